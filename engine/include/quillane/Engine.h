@@ -1,0 +1,35 @@
+#pragma once
+// The flat C interface of libEngine.so, used by qlplay and by editors. Strings are null-terminated wide
+// strings (UTF-32 on Linux) owned by the caller; strings returned by the engine stay owned by the engine.
+#include <cstdint>
+
+#include "quillane/Export.h"
+
+// An X11 window id for the editor's parent window and the engine's child window; 0 means none.
+using QlNativeWindow = unsigned long;
+// Hosts pass a process instance handle on other platforms; on Linux it is null and ignored.
+using QlInstance = void*;
+
+// Lifecycle and version.
+QL_EXPORT void SetupBugTrapExceptionHandler();
+QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow parent, int width, int height,
+                                            const wchar_t* title, const wchar_t* initialScript,
+                                            const wchar_t* scriptText, const wchar_t* usage, uint8_t windowMode);
+QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t* title,
+                                 const wchar_t* initialScript, const wchar_t* scriptText, const wchar_t* usage,
+                                 uint8_t windowMode);
+QL_EXPORT void UpdateRenderWindow();
+QL_EXPORT void DestroyRenderWindow();
+QL_EXPORT bool getGameOver();
+QL_EXPORT void setGameOver();
+QL_EXPORT bool isEngineFunctional();
+QL_EXPORT const wchar_t* getDLLVersion();
+QL_EXPORT int fillDLLVersion(wchar_t* buffer);
+
+// Logging: writes host text into the engine's debug.txt.
+QL_EXPORT void OutputDebugStringN(const wchar_t* text);
+
+// Package tools.
+QL_EXPORT const wchar_t* getKey();
+QL_EXPORT int fillKey(wchar_t* buffer);
+QL_EXPORT bool compressQLPAK(const wchar_t* path);

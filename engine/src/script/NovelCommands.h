@@ -1,0 +1,5 @@
+#pragma once
+// Placeholder until the command vocabulary lands.
+namespace qle {
+class NovelCommands {};
+} // namespace qle

@@ -1,0 +1,122 @@
+#pragma once
+// The novel state: the system variables of a running game followed by its entity registry. The editor keeps
+// a copy while it test-plays from a line and reverts to it afterwards.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <SFML/Graphics/Color.hpp>
+
+#include "entities/LineMap.h"
+
+namespace qle {
+
+class NEntity;
+class NSprite;
+class NCamera;
+class NBacklog;
+
+enum WindowMode : uint8_t { WINDOWMODE_FULLSCREEN = 0, WINDOWMODE_WINDOW = 1, WINDOWMODE_FULLWINDOW = 2 };
+
+using EntityPtr = std::shared_ptr<NEntity>;
+
+struct Entities {
+    std::map<int32_t, std::vector<EntityPtr>> entityLayers; // drawn and updated in ascending layer order
+    std::map<int32_t, std::vector<EntityPtr>> entityLines;  // edit mode: entities created per main line
+    std::map<std::wstring, EntityPtr> m_nameReferences;     // unique names
+    std::shared_ptr<NSprite> pMouseCursor;
+    std::shared_ptr<NSprite> pWaitIcon;
+    std::shared_ptr<NCamera> pCamera;
+    std::shared_ptr<NBacklog> pBacklog;
+    std::vector<EntityPtr> inputEntities; // buttons and trackbars in creation order
+};
+
+struct EntitySelection {
+    uint8_t state = 0;
+    int32_t kind = 0;
+    std::wstring fileName;
+    int32_t value = 0;
+};
+
+// A stored trigger: the key or mouse button name and the command line it runs.
+struct Trigger {
+    std::wstring name;
+    std::vector<std::wstring> tokens;
+};
+
+struct NovelState {
+    NovelState();
+
+    std::wstring configFolder = L"Config/";
+    std::array<std::pair<std::wstring, std::wstring>, 9> resourceFolders{{
+        {L"Fonts/", L"Fonts.qlpak"},
+        {L"Images/", L"Images.qlpak"},
+        {L"Scripts/", L"Scripts.qlpak"},
+        {L"BGM/", L"BGM.qlpak"},
+        {L"SFX/", L"SFX.qlpak"},
+        {L"Voices/", L"Voices.qlpak"},
+        {L"Movies/", L"Movies.qlpak"},
+        {L"Particles/", L"Particles.qlpak"},
+        {L"Shaders/", L"Shaders.qlpak"},
+    }};
+    std::wstring saveFolder = L"SaveData/";
+    std::map<uint8_t, std::wstring> typeWords;
+    EntityPtr editorCG;
+    EntitySelection entitySelection;
+    std::vector<Trigger> keyTriggers;
+    std::vector<Trigger> mouseTriggers;
+    unsigned long parentWindow = 0;
+    unsigned long nativeWindow = 0;
+    void* instanceHandle = nullptr;
+    int32_t updatesLastSecond = 0;
+    int32_t framesLastSecond = 0;
+    std::wstring windowTitle;
+    uint8_t windowMode = WINDOWMODE_WINDOW;
+    uint8_t saveLoadStatus = 0;
+    float windowProportion = 1.0f;
+    bool isApplication = false;
+    bool gameOver = false;
+    bool gameMode = false;
+    bool loggingEnabled = false;
+    std::wstring msgboxScript;
+    std::wstring sysWaitInputIcon;
+    int32_t textReadMethod = 0;
+    int32_t sysTextSkipMethod = 1;
+    int32_t sysMasterVolume = 100;
+    int32_t sysBgmVolume = 100;
+    int32_t sysSfxVolume = 100;
+    int32_t sysVoiceVolume = 100;
+    int32_t sysTextSpeed = 0;
+    int32_t sysAutoSpeed = 0;
+    int32_t sysAutoWait = 0;
+    std::wstring maskImage;
+    int32_t maskDuration = 0;
+    bool maskRestart = false;
+    bool maskFadeIn = false;
+    int32_t gameModeLine = 0;
+    uint8_t gameModeParserState = 0;
+    std::wstring gameModeScript;
+    bool tweenAnimationDisplay = true;
+    bool playMusicDuringEdit = true;
+    bool boundingBoxDisplay = false;
+    // Animation definitions by main-script line; the animation commands own the definition type.
+    std::map<int32_t, std::vector<std::vector<std::wstring>>> animations;
+    LineMap<std::vector<std::wstring>> buttonBasicResources{{L"none", L"none", L"none", L"", L""}};
+    LineMap<std::wstring> mouseCursorImage;
+    LineMap<bool> backlogShown{false};
+    LineMap<sf::Color> clearColour{sf::Color(0, 0, 0, 255)};
+    LineMap<std::wstring> backlogTextareaName;
+    LineMap<std::wstring> curUseTextareaName;
+    LineMap<bool> textAutoWait{false};
+    int32_t saveSlotPage = 0;
+    std::wstring curMsgboxType;
+    std::map<std::wstring, std::wstring> variables;
+
+    Entities entities;
+};
+
+} // namespace qle
