@@ -1,5 +1,5 @@
 #pragma once
-// Placeholder until the script parser lands: the fields other subsystems already read.
+// Placeholder until the script parser lands: the interface the rest of the engine already calls.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,11 +19,16 @@ enum ParserState : uint8_t {
     WAIT_TEXT_INPUT = 9,
 };
 
+enum ParserType : uint8_t { MAIN_SCRIPT = 1, CALLED_SCRIPT = 2, MSGBOX_SCRIPT = 5 };
+
 class Parser {
 public:
+    Parser(const std::wstring& name, const std::wstring& /*text*/, uint8_t type) : scriptName(name), parserType(type) {}
+    void ReadScript(int /*targetLine*/) {}
     int parserIndex = -1;
     int readlineno = 0;
     std::wstring scriptName;
+    uint8_t parserType = MAIN_SCRIPT;
     uint8_t m_ParserState = PARSE_FIN;
 };
 
