@@ -1,0 +1,212 @@
+#include "resources/PackageArchive.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <map>
+#include <mutex>
+
+namespace qle {
+
+namespace {
+
+// Identity of a package file on disk; any change means the archive must be reopened.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long mtimeSec = 0;
+    long mtimeNsec = 0;
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size && mtimeSec == o.mtimeSec &&
+               mtimeNsec == o.mtimeNsec;
+    }
+};
+
+bool identify(const std::string& file, FileIdentity& id) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    id = {st.st_dev, st.st_ino, st.st_size, static_cast<long>(st.st_mtim.tv_sec),
+          static_cast<long>(st.st_mtim.tv_nsec)};
+    return true;
+}
+
+class Package {
+public:
+    Package(zip_t* archive, const FileIdentity& id) : m_archive(archive), m_identity(id) {}
+    ~Package() { zip_discard(m_archive); }
+    Package(const Package&) = delete;
+    Package& operator=(const Package&) = delete;
+
+    const FileIdentity& identity() const { return m_identity; }
+    EntryResult read(const std::string& name, const std::string& password, std::string& out);
+
+private:
+    EntryResult readDecompressed(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
+                                 std::string& out);
+    EntryResult readLzma(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
+                         std::string& out);
+
+    zip_t* m_archive;
+    FileIdentity m_identity;
+    std::mutex m_mutex; // a zip_t is not safe to use from two threads at once
+};
+
+EntryResult fail(EntryStatus status, std::string reason) { return {status, std::move(reason)}; }
+
+// Reads from an open entry until the end; libzip checks the CRC (and the size) when the end is reached,
+// so the final zero-byte read matters. One spare byte beyond `limit` reveals excess data.
+bool readAll(zip_file_t* file, uint64_t limit, std::string& buffer, std::string& reason) {
+    buffer.assign(static_cast<size_t>(limit) + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == buffer.size()) {
+            reason = "entry larger than its recorded size";
+            return false;
+        }
+        const zip_int64_t n = zip_fread(file, buffer.data() + got, buffer.size() - got);
+        if (n < 0) {
+            reason = zip_file_strerror(file);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    buffer.resize(got);
+    return true;
+}
+
+zip_file_t* openEntry(zip_t* archive, zip_uint64_t index, zip_flags_t flags, const std::string& password,
+                      std::string& reason) {
+    zip_file_t* file = zip_fopen_index_encrypted(archive, index, flags, password.c_str());
+    if (!file) {
+        reason = zip_strerror(archive);
+        zip_error_clear(archive);
+    }
+    return file;
+}
+
+EntryResult Package::readDecompressed(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
+                                      std::string& out) {
+    std::string reason;
+    zip_file_t* file = openEntry(m_archive, index, 0, password, reason);
+    if (!file) return fail(EntryStatus::NoReader, reason);
+    std::string buffer;
+    const bool ok = readAll(file, st.size, buffer, reason);
+    zip_fclose(file);
+    if (!ok) return fail(EntryStatus::ReadFailed, reason);
+    if (buffer.size() != st.size) return fail(EntryStatus::ReadFailed, "entry shorter than its recorded size");
+    out.swap(buffer);
+    return {EntryStatus::Ok, {}};
+}
+
+EntryResult Package::readLzma(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
+                              std::string& out) {
+    if (st.comp_size > kMaxPackageEntrySize) return fail(EntryStatus::TooLarge, "entry too large");
+    std::string reason;
+    // ZIP_FL_COMPRESSED: libzip decrypts but leaves the LZMA data (and the CRC check) to us.
+    zip_file_t* file = openEntry(m_archive, index, ZIP_FL_COMPRESSED, password, reason);
+    if (!file) return fail(EntryStatus::NoReader, reason);
+    std::string raw;
+    const bool ok = readAll(file, st.comp_size, raw, reason);
+    zip_fclose(file);
+    if (!ok) return fail(EntryStatus::ReadFailed, reason);
+    std::string decoded;
+    if (!decodeZipLzma(raw, st.size, st.crc, decoded, reason)) return fail(EntryStatus::ReadFailed, reason);
+    out.swap(decoded);
+    return {EntryStatus::Ok, {}};
+}
+
+EntryResult Package::read(const std::string& name, const std::string& password, std::string& out) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Without ZIP_FL_NOCASE libzip answers from its hash of entry names: exact case, no directory scan.
+    const zip_int64_t index = zip_name_locate(m_archive, name.c_str(), 0);
+    if (index < 0) {
+        zip_error_clear(m_archive);
+        return fail(EntryStatus::NoEntry, {});
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+        std::string reason = zip_strerror(m_archive);
+        zip_error_clear(m_archive);
+        return fail(EntryStatus::NoReader, reason);
+    }
+    const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    if ((st.valid & needed) != needed) return fail(EntryStatus::NoReader, "entry header incomplete");
+    if (st.size > kMaxPackageEntrySize) return fail(EntryStatus::TooLarge, "entry too large");
+    if (st.comp_method == ZIP_CM_LZMA && !zip_compression_method_supported(ZIP_CM_LZMA, 0))
+        return readLzma(static_cast<zip_uint64_t>(index), st, password, out);
+    return readDecompressed(static_cast<zip_uint64_t>(index), st, password, out);
+}
+
+class PackageCache {
+public:
+    static PackageCache& instance() {
+        static PackageCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<Package> acquire(const std::string& file, EntryResult& failure) {
+        FileIdentity id;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!identify(file, id)) {
+            m_open.erase(file);
+            failure = fail(EntryStatus::NoPackage, {});
+            return nullptr;
+        }
+        auto found = m_open.find(file);
+        if (found != m_open.end() && found->second->identity() == id) return found->second;
+        if (found != m_open.end()) m_open.erase(found);
+        int error = 0;
+        zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+        if (!archive) {
+            zip_error_t ze;
+            zip_error_init_with_code(&ze, error);
+            failure = fail(error == ZIP_ER_OPEN || error == ZIP_ER_NOENT ? EntryStatus::NoPackage
+                                                                         : EntryStatus::BadPackage,
+                           zip_error_strerror(&ze));
+            zip_error_fini(&ze);
+            return nullptr;
+        }
+        auto package = std::make_shared<Package>(archive, id);
+        m_open[file] = package;
+        return package;
+    }
+
+    void clear() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::shared_ptr<Package>> m_open;
+};
+
+} // namespace
+
+EntryResult readPackageEntry(const std::string& packageFile, const std::string& entryName,
+                             const std::string& password, std::string& out) {
+    EntryResult failure;
+    std::shared_ptr<Package> package = PackageCache::instance().acquire(packageFile, failure);
+    if (!package) return failure;
+    return package->read(entryName, password, out);
+}
+
+void closeAllPackages() { PackageCache::instance().clear(); }
+
+const char* entryStatusText(EntryStatus status) {
+    switch (status) {
+    case EntryStatus::Ok: return "ok";
+    case EntryStatus::NoPackage: return "package not found";
+    case EntryStatus::BadPackage: return "package damaged";
+    case EntryStatus::NoEntry: return "entry not found";
+    case EntryStatus::NoReader: return "entry cannot be opened";
+    case EntryStatus::ReadFailed: return "entry damaged or wrong password";
+    case EntryStatus::TooLarge: return "entry too large";
+    }
+    return "unknown";
+}
+
+} // namespace qle
