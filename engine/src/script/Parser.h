@@ -1,8 +1,15 @@
 #pragma once
-// Placeholder until the script parser lands: the interface the rest of the engine already calls.
+// One running script: its text, the line being read, its state, and the reading loop that hands every line
+// to the dispatcher (ParseTokens) until a command makes it wait.
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "entities/LineMap.h"
+#include "script/ScriptText.h"
 
 namespace qle {
 
@@ -23,13 +30,76 @@ enum ParserType : uint8_t { MAIN_SCRIPT = 1, CALLED_SCRIPT = 2, MSGBOX_SCRIPT = 
 
 class Parser {
 public:
-    Parser(const std::wstring& name, const std::wstring& /*text*/, uint8_t type) : scriptName(name), parserType(type) {}
-    void ReadScript(int /*targetLine*/) {}
+    using Tokens = std::vector<std::wstring>;
+
+    Parser(const std::wstring& name, const std::wstring& text, uint8_t type);
+    ~Parser();
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    // Reads and executes lines after readlineno until a command waits, the text ends or targetLine
+    // (-1 = no limit) is passed.
+    void ReadScript(int target);
+    // Once per frame in gameplay mode: ends a finished synchronous wait and keeps reading when nothing waits.
+    void AutoContScript_ifNeeded();
+
+    // Positioning: the next read executes line n.
+    void ResetToLine(int n);
+    // Line number of the first bookmark called name (the next read executes the line after it), or -1.
+    int GotoBookmark(const std::wstring& name);
+    // Replaces this parser's script by Scripts/<name>, optionally at a bookmark; unchanged when unreadable.
+    void GoToScript(const std::wstring& name, const std::wstring& bookmark);
+    // Editor: new text for the script (fullReset restarts at line 1).
+    void setScriptText(const std::wstring& name, const std::wstring& text, bool fullReset);
+    // Gives values to the script variables declared by the bookmark jumped to.
+    void PushScriptVarNames(const Tokens& values);
+
+    bool SaveCurReadlineTracker();
+    bool LoadCurReadlineTracker();
+
+    bool HasParserAbove() const;
+    bool CheckStream();
+
+    // Dispatches one line; returns readlineno, or the bookmark line a jump moved to. triggered = true for
+    // command lines run on behalf of triggers, timers, buttons and message boxes.
+    int ParseTokens(const std::wstring& line, Tokens& tokens, bool triggered);
+
+    uint8_t getState() const { return m_ParserState; }
+    void setState(uint8_t state) { m_ParserState = state; }
+    // True once a read found no further line.
+    bool isAtEnd() const { return m_infile.eof(); }
+
+    // Text-block flag: whether the next line lies inside a block of dialogue text.
+    bool textBlock();
+    void setTextBlock(bool inBlock);
+
     int parserIndex = -1;
     int readlineno = 0;
+    int targetLine = 0;
+    Tokens curlineTokens;
+    int refline = 0;
     std::wstring scriptName;
-    uint8_t parserType = MAIN_SCRIPT;
+    std::map<int, int> readTracker;
+    std::vector<std::pair<std::wstring, std::wstring>> m_script_vars;
+    LineMap<bool> textBlockFlags{false};
     uint8_t m_ParserState = PARSE_FIN;
+    uint8_t parserType = MAIN_SCRIPT;
+    int64_t syncStart = 0; // steady milliseconds
+    int syncDuration = 0;
+    int syncLine = 0;
+
+private:
+    void PrepareState();
+    void ReadLoop();
+    bool ReadScriptBreak();
+    void ReadScriptJumpedToLine(int n);
+    void UpdateLineTracker();
+    void GotoLine(int n);
+    void ResetButtonBasicResources();
+    bool isMainTrackerOwner() const;
+    bool textBlockLine(const std::wstring& line, const Tokens& tokens);
+
+    ScriptText m_infile;
 };
 
 } // namespace qle

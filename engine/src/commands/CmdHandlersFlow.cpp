@@ -1,0 +1,122 @@
+// Flow commands: waiting, jumping to bookmarks and scripts, calling scripts.
+#include <algorithm>
+
+#include "commands/CmdHandlers.h"
+#include "resources/NStream.h"
+#include "script/NParser.h"
+#include "script/NovelCommands.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle::CmdHandlers {
+
+namespace {
+const std::wstring& keyword(const wchar_t* key) { return Services::pNCommands->getScriptString(key); }
+
+// Parser state for a wait option word, or PARSE_CONT when the word names no option.
+uint8_t waitOptionState(const Tokens& tokens) {
+    const size_t n = tokens.size();
+    const std::wstring& option = tokens[1];
+    if (n == 2 && option == keyword(L"CmdOptions_buttonSelect")) return WAIT_BUTTON_SELECT;
+    if (n == 2 && option == keyword(L"CmdOptions_msgboxSelect")) return WAIT_MSGBOX_SELECT;
+    if ((n == 2 || n == 3) && option == keyword(L"CmdOptions_movieFin"))
+        return n == 3 && tokens[2] == keyword(L"CmdOptions_userCanEnd") ? WAIT_MOVIE_FIN_USER_CAN_END : WAIT_MOVIE_FIN;
+    if (n == 2 && option == L"textInput") return WAIT_TEXT_INPUT;
+    return PARSE_CONT;
+}
+} // namespace
+
+int ExecuteWait(const Tokens& tokens) {
+    NovelState* vars = Services::SysVars();
+    if (!vars || !vars->gameMode || vars->saveLoadStatus == 3) return -1;
+    const std::shared_ptr<Parser> parser = Services::CurParser();
+    if (!parser) return -1;
+    if (tokens.size() >= 2 && tokens.size() <= 3) {
+        const uint8_t state = waitOptionState(tokens);
+        if (state != PARSE_CONT) {
+            NHelper::OutputDebugStringN(L"[ExecuteWait] WAIT for: %s \n", tokens[1].c_str());
+            parser->setState(state);
+            return -1;
+        }
+        int32_t ms = 0;
+        if (tokens.size() == 2 && NHelper::isNumber({tokens[1]}, true) && NHelper::toInt(tokens[1], ms)) return ms;
+    }
+    parser->setState(PARSE_FIN);
+    return -1;
+}
+
+int ExecuteJump(const Tokens& tokens) {
+    const NovelState* vars = Services::SysVars();
+    if (!vars || vars->saveLoadStatus == 3 || tokens.size() < 2) return 0;
+    if (!vars->gameMode) {
+        NHelper::OutputDebugStringN(L"[ExecuteJump] (gameplaymode: %s) PROHIBIT SCRIPT JUMP \n", L"false");
+        return 0;
+    }
+    qle::NParser* stack = Services::NParser();
+    if (!stack || stack->size() == 0) return 0;
+    std::wstring target = tokens[1];
+    if (target.find(L".txt") != std::wstring::npos) {
+        std::shared_ptr<Parser> parser = stack->back();
+        if (!target.empty() && target[0] == L'*') {
+            target.erase(0, 1);
+            stack->finishCalledParsers();
+            parser = stack->front();
+        }
+        parser->GoToScript(target, tokens.size() == 3 ? tokens[2] : std::wstring());
+        parser->setState(PARSE_CONT);
+        return 0;
+    }
+    const std::shared_ptr<Parser> parser = stack->back();
+    const int r = parser->GotoBookmark(target);
+    if (r == -1) {
+        NHelper::OutputDebugStringN(L"[ExecuteJump] searched bookmark: '%s' does not exist. restored script. \n",
+                                    target.c_str());
+        return 0;
+    }
+    NHelper::OutputDebugStringN(L"[ExecuteJump] searched bookmark: '%s' found at line: %i \n", target.c_str(), r);
+    parser->setState(PARSE_CONT);
+    return r;
+}
+
+void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
+    qle::NParser* stack = Services::NParser();
+    if (!stack || tokens.size() < 2) return;
+    if (stack->full()) {
+        NHelper::OutputDebugStringN(L"ERROR [ExecuteScript] script nesting deeper than %i. skipped: %s \n",
+                                    static_cast<int>(NParser::kMaxDepth), tokens[1].c_str());
+        return;
+    }
+    std::wstring path = L"Scripts/" + tokens[1];
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    std::wstring text;
+    if (!NStream::ReadTxtFile(NHelper::ws2s(path), text)) {
+        NHelper::OutputDebugStringN(L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n", tokens[1].c_str());
+        text.clear();
+    }
+    const auto called = std::make_shared<Parser>(tokens[1], text, parserType);
+    called->refline = stack->size() > 0 ? stack->front()->readlineno : 0;
+    stack->push(called);
+    NHelper::OutputDebugStringN(L"[ExecuteScript] LOADING NEW SCRIPT:%s \n", tokens[1].c_str());
+    if (tokens.size() > 2) {
+        const int r = called->GotoBookmark(tokens[2]);
+        if (r == -1) {
+            NHelper::OutputDebugStringN(L"\nERROR: (ExecuteScript) TRIED TO JUMP TO INVALID BOOKMARK \n");
+            stack->pop();
+            return;
+        }
+        called->readlineno = r;
+        if (tokens.size() > 3) called->PushScriptVarNames(Tokens(tokens.begin() + 3, tokens.end()));
+    }
+    called->setState(PARSE_CONT);
+    called->ReadScript(-1);
+    // A finished called script returns at once, so the caller goes on with its next line.
+    if (stack->size() > 0 && stack->back() == called &&
+        (called->getState() == PARSE_SCRIPT_FIN || called->isAtEnd()))
+        stack->pop();
+}
+
+void ExecuteKeyTrigger(const Tokens&) { logNotImplemented(L"keyTrigger"); }
+void ExecuteTimer(const Tokens&) { logNotImplemented(L"timer"); }
+void ExecuteTimerEnd(const Tokens&) { logNotImplemented(L"timerEnd"); }
+
+} // namespace qle::CmdHandlers

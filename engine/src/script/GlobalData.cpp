@@ -1,0 +1,55 @@
+#include "script/GlobalData.h"
+
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "services/Services.h"
+#include "support/AtomicFile.h"
+#include "support/NHelper.h"
+
+namespace qle::GlobalData {
+
+std::string path() {
+    const NovelState* vars = Services::SysVars();
+    const std::wstring folder = vars ? vars->saveFolder : L"SaveData/";
+    return NHelper::ws2s(Services::pathPrefix + folder + L"global0.xml");
+}
+
+bool load(pugi::xml_document& doc) {
+    doc.reset();
+    const pugi::xml_parse_result result = doc.load_file(path().c_str());
+    if (!result) doc.reset();
+    return static_cast<bool>(result);
+}
+
+namespace {
+// Keeps a copy of an existing file that does not parse before it is overwritten; false when that failed.
+bool keepUnreadableFile(const std::string& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    pugi::xml_document existing;
+    if (existing.load_file(file.c_str())) return true;
+    std::filesystem::copy_file(file, file + ".bad", std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        NHelper::OutputDebugStringN(L"[GlobalData] ERROR: could not keep unreadable %s as .bad \n",
+                                    NHelper::s2ws(file).c_str());
+        return false;
+    }
+    NHelper::OutputDebugStringN(L"[GlobalData] WARNING: %s did not parse; kept as global0.xml.bad \n",
+                                NHelper::s2ws(file).c_str());
+    return true;
+}
+} // namespace
+
+bool save(const pugi::xml_document& doc) {
+    const std::string file = path();
+    if (!keepUnreadableFile(file)) return false;
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    if (writeFileAtomically(file, out.str())) return true;
+    NHelper::OutputDebugStringN(L"[GlobalData] ERROR: could not write %s \n", NHelper::s2ws(file).c_str());
+    return false;
+}
+
+} // namespace qle::GlobalData

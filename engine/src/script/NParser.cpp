@@ -1,0 +1,71 @@
+#include "script/NParser.h"
+
+#include <cassert>
+
+#include "platform/DebugOutput.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+NParser::NParser(const std::wstring& scriptName, const std::wstring& text) {
+    push(std::make_shared<Parser>(scriptName, text, MAIN_SCRIPT));
+}
+
+NParser::NParser() {
+    platform::debugOutput(std::string("WARNING: NParser CONSTRUCTOR CALLED WITH NO ARGUMENTS \n"));
+}
+
+std::shared_ptr<Parser> NParser::back() const {
+    assert(m_parserDeque.empty() == false && "m_parserDeque.empty( ) == false");
+    return m_parserDeque.back();
+}
+
+std::shared_ptr<Parser> NParser::front() const {
+    assert(m_parserDeque.empty() == false && "m_parserDeque.empty() == false");
+    return m_parserDeque.front();
+}
+
+bool NParser::push(const std::shared_ptr<Parser>& parser) {
+    if (full()) {
+        NHelper::OutputDebugStringN(L"ERROR: [NParser] script nesting deeper than %i. not started: %s \n",
+                                    static_cast<int>(kMaxDepth), parser->scriptName.c_str());
+        return false;
+    }
+    m_parserDeque.push_back(parser);
+    parser->parserIndex = static_cast<int>(m_parserDeque.size()) - 1;
+    return true;
+}
+
+void NParser::pop() {
+    if (!m_parserDeque.empty()) m_parserDeque.pop_back();
+}
+
+void NParser::keepOnlyMainParser() {
+    if (m_parserDeque.size() >= 2) m_parserDeque.erase(m_parserDeque.begin() + 1, m_parserDeque.end());
+}
+
+void NParser::finishCalledParsers() {
+    for (size_t i = 1; i < m_parserDeque.size(); ++i) m_parserDeque[i]->setState(PARSE_SCRIPT_FIN);
+}
+
+int NParser::find(const std::wstring& scriptName) const {
+    for (size_t i = 0; i < m_parserDeque.size(); ++i)
+        if (m_parserDeque[i]->scriptName == scriptName) return static_cast<int>(i);
+    return -1;
+}
+
+void NParser::stepFrame() {
+    if (m_parserDeque.empty()) return;
+    // Hold the parser: a command it runs may pop it from the stack.
+    const std::shared_ptr<Parser> current = m_parserDeque.back();
+    current->AutoContScript_ifNeeded();
+    if (m_parserDeque.size() > 1 &&
+        (m_parserDeque.back()->getState() == PARSE_SCRIPT_FIN || m_parserDeque.back()->isAtEnd())) {
+        NHelper::OutputDebugStringN(L"AutoContScript_ifNeeded(start): CurParser(not main) finished normally: pop\n");
+        pop();
+        NHelper::OutputDebugStringN(L"AutoContScript_ifNeeded(fin): cur pushed parser count:%i \n",
+                                    static_cast<int>(m_parserDeque.size()));
+    }
+}
+
+} // namespace qle

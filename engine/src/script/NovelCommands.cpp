@@ -1,0 +1,100 @@
+#include "script/NovelCommands.h"
+
+#include <pugixml.hpp>
+
+#include "platform/MessageBox.h"
+#include "script/Parser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+NovelCommand::NovelCommand(std::wstring name, int minimum, int maximum, bool exact)
+    : m_minimum(minimum), m_maximum(maximum == 0 ? minimum : maximum), m_name(std::move(name)),
+      m_exact(exact) {}
+
+bool NovelCommand::operator()() const {
+    const std::shared_ptr<Parser> parser = Services::CurParser();
+    return parser && test(parser->curlineTokens);
+}
+
+NovelCommands::NovelCommands() {
+    registerCommands();
+    readCommandFile();
+}
+
+NovelCommands::~NovelCommands() {
+    m_commands.clear();
+    m_scriptStrings.clear();
+    NHelper::OutputDebugStringN(L"[~NovelCommands] DESTRUCTION COMPLETE\n");
+}
+
+void NovelCommands::registerCommands() {
+#define QLE_REGISTER_COMMAND(member, word, minimum, maximum, exact)                                             \
+    member = std::make_shared<NovelCommand>(word, minimum, maximum, exact);                                     \
+    m_commands.emplace(word, member);
+    QLE_NOVEL_COMMANDS(QLE_REGISTER_COMMAND)
+#undef QLE_REGISTER_COMMAND
+}
+
+const std::wstring& NovelCommands::getScriptString(const std::wstring& key) { return m_scriptStrings[key]; }
+
+NovelCommands::CommandPtr& NovelCommands::getCommand(const std::wstring& defaultName) {
+    return m_commands[defaultName];
+}
+
+namespace {
+
+bool loadXml(pugi::xml_document& doc, const std::wstring& path) {
+    return static_cast<bool>(doc.load_file(NHelper::ws2s(path).c_str()));
+}
+
+std::wstring attr(const pugi::xml_node& node, const char* name) {
+    return NHelper::s2ws(node.attribute(name).as_string());
+}
+
+// Adds prefix + name -> custom for every child with a non-empty name; the first text for a key stays.
+void readKeywordGroup(const pugi::xml_node& group, const std::wstring& prefix,
+                      std::map<std::wstring, std::wstring>& strings) {
+    for (const pugi::xml_node& child : group.children()) {
+        const std::wstring name = attr(child, "name");
+        if (!name.empty()) strings.emplace(prefix + name, attr(child, "custom"));
+    }
+}
+
+} // namespace
+
+void NovelCommands::readCommandFile() {
+    pugi::xml_document config;
+    if (!loadXml(config, Services::pathPrefix + L"Config/Config.xml")) {
+        platform::showMessageBox(L"Config.xml file not found. cur-directory:");
+        return;
+    }
+    const std::wstring commandFile = attr(config.child("Tessary").child("Settings"), "CommandFile");
+    pugi::xml_document doc; // a file that cannot be loaded reads as an empty document
+    if (!commandFile.empty()) loadXml(doc, Services::pathPrefix + L"Config/" + commandFile);
+
+    const pugi::xml_node root = doc.child("ScriptStrings");
+    readKeywordGroup(root.child("DisplayStrings"), L"", m_scriptStrings);
+    for (const pugi::xml_node& child : root.child("Commands").children()) {
+        const std::wstring cmd = attr(child, "cmd");
+        if (cmd.empty()) continue;
+        const auto found = m_commands.find(cmd);
+        if (found == m_commands.end() || !found->second) continue;
+        const std::wstring full = attr(child, "name");
+        const std::wstring word = full.substr(0, full.find(L' '));
+        // An empty word would turn a prefix command into one that claims every line.
+        if (word.empty()) {
+            NHelper::OutputDebugStringN(
+                L"[NovelCommands] WARNING: command file gives '%s' an empty name. keeping '%s' \n", cmd.c_str(),
+                found->second->name().c_str());
+            continue;
+        }
+        found->second->setName(word);
+    }
+    const pugi::xml_node keywords = root.child("Keywords");
+    readKeywordGroup(keywords.child("Types"), L"Types_", m_scriptStrings);
+    readKeywordGroup(keywords.child("CmdOptions"), L"CmdOptions_", m_scriptStrings);
+}
+
+} // namespace qle

@@ -1,0 +1,157 @@
+#include "script/Parser.h"
+
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+bool gameMode() {
+    const NovelState* vars = Services::SysVars();
+    return vars && vars->gameMode;
+}
+bool gameOver() {
+    const NovelState* vars = Services::SysVars();
+    return vars && vars->gameOver;
+}
+int mainParserLine() {
+    const std::shared_ptr<Parser> main = Services::MainParser();
+    return main ? main->readlineno : 0;
+}
+} // namespace
+
+Parser::Parser(const std::wstring& name, const std::wstring& text, uint8_t type)
+    : scriptName(name), parserType(type) {
+    m_infile.load(text);
+    CheckStream();
+    if (parserType == MAIN_SCRIPT) NHelper::OutputDebugStringN(L"[Parser] CREATING MAIN PARSER... \n");
+    NHelper::OutputDebugStringN(L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n", scriptName.c_str());
+}
+
+Parser::~Parser() {
+    m_infile.clear();
+    NHelper::OutputDebugStringN(L"[~Parser] DESTRUCTION complete. final_script:\"%s\" \n", scriptName.c_str());
+    platform::debugOutput(std::string("[~Parser] DESTRUCTION COMPLETE\n"));
+}
+
+bool Parser::CheckStream() {
+    if (m_infile.good()) return true;
+    NHelper::OutputDebugStringN(L"\n[Parser] WARNING: SCRIPT CORRUPTED OR NOT LOADED!!! \"%s\" \n", scriptName.c_str());
+    return false;
+}
+
+bool Parser::HasParserAbove() const {
+    if (parserIndex == -1) return false;
+    const qle::NParser* stack = Services::NParser();
+    return stack && static_cast<int>(stack->size()) > parserIndex + 1;
+}
+
+bool Parser::textBlock() { return textBlockFlags.current(true); }
+void Parser::setTextBlock(bool inBlock) { textBlockFlags.set(inBlock, false); }
+
+void Parser::ReadScript(int target) {
+    if (gameOver() || m_ParserState == PARSE_STOP) return;
+    const int64_t start = platform::nowMs();
+    targetLine = target;
+    ++readlineno;
+    curlineTokens.clear();
+    PrepareState();
+    ReadLoop();
+    --readlineno;
+    if (gameOver()) return;
+    NHelper::OutputDebugStringN(
+        L"[Parser::ReadScript] duration:%ims. script:%s read until line:%i (mainscriptline:%i) \n\n",
+        static_cast<int>(platform::nowMs() - start), scriptName.c_str(), readlineno, mainParserLine());
+}
+
+void Parser::PrepareState() {
+    if (m_ParserState == SYNC_EXEC && readlineno <= syncLine) {
+        m_ParserState = PARSE_CONT; // a read from before the wait's line cancels it
+        return;
+    }
+    if (!gameMode() && m_ParserState >= PARSE_SCRIPT_FIN && m_ParserState <= WAIT_MOVIE_FIN)
+        m_ParserState = PARSE_CONT;
+    if (m_ParserState == PARSE_FIN) m_ParserState = PARSE_CONT;
+}
+
+void Parser::ReadLoop() {
+    if (m_ParserState == PARSE_FIN) m_ParserState = PARSE_CONT;
+    std::wstring line;
+    while (!ReadScriptBreak()) {
+        curlineTokens.clear();
+        // A read that finds no further line ends the text; it is not a line and is neither tracked nor counted.
+        if (!m_infile.readLine(line)) continue;
+        UpdateLineTracker();
+        textBlockFlags.trim();
+        curlineTokens = NHelper::tokenize(line);
+        if (!curlineTokens.empty()) {
+            const int n = ParseTokens(line, curlineTokens, false);
+            if (n != readlineno) ReadScriptJumpedToLine(n);
+        }
+        ++readlineno;
+        if (!gameMode() && m_ParserState != SYNC_EXEC) m_ParserState = PARSE_CONT;
+    }
+    if (curlineTokens.size() == 1 && curlineTokens[0] == L"script_fin") m_ParserState = PARSE_SCRIPT_FIN;
+    else if (m_ParserState == PARSE_CONT && !HasParserAbove()) m_ParserState = PARSE_FIN;
+}
+
+bool Parser::ReadScriptBreak() {
+    if (HasParserAbove()) return true;
+    if (m_infile.eof() || m_ParserState != PARSE_CONT) {
+        if (m_ParserState == PARSE_FIN) NHelper::OutputDebugStringN(L"[Parser::ReadScriptBreak] PARSE_FIN \n");
+        else
+            NHelper::OutputDebugStringN(
+                L"[Parser::ReadScriptBreak] m_infile.eof() || m_ParserState != PARSE_CONT. m_ParserState:%i \n",
+                static_cast<int>(m_ParserState));
+        return true;
+    }
+    if (gameOver()) return true;
+    if (parserIndex != 0 && !curlineTokens.empty() && curlineTokens[0] == L"script_fin") {
+        m_ParserState = PARSE_SCRIPT_FIN;
+        return true;
+    }
+    return targetLine != -1 && readlineno > targetLine;
+}
+
+void Parser::ReadScriptJumpedToLine(int n) {
+    NHelper::OutputDebugStringN(L"[Parser::ReadScriptJumpedToLine] jump occured from:%i to line:%i (+refline:%i) \n",
+                                readlineno, n, n + refline);
+    readlineno = n;
+}
+
+void Parser::AutoContScript_ifNeeded() {
+    if (!gameMode()) return;
+    if (m_ParserState == SYNC_EXEC && platform::nowMs() - syncStart >= syncDuration) {
+        NHelper::OutputDebugStringN(L"[AutoContScript_ifNeeded] SYNC_EXEC COMPLETE. duration:%ims \n", syncDuration);
+        m_ParserState = PARSE_CONT;
+        syncStart = platform::nowMs();
+        syncDuration = 0;
+    }
+    if (m_ParserState == PARSE_CONT) {
+        NHelper::OutputDebugStringN(
+            L"[AutoContScript_ifNeeded] PARSE_CONT: AUTO CONTINUE SCRIPT. start_readlineno:%i \n", readlineno);
+        ReadScript(-1);
+    }
+}
+
+void Parser::GotoLine(int n) {
+    if (n == 0) m_infile.clearFlags();
+    m_infile.seekLine(n);
+}
+
+void Parser::ResetToLine(int n) {
+    if (!gameMode() && parserType == MAIN_SCRIPT) Services::RemoveEntitiesFromLine(n);
+    m_infile.clearFlags();
+    GotoLine(n);
+    readlineno = n - 1;
+    textBlockFlags.trim();
+    if (NovelState* vars = Services::SysVars()) {
+        vars->buttonBasicResources.trim();
+        vars->textAutoWait.trim();
+    }
+}
+
+} // namespace qle

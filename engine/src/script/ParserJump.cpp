@@ -1,0 +1,120 @@
+// Moving a parser: bookmarks, other script files, new text from the editor, and bookmark variables.
+#include "resources/NStream.h"
+#include "script/NovelCommands.h"
+#include "script/Parser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+bool gameMode() {
+    const NovelState* vars = Services::SysVars();
+    return vars && vars->gameMode;
+}
+// The editor starts a different script from scratch: no entities and no values recorded by its lines.
+void clearLineHistories(NovelState& state) {
+    state.entities = Entities();
+    state.animations.clear();
+    state.buttonBasicResources.clear();
+    state.mouseCursorImage.clear();
+    state.backlogShown.clear();
+    state.clearColour.clear();
+    state.backlogTextareaName.clear();
+    state.curUseTextareaName.clear();
+    state.textAutoWait.clear();
+}
+} // namespace
+
+void Parser::ResetButtonBasicResources() {
+    if (NovelState* vars = Services::SysVars())
+        vars->buttonBasicResources.set({L"none", L"none", L"none", L"", L""}, false);
+}
+
+int Parser::GotoBookmark(const std::wstring& name) {
+    CheckStream();
+    m_infile.clearFlags();
+    GotoLine(0);
+    setTextBlock(false);
+    ResetButtonBasicResources();
+
+    const std::wstring bookmarkWord = Services::pNCommands ? Services::pNCommands->bookmark->name() : L"bookmark";
+    bool finalTextBlock = false;
+    const ScriptText::Bookmark* found = m_infile.findBookmark(bookmarkWord, name, finalTextBlock);
+    if (!found) {
+        setTextBlock(finalTextBlock);
+        NHelper::OutputDebugStringN(
+            L"[GotoBookmark] ERROR. BOOKMARK:%s DOES NOT EXIST. restoring script to previous state \n", name.c_str());
+        ResetToLine(readlineno + 1);
+        return -1;
+    }
+    setTextBlock(found->textBlock);
+    const int line = found->line;
+    NHelper::OutputDebugStringN(L"\n[GotoBookmark] jumping from line:%i to found bookmark:%s (line:%i)(+refline:%i) \n",
+                                readlineno, name.c_str(), line, line + refline);
+    readlineno = line;
+    m_infile.seekLine(line + 1);
+    for (size_t i = 2; i < found->tokens.size(); ++i) m_script_vars.emplace_back(found->tokens[i], std::wstring());
+    return line;
+}
+
+void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) {
+    SaveCurReadlineTracker();
+    std::wstring text;
+    if (!NStream::ReadTxtFile(NHelper::ws2s(L"Scripts/" + name), text)) {
+        NHelper::OutputDebugStringN(
+            L"ERROR [Parser::GoToScript] FAILED! dest-script:%s, dest-bookmark:%s (COULD NOT READ TXT FILE) \n",
+            name.c_str(), bookmark.c_str());
+        return;
+    }
+    scriptName = name;
+    m_infile.load(text);
+    readlineno = 0;
+    setTextBlock(false);
+    ResetButtonBasicResources();
+
+    int r = -1;
+    if (!bookmark.empty()) {
+        r = GotoBookmark(bookmark);
+        if (r != -1)
+            NHelper::OutputDebugStringN(L"[GoToScript] script jump complete. current_script:%s, bookmark:%s \n",
+                                        scriptName.c_str(), bookmark.c_str());
+    } else {
+        NHelper::OutputDebugStringN(L"[GoToScript] script jump complete. current_script:%s \n", scriptName.c_str());
+    }
+    if (gameMode() || parserType != MAIN_SCRIPT) readlineno = r == -1 ? 0 : r;
+    LoadCurReadlineTracker();
+}
+
+void Parser::setScriptText(const std::wstring& name, const std::wstring& text, bool fullReset) {
+    if (name != scriptName) {
+        const NovelState* vars = Services::SysVars();
+        if (!(vars && vars->isApplication) || fullReset) {
+            RemoveEntities();
+            if (NovelState* state = Services::SysVars()) clearLineHistories(*state);
+            NHelper::OutputDebugStringN(L"[Parser::setScriptText] script rest. EDITOR MODE: RESETTING SYSVARS \n");
+        }
+        textBlockFlags.clear();
+        scriptName = name;
+        readlineno = 1;
+        NHelper::OutputDebugStringN(L"[Parser::setScriptText] script reset. filename: \"%s\" \n", name.c_str());
+    }
+    if (readlineno == 0) readlineno = 1;
+    m_infile.load(text);
+    ResetToLine(fullReset ? 1 : readlineno);
+    NHelper::OutputDebugStringN(L"[Parser::setScriptText] script update. filename: \"%s\" \n", name.c_str());
+}
+
+void Parser::PushScriptVarNames(const Tokens& values) {
+    if (values.size() < m_script_vars.size()) {
+        NHelper::OutputDebugStringN(L"\nERROR. [PushScriptVarNames] var_values.size() < m_script_vars.size()");
+        return;
+    }
+    for (size_t i = 0; i < m_script_vars.size(); ++i) {
+        const std::wstring& value = values[i];
+        if (value.size() >= 2 && value[0] == L'\'') m_script_vars[i].second = value.substr(1, value.size() - 2);
+        else m_script_vars[i].second = value;
+    }
+}
+
+} // namespace qle

@@ -1,0 +1,83 @@
+// The read tracker: which lines of the main script the player has already read, kept in global0.xml so that
+// "skip only read text" works across plays.
+#include "script/GlobalData.h"
+#include "script/Parser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+bool Parser::isMainTrackerOwner() const {
+    const NovelState* vars = Services::SysVars();
+    return vars && vars->isApplication && parserIndex == 0;
+}
+
+void Parser::UpdateLineTracker() {
+    if (!isMainTrackerOwner()) return;
+    const int r = readlineno;
+    if (readTracker.empty()) {
+        LoadCurReadlineTracker();
+        if (readTracker.empty()) {
+            readTracker.emplace(r, r);
+            return;
+        }
+    }
+    auto range = readTracker.upper_bound(r);
+    if (range != readTracker.begin()) {
+        --range;
+        if (range->second == r - 1) range->second = r;
+        else if (r <= range->second) return; // read before
+        else readTracker.emplace(r, r);
+    } else {
+        readTracker.emplace(r, r);
+    }
+    NovelState* vars = Services::SysVars();
+    if (vars->textReadMethod == 2 && vars->sysTextSkipMethod == 1) {
+        vars->textReadMethod = 0;
+        NHelper::OutputDebugStringN(L"\n[Parser::UpdateLineTracker] Section not previously read: disabling skip \n");
+    }
+}
+
+bool Parser::SaveCurReadlineTracker() {
+    if (!isMainTrackerOwner()) return false;
+    pugi::xml_document doc;
+    GlobalData::load(doc);
+    pugi::xml_node tracker = doc.child("ReadTracker");
+    if (!tracker) tracker = doc.append_child("ReadTracker");
+    const std::string name = NHelper::ws2s(scriptName);
+    for (pugi::xml_node script = tracker.child("Script"); script; script = script.next_sibling("Script")) {
+        if (name == script.attribute("name").as_string()) {
+            tracker.remove_child(script);
+            break;
+        }
+    }
+    pugi::xml_node script = tracker.append_child("Script");
+    script.append_attribute("name") = name.c_str();
+    for (const auto& [start, end] : readTracker) {
+        pugi::xml_node range = script.append_child("start-end");
+        range.append_attribute("start") = start;
+        range.append_attribute("end") = end;
+    }
+    if (!GlobalData::save(doc)) {
+        NHelper::OutputDebugStringN(L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n",
+                                    scriptName.c_str());
+        return false;
+    }
+    NHelper::OutputDebugStringN(L"\n\n[Parser::SaveCurReadlineTracker] SAVED. filename: \"%s\" \n\n", scriptName.c_str());
+    return true;
+}
+
+bool Parser::LoadCurReadlineTracker() {
+    readTracker.clear();
+    pugi::xml_document doc;
+    if (!GlobalData::load(doc)) return false;
+    const std::string name = NHelper::ws2s(scriptName);
+    const pugi::xml_node script = doc.child("ReadTracker").find_child_by_attribute("Script", "name", name.c_str());
+    if (!script) return false;
+    for (const pugi::xml_node& range : script.children())
+        readTracker.emplace(range.attribute("start").as_int(0), range.attribute("end").as_int(0));
+    NHelper::OutputDebugStringN(L"\n\n[Parser::LoadCurReadlineTracker] LOADED. filename: \"%s\" \n\n", scriptName.c_str());
+    return true;
+}
+
+} // namespace qle
