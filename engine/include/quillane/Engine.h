@@ -29,6 +29,10 @@ QL_EXPORT int fillDLLVersion(wchar_t* buffer);
 // Logging: writes host text into the engine's debug.txt.
 QL_EXPORT void OutputDebugStringN(const wchar_t* text);
 
+// A modal message box for hosts that have none of their own (qlplay): an OK box on the display, or
+// "[MSGBOX] text" on standard error when headless.
+QL_EXPORT void ShowMessageBoxN(const wchar_t* text, const wchar_t* caption);
+
 // Package tools.
 QL_EXPORT const wchar_t* getKey();
 QL_EXPORT int fillKey(wchar_t* buffer);
