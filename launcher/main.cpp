@@ -1,7 +1,128 @@
-// The launcher is filled in with the engine lifecycle; until then it only says so.
-#include <cstdio>
+// qlplay: reads the window settings of Config/Config.xml, asks the engine for its window and drives frames
+// until the engine reports that the game is over. `qlplay --game DIR` runs the game in DIR as if started
+// there; any other arguments are ignored.
+#include <unistd.h>
 
-int main() {
-    std::fputs("qlplay: the engine cannot run a game yet\n", stderr);
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include <pugixml.hpp>
+
+#include "quillane/Engine.h"
+
+namespace {
+
+struct LaunchSettings {
+    std::wstring title;
+    std::wstring initialScript;
+    int width = 0;
+    int height = 0;
+    uint8_t windowMode = 1;
+};
+
+// Strict UTF-8 decoding: false on any malformed, overlong or surrogate sequence.
+bool decodeUtf8(const std::string& in, std::wstring& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size();) {
+        const auto lead = static_cast<unsigned char>(in[i]);
+        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || in.size() - i <= static_cast<size_t>(extra)) return false; // bad lead or cut short
+        char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(in[i + static_cast<size_t>(k)]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static const char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        out += static_cast<wchar_t>(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// atof semantics, truncated toward zero; values that do not fit an int read as 0.
+int toDimension(const char* text) {
+    const double value = std::atof(text);
+    if (!std::isfinite(value) || value <= static_cast<double>(INT_MIN) - 1.0 || value >= static_cast<double>(INT_MAX) + 1.0)
+        return 0;
+    return static_cast<int>(value);
+}
+
+// A configuration error: shown like every engine message, and the process fails.
+int fail(const wchar_t* message) {
+    ShowMessageBoxN(message, L"");
     return 1;
+}
+
+// Reads the five Settings attributes; returns 0 or the exit code of a configuration error.
+int readSettings(LaunchSettings& settings) {
+    char cwd[4096] = "";
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
+    const std::string prefix = std::strstr(cwd, "Dlls") ? "../" : "";
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_file((prefix + "Config/Config.xml").c_str());
+    if (result.status == pugi::status_file_not_found) return fail(L"Config.xml file not found. cur-directory:");
+
+    const pugi::xml_node node = doc.child("Tessary").child("Settings");
+    const std::string title = node.attribute("NovelTitle").as_string();
+    const std::string script = node.attribute("InitialScript").as_string();
+    settings.width = toDimension(node.attribute("Width").as_string());
+    settings.height = toDimension(node.attribute("Height").as_string());
+    const std::string mode = node.attribute("ApplicationSize").as_string();
+    if (!decodeUtf8(title, settings.title)) return fail(L"Config.xml NovelTitle is not valid UTF-8");
+    if (!decodeUtf8(script, settings.initialScript)) return fail(L"Config.xml InitialScript is not valid UTF-8");
+
+    if (mode == "Window")
+        settings.windowMode = 1;
+    else if (mode == "FullScreen")
+        settings.windowMode = 0;
+    else if (mode == "FullWindow")
+        settings.windowMode = 2;
+    else
+        return fail(L"NovleConfig.xml ApplicationSize incorrect");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--game") == 0) {
+        if (argc < 3) {
+            std::fputs("usage: qlplay [--game DIR]\n", stderr);
+            return 1;
+        }
+        if (chdir(argv[2]) != 0) {
+            std::fprintf(stderr, "qlplay: cannot enter the game folder %s: %s\n", argv[2], std::strerror(errno));
+            return 1;
+        }
+    }
+    SetupBugTrapExceptionHandler();
+
+    LaunchSettings settings;
+    if (const int code = readSettings(settings)) return code;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return fail(L"qlplay needs a display: DISPLAY is not set (start an X server or run under xvfb-run)");
+
+    CreateRenderWindow(nullptr, 0, settings.width, settings.height, settings.title.c_str(),
+                       settings.initialScript.c_str(), L"", L"application", settings.windowMode);
+    // The engine has said what went wrong; a game that never started is not a success.
+    const bool started = isEngineFunctional();
+    while (!getGameOver()) {
+        UpdateRenderWindow();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    DestroyRenderWindow();
+    return started ? 0 : 1;
 }

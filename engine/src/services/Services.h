@@ -1,15 +1,22 @@
 #pragma once
 // The engine's static service registry: the render window and texture, the command vocabulary, the parser
-// stack and the sequence of novel states. Main thread only.
+// stack and the sequence of novel states, plus the frame (UpdateEngine), the window modes and shutdown.
+// Main thread only, except PostTask, which any thread may call.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <SFML/Graphics/Rect.hpp>
 
 #include "services/NovelState.h"
 
 namespace sf {
 class RenderWindow;
 class RenderTexture;
+class RenderTarget;
+class Event;
 } // namespace sf
 
 namespace qle {
@@ -38,6 +45,8 @@ public:
     static std::shared_ptr<Parser> CurParser();
     static std::shared_ptr<Parser> MainParser();
     static void SetParserStack(std::unique_ptr<qle::NParser> stack);
+    // The parser stack without the missing-stack warning, for code that runs inside the log itself.
+    static qle::NParser* PeekParserStack();
 
     static void InitNovelState(bool isApplication);
     static void PushNovelStateCopy();
@@ -48,11 +57,59 @@ public:
     static void ClearNovelStates();
     static std::vector<std::shared_ptr<NovelState>>& NovelStates();
 
+    // One frame: events, entity updates, queued tasks, message-box answers, pacing, drawing, parser step.
+    static void UpdateEngine(bool render, bool handleInput);
+    static void HandleEvents();
+    static void UpdateEntities();
+    static void DrawEntities();
+    static void ApplyTextreadMethod();
+    // Keyboard and mouse handling of one input event.
+    static void UpdateMouse(const sf::Event& event);
+
+    // Creates the window (or reconfigures the existing one) in a window mode; 0 keeps the view's size.
+    static void SetWindowMode(uint8_t mode, int width, int height);
+    static void SetEngineResolution(int width, int height);
+    static void CloseEngine();
+
+    // Queues work for the main thread; it runs at the task step of the current or next frame.
+    static void PostTask(std::function<void()> task);
+
 private:
     static std::unique_ptr<qle::NParser> s_parserStack;
     static std::vector<std::shared_ptr<NovelState>> m_NovelStates;
 };
 
 void RemoveEntities();
+void BuryEntities();
+void UpdateKeyboard(const sf::Event& event);
 
+// Makes the window's OpenGL context current, retrying a failed activation up to ten times.
+bool ActivateRenderWindow();
+// The render texture when it exists, otherwise the window; all scene drawing goes here.
+sf::RenderTarget& GetRenderTarget();
+
+// The viewport that shows a width x height picture as large as possible on a desktop of the given size
+// without changing its aspect ratio, centred (bars left and right, or top and bottom).
+sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float width, float height);
+
+// Frame accounting of the current second, for diagnostics, tests and benchmarks.
+struct FrameStats {
+    int64_t secondStart = -1;      // -1 until the first frame
+    int32_t updates = 0;           // UpdateEngine calls in the current second
+    int32_t frames = 0;            // frames processed (after pacing) in the current second
+    int64_t framesPresented = 0;   // since start-up
+};
+const FrameStats& frameStats();
+// Forgets the accounting and drops queued tasks (engine shutdown).
+void resetFrameLoop();
+
+// True when an X display can be opened; otherwise reason says what is missing.
+bool displayAvailable(std::string& reason);
+
+} // namespace qle
+
+namespace qle {
+// Logs a message formatted now. Before a novel state exists the log keeps format texts as they are, so code
+// that runs during start-up (window creation, versions) formats its own arguments with this.
+void LogFormatted(const wchar_t* format, ...);
 } // namespace qle

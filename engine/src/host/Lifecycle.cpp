@@ -1,0 +1,202 @@
+// Lifecycle exports: crash handler, window creation, start-up of the novel state, frames, shutdown and the
+// version. Every export is safe to call in any order: before the state exists it logs and does nothing.
+#include <cwchar>
+#include <filesystem>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/OpenGL.hpp>
+
+#include "host/HostState.h"
+#include "platform/CrashHandler.h"
+#include "platform/MessageBox.h"
+#include "quillane/Engine.h"
+#include "resources/NStream.h"
+#include "script/NParser.h"
+#include "services/ConfigFile.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+#ifndef GL_SHADING_LANGUAGE_VERSION
+#define GL_SHADING_LANGUAGE_VERSION 0x8B8C
+#endif
+
+using qle::Services;
+
+namespace {
+
+constexpr wchar_t kVersion[] = L"1.0.3";
+bool g_crashHandlerInstalled = false;
+
+std::wstring text(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(); }
+
+std::wstring glString(GLenum name) {
+    const auto* value = reinterpret_cast<const char*>(glGetString(name));
+    return qle::NHelper::s2ws(value ? value : "");
+}
+
+void logGraphicsContext() {
+    const sf::ContextSettings settings = Services::pRenderWindow->getSettings();
+    const int major = static_cast<int>(settings.majorVersion);
+    const int minor = static_cast<int>(settings.minorVersion);
+    qle::NHelper::OutputDebugStringN(L"\nOpenGL VERSION: %i.%i\n", major, minor);
+    qle::NHelper::OutputDebugStringN(L"Renderer: %s \n", glString(GL_RENDERER).c_str());
+    qle::NHelper::OutputDebugStringN(L"GLSL version: %s \n", glString(GL_SHADING_LANGUAGE_VERSION).c_str());
+    qle::NHelper::OutputDebugStringN(L"OpenGL depth_bits:%i, stencil_bits:%i, antialiasing_level:%i \n",
+                       static_cast<int>(settings.depthBits), static_cast<int>(settings.stencilBits),
+                       static_cast<int>(settings.antialiasingLevel));
+    qle::NHelper::OutputDebugStringN(L"Max Texture size:%i \n\n", static_cast<int>(sf::Texture::getMaximumSize()));
+    if (major < 2 || (major == 2 && minor == 0))
+        qle::NHelper::OutputDebugStringN(L"\n(InitNovelSettings) ERROR: Quillane requires OpenGL Version 2.1 and up. Current version: %i.%i. \n",
+                           major, minor);
+}
+
+bool createRenderTextureForWindow() {
+    qle::ActivateRenderWindow();
+    const sf::Vector2u size = Services::pRenderWindow->getSize();
+    Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
+    if (Services::pRenderTexture->create(size.x, size.y, sf::ContextSettings())) return true;
+    qle::LogFormatted(L"\n(InitNovelSettings) ERROR: render texture %ix%i not created \n", static_cast<int>(size.x),
+                       static_cast<int>(size.y));
+    Services::pRenderTexture.reset();
+    return false;
+}
+
+} // namespace
+
+namespace qle {
+
+void ReadGameplaySettings() {
+    NovelState* state = Services::SysVars();
+    if (!state) return;
+    pugi::xml_document config;
+    if (!LoadConfigFile(config)) return;
+    const pugi::xml_node root = config.child("Tessary");
+    state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
+    state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
+    qle::NHelper::OutputDebugStringN(L"(InitNovelSettings) WARNING: wait-input icon '%s' not implemented \n",
+                       state->sysWaitInputIcon.c_str());
+}
+
+bool WarnWithoutNovelState(const wchar_t* exportName) {
+    if (Services::SysVars()) return false;
+    qle::LogFormatted(L"WARNING: (%s) called before the novel state exists \n", exportName);
+    return true;
+}
+
+} // namespace qle
+
+QL_EXPORT void SetupBugTrapExceptionHandler() {
+    if (g_crashHandlerInstalled) return;
+    std::error_code ec;
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    const bool inDlls = cwd.find("Dlls") != std::string::npos;
+    if (inDlls) Services::pathPrefix = L"../";
+    qle::platform::installCrashHandler(cwd + (inDlls ? "/../debug.txt" : "/debug.txt"));
+    qle::NHelper::OutputDebugStringN(L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
+    g_crashHandlerInstalled = true;
+}
+
+QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow parent, int width, int height,
+                                            const wchar_t* title, const wchar_t* initialScript,
+                                            const wchar_t* scriptText, const wchar_t* usage, uint8_t windowMode) {
+    SetupBugTrapExceptionHandler();
+    std::wstring script = text(scriptText);
+    if (script.empty()) qle::NStream::ReadTxtFile("Scripts/" + qle::NHelper::ws2s(text(initialScript)), script);
+    Services::isApplication = text(usage) == L"application";
+
+    if (Services::isApplication) {
+        Services::SetWindowMode(windowMode, width, height);
+    } else if (!qle::CreateEditorWindow(parent, width, height)) {
+        qle::platform::showMessageBox(L"\nERROR creating render window!", L"\nERROR");
+        return 0;
+    }
+    if (!Services::pRenderWindow) {
+        qle::NHelper::OutputDebugStringN(L"\n[DLL::CreateRenderWindow] ERROR: the render window could not be created \n");
+        return 0;
+    }
+    Services::windowTitle = text(title) + L" -Quillane " + kVersion;
+    Services::pRenderWindow->setTitle(Services::windowTitle);
+    Services::pRenderWindow->clear(sf::Color(0, 0, 0, 255));
+
+    qle::LogFormatted(L"\nDLL VERSION: %s\n", kVersion);
+    qle::NHelper::OutputDebugStringN(Services::isApplication ? L"Engine Usage: application \n" : L"Engine Usage: editor \n");
+    if (Services::isApplication)
+        InitNovelSettings(instance, parent, title, initialScript, script.c_str(), usage, windowMode);
+    else
+        Services::pRenderWindow->setActive(false); // the editor initialises when it is ready
+    if (Services::pRenderWindow) Services::pRenderWindow->setKeyRepeatEnabled(false);
+    qle::NHelper::OutputDebugStringN(L"[DLL::CreateRenderWindow] COMPLETE\n\n");
+    return Services::nativeWindow;
+}
+
+QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t* title,
+                                 const wchar_t* initialScript, const wchar_t* scriptText, const wchar_t* usage,
+                                 uint8_t windowMode) {
+    (void)title;
+    if (!Services::pRenderWindow) {
+        qle::NHelper::OutputDebugStringN(L"WARNING: (InitNovelSettings) no render window: call CreateRenderWindow first \n");
+        return;
+    }
+    if (!Services::pRenderTexture) createRenderTextureForWindow();
+    Services::SetParserStack(std::make_unique<qle::NParser>(text(initialScript), text(scriptText)));
+    Services::InitNovelState(Services::isApplication);
+
+    qle::NovelState& state = *Services::SysVars();
+    state.parentWindow = parent;
+    state.instanceHandle = instance;
+    state.nativeWindow = Services::nativeWindow;
+    state.windowMode = windowMode;
+    state.windowTitle = Services::windowTitle;
+    state.loggingEnabled = true;
+    state.gameOver = false;
+    state.isApplication = Services::isApplication;
+    state.gameMode = Services::isApplication;
+
+    logGraphicsContext();
+    qle::ReadGameplaySettings();
+    if (text(usage) == L"application") {
+        if (auto parser = Services::CurParser()) parser->ReadScript(-1);
+    }
+    qle::NHelper::OutputDebugStringN(L"[DLL::InitNovelSettings] COMPLETE\n");
+}
+
+QL_EXPORT void UpdateRenderWindow() {
+    if (qle::WarnWithoutNovelState(L"UpdateRenderWindow") || !Services::pRenderWindow) return;
+    qle::ActivateRenderWindow();
+    Services::UpdateEngine(true, true);
+}
+
+QL_EXPORT void DestroyRenderWindow() {
+    Services::CloseEngine();
+    qle::DestroyEditorWindow();
+}
+
+QL_EXPORT bool getGameOver() {
+    const qle::NovelState* state = Services::SysVars();
+    const bool windowOpen = Services::pRenderWindow && Services::pRenderWindow->isOpen();
+    if (!state) {
+        qle::WarnWithoutNovelState(L"getGameOver");
+        // A launcher whose engine could not start must leave its frame loop.
+        return Services::isApplication;
+    }
+    if (Services::isApplication && !windowOpen) return true;
+    return state->gameOver;
+}
+
+QL_EXPORT void setGameOver() {}
+
+QL_EXPORT bool isEngineFunctional() { return Services::SysVars() != nullptr; }
+
+QL_EXPORT const wchar_t* getDLLVersion() { return kVersion; }
+
+QL_EXPORT int fillDLLVersion(wchar_t* buffer) {
+    if (!buffer) {
+        qle::NHelper::OutputDebugStringN(L"WARNING: (fillDLLVersion) null buffer \n");
+        return 0;
+    }
+    const size_t length = std::wcslen(kVersion);
+    std::wmemcpy(buffer, kVersion, length + 1);
+    return static_cast<int>(length);
+}

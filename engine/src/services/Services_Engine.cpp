@@ -1,0 +1,298 @@
+// The frame: accounting, events, entity updates, queued tasks, message-box answers, pacing, drawing and the
+// parser step.
+#include <cwctype>
+#include <deque>
+#include <exception>
+#include <locale>
+#include <mutex>
+#include <stdexcept>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Window/Event.hpp>
+
+#include "platform/Clock.h"
+#include "resources/NStream.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+// At most one processed frame per this many milliseconds of the current second (about 71 a second);
+// vertical sync cannot be relied on, so the engine paces itself.
+constexpr int64_t kFrameMs = 14;
+
+FrameStats g_stats;
+bool g_handlingEvents = false;
+std::mutex g_taskMutex;
+std::deque<std::function<void()>> g_tasks;
+
+bool inputAccepted() {
+    // The application takes input only while its window has the focus; an editor always forwards it.
+    return !Services::isApplication || Services::pRenderWindow->hasFocus();
+}
+
+void logException(const std::exception& e, bool runtime) {
+    const std::wstring what = NHelper::s2ws(e.what());
+    if (runtime)
+        NHelper::OutputDebugStringN(L"\nERROR: (HandleEvents) RUNTIME ERROR!!:%s \n", what.c_str());
+    else
+        NHelper::OutputDebugStringN(L"\nERROR: (HandleEvents) ERROR!!:%s \n", what.c_str());
+}
+
+void onWindowClosed(NovelState& state) {
+    NHelper::OutputDebugStringN(L"\nSF::EVENT::CLOSED \n");
+    const std::wstring locale = NHelper::s2ws(std::locale("").name());
+    NHelper::OutputDebugStringN(L"user locale:%s \n", locale.c_str());
+    if (!Services::isApplication) return; // an editor decides itself when to close
+    const auto answer = state.variables.find(L"Msg_endGame");
+    if (state.curMsgboxType == L"Msg_endGame" && answer != state.variables.end() && answer->second == L"1") return;
+    if (state.msgboxScript.empty()) {
+        NHelper::OutputDebugStringN(L"\nWARNING: MSG SCRIPT NOT SET: GAME END\n");
+        state.gameOver = true;
+        return;
+    }
+    std::wstring text;
+    if (!NStream::ReadTxtFile("Scripts/" + NHelper::ws2s(state.msgboxScript), text)) {
+        NHelper::OutputDebugStringN(L"\nERROR: MSG SCRIPT DOES NOT EXIST: GAME END\n");
+        state.gameOver = true;
+        return;
+    }
+    // Asking the player needs the message-box command; until it exists closing the window must still end
+    // the game rather than leave the player without a way out.
+    NHelper::OutputDebugStringN(L"\nWARNING: (HandleEvents) end-game message box not implemented: GAME END\n");
+    state.gameOver = true;
+}
+
+// A close request and focus changes are handled here; every other event is input.
+void dispatchEvent(const sf::Event& event, NovelState& state) {
+    switch (event.type) {
+    case sf::Event::Closed:
+        onWindowClosed(state);
+        return;
+    case sf::Event::LostFocus:
+        NHelper::OutputDebugStringN(L"SF::EVENT::LOSTFOCUS \n");
+        return;
+    case sf::Event::GainedFocus:
+        NHelper::OutputDebugStringN(L"SF::EVENT::GAINEDFOCUS \n");
+        return;
+    case sf::Event::MouseMoved:
+        return; // coalesced: only the frame's last move is handled, after the loop
+    case sf::Event::Resized:
+        NHelper::OutputDebugStringN(L"SF::EVENT::RESIZED new-width:%i new-height:%i \n",
+                                    static_cast<int>(event.size.width), static_cast<int>(event.size.height));
+        break;
+    default:
+        break;
+    }
+    if (!inputAccepted()) return;
+    if (state.gameMode) UpdateKeyboard(event);
+    Services::UpdateMouse(event);
+}
+
+void runQueuedTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(g_taskMutex);
+            if (g_tasks.empty()) return;
+            task = std::move(g_tasks.front());
+            g_tasks.pop_front();
+        }
+        task();
+    }
+}
+
+bool isPlainNumber(const std::wstring& text) {
+    if (text.empty()) return false;
+    for (wchar_t c : text)
+        if (!std::iswdigit(c)) return false;
+    return true;
+}
+
+void checkMessageBoxResult(NovelState& state) {
+    if (state.saveLoadStatus != 0 || state.curMsgboxType.empty()) return;
+    const auto answer = state.variables.find(state.curMsgboxType);
+    if (answer == state.variables.end() || !isPlainNumber(answer->second)) return;
+    if (state.curMsgboxType == L"Msg_endGame") {
+        if (answer->second == L"1") {
+            NHelper::OutputDebugStringN(L"\nGAME END\n");
+            state.gameOver = true;
+        }
+        return;
+    }
+    static std::wstring toldAbout;
+    if (toldAbout == state.curMsgboxType) return;
+    toldAbout = state.curMsgboxType;
+    NHelper::OutputDebugStringN(L"WARNING: (UpdateEngine) answer of message box '%s' not implemented \n",
+                                state.curMsgboxType.c_str());
+}
+
+// A screen transition over the frame. Until transitions are drawn, one ends at once as if its time had
+// passed, so a script that waits for it carries on.
+void endMaskTransition(NovelState& state) {
+    NHelper::OutputDebugStringN(L"WARNING: (UpdateEngine) mask transition '%s' not implemented: ended \n",
+                                state.maskImage.c_str());
+    state.maskImage.clear();
+    if (!state.maskFadeIn) {
+        RemoveEntities();
+        Services::pRenderWindow->clear(state.clearColour.current());
+    }
+    if (auto parser = Services::PeekParserStack() ? Services::CurParser() : nullptr)
+        if (parser->m_ParserState == PARSE_STOP) parser->m_ParserState = PARSE_CONT;
+}
+
+void drawFrame(NovelState& state) {
+    const sf::Color clear = state.clearColour.current();
+    Services::pRenderWindow->clear(clear);
+    if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
+    Services::DrawEntities();
+    if (Services::pRenderTexture) {
+        Services::pRenderTexture->display();
+        Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
+    }
+    if (state.saveLoadStatus != 2) {
+        if (!state.maskImage.empty()) endMaskTransition(state);
+        Services::pRenderWindow->display();
+        if (++g_stats.framesPresented == 1)
+            NHelper::OutputDebugStringN(L"(Services::UpdateEngine) first frame presented \n");
+    }
+    if (state.gameMode) BuryEntities();
+}
+
+// The novel state or the window may go away while a frame runs (a task reverting the state, the editor
+// closing): every later step checks again.
+NovelState* liveState() {
+    NovelState* state = Services::SysVars();
+    if (!state || state->gameOver || !Services::pRenderWindow || !Services::pRenderWindow->isOpen()) return nullptr;
+    return state;
+}
+
+} // namespace
+
+const FrameStats& frameStats() { return g_stats; }
+
+void Services::PostTask(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(g_taskMutex);
+    g_tasks.push_back(std::move(task));
+}
+
+void Services::UpdateEngine(bool render, bool handleInput) {
+    if (!render) NHelper::OutputDebugStringN(L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
+    if (!SysVars()) {
+        NHelper::OutputDebugStringN(L"\nERROR. Services::UpdateEngine CALLED DESPITE SYSVARS NULL \n");
+        return;
+    }
+    NovelState* state = liveState();
+    if (!state) return;
+
+    const int64_t now = platform::nowMs();
+    if (g_stats.secondStart < 0) g_stats.secondStart = now;
+    if (now - g_stats.secondStart >= 1000) {
+        g_stats.secondStart = now;
+        state->updatesLastSecond = g_stats.updates;
+        state->framesLastSecond = g_stats.frames;
+        g_stats.updates = 0;
+        g_stats.frames = 0;
+    }
+    ++g_stats.updates;
+
+    if (handleInput) HandleEvents();
+    if (!(state = liveState())) return;
+    UpdateEntities();
+    runQueuedTasks();
+    if (!(state = liveState())) return;
+    checkMessageBoxResult(*state);
+
+    const bool savingSlot = state->saveLoadStatus == 1 || state->saveLoadStatus == 2;
+    if (!savingSlot && platform::nowMs() - g_stats.secondStart <= kFrameMs * g_stats.frames) return;
+    ++g_stats.frames;
+
+    if (render) drawFrame(*state);
+    if (handleInput && state->saveLoadStatus == 0 && !state->gameOver) {
+        ApplyTextreadMethod();
+        if (qle::NParser* stack = PeekParserStack()) stack->stepFrame();
+    }
+}
+
+void Services::HandleEvents() {
+    if (g_handlingEvents)
+        NHelper::OutputDebugStringN(L"WARNING!!!! HANDLE_EVENTS CALLED AGAIN WHILST PREVIOUSLY HANDLE_EVENTS NOT FINISHED \n");
+    g_handlingEvents = true;
+    NovelState* state = SysVars();
+    if (!state || !pRenderWindow || !pRenderWindow->isOpen()) {
+        NHelper::OutputDebugStringN(L"ERROR. pRENDERWINDOW NOT OPEN \n");
+        g_handlingEvents = false;
+        return;
+    }
+    sf::Event event;
+    bool lastWasMove = false;
+    sf::Event lastMove{};
+    try {
+        while (pRenderWindow && pRenderWindow->pollEvent(event)) {
+            lastWasMove = event.type == sf::Event::MouseMoved;
+            if (lastWasMove) lastMove = event;
+            dispatchEvent(event, *state);
+        }
+        if (lastWasMove && pRenderWindow && inputAccepted()) UpdateMouse(lastMove);
+    } catch (const std::runtime_error& e) {
+        logException(e, true);
+    } catch (const std::exception& e) {
+        logException(e, false);
+    } catch (...) {
+        NHelper::OutputDebugStringN(L"\nERROR: (HandleEvents) CAGUHT UNKNOWN!! \n");
+    }
+    g_handlingEvents = false;
+}
+
+void Services::UpdateEntities() {
+    NovelState* state = SysVars();
+    if (!state) return;
+    // Entities, the camera, the backlog, button hover and timers join this pass with the entity model;
+    // the registry holds none of them yet.
+    if (!state->gameMode && PeekParserStack()) {
+        const auto parser = MainParser();
+        if (parser) state->animations.erase(state->animations.upper_bound(parser->readlineno), state->animations.end());
+    }
+}
+
+void Services::DrawEntities() {
+    // Layers are drawn in ascending order once entities can draw themselves (entity model); the scene is
+    // empty until then, so the frame shows the clear colour.
+}
+
+void BuryEntities() {
+    // Hidden entities can only exist once entities have a visibility history (entity model).
+}
+
+void Services::ApplyTextreadMethod() {
+    NovelState* state = SysVars();
+    if (!state) return;
+    static int32_t toldAbout = 0;
+    switch (state->textReadMethod) {
+    case 0:
+        return;
+    case 1:
+    case 2:
+        if (toldAbout == state->textReadMethod) return;
+        toldAbout = state->textReadMethod;
+        NHelper::OutputDebugStringN(L"WARNING: (ApplyTextreadMethod) text read method %i not implemented \n",
+                                    state->textReadMethod);
+        return;
+    default:
+        NHelper::OutputDebugStringN(L"ERROR. (ApplyTextreadMethod) INVALID TEXT READ METHOD \n");
+    }
+}
+
+void resetFrameLoop() {
+    g_stats = FrameStats{};
+    g_handlingEvents = false;
+    std::lock_guard<std::mutex> lock(g_taskMutex);
+    g_tasks.clear();
+}
+
+} // namespace qle

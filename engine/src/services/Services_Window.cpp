@@ -1,0 +1,192 @@
+// The render window: window modes, the letterbox view, context activation, resolution changes and shutdown.
+#include <algorithm>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/OpenGL.hpp>
+
+#include "platform/DebugOutput.h"
+#include "platform/MessageBox.h"
+#include "script/NParser.h"
+#include "script/NovelCommands.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+// X11 refuses larger windows with an error that ends the process; no game needs more.
+constexpr int kMaxWindowSide = 16384;
+
+sf::String currentTitle() {
+    const NovelState* state = Services::SysVars();
+    return state ? sf::String(state->windowTitle) : sf::String();
+}
+
+// SFML places a new window wherever the X server puts it, half off a small screen: centre it ourselves.
+void centreWindow() {
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    const sf::Vector2u size = Services::pRenderWindow->getSize();
+    const int x = std::max(0, (static_cast<int>(desktop.width) - static_cast<int>(size.x)) / 2);
+    const int y = std::max(0, (static_cast<int>(desktop.height) - static_cast<int>(size.y)) / 2);
+    Services::pRenderWindow->setPosition({x, y});
+}
+
+bool canCreateWindow(int width, int height) {
+    if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
+        LogFormatted(L"\n[Services::SetWindowMode] ERROR: window size %ix%i not supported \n", width, height);
+        return false;
+    }
+    std::string reason;
+    if (!Services::pRenderWindow && !displayAvailable(reason)) {
+        const std::wstring text = NHelper::s2ws(reason);
+        LogFormatted(L"\n[Services::SetWindowMode] ERROR: %s \n", text.c_str());
+        platform::showMessageBox(L"Quillane cannot open its window: " + text);
+        return false;
+    }
+    return true;
+}
+
+// Creates the window, or recreates the existing one with a new style.
+void createWindow(const sf::VideoMode& mode, sf::Uint32 style) {
+    if (Services::pRenderWindow)
+        Services::pRenderWindow->create(mode, currentTitle(), style);
+    else
+        Services::pRenderWindow = std::make_unique<sf::RenderWindow>(mode, currentTitle(), style);
+}
+
+void setView(int width, int height, const sf::FloatRect& viewport) {
+    sf::View view(sf::FloatRect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)));
+    view.setViewport(viewport);
+    Services::pRenderWindow->setView(view);
+}
+
+} // namespace
+
+sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float width, float height) {
+    if (desktopWidth <= 0 || desktopHeight <= 0 || width <= 0 || height <= 0) return {0.f, 0.f, 1.f, 1.f};
+    const float rx = desktopWidth / width;
+    const float ry = desktopHeight / height;
+    // The picture is scaled by the smaller ratio; the other axis keeps 1/k of the screen, centred.
+    if (rx > ry) {
+        const float share = ry / rx;
+        return {(1.f - share) / 2.f, 0.f, share, 1.f};
+    }
+    const float share = rx / ry;
+    return {0.f, (1.f - share) / 2.f, 1.f, share};
+}
+
+bool ActivateRenderWindow() {
+    if (!Services::pRenderWindow) return false;
+    bool failed = false;
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        if (Services::pRenderWindow->setActive(true)) {
+            if (failed) NHelper::OutputDebugStringN(L"\n");
+            return true;
+        }
+        NHelper::OutputDebugStringN(failed ? L"ERROR. ActivateRenderWindow FAILED!!!! \n"
+                                           : L"\nERROR. ActivateRenderWindow FAILED!!!! \n");
+        failed = true;
+    }
+    NHelper::OutputDebugStringN(L"\n");
+    return false;
+}
+
+sf::RenderTarget& GetRenderTarget() {
+    if (Services::pRenderTexture) return *Services::pRenderTexture;
+    return *Services::pRenderWindow;
+}
+
+void Services::SetWindowMode(uint8_t mode, int width, int height) {
+    if (pRenderWindow) {
+        const sf::Vector2f viewSize = pRenderWindow->getView().getSize();
+        if (width == 0) width = static_cast<int>(viewSize.x);
+        if (height == 0) height = static_cast<int>(viewSize.y);
+        ActivateRenderWindow();
+    }
+    if (mode > WINDOWMODE_FULLWINDOW) {
+        LogFormatted(L"\n[Services::SetWindowMode] ERROR: unknown window mode %i \n", static_cast<int>(mode));
+        return;
+    }
+    if (!canCreateWindow(width, height)) return;
+    pRenderTexture.reset();
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    const sf::FloatRect whole(0.f, 0.f, 1.f, 1.f);
+    switch (mode) {
+    case WINDOWMODE_FULLSCREEN:
+        NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: Fullscreen mode \n");
+        if (pRenderWindow) {
+            createWindow(desktop, sf::Style::None);
+            pRenderWindow->setPosition({0, 0});
+        } else {
+            createWindow(sf::VideoMode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32), sf::Style::Fullscreen);
+        }
+        setView(width, height, whole);
+        break;
+    case WINDOWMODE_WINDOW:
+        NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: Window mode \n");
+        createWindow(sf::VideoMode(static_cast<unsigned>(width), static_cast<unsigned>(height)),
+                     sf::Style::Titlebar | sf::Style::Close);
+        centreWindow();
+        setView(width, height, whole);
+        break;
+    default:
+        NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: FullWindow mode \n");
+        createWindow(desktop, sf::Style::None);
+        pRenderWindow->setPosition({0, 0});
+        setView(width, height,
+                letterboxViewport(static_cast<float>(desktop.width), static_cast<float>(desktop.height),
+                                  static_cast<float>(width), static_cast<float>(height)));
+        break;
+    }
+    glFlush();
+    ActivateRenderWindow();
+    pRenderTexture = std::make_unique<sf::RenderTexture>();
+    if (!pRenderTexture->create(static_cast<unsigned>(width), static_cast<unsigned>(height), sf::ContextSettings())) {
+        LogFormatted(L"\n[Services::SetWindowMode] ERROR: render texture %ix%i not created \n", width, height);
+        pRenderTexture.reset();
+    }
+    if (NovelState* state = SysVars()) {
+        state->windowMode = mode;
+        pRenderWindow->setTitle(state->windowTitle);
+    }
+}
+
+void Services::SetEngineResolution(int width, int height) {
+    if (isApplication) {
+        platform::debugOutput("\nERROR: (Services::SetEngineResolution) BEING CALLED BY APPLICATION (should only be called by editor) \n");
+        return;
+    }
+    if (!pRenderWindow || width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
+        NHelper::OutputDebugStringN(L"[Services::SetEngineResolution] ERROR: no window or size %ix%i invalid \n", width, height);
+        return;
+    }
+    NHelper::OutputDebugStringN(L"[Services::SetEngineResolution] changing resolution to width:%i height:%i \n", width, height);
+    pRenderWindow->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
+    setView(width, height, sf::FloatRect(0.f, 0.f, 1.f, 1.f));
+    ActivateRenderWindow();
+}
+
+void Services::CloseEngine() {
+    if (!pRenderWindow) {
+        platform::debugOutput("[CloseEngine] CALLED DESPITE RENDERWINDOW==NULLPTR \n");
+        return;
+    }
+    NHelper::OutputDebugStringN(L"\nCloseEngine \n");
+    NHelper::forceUSKeyboardLayout();
+    resetFrameLoop();
+    ActivateRenderWindow();
+    for (const auto& state : NovelStates()) state->editorCG.reset();
+    SetParserStack(nullptr);
+    pNCommands.reset();
+    ClearNovelStates();
+    NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
+    pRenderTexture.reset();
+    pRenderWindow->close();
+    pRenderWindow.reset();
+    NHelper::restoreKeyboardLayout();
+    platform::debugOutput("[CloseEngine] COMPLETE \n");
+}
+
+} // namespace qle
