@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
 
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
-        return fail(L"qlplay needs a display: DISPLAY is not set (start an X server or run under xvfb-run)");
+        return fail(L"Quillane cannot open its window: no display: DISPLAY is not set (start an X server or run under xvfb-run)");
 
     CreateRenderWindow(nullptr, 0, settings.width, settings.height, settings.title.c_str(),
                        settings.initialScript.c_str(), L"", L"application", settings.windowMode);

@@ -36,6 +36,8 @@ void centreWindow() {
 bool canCreateWindow(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
         LogFormatted(L"\n[Services::SetWindowMode] ERROR: window size %ix%i not supported \n", width, height);
+        platform::showMessageBox(L"Quillane cannot open its window: size " + std::to_wstring(width) + L"x" +
+                                 std::to_wstring(height) + L" not supported");
         return false;
     }
     std::string reason;
