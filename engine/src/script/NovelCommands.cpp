@@ -62,6 +62,15 @@ void readKeywordGroup(const pugi::xml_node& group, const std::wstring& prefix,
     }
 }
 
+// The vocabulary is built before the novel state exists, when the log writes formats unexpanded, so the
+// names go into the text itself (any '%' doubled for the case of a later reload).
+void warnEmptyRename(const std::wstring& cmd, const std::wstring& kept) {
+    std::wstring text = L"[NovelCommands] WARNING: command file gives '" + cmd + L"' an empty name. keeping '" +
+                        kept + L"' \n";
+    for (size_t p = text.find(L'%'); p != std::wstring::npos; p = text.find(L'%', p + 2)) text.insert(p, 1, L'%');
+    NHelper::OutputDebugStringN(text.c_str());
+}
+
 } // namespace
 
 void NovelCommands::readCommandFile() {
@@ -85,9 +94,7 @@ void NovelCommands::readCommandFile() {
         const std::wstring word = full.substr(0, full.find(L' '));
         // An empty word would turn a prefix command into one that claims every line.
         if (word.empty()) {
-            NHelper::OutputDebugStringN(
-                L"[NovelCommands] WARNING: command file gives '%s' an empty name. keeping '%s' \n", cmd.c_str(),
-                found->second->name().c_str());
+            warnEmptyRename(cmd, found->second->name());
             continue;
         }
         found->second->setName(word);
