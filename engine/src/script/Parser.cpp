@@ -25,7 +25,7 @@ int mainParserLine() {
 
 Parser::Parser(const std::wstring& name, const std::wstring& text, uint8_t type)
     : scriptName(name), parserType(type) {
-    m_infile.load(text);
+    m_infile.load(text, bookmarkWord());
     CheckStream();
     if (parserType == MAIN_SCRIPT) NHelper::OutputDebugStringN(L"[Parser] CREATING MAIN PARSER... \n");
     NHelper::OutputDebugStringN(L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n", scriptName.c_str());

@@ -97,6 +97,7 @@ private:
     void GotoLine(int n);
     void ResetButtonBasicResources();
     bool isMainTrackerOwner() const;
+    static std::wstring bookmarkWord(); // the bookmark command's current word
     bool textBlockLine(const std::wstring& line, const Tokens& tokens);
 
     ScriptText m_infile;

@@ -26,6 +26,10 @@ void clearLineHistories(NovelState& state) {
 }
 } // namespace
 
+std::wstring Parser::bookmarkWord() {
+    return Services::pNCommands ? Services::pNCommands->bookmark->name() : std::wstring(L"bookmark");
+}
+
 void Parser::ResetButtonBasicResources() {
     if (NovelState* vars = Services::SysVars())
         vars->buttonBasicResources.set({L"none", L"none", L"none", L"", L""}, false);
@@ -38,9 +42,8 @@ int Parser::GotoBookmark(const std::wstring& name) {
     setTextBlock(false);
     ResetButtonBasicResources();
 
-    const std::wstring bookmarkWord = Services::pNCommands ? Services::pNCommands->bookmark->name() : L"bookmark";
     bool finalTextBlock = false;
-    const ScriptText::Bookmark* found = m_infile.findBookmark(bookmarkWord, name, finalTextBlock);
+    const ScriptText::Bookmark* found = m_infile.findBookmark(bookmarkWord(), name, finalTextBlock);
     if (!found) {
         setTextBlock(finalTextBlock);
         NHelper::OutputDebugStringN(
@@ -68,7 +71,7 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
         return;
     }
     scriptName = name;
-    m_infile.load(text);
+    m_infile.load(text, bookmarkWord());
     readlineno = 0;
     setTextBlock(false);
     ResetButtonBasicResources();
@@ -100,7 +103,7 @@ void Parser::setScriptText(const std::wstring& name, const std::wstring& text, b
         NHelper::OutputDebugStringN(L"[Parser::setScriptText] script reset. filename: \"%s\" \n", name.c_str());
     }
     if (readlineno == 0) readlineno = 1;
-    m_infile.load(text);
+    m_infile.load(text, bookmarkWord());
     ResetToLine(fullReset ? 1 : readlineno);
     NHelper::OutputDebugStringN(L"[Parser::setScriptText] script update. filename: \"%s\" \n", name.c_str());
 }

@@ -10,14 +10,12 @@ bool isBlank(wchar_t c) {
 }
 } // namespace
 
-void ScriptText::load(const std::wstring& text) {
+void ScriptText::load(const std::wstring& text, const std::wstring& bookmarkWord) {
     m_text = text;
     m_next = 0;
     m_eof = false;
     indexLines();
-    m_bookmarksIndexed = false;
-    m_bookmarks.clear();
-    m_firstBookmark.clear();
+    indexBookmarks(bookmarkWord);
 }
 
 void ScriptText::clear() { load(std::wstring()); }

@@ -16,7 +16,8 @@ public:
         std::vector<std::wstring> tokens;
     };
 
-    void load(const std::wstring& text);
+    // Loads text and indexes its lines and the bookmark lines written with bookmarkWord.
+    void load(const std::wstring& text, const std::wstring& bookmarkWord = L"bookmark");
     void clear(); // no text, flags cleared
 
     // Delivers the next line without its line feed. False when no further line exists: from then on the
