@@ -1,0 +1,79 @@
+// The flow commands as scripts use them: calling scripts with bookmarks and values, leaving called scripts
+// by a jump to another file, and the failures that must leave reading where it was.
+#include <string>
+
+#include "../script/ScriptFixture.h"
+
+using qltest::ScriptFixture;
+
+TEST_F(ScriptFixture, CalledScriptPartGetsItsVariablesAndReturns) {
+    makeGame();
+    script("lib.txt", "not_this\nbookmark greet _who _mood\nis_{{_who}}\nfeels_{{_mood}}\nscript_fin\nnot_this_either\n");
+    start(L"script lib.txt greet mina 'calm'\nback_in_main\n");
+    main()->ReadScript(-1);
+    EXPECT_EQ(stack().size(), 1u);
+    const std::string text = log();
+    EXPECT_NE(text.find("COMMAND:'is_mina' script-name:lib.txt curline:3"), std::string::npos);
+    EXPECT_NE(text.find("COMMAND:'feels_calm' script-name:lib.txt curline:4"), std::string::npos);
+    EXPECT_EQ(text.find("not_this"), std::string::npos);
+    EXPECT_NE(text.find("COMMAND:'back_in_main' script-name:main.txt curline:2"), std::string::npos);
+}
+
+TEST_F(ScriptFixture, FailedScriptCallsLeaveTheCallerReading) {
+    makeGame();
+    script("lib.txt", "bookmark here\nin_lib\n");
+    start(L"script missing.txt\nscript lib.txt nowhere\nstill_main\n");
+    main()->ReadScript(-1);
+    EXPECT_EQ(stack().size(), 1u);
+    EXPECT_EQ(main()->readlineno, 3);
+    const std::string text = log();
+    EXPECT_NE(text.find("ExecuteScript] FAILED! dest-script:missing.txt"), std::string::npos);
+    EXPECT_NE(text.find("TRIED TO JUMP TO INVALID BOOKMARK"), std::string::npos);
+    EXPECT_EQ(text.find("in_lib"), std::string::npos);
+    EXPECT_NE(text.find("COMMAND:'still_main' script-name:main.txt curline:3"), std::string::npos);
+}
+
+TEST_F(ScriptFixture, StarJumpEndsCalledScriptsAndMovesTheMainParser) {
+    makeGame();
+    script("lib.txt", "wait\njump *chapter2.txt start\n");
+    script("chapter2.txt", "skipped\nbookmark start\nin_chapter2\n");
+    start(L"script lib.txt\nnot_reached\n");
+    main()->ReadScript(-1);
+    ASSERT_EQ(stack().size(), 2u); // the called script waits on its first line
+    current()->setState(qle::PARSE_CONT);
+    stack().stepFrame(); // the jump: the called script is finished and popped
+    EXPECT_EQ(stack().size(), 1u);
+    EXPECT_EQ(main()->scriptName, L"chapter2.txt");
+    stack().stepFrame(); // the main parser reads on in the new file
+    const std::string text = log();
+    EXPECT_NE(text.find("COMMAND:'in_chapter2' script-name:chapter2.txt curline:3"), std::string::npos);
+    EXPECT_EQ(text.find("not_reached"), std::string::npos);
+    EXPECT_EQ(text.find("'skipped'"), std::string::npos);
+}
+
+TEST_F(ScriptFixture, WaitOptionsSetTheirStatesAndEditModeNeverWaits) {
+    makeGame("<Keywords><CmdOptions><o name=\"movieFin\" custom=\"movieEnd\" /><o name=\"userCanEnd\" custom=\"skippable\" />"
+             "</CmdOptions></Keywords>");
+    start(L"");
+    struct Case {
+        std::vector<std::wstring> tokens;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {{L"wait", L"movieEnd"}, qle::WAIT_MOVIE_FIN},
+        {{L"wait", L"movieEnd", L"skippable"}, qle::WAIT_MOVIE_FIN_USER_CAN_END},
+        {{L"wait", L"textInput"}, qle::WAIT_TEXT_INPUT},
+        {{L"wait", L"msgbox"}, qle::PARSE_FIN}, // an option the command file does not define
+    };
+    for (const Case& c : cases) {
+        main()->setState(qle::PARSE_CONT);
+        std::vector<std::wstring> tokens = c.tokens;
+        main()->ParseTokens(qle::NHelper::joinTokens(c.tokens), tokens, false);
+        EXPECT_EQ(main()->getState(), c.state) << qle::NHelper::ws2s(qle::NHelper::joinTokens(c.tokens));
+    }
+    vars().gameMode = false;
+    main()->setState(qle::PARSE_CONT);
+    std::vector<std::wstring> tokens{L"wait", L"1500"};
+    main()->ParseTokens(L"wait 1500", tokens, false);
+    EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
+}
