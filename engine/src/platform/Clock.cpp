@@ -13,5 +13,7 @@ int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void setClockForTesting(std::function<int64_t()> clock) { g_clock = std::move(clock); }
+void setClockForTesting(std::function<int64_t()> clock) {
+    g_clock = std::move(clock);
+}
 } // namespace qle::platform

@@ -14,5 +14,7 @@ void debugOutput(const std::string& utf8Text) {
         done += static_cast<size_t>(n);
     }
 }
-void debugOutput(const std::wstring& text) { debugOutput(NHelper::ws2s(text)); }
+void debugOutput(const std::wstring& text) {
+    debugOutput(NHelper::ws2s(text));
+}
 } // namespace qle::platform

@@ -1,19 +1,40 @@
-// Interim: headless output only; the windowed box replaces it.
 #include "platform/MessageBox.h"
 
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
+#include "platform/DebugOutput.h"
+#include "platform/MessageBoxX11.h"
 #include "support/NHelper.h"
 
 namespace qle::platform {
 namespace {
+std::mutex g_sinkMutex;
 std::function<void(const std::wstring&, const std::wstring&)> g_sink;
+} // namespace
+
+bool messageBoxIsHeadless() {
+    const char* mode = std::getenv("QUILLANE_MSGBOX");
+    if (mode && std::strcmp(mode, "stderr") == 0) return true;
+    const char* display = std::getenv("DISPLAY");
+    return !display || !*display;
 }
 
 void showMessageBox(const std::wstring& text, const std::wstring& caption) {
-    if (g_sink) g_sink(text, caption);
-    std::fprintf(stderr, "[MSGBOX] %s\n", NHelper::ws2s(text).c_str());
+    std::function<void(const std::wstring&, const std::wstring&)> sink;
+    {
+        std::lock_guard<std::mutex> lock(g_sinkMutex);
+        sink = g_sink;
+    }
+    if (sink) sink(text, caption);
+    if (!messageBoxIsHeadless() && showX11MessageBox(text, caption)) return;
+    debugOutput("[MSGBOX] " + NHelper::ws2s(text) + "\n");
 }
 
-void setMessageBoxSink(std::function<void(const std::wstring&, const std::wstring&)> sink) { g_sink = std::move(sink); }
+void setMessageBoxSink(std::function<void(const std::wstring&, const std::wstring&)> sink) {
+    std::lock_guard<std::mutex> lock(g_sinkMutex);
+    g_sink = std::move(sink);
+}
+
 } // namespace qle::platform

@@ -1,20 +1,140 @@
-// Interim log: writes synchronously to standard error. Replaced by the worker-thread log.
+// The engine-wide log call. Messages are formatted on the calling thread and handed to the log worker,
+// which writes them to the debugger output and debug.txt; during play, messages reporting an ERROR are also
+// shown to the player with the current script position.
+#include "support/DebugLog.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <exception>
 
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/MessageBox.h"
 #include "quillane/Engine.h"
+#include "services/Services.h"
+#include "support/LogContext.h"
+#include "support/LogFormat.h"
+#include "support/LogWorker.h"
 #include "support/NHelper.h"
+#include "support/RepeatFilter.h"
 
-namespace qle::NHelper {
-void OutputDebugStringN(const wchar_t* format, ...) {
-    wchar_t buffer[1024];
+namespace qle {
+namespace {
+constexpr size_t kFormatBufferSize = 1024;
+
+// Closes the worker when the library unloads, so that every queued message is written. The worker object
+// itself is never destroyed: code running later in static destruction may still log, and its messages
+// must find a closed worker rather than a destroyed one.
+struct WorkerCloser {
+    LogWorker* worker;
+    ~WorkerCloser() { worker->close(); }
+};
+
+LogWorker& worker() {
+    static LogWorker* const instance = [] {
+        auto* created = new LogWorker(DebugLog::filePath());
+        static WorkerCloser closer{created};
+        return created;
+    }();
+    return *instance;
+}
+
+RepeatFilter& boxFilter() {
+    static RepeatFilter* const filter = new RepeatFilter();
+    return *filter;
+}
+
+void showErrorBox(const wchar_t* message, const LogContext& ctx) {
+    std::wstring text = L"[Quillane] " + std::wstring(message) + L"\n";
+    std::wstring script;
+    int line = 0;
+    if (ctx.scriptPosition && ctx.scriptPosition(script, line))
+        text += L"script: (" + script + L") lineno: " + std::to_wstring(line);
+    if (!boxFilter().admit(text, platform::nowMs())) return;
+    platform::showMessageBox(text);
+    boxFilter().touch(text, platform::nowMs());
+}
+
+void reportFailure(const std::exception* error) {
+    // Logging the exception goes through the same path; never recurse more than once.
+    thread_local bool reporting = false;
+    platform::debugOutput(std::string("[OutputDebugStringN] Something went wrong\n"));
+    if (!error || reporting) return;
+    reporting = true;
+    NHelper::OutputDebugStringN(L"[Caught Exception] %s\n", NHelper::s2ws(error->what()).c_str());
+    reporting = false;
+}
+
+// args == nullptr: format is plain text and is never expanded.
+void logMessage(const wchar_t* format, va_list* args) {
+    if (!format) return;
+    try {
+        LogWorker& log = worker();
+        if (std::wcscmp(format, DebugLog::kCloseMarker) == 0) {
+            log.close();
+            return;
+        }
+        const LogContext& ctx = logContext();
+        if (!ctx.hasNovelState || !ctx.hasNovelState()) {
+            // Too early to know whether logging is wanted: keep the text, unexpanded.
+            log.enqueue(format);
+            return;
+        }
+        if (ctx.loggingEnabled && !ctx.loggingEnabled()) return;
+
+        const wchar_t* message = format;
+        if (args) {
+            // One buffer per thread: any thread may log without a lock.
+            thread_local wchar_t buffer[kFormatBufferSize];
+            if (!logformat::formatInto(buffer, kFormatBufferSize, format, *args))
+                platform::debugOutput(std::string(
+                    "[OutputDebugStringN] vsprintf_s error(possibly insufficient buffer size)\n"));
+            message = buffer;
+        }
+        if (ctx.gameMode && ctx.gameMode() && std::wcsstr(message, L"ERROR")) showErrorBox(message, ctx);
+        log.enqueue(message);
+    } catch (const std::exception& e) {
+        reportFailure(&e);
+    } catch (...) {
+        reportFailure(nullptr);
+    }
+}
+} // namespace
+
+namespace DebugLog {
+std::string filePath() {
+    return NHelper::ws2s(Services::pathPrefix + L"debug.txt");
+}
+
+void flush() {
+    try {
+        worker().flush();
+    } catch (...) {
+        reportFailure(nullptr);
+    }
+}
+
+void close() {
+    logMessage(kCloseMarker, nullptr);
+}
+
+void logText(const std::wstring& text) {
+    logMessage(text.c_str(), nullptr);
+}
+} // namespace DebugLog
+
+void NHelper::OutputDebugStringN(const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vswprintf(buffer, 1024, format, args);
+    logMessage(format, &args);
     va_end(args);
-    std::fputs(ws2s(buffer).c_str(), stderr);
 }
-} // namespace qle::NHelper
 
-QL_EXPORT void OutputDebugStringN(const wchar_t* text) { qle::NHelper::OutputDebugStringN(L"%ls", text); }
+} // namespace qle
+
+// A host's text is never used as a format, so "50% done" arrives unchanged and a stray "%s" cannot read
+// arguments that were never passed.
+QL_EXPORT void OutputDebugStringN(const wchar_t* text) {
+    if (text) qle::DebugLog::logText(text);
+}

@@ -1,5 +1,4 @@
 #include <climits>
-#include <cwctype>
 
 #include "support/LogContext.h"
 #include "support/NHelper.h"
@@ -10,14 +9,22 @@ bool isBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
 }
 
-// One warning per main-script line, however many tokens of that line fail.
+// One warning per main-script line, however many tokens of that line fail. Without a main parser there is
+// no line to tell repeats apart, so every failure warns.
 void warnNotANumber() {
     static int lastWarnedLine = INT_MIN;
     const LogContext& ctx = logContext();
     const int line = ctx.mainParserLine ? ctx.mainParserLine() : -1;
-    if (line == lastWarnedLine) return;
+    if (line >= 0 && line == lastWarnedLine) return;
     lastWarnedLine = line;
     OutputDebugStringN(L"WARNING. TOKEN NOT A NUMBER \n");
+}
+
+int hexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
 }
 
 // Parses an optionally signed decimal integer that fits in 32 bits.
@@ -47,9 +54,11 @@ std::vector<std::wstring> tokenize(const std::wstring& line) {
     std::vector<std::wstring> tokens;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) ++i;
+        while (i < line.size() && isBlank(line[i]))
+            ++i;
         const size_t start = i;
-        while (i < line.size() && !isBlank(line[i])) ++i;
+        while (i < line.size() && !isBlank(line[i]))
+            ++i;
         if (i > start) tokens.emplace_back(line, start, i - start);
     }
     return tokens;
@@ -77,8 +86,10 @@ bool isNumber(const std::vector<std::wstring>& tokens, bool allowSign) {
 }
 
 bool toInt(const std::wstring& token, int32_t& out, bool allowSign) {
-    if (!isNumber({token}, allowSign)) return false;
-    return parseInt32(token, allowSign, out);
+    if (token.empty()) return false;
+    if (parseInt32(token, allowSign, out)) return true;
+    warnNotANumber();
+    return false;
 }
 
 std::array<int, 3> parseRGB(const std::vector<std::wstring>& tokens) {
@@ -86,10 +97,10 @@ std::array<int, 3> parseRGB(const std::vector<std::wstring>& tokens) {
     const std::wstring& first = tokens[0];
     if (first.size() == 7 && first[0] == L'#') {
         // Reads the valid hexadecimal prefix only, so #12345G reads 0x12345.
-        unsigned long v = 0;
-        for (size_t i = 1; i < 7 && std::iswxdigit(static_cast<wint_t>(first[i])); ++i)
-            v = v * 16 + static_cast<unsigned long>(std::stoi(std::wstring(1, first[i]), nullptr, 16));
-        return {static_cast<int>(v / 65536), static_cast<int>((v / 256) % 256), static_cast<int>(v % 256)};
+        int v = 0;
+        for (size_t i = 1; i < 7 && hexDigit(first[i]) >= 0; ++i)
+            v = v * 16 + hexDigit(first[i]);
+        return {v / 65536, (v / 256) % 256, v % 256};
     }
     if (first[0] == L'#' || tokens.size() != 3 || !isNumber(tokens, true)) return {0, 0, 0};
     std::array<int, 3> rgb{};

@@ -68,14 +68,16 @@ char32_t decodeOne(const std::string& text, size_t& i) {
 std::string ws2s(const std::wstring& text) {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t c : text) appendUtf8(out, static_cast<char32_t>(c));
+    for (wchar_t c : text)
+        appendUtf8(out, static_cast<char32_t>(c));
     return out;
 }
 
 std::wstring s2ws(const std::string& text) {
     std::wstring out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) out += static_cast<wchar_t>(decodeOne(text, i));
+    for (size_t i = 0; i < text.size();)
+        out += static_cast<wchar_t>(decodeOne(text, i));
     return out;
 }
 

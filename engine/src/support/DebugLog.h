@@ -1,0 +1,24 @@
+#pragma once
+// Control of the debug log beyond the log call itself (NHelper::OutputDebugStringN): closing, waiting for
+// the writer, and the host's verbatim text.
+#include <string>
+
+namespace qle::DebugLog {
+
+// The text that, logged on its own, closes the log: queued messages are written, later ones are dropped.
+constexpr const wchar_t* kCloseMarker = L"__CLOSE_DEBUG_LOG__";
+
+// Where debug.txt is written: Services::pathPrefix + "debug.txt", relative to the current directory.
+std::string filePath();
+
+// Blocks until every message logged before the call is in debug.txt (returns at once after the close).
+void flush();
+
+// Same as logging kCloseMarker.
+void close();
+
+// Logs text exactly as given (never read as a format) under the same rules as every message: dropped
+// while logging is disabled, shown in a box when it reports an ERROR during play.
+void logText(const std::wstring& text);
+
+} // namespace qle::DebugLog

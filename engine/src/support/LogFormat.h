@@ -1,0 +1,18 @@
+#pragma once
+// Formatting of log messages. The engine's log formats use %s for wide strings, as the rest of the engine
+// is wide; glibc's wide printf reads a bare %s (and %c) as narrow, so formats are rewritten before use.
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+namespace qle::logformat {
+
+// Copies format into out with every %s / %c that has no length modifier turned into %ls / %lc. Flags,
+// width, precision and positional forms are kept ("%-10s" -> "%-10ls", "%1$s" -> "%1$ls"); "%%" is kept.
+void widenConversions(const wchar_t* format, std::wstring& out);
+
+// Formats into buffer (capacity characters including the terminating zero) after widening the format.
+// Returns false when the result does not fit or the format is invalid; buffer is then an empty string.
+bool formatInto(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list args);
+
+} // namespace qle::logformat

@@ -1,0 +1,146 @@
+#include "support/LogWorker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include <SFML/System/Err.hpp>
+
+#include "platform/DebugOutput.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+std::string CaptureBuffer::take() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string out;
+    out.swap(m_text);
+    return out;
+}
+
+CaptureBuffer::int_type CaptureBuffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_text += traits_type::to_char_type(c);
+    return c;
+}
+
+std::streamsize CaptureBuffer::xsputn(const char* s, std::streamsize n) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_text.append(s, static_cast<size_t>(n));
+    return n;
+}
+
+namespace {
+std::string startLine() {
+    char stamp[64] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%d-%m-%Y %H:%M:%S", &local);
+    return std::string("LOG START TIME (d-m-y): ") + stamp + "\n\n";
+}
+} // namespace
+
+LogWorker::LogWorker(const std::string& path) {
+    // Plain descriptor writes: each message reaches the file in one write(2), so nothing waits in a user
+    // buffer if the process dies, and other programs can read the file while the game runs.
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_fd >= 0) writeFile(startLine());
+    m_previousErr = sf::err().rdbuf(&m_capture);
+    m_thread = std::thread([this] { run(); });
+}
+
+LogWorker::~LogWorker() {
+    close();
+}
+
+void LogWorker::enqueue(std::wstring message) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_closing) return;
+    m_queue.push_back(std::move(message));
+    ++m_enqueued;
+    // Waking the worker costs a system call; skip it while the worker is busy and will look again anyway.
+    const bool wake = m_workerWaiting;
+    lock.unlock();
+    if (wake) m_wake.notify_one();
+}
+
+void LogWorker::flush() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const uint64_t target = m_enqueued;
+    m_written.wait(lock, [&] { return m_done >= target || m_stopped; });
+}
+
+void LogWorker::close() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
+    m_wake.notify_one();
+    std::lock_guard<std::mutex> joinLock(m_joinMutex);
+    if (!m_thread.joinable()) return;
+    m_thread.join();
+    if (sf::err().rdbuf() == &m_capture) sf::err().rdbuf(m_previousErr);
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+    m_written.notify_all();
+}
+
+bool LogWorker::isClosed() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_closing;
+}
+
+void LogWorker::run() {
+    std::deque<std::wstring> batch;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_workerWaiting = true;
+            m_wake.wait(lock, [&] { return !m_queue.empty() || m_closing; });
+            m_workerWaiting = false;
+            if (m_queue.empty()) return; // closing, and everything queued before it is written
+            batch.swap(m_queue);
+        }
+        for (const std::wstring& message : batch)
+            writeMessage(message);
+        const uint64_t count = batch.size();
+        batch.clear();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done += count;
+        m_written.notify_all();
+    }
+}
+
+void LogWorker::writeMessage(const std::wstring& message) {
+    const std::string utf8 = NHelper::ws2s(message);
+    platform::debugOutput(utf8);
+    if (m_fd < 0) {
+        platform::debugOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
+        return;
+    }
+    writeFile(utf8);
+    const std::string captured = m_capture.take();
+    if (captured.empty()) return;
+    // Through the wide form so that invalid bytes from the library become U+FFFD like any other text.
+    const std::string block = NHelper::ws2s(NHelper::s2ws("\n<<SFML>>" + captured + "\n"));
+    writeFile(block);
+    platform::debugOutput(block);
+}
+
+void LogWorker::writeFile(const std::string& utf8) {
+    size_t done = 0;
+    while (done < utf8.size()) {
+        const ssize_t n = ::write(m_fd, utf8.data() + done, utf8.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+} // namespace qle

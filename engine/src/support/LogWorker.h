@@ -1,0 +1,69 @@
+#pragma once
+// The log's background writer: a first-in-first-out queue of finished messages and one thread that writes
+// them, in order, to the debugger output and to debug.txt. It also owns the stream that SFML's error output
+// is redirected into, and copies what SFML printed into the file after the next message.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <streambuf>
+#include <string>
+#include <thread>
+
+namespace qle {
+
+// A stream buffer that collects text under a lock: SFML writes to it from the thread that called SFML, the
+// log worker empties it.
+class CaptureBuffer : public std::streambuf {
+public:
+    std::string take();
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
+class LogWorker {
+public:
+    // Truncates the file at path, writes the start line, redirects SFML's error output and starts the thread.
+    explicit LogWorker(const std::string& path);
+    ~LogWorker();
+    LogWorker(const LogWorker&) = delete;
+    LogWorker& operator=(const LogWorker&) = delete;
+
+    // Queues one message; dropped once the worker is closed.
+    void enqueue(std::wstring message);
+    // Blocks until every message queued before the call has been written.
+    void flush();
+    // Writes what is queued, then stops the thread; later messages are dropped. Safe to call twice.
+    void close();
+    bool isClosed();
+
+private:
+    void run();
+    void writeMessage(const std::wstring& message);
+    void writeFile(const std::string& utf8);
+
+    int m_fd = -1;
+    CaptureBuffer m_capture;
+    std::streambuf* m_previousErr = nullptr;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;    // producer -> worker
+    std::condition_variable m_written; // worker -> flush()
+    std::deque<std::wstring> m_queue;
+    uint64_t m_enqueued = 0;
+    uint64_t m_done = 0;
+    bool m_workerWaiting = false;
+    bool m_closing = false;
+    bool m_stopped = false; // thread joined
+
+    std::mutex m_joinMutex;
+    std::thread m_thread;
+};
+
+} // namespace qle
