@@ -14,7 +14,14 @@ namespace qltest {
 class X11Probe {
 public:
     // Windows may vanish while they are inspected: X errors are ignored instead of ending the test.
-    X11Probe() : m_display(XOpenDisplay(nullptr)) { XSetErrorHandler([](Display*, XErrorEvent*) { return 0; }); }
+    // Xvfb may refuse a connection that follows another one's close closely: retry a few times.
+    X11Probe() {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        for (int i = 0; i < 20 && !m_display; ++i) {
+            m_display = XOpenDisplay(nullptr);
+            if (!m_display) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     ~X11Probe() {
         if (m_display) XCloseDisplay(m_display);
     }
@@ -79,7 +86,7 @@ private:
         return found;
     }
 
-    Display* m_display;
+    Display* m_display = nullptr;
 };
 
 } // namespace qltest

@@ -1,10 +1,29 @@
 // Xlib lives in its own file: its None macro clashes with SFML's headers.
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace qle {
+
+namespace {
+
+// Kept open for the life of the process. Some X servers (Xvfb here) refuse a connection that arrives right
+// after another one closed; the graphics library ends the process when its own connection is refused, so
+// the engine connects first, retrying, and stays connected while the library connects.
+Display* g_probe = nullptr;
+
+Display* connectWithRetries() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return nullptr;
+}
+
+} // namespace
 
 bool displayAvailable(std::string& reason) {
     const char* name = std::getenv("DISPLAY");
@@ -12,13 +31,20 @@ bool displayAvailable(std::string& reason) {
         reason = "no display: DISPLAY is not set (start an X server or run under xvfb-run)";
         return false;
     }
-    // The graphics library ends the process when it cannot open the display, so try first.
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    if (!g_probe) g_probe = connectWithRetries();
+    if (!g_probe) {
         reason = std::string("no display: cannot open the X display \"") + name + "\"";
         return false;
     }
-    XCloseDisplay(display);
+    return true;
+}
+
+bool desktopSize(unsigned& width, unsigned& height) {
+    std::string reason;
+    if (!displayAvailable(reason)) return false;
+    const int screen = DefaultScreen(g_probe);
+    width = static_cast<unsigned>(DisplayWidth(g_probe, screen));
+    height = static_cast<unsigned>(DisplayHeight(g_probe, screen));
     return true;
 }
 

@@ -26,7 +26,17 @@ std::wstring Services::windowTitle;
 std::unique_ptr<NParser> Services::s_parserStack;
 std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
 
-NovelState::NovelState() = default;
+// The script words for entity types come from the command vocabulary, which exists before any state.
+NovelState::NovelState() {
+    if (!Services::pNCommands) return;
+    NovelCommands& words = *Services::pNCommands;
+    typeWords = {{1, words.getScriptString(L"Types_all")},     {3, words.getScriptString(L"Types_bg")},
+                 {2, words.getScriptString(L"Types_cg")},      {4, words.getScriptString(L"Types_textbox")},
+                 {5, L"button"},                               {11, words.getScriptString(L"Types_sysButton")},
+                 {16, words.getScriptString(L"Types_bgm")},    {6, words.getScriptString(L"Types_sfx")},
+                 {7, words.getScriptString(L"Types_voice")},   {14, words.getScriptString(L"Types_backlog")},
+                 {13, words.getScriptString(L"Types_camera")}};
+}
 
 namespace {
 

@@ -105,6 +105,8 @@ void resetFrameLoop();
 
 // True when an X display can be opened; otherwise reason says what is missing.
 bool displayAvailable(std::string& reason);
+// Size of the default screen, read without opening another connection; false without a display.
+bool desktopSize(unsigned& width, unsigned& height);
 
 } // namespace qle
 

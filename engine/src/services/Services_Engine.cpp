@@ -12,6 +12,7 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "entities/EntityPasses.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
@@ -252,22 +253,18 @@ void Services::HandleEvents() {
 void Services::UpdateEntities() {
     NovelState* state = SysVars();
     if (!state) return;
-    // Entities, the camera, the backlog, button hover and timers join this pass with the entity model;
-    // the registry holds none of them yet.
+    updateLayeredEntities();
+    // Button hover, the backlog and timers join this pass with their subsystems.
+    updateCameraEntity();
     if (!state->gameMode && PeekParserStack()) {
         const auto parser = MainParser();
         if (parser) state->animations.erase(state->animations.upper_bound(parser->readlineno), state->animations.end());
     }
 }
 
-void Services::DrawEntities() {
-    // Layers are drawn in ascending order once entities can draw themselves (entity model); the scene is
-    // empty until then, so the frame shows the clear colour.
-}
+void Services::DrawEntities() { drawLayeredEntities(); }
 
-void BuryEntities() {
-    // Hidden entities can only exist once entities have a visibility history (entity model).
-}
+void BuryEntities() { buryHiddenEntities(); }
 
 void Services::ApplyTextreadMethod() {
     NovelState* state = SysVars();

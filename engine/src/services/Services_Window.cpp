@@ -1,10 +1,13 @@
 // The render window: window modes, the letterbox view, context activation, resolution changes and shutdown.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "script/NParser.h"
@@ -19,6 +22,24 @@ namespace {
 // X11 refuses larger windows with an error that ends the process; no game needs more.
 constexpr int kMaxWindowSide = 16384;
 
+// The desktop through the engine's own X connection: asking the graphics library would make it connect
+// and disconnect once more before the window exists.
+sf::VideoMode desktopMode() {
+    unsigned width = 0, height = 0;
+    if (desktopSize(width, height)) return sf::VideoMode(width, height);
+    return sf::VideoMode::getDesktopMode();
+}
+
+// When the last window went away only now, the library's next connection could be refused (see
+// displayAvailable): give the X server a moment.
+int64_t g_windowClosedAt = -1;
+void settleAfterClose() {
+    if (g_windowClosedAt < 0) return;
+    const int64_t since = platform::nowMs() - g_windowClosedAt;
+    if (since >= 0 && since < 20) std::this_thread::sleep_for(std::chrono::milliseconds(20 - since));
+    g_windowClosedAt = -1;
+}
+
 sf::String currentTitle() {
     const NovelState* state = Services::SysVars();
     return state ? sf::String(state->windowTitle) : sf::String();
@@ -26,7 +47,7 @@ sf::String currentTitle() {
 
 // SFML places a new window wherever the X server puts it, half off a small screen: centre it ourselves.
 void centreWindow() {
-    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    const sf::VideoMode desktop = desktopMode();
     const sf::Vector2u size = Services::pRenderWindow->getSize();
     const int x = std::max(0, (static_cast<int>(desktop.width) - static_cast<int>(size.x)) / 2);
     const int y = std::max(0, (static_cast<int>(desktop.height) - static_cast<int>(size.y)) / 2);
@@ -113,7 +134,8 @@ void Services::SetWindowMode(uint8_t mode, int width, int height) {
     }
     if (!canCreateWindow(width, height)) return;
     pRenderTexture.reset();
-    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    if (!pRenderWindow) settleAfterClose();
+    const sf::VideoMode desktop = desktopMode();
     const sf::FloatRect whole(0.f, 0.f, 1.f, 1.f);
     switch (mode) {
     case WINDOWMODE_FULLSCREEN:
@@ -179,6 +201,9 @@ void Services::CloseEngine() {
     NHelper::forceUSKeyboardLayout();
     resetFrameLoop();
     ActivateRenderWindow();
+    if (PeekParserStack()) {
+        if (auto mainParser = MainParser()) mainParser->SaveCurReadlineTracker();
+    }
     for (const auto& state : NovelStates()) state->editorCG.reset();
     SetParserStack(nullptr);
     pNCommands.reset();
@@ -187,6 +212,7 @@ void Services::CloseEngine() {
     pRenderTexture.reset();
     pRenderWindow->close();
     pRenderWindow.reset();
+    g_windowClosedAt = platform::nowMs();
     NHelper::restoreKeyboardLayout();
     platform::debugOutput("[CloseEngine] COMPLETE \n");
 }

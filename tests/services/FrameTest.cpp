@@ -1,0 +1,128 @@
+// The frame on a real window under the test display: pacing, clearing, the close request, message-box
+// answers and the main-thread task queue.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "GameFixture.h"
+#include "platform/Clock.h"
+#include "support/NHelper.h"
+#include "services/Services.h"
+#include "../host/X11Probe.h"
+
+namespace {
+
+using qle::Services;
+
+// Steps the engine's clock by hand so that a test second is exactly 1000 updates of 1 ms.
+struct ManualClock {
+    int64_t now = 5'000'000;
+    ManualClock() {
+        qle::platform::setClockForTesting([this] { return now; });
+    }
+    ~ManualClock() { qle::platform::setClockForTesting({}); }
+};
+
+void runFrames(ManualClock& clock, int updates) {
+    for (int i = 0; i < updates; ++i) {
+        Services::UpdateEngine(true, true);
+        ++clock.now;
+    }
+}
+
+TEST(Frame, PacingCapsDrawnFramesWhileUpdatesRunEveryCall) {
+    ManualClock clock;
+    qltest::GameFixture game;
+    game.start();
+    ASSERT_TRUE(Services::SysVars());
+
+    runFrames(clock, 2001); // the second full second is counted at update 2001
+    EXPECT_EQ(Services::SysVars()->updatesLastSecond, 1000);
+    EXPECT_LE(Services::SysVars()->framesLastSecond, 72);
+    EXPECT_GE(Services::SysVars()->framesLastSecond, 70);
+
+    // While a save slot is written every update is a frame (the screenshot must not wait).
+    Services::SysVars()->saveLoadStatus = 1;
+    runFrames(clock, 2000); // one full second spent writing the slot
+    EXPECT_EQ(Services::SysVars()->framesLastSecond, Services::SysVars()->updatesLastSecond);
+}
+
+TEST(Frame, WindowShowsTheClearColour) {
+    ManualClock clock;
+    qltest::GameFixture game;
+    game.start();
+    qltest::X11Probe x;
+    ASSERT_TRUE(x.ok());
+    const Window w = Services::pRenderWindow->getSystemHandle();
+
+    runFrames(clock, 20);
+    EXPECT_EQ(x.pixel(w, 160, 120), 0x000000u) << "default clear colour is opaque black";
+
+    // The picture reaches the X server through the graphics library's own connection: give it a few frames.
+    Services::SysVars()->clearColour.set(sf::Color(200, 40, 10), false);
+    for (int i = 0; i < 100 && x.pixel(w, 160, 120) != 0xC8280Au; ++i) runFrames(clock, 15);
+    for (const auto& [px, py] : {std::pair{0, 0}, {160, 120}, {319, 239}})
+        EXPECT_EQ(x.pixel(w, px, py), 0xC8280Au) << px << "," << py;
+}
+
+struct CloseCase {
+    const char* settings;
+    const char* logLine;
+};
+
+class FrameClose : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(FrameClose, ClosingTheWindowEndsTheGameWithoutAMessageBoxScript) {
+    ManualClock clock;
+    qltest::GameFixture game(GetParam().settings);
+    game.start();
+    qltest::X11Probe x;
+    x.requestClose(Services::pRenderWindow->getSystemHandle());
+    for (int i = 0; i < 200 && !getGameOver(); ++i) {
+        Services::UpdateEngine(true, true);
+        ++clock.now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(getGameOver());
+    EXPECT_TRUE(Services::pRenderWindow->isOpen()) << "a close request never closes the window itself";
+    DestroyRenderWindow(); // closes the log
+    EXPECT_NE(qltest::readFile(game.dir() / "debug.txt").find(GetParam().logLine), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageBoxScript, FrameClose,
+                         ::testing::Values(CloseCase{"", "\nWARNING: MSG SCRIPT NOT SET: GAME END\n"},
+                                           CloseCase{"MsgboxScript=\"absent.txt\"",
+                                                     "\nERROR: MSG SCRIPT DOES NOT EXIST: GAME END\n"}));
+
+TEST(Frame, EndGameAnswerEndsTheGameOnlyOnYes) {
+    const std::pair<const wchar_t*, bool> answers[] = {{L"1", true}, {L"0", false}, {L"yes", false}, {L"", false}};
+    for (const auto& [answer, ends] : answers) {
+        ManualClock clock;
+        qltest::GameFixture game;
+        game.start();
+        qle::NovelState& state = *Services::SysVars();
+        state.curMsgboxType = L"Msg_endGame";
+        state.variables[L"Msg_endGame"] = answer;
+        runFrames(clock, 3);
+        EXPECT_EQ(state.gameOver, ends) << "answer '" << qle::NHelper::ws2s(answer) << "'";
+        DestroyRenderWindow();
+    }
+}
+
+TEST(Frame, QueuedTasksRunInOrderWithinOneFrame) {
+    ManualClock clock;
+    qltest::GameFixture game;
+    game.start();
+    std::vector<int> order;
+    Services::PostTask([&] {
+        order.push_back(1);
+        Services::PostTask([&] { order.push_back(3); }); // posted while running: same frame
+    });
+    std::thread other([&] { Services::PostTask([&] { order.push_back(2); }); });
+    other.join();
+    Services::UpdateEngine(true, true);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+} // namespace
