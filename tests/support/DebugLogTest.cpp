@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <regex>
+#include <cstdlib>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include <SFML/Graphics/Image.hpp>
@@ -44,6 +51,15 @@ protected:
     qltest::ScopedCwd m_cwd{m_dir.path()};
 };
 
+// '0' in pattern stands for any decimal digit.
+bool matchesPattern(const std::string& text, const std::string& pattern) {
+    if (text.size() != pattern.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (pattern[i] == '0' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i])
+            return false;
+    return true;
+}
+
 struct BoxRecorder {
     std::vector<std::wstring> texts;
     BoxRecorder() {
@@ -62,10 +78,10 @@ TEST_F(DebugLogTest, FileUnderPathPrefixStartsWithTimeLine) {
     qltest::writeFile(m_dir / "debug.txt", "old contents of an earlier run\n");
     NHelper::OutputDebugStringN(L"[Init] hello\n");
     const std::string text = log();
-    EXPECT_TRUE(
-        std::regex_match(text, std::regex(R"(LOG START TIME \(d-m-y\): \d\d-\d\d-\d{4} \d\d:\d\d:\d\d\n\n)"
-                                          R"(\[Init\] hello\n)")))
-        << text;
+    const std::string head = "LOG START TIME (d-m-y): ";
+    ASSERT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_TRUE(matchesPattern(text.substr(head.size(), 19), "00-00-0000 00:00:00")) << text;
+    EXPECT_EQ(text.substr(head.size() + 19), "\n\n[Init] hello\n");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "Dlls" / "debug.txt"));
 }
 
@@ -81,11 +97,13 @@ TEST_F(DebugLogTest, MessagesFromSeveralThreadsKeepTheirOrder) {
         thread.join();
     const std::string text = body();
     std::vector<int> next(kThreads, 0);
-    std::regex line(R"(thread (\d) message (\d+)\n)");
     int total = 0;
-    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it, ++total) {
-        const int t = std::stoi((*it)[1]);
-        ASSERT_EQ(std::stoi((*it)[2]), next[t]) << "thread " << t << " out of order";
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line); ++total) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "thread %d message %d", &t, &i), 2) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        ASSERT_EQ(i, next[t]) << "thread " << t << " out of order";
         ++next[t];
     }
     EXPECT_EQ(total, kThreads * kPerThread);
@@ -204,9 +222,15 @@ TEST_F(DebugLogTest, SfmlErrorTextFollowsTheNextMessage) {
     NHelper::OutputDebugStringN(L"second\n");
     NHelper::OutputDebugStringN(L"third\n");
     const std::string text = body();
-    const std::regex expected(
-        R"(first\nsecond\n\n<<SFML>>Failed to load image "Images/missing\.png"[^\n]*\n\nthird\n)");
-    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+    // SFML's line ("Failed to load image ... Reason: ...") sits between "\n<<SFML>>" and "\n", after
+    // "second".
+    const std::string head = "first\nsecond\n\n<<SFML>>Failed to load image \"Images/missing.png\"";
+    const std::string tail = "\n\nthird\n";
+    ASSERT_GT(text.size(), head.size() + tail.size()) << text;
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+    EXPECT_EQ(text.substr(head.size(), text.size() - head.size() - tail.size()).find('\n'), std::string::npos)
+        << text;
 }
 
 TEST_F(DebugLogTest, UnwritableFileStillReachesDebuggerOutput) {
@@ -217,4 +241,28 @@ TEST_F(DebugLogTest, UnwritableFileStillReachesDebuggerOutput) {
     const std::string text = err.text();
     EXPECT_NE(text.find("still visible 7\n"), std::string::npos);
     EXPECT_NE(text.find("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"), std::string::npos);
+}
+
+// A forked child (a death test, a spawned helper) has the log's data but not its thread; it must still be
+// able to log and to exit, and the parent's log must go on.
+TEST_F(DebugLogTest, ForkedChildCanLogAndExit) {
+    NHelper::OutputDebugStringN(L"parent before fork\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        NHelper::OutputDebugStringN(L"child says hello\n");
+        DebugLog::flush();
+        std::exit(0); // runs the log's exit-time close
+    }
+    int status = -1;
+    for (int waited = 0; waited < 10000 && waitpid(child, &status, WNOHANG) == 0; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!WIFEXITED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child hung on exit";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    NHelper::OutputDebugStringN(L"parent after fork\n");
+    EXPECT_EQ(body(), "parent before fork\nparent after fork\n");
 }

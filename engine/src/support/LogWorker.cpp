@@ -1,6 +1,7 @@
 #include "support/LogWorker.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +34,30 @@ std::streamsize CaptureBuffer::xsputn(const char* s, std::streamsize n) {
     return n;
 }
 
+// A forked child has a copy of the worker but not its thread: joining it at exit would wait forever and
+// queued messages would never be written. The queue's lock is taken across fork() so the child's copy is
+// consistent; in the child the worker counts as stopped and later messages go to the debugger output only.
+struct ForkGuard {
+    static inline LogWorker* live = nullptr;
+    static void prepare() {
+        if (!live) return;
+        live->m_mutex.lock();
+        live->m_capture.lock();
+    }
+    static void parent() {
+        if (!live) return;
+        live->m_capture.unlock();
+        live->m_mutex.unlock();
+    }
+    static void child() {
+        if (!live) return;
+        live->m_forkedChild = live->m_closing = live->m_stopped = true;
+        live->m_queue.clear();
+        live->m_capture.unlock();
+        live->m_mutex.unlock();
+    }
+};
+
 namespace {
 std::string startLine() {
     char stamp[64] = {};
@@ -51,6 +76,10 @@ LogWorker::LogWorker(const std::string& path) {
     if (m_fd >= 0) writeFile(startLine());
     m_previousErr = sf::err().rdbuf(&m_capture);
     m_thread = std::thread([this] { run(); });
+    static const bool registered =
+        pthread_atfork(ForkGuard::prepare, ForkGuard::parent, ForkGuard::child) == 0;
+    (void)registered;
+    ForkGuard::live = this;
 }
 
 LogWorker::~LogWorker() {
@@ -59,6 +88,7 @@ LogWorker::~LogWorker() {
 
 void LogWorker::enqueue(std::wstring message) {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_forkedChild) platform::debugOutput(NHelper::ws2s(message));
     if (m_closing) return;
     m_queue.push_back(std::move(message));
     ++m_enqueued;
@@ -75,6 +105,7 @@ void LogWorker::flush() {
 }
 
 void LogWorker::close() {
+    if (m_forkedChild) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;

@@ -17,6 +17,8 @@ namespace qle {
 class CaptureBuffer : public std::streambuf {
 public:
     std::string take();
+    void lock() { m_mutex.lock(); }
+    void unlock() { m_mutex.unlock(); }
 
 protected:
     int_type overflow(int_type c) override;
@@ -44,6 +46,7 @@ public:
     bool isClosed();
 
 private:
+    friend struct ForkGuard;
     void run();
     void writeMessage(const std::wstring& message);
     void writeFile(const std::string& utf8);
@@ -60,7 +63,8 @@ private:
     uint64_t m_done = 0;
     bool m_workerWaiting = false;
     bool m_closing = false;
-    bool m_stopped = false; // thread joined
+    bool m_stopped = false;     // thread joined
+    bool m_forkedChild = false; // a fork() copy: the thread does not exist here
 
     std::mutex m_joinMutex;
     std::thread m_thread;
