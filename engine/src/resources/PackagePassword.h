@@ -5,7 +5,13 @@
 
 namespace qle {
 
-// The password in effect now: the environment value when set and not empty, otherwise the built-in default.
+constexpr size_t kPackagePasswordLength = 20;
+
+// The password in effect now: the environment value when it is a valid password, otherwise the built-in
+// default. An invalid environment value is ignored with a warning (once) that does not show the value.
 std::string packagePassword();
+
+// A package password is exactly 20 ASCII letters and digits (hosts copy it into 21-character buffers).
+bool isValidPackagePassword(const std::string& password);
 
 } // namespace qle

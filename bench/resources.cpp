@@ -1,0 +1,162 @@
+// Opening game files: 1,000 entries of a package that holds 5,000 small files, against the same 1,000
+// files read from the folder. The package stays open between reads, so an entry should cost at most about
+// twice a loose file.
+#include <unistd.h>
+#include <zip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "resources/NStream.h"
+#include "resources/PackagePassword.h"
+#include "services/Services.h"
+#include "support/LogContext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFiles = 5000;
+constexpr int kOpened = 1000;
+
+std::string fileName(int i) { return "Images/set" + std::to_string(i % 50) + "/file" + std::to_string(i) + ".png"; }
+
+std::string fileContent(int i) {
+    std::string content(2048 + (i % 7) * 300, '\0');
+    unsigned state = static_cast<unsigned>(i) * 2654435761u + 7;
+    for (size_t k = 0; k < content.size(); ++k) {
+        state = state * 1103515245u + 12345u;
+        content[k] = (k % 5 == 0) ? static_cast<char>(state >> 24) : static_cast<char>('a' + k % 17);
+    }
+    return content;
+}
+
+// A game folder with 5,000 loose files and Images.qlpak holding the same files (deflate, encrypted).
+class Fixture {
+public:
+    Fixture() {
+        m_dir = fs::temp_directory_path() / ("quillane-bench-resources-" + std::to_string(getpid()));
+        fs::create_directories(m_dir);
+        int error = 0;
+        zip_t* archive = zip_open((m_dir / "Images.qlpak").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        const std::string password = qle::packagePassword();
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = fileName(i);
+            m_contents.push_back(fileContent(i));
+            fs::create_directories((m_dir / name).parent_path());
+            std::ofstream(m_dir / name, std::ios::binary) << m_contents.back();
+            zip_source_t* source = zip_source_buffer(archive, m_contents.back().data(), m_contents.back().size(), 0);
+            const auto index = static_cast<zip_uint64_t>(zip_file_add(archive, name.c_str(), source, 0));
+            zip_file_set_encryption(archive, index, ZIP_EM_TRAD_PKWARE, password.c_str());
+        }
+        zip_close(archive);
+        m_oldCwd = fs::current_path();
+        fs::current_path(m_dir);
+        qle::Services::pathPrefix.clear();
+        // Log as a running game does (formatted, to debug.txt), since every open writes a log line.
+        qle::LogContext context;
+        context.hasNovelState = [] { return true; };
+        context.loggingEnabled = [] { return true; };
+        context.gameMode = [] { return false; };
+        qle::setLogContext(context);
+    }
+    ~Fixture() {
+        fs::current_path(m_oldCwd);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    // Every fifth file: spread over the whole package and all folders.
+    static std::string opened(int k) { return fileName(k * (kFiles / kOpened)); }
+
+private:
+    fs::path m_dir;
+    fs::path m_oldCwd;
+    std::vector<std::string> m_contents;
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+std::vector<std::wstring> widePaths() {
+    std::vector<std::wstring> paths;
+    for (int k = 0; k < kOpened; ++k) {
+        const std::string p = Fixture::opened(k);
+        paths.emplace_back(p.begin(), p.end());
+    }
+    return paths;
+}
+
+std::vector<std::string> narrowPaths() {
+    std::vector<std::string> paths;
+    for (int k = 0; k < kOpened; ++k) paths.push_back(Fixture::opened(k));
+    return paths;
+}
+
+// What loading a loose file costs before decoding: opening it and reading it whole into memory.
+int64_t readLoose(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return static_cast<int64_t>(ss.str().size());
+}
+
+int64_t openEntry(const std::wstring& path) {
+    qle::NStream stream;
+    return stream.open(path) ? stream.getSize() : -1;
+}
+
+void BM_PackageEntries(benchmark::State& state) {
+    fixture();
+    const auto paths = widePaths();
+    for (auto _ : state)
+        for (const auto& p : paths) benchmark::DoNotOptimize(openEntry(p));
+    state.SetItemsProcessed(state.iterations() * kOpened);
+}
+BENCHMARK(BM_PackageEntries)->Unit(benchmark::kMillisecond);
+
+void BM_LooseFiles(benchmark::State& state) {
+    fixture();
+    const auto paths = narrowPaths();
+    for (auto _ : state)
+        for (const auto& p : paths) benchmark::DoNotOptimize(readLoose(p));
+    state.SetItemsProcessed(state.iterations() * kOpened);
+}
+BENCHMARK(BM_LooseFiles)->Unit(benchmark::kMillisecond);
+
+// Both, interleaved in one run, with the ratio as a counter (goal: ratio <= 2).
+void BM_PackageToLooseRatio(benchmark::State& state) {
+    fixture();
+    const auto wide = widePaths();
+    const auto narrow = narrowPaths();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration packageTime{}, looseTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (const auto& p : wide) benchmark::DoNotOptimize(openEntry(p));
+        const auto t1 = Clock::now();
+        for (const auto& p : narrow) benchmark::DoNotOptimize(readLoose(p));
+        const auto t2 = Clock::now();
+        packageTime += t1 - t0;
+        looseTime += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations()) * kOpened;
+    const double packageUs = std::chrono::duration<double, std::micro>(packageTime).count() / n;
+    const double looseUs = std::chrono::duration<double, std::micro>(looseTime).count() / n;
+    state.counters["package_us"] = packageUs;
+    state.counters["loose_us"] = looseUs;
+    state.counters["ratio"] = packageUs / looseUs;
+}
+BENCHMARK(BM_PackageToLooseRatio)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

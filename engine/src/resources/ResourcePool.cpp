@@ -1,0 +1,242 @@
+#include "resources/ResourcePool.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <map>
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/Context.hpp>
+
+#include "resources/PackagePath.h"
+#include "script/NParser.h"
+#include "script/Parser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+template <class T> struct Pool {
+    std::map<std::wstring, std::weak_ptr<T>> entries;
+    ResourcePool::LoadMethod method;
+};
+
+template <class T> Pool<T>& poolOf() {
+    static Pool<T> pool;
+    return pool;
+}
+
+void activateContext() {
+    if (Services::pRenderWindow) ActivateRenderWindow();
+}
+
+// Asks the driver to act on queued texture deletions now rather than at some later frame.
+void flushGl() {
+    using FlushFn = void (*)();
+    static const auto flush = reinterpret_cast<FlushFn>(sf::Context::getFunction("glFlush"));
+    if (flush) flush();
+}
+
+std::wstring fullPathFor(const std::wstring& path) {
+    std::wstring full = Services::pathPrefix + path;
+    for (wchar_t& c : full)
+        if (c == L'\\') c = L'/';
+    return full;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void prepare(Texture& texture) { texture.setSmooth(true); }
+void prepare(Font&) {}
+
+template <class T> bool fail(std::shared_ptr<T>& out, const wchar_t* format, const std::wstring& path) {
+    NHelper::OutputDebugStringN(format, path.c_str());
+    out.reset();
+    flushGl();
+    return false;
+}
+
+template <class T> bool takeExisting(std::shared_ptr<T>& out, const std::wstring& key, const std::wstring& full) {
+    Pool<T>& pool = poolOf<T>();
+    auto found = pool.entries.find(key);
+    if (found == pool.entries.end()) return false;
+    activateContext();
+    out = found->second.lock();
+    if (out) {
+        NHelper::OutputDebugStringN(L"[ResourcePool::getExistingResource] filename:%s, refs:%i, pool_size:%i \n",
+                                    full.c_str(), static_cast<int>(out.use_count()),
+                                    static_cast<int>(pool.entries.size()));
+        return true;
+    }
+    NHelper::OutputDebugStringN(
+        L"WARNING. (ResourcePool::getExistingResource) filename:%s, refs:0. RELEASING. WILL RELOAD. \n",
+        full.c_str());
+    out.reset();
+    flushGl();
+    pool.entries.erase(found);
+    return false;
+}
+
+// Loads from the package; false (with the log line) when the stream or the decoder fails.
+template <class T> bool loadFromPackage(std::shared_ptr<T>& out, const std::wstring& full) {
+    auto stream = std::make_shared<NStream>();
+    if (!stream->open(full))
+        return fail(out, L"\n[ResourcePool::getNewResource] ERROR: open stream FAILED. filepath:%s \n\n", full);
+    out->stream = stream;
+    if (!out->loadFromStream(*stream))
+        return fail(out, L"\n[ResourcePool::getNewResource] ERROR: loadFromStream FAILED. filepath:%s \n\n", full);
+    ResourcePool::LoadMethod& method = poolOf<T>().method;
+    if (!method.methodDecided) {
+        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+        method.methodDecided = true;
+        method.fromPackages = true;
+    }
+    return true;
+}
+
+void logNewResource(const std::wstring& key, const std::wstring& full, long refs, size_t poolSize) {
+    NParser* stack = Services::PeekParserStack();
+    if (stack && !stack->m_parserDeque.empty()) {
+        NHelper::OutputDebugStringN(
+            L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, pool_size:%i, line(m:%i,c:%i) \n",
+            key.c_str(), full.c_str(), static_cast<int>(refs), static_cast<int>(poolSize),
+            stack->m_parserDeque.front()->readlineno, stack->m_parserDeque.back()->readlineno);
+        return;
+    }
+    NHelper::OutputDebugStringN(L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, pool_size:%i \n",
+                                key.c_str(), full.c_str(), static_cast<int>(refs), static_cast<int>(poolSize));
+}
+
+template <class T> bool getResourceOf(std::shared_ptr<T>& out, const std::wstring& path, bool alwaysTryFile) {
+    activateContext();
+    const std::wstring full = fullPathFor(path);
+    const std::wstring key = poolKeyFor(path);
+    if (takeExisting(out, key, full)) return true;
+
+    Pool<T>& pool = poolOf<T>();
+    out = std::make_shared<T>();
+    const std::string narrow = NHelper::ws2s(full);
+    bool fromFile = false;
+    // Checking for the file first keeps the media library from logging an error for every packaged game file.
+    if ((!(pool.method.methodDecided && pool.method.fromPackages) || alwaysTryFile) && isRegularFile(narrow))
+        fromFile = out->loadFromFile(narrow);
+    if (!fromFile && !loadFromPackage(out, full)) return false;
+    if (fromFile) {
+        // Keeps a game that works from folders working the same from case-sensitive packages.
+        if (!fileExistsExactCase(narrow))
+            return fail(out, L"\n[ResourcePool::getNewResource] ERROR: FILE (%s) DOES NOT EXIST \n\n", full);
+        if (!pool.method.methodDecided) {
+            NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+            pool.method.methodDecided = true;
+            pool.method.fromPackages = false;
+        }
+    }
+    out->name = key;
+    prepare(*out);
+    flushGl();
+    pool.entries[key] = out;
+    logNewResource(key, full, out.use_count(), pool.entries.size());
+    return true;
+}
+
+template <class T> void printPoolOf() {
+    const Pool<T>& pool = poolOf<T>();
+    if (pool.entries.empty()) {
+        NHelper::OutputDebugStringN(L"[ResourcePool::printPool] pool empty \n");
+        return;
+    }
+    for (const auto& [name, weak] : pool.entries)
+        NHelper::OutputDebugStringN(L"[ResourcePool::printPool] pool contents. name:\"%s\" use_count:%i \n",
+                                    name.c_str(), static_cast<int>(weak.use_count()));
+}
+
+template <class T> void releaseAllOf() {
+    NHelper::forceUSKeyboardLayout();
+    activateContext();
+    Pool<T>& pool = poolOf<T>();
+    for (const auto& [name, weak] : pool.entries)
+        if (!weak.expired())
+            NHelper::OutputDebugStringN(L"[releaseAllResources] WARNING. name:%s use_count:%i \n", name.c_str(),
+                                        static_cast<int>(weak.use_count()));
+    pool.entries.clear();
+    printPoolOf<T>();
+    NHelper::restoreKeyboardLayout();
+    NHelper::OutputDebugStringN(L"[releaseAllResources] COMPLETE \n\n");
+}
+
+} // namespace
+
+std::wstring poolKeyFor(const std::wstring& path) {
+    const std::wstring full = fullPathFor(path);
+    std::wstring prefix = Services::pathPrefix;
+    for (wchar_t& c : prefix)
+        if (c == L'\\') c = L'/';
+    const size_t slash = full.find(L'/', prefix.size());
+    return slash == std::wstring::npos ? full.substr(prefix.size()) : full.substr(slash + 1);
+}
+
+bool fileExistsExactCase(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* handle = opendir(dir.c_str());
+    if (!handle) return false;
+    bool found = false;
+    while (const dirent* entry = readdir(handle)) {
+        if (leaf == entry->d_name) {
+            found = true;
+            break;
+        }
+    }
+    closedir(handle);
+    return found;
+}
+
+bool ResourcePool::getResource(std::shared_ptr<Texture>& out, const std::wstring& path, bool alwaysTryFile) {
+    return getResourceOf(out, path, alwaysTryFile);
+}
+
+bool ResourcePool::getResource(std::shared_ptr<Font>& out, const std::wstring& path, bool alwaysTryFile) {
+    return getResourceOf(out, path, alwaysTryFile);
+}
+
+void ResourcePool::rel(std::shared_ptr<Texture>& res, bool eraseFromPool) {
+    NHelper::forceUSKeyboardLayout();
+    activateContext();
+    if (!res) {
+        NHelper::OutputDebugStringN(L"[ResourcePool::rel] image is nullptr \n");
+        NHelper::restoreKeyboardLayout();
+        return;
+    }
+    const std::wstring name = res->name;
+    res.reset();
+    auto& entries = poolOf<Texture>().entries;
+    auto found = entries.find(name);
+    if (found == entries.end()) {
+        NHelper::OutputDebugStringN(L"[ResourcePool::rel] search texture not found. filename:%s \n", name.c_str());
+    } else {
+        const long refs = found->second.use_count();
+        NHelper::OutputDebugStringN(L"[ResourcePool::rel] filename:%s refs:%i, pool_size:%i, eraseFromPool:%s \n",
+                                    name.c_str(), static_cast<int>(refs), static_cast<int>(entries.size()),
+                                    eraseFromPool ? L"true" : L"false");
+        if (eraseFromPool || refs == 0) entries.erase(found);
+    }
+    NHelper::restoreKeyboardLayout();
+}
+
+template <> void ResourcePool::releaseAllResources<Texture>() { releaseAllOf<Texture>(); }
+template <> void ResourcePool::releaseAllResources<Font>() { releaseAllOf<Font>(); }
+template <> void ResourcePool::printPool<Texture>() { printPoolOf<Texture>(); }
+template <> void ResourcePool::printPool<Font>() { printPoolOf<Font>(); }
+template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Texture>() { return poolOf<Texture>().method; }
+template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Font>() { return poolOf<Font>().method; }
+
+size_t ResourcePool::texturePoolSize() { return poolOf<Texture>().entries.size(); }
+size_t ResourcePool::fontPoolSize() { return poolOf<Font>().entries.size(); }
+
+} // namespace qle
