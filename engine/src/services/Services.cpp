@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -108,6 +109,22 @@ void readGlobalVariables(NovelState& state) {
 
 } // namespace
 
+// A host that exits without DestroyRenderWindow would otherwise leave the parser stack, the vocabulary and
+// the states to static destruction, where their destructors log into a log (and read a state list) that
+// may already be gone. Registered after the log exists, this runs before either is destroyed.
+void releaseAtExit() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit([] {
+        Services::SetParserStack(nullptr);
+        Services::pNCommands.reset();
+        Services::ClearNovelStates();
+        Services::pRenderTexture.reset();
+        Services::pRenderWindow.reset();
+    });
+}
+
 NovelState* Services::SysVars() { return m_NovelStates.empty() ? nullptr : m_NovelStates.back().get(); }
 NovelState* Services::FirstNovelState() { return m_NovelStates.empty() ? nullptr : m_NovelStates.front().get(); }
 
@@ -154,6 +171,7 @@ void Services::InitNovelState(bool isApp) {
         NHelper::OutputDebugStringN(L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");
     readGlobalVariables(state);
     NHelper::OutputDebugStringN(L"(Services::InitNovelState) camera, backlog, wait icon and mouse cursor: not implemented \n");
+    releaseAtExit();
 }
 
 void Services::PushNovelStateCopy() {

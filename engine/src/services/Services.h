@@ -102,6 +102,8 @@ struct FrameStats {
 const FrameStats& frameStats();
 // Forgets the accounting and drops queued tasks (engine shutdown).
 void resetFrameLoop();
+// Releases the engine's objects at process exit when the host did not shut the engine down.
+void releaseAtExit();
 
 // True when an X display can be opened; otherwise reason says what is missing.
 bool displayAvailable(std::string& reason);

@@ -101,7 +101,8 @@ sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float w
 }
 
 bool ActivateRenderWindow() {
-    if (!Services::pRenderWindow) return false;
+    // A closed window has no context left to activate; retrying would only fill the log.
+    if (!Services::pRenderWindow || !Services::pRenderWindow->isOpen()) return false;
     bool failed = false;
     for (int attempt = 0; attempt <= 10; ++attempt) {
         if (Services::pRenderWindow->setActive(true)) {
@@ -171,6 +172,7 @@ void Services::SetWindowMode(uint8_t mode, int width, int height) {
         LogFormatted(L"\n[Services::SetWindowMode] ERROR: render texture %ix%i not created \n", width, height);
         pRenderTexture.reset();
     }
+    releaseAtExit();
     if (NovelState* state = SysVars()) {
         state->windowMode = mode;
         pRenderWindow->setTitle(state->windowTitle);

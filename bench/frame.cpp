@@ -1,0 +1,193 @@
+// The frame and start-up, measured on a real window (run under xvfb-run when there is no display):
+//  - SkippedUpdate: CPU cost of one UpdateEngine call with an empty scene when pacing skips the frame;
+//  - StartToFirstFrame: from starting qlplay to its first presented frame, with its resident memory then;
+//  - IdleGame: CPU that qlplay uses while its game waits for a click.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "quillane/Engine.h"
+#include "services/Services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A game whose first script waits for the player at once.
+fs::path makeGame(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("quillane-bench-" + name + "-" + std::to_string(getpid()));
+    fs::create_directories(dir / "Config");
+    fs::create_directories(dir / "Scripts");
+    std::ofstream(dir / "Config/Config.xml")
+        << "<Tessary><Settings NovelTitle=\"Bench\" InitialScript=\"start.txt\" Width=\"800\" Height=\"600\" "
+           "ApplicationSize=\"Window\"/><GameSettings/></Tessary>";
+    std::ofstream(dir / "Scripts/start.txt") << "\n";
+    return dir;
+}
+
+bool haveDisplay(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return true;
+    state.SkipWithError("needs a display: run under xvfb-run");
+    return false;
+}
+
+void BM_SkippedUpdate(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    const fs::path game = makeGame("skip");
+    const fs::path old = fs::current_path();
+    fs::current_path(game);
+    setenv("QUILLANE_MSGBOX", "stderr", 1);
+    // A clock that stands still: after the first call every update falls inside the current frame slot.
+    qle::platform::setClockForTesting([] { return int64_t{1'000'000}; });
+    CreateRenderWindow(nullptr, 0, 800, 600, L"Bench", L"start.txt", L"", L"application", 1);
+    qle::Services::UpdateEngine(true, true);
+    const int64_t framesBefore = qle::frameStats().framesPresented;
+    for (auto _ : state) qle::Services::UpdateEngine(true, true);
+    if (qle::frameStats().framesPresented != framesBefore) state.SkipWithError("a frame was drawn");
+    DestroyRenderWindow();
+    qle::platform::setClockForTesting({});
+    fs::current_path(old);
+    fs::remove_all(game);
+}
+BENCHMARK(BM_SkippedUpdate);
+
+struct Child {
+    pid_t pid = -1;
+    int err = -1; // read end of the child's standard error
+};
+
+Child startQlplay(const fs::path& game) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const std::string qlplay = std::string(QUILLANE_BIN_DIR) + "/qlplay";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        setenv("QUILLANE_MSGBOX", "stderr", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        if (chdir(game.c_str()) != 0) _exit(126);
+        execl(qlplay.c_str(), qlplay.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    return {pid, pipeFds[0]};
+}
+
+// Reads the child's log output (the debugger output is standard error) until text shows up.
+bool waitForText(const Child& child, const std::string& text, int timeoutMs) {
+    std::string seen;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        pollfd fd{child.err, POLLIN, 0};
+        if (poll(&fd, 1, 50) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(child.err, buf, sizeof buf);
+        if (n <= 0) return false;
+        seen.append(buf, static_cast<size_t>(n));
+        if (seen.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void stop(Child& child) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    close(child.err);
+}
+
+// Keeps the child's standard error drained so that its log never blocks on a full pipe.
+void drain(const Child& child, std::chrono::milliseconds duration) {
+    const auto end = Clock::now() + duration;
+    char buf[4096];
+    while (Clock::now() < end) {
+        pollfd fd{child.err, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return;
+    }
+}
+
+double residentMB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    const fs::path game = makeGame("start");
+    double rss = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        Child child = startQlplay(game);
+        const bool presented = waitForText(child, "first frame presented", 10000);
+        const auto elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+        rss = residentMB(child.pid);
+        stop(child);
+        if (!presented) {
+            state.SkipWithError("qlplay presented no frame");
+            break;
+        }
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["rss_MB"] = rss;
+    fs::remove_all(game);
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_IdleGame(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    const fs::path game = makeGame("idle");
+    double share = 0;
+    for (auto _ : state) {
+        Child child = startQlplay(game);
+        if (!waitForText(child, "first frame presented", 10000)) {
+            stop(child);
+            state.SkipWithError("qlplay presented no frame");
+            break;
+        }
+        drain(child, std::chrono::milliseconds(500)); // past start-up
+        const double cpuBefore = cpuSeconds(child.pid);
+        const auto begin = Clock::now();
+        drain(child, std::chrono::seconds(3));
+        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        share = (cpuSeconds(child.pid) - cpuBefore) / wall;
+        stop(child);
+    }
+    state.counters["cpu_percent_of_one_core"] = share * 100.0;
+    fs::remove_all(game);
+}
+BENCHMARK(BM_IdleGame)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,116 @@
+// The lifecycle exports as a host calls them: in any order, before and after the novel state exists, in
+// application and in editor usage (the engine's window inside an X11 window of the test).
+#include <SFML/Graphics/RenderWindow.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "X11Probe.h"
+#include "platform/MessageBox.h"
+#include "quillane/Engine.h"
+#include "services/Services.h"
+
+namespace {
+
+using qle::Services;
+
+void writeGame(const qltest::fs::path& dir) {
+    qltest::writeFile(dir / "Config/Config.xml",
+                      "<Tessary><Settings NovelTitle=\"E\" InitialScript=\"start.txt\" Width=\"200\" Height=\"100\" "
+                      "ApplicationSize=\"Window\"/><GameSettings/></Tessary>");
+    qltest::writeFile(dir / "Scripts/start.txt", "\n");
+}
+
+class Exports : public ::testing::Test {
+protected:
+    Exports() { setenv("QUILLANE_MSGBOX", "stderr", 1); }
+    ~Exports() override { DestroyRenderWindow(); }
+    qltest::TempDir m_game;
+    qltest::ScopedCwd m_cwd{(writeGame(m_game.path()), m_game.path())};
+};
+
+TEST_F(Exports, AreSafeAndNeutralBeforeTheNovelStateExists) {
+    EXPECT_FALSE(isEngineFunctional());
+    EXPECT_FALSE(getGameOver()) << "no usage chosen yet: an editor may still be setting up";
+    UpdateRenderWindow();
+    InitNovelSettings(nullptr, 0, L"E", L"start.txt", L"", L"application", 1); // no window: refused
+    setGameOver();
+    DestroyRenderWindow();
+    EXPECT_FALSE(isEngineFunctional());
+    EXPECT_EQ(fillDLLVersion(nullptr), 0);
+}
+
+TEST_F(Exports, VersionIsReportedAndCopiedWithItsTerminator) {
+    EXPECT_STREQ(getDLLVersion(), L"1.0.3");
+    std::vector<wchar_t> buffer(16, L'#');
+    EXPECT_EQ(fillDLLVersion(buffer.data()), 5);
+    EXPECT_STREQ(buffer.data(), L"1.0.3");
+    EXPECT_EQ(buffer[6], L'#') << "nothing written past the terminator";
+}
+
+TEST_F(Exports, ApplicationUsageRunsUntilTheWindowIsGone) {
+    EXPECT_EQ(CreateRenderWindow(nullptr, 0, 200, 100, L"E", L"start.txt", L"", L"application", 1), 0u);
+    ASSERT_TRUE(isEngineFunctional());
+    const qle::NovelState& state = *Services::SysVars();
+    EXPECT_TRUE(state.gameMode);
+    EXPECT_TRUE(state.isApplication);
+    EXPECT_TRUE(state.loggingEnabled);
+    EXPECT_EQ(state.windowTitle, L"E -Quillane 1.0.3");
+    EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(200, 100));
+    EXPECT_FALSE(getGameOver());
+    setGameOver();
+    UpdateRenderWindow();
+    EXPECT_FALSE(getGameOver()) << "setGameOver has no effect";
+
+    Services::pRenderWindow->close();
+    EXPECT_TRUE(getGameOver()) << "a launcher must leave its loop once the window is gone";
+    DestroyRenderWindow();
+    EXPECT_FALSE(isEngineFunctional());
+    EXPECT_TRUE(getGameOver()) << "no novel state in application usage";
+}
+
+TEST_F(Exports, EditorUsageEmbedsTheWindowAndWaitsForInit) {
+    qltest::X11Probe x;
+    ASSERT_TRUE(x.ok());
+    const Window parent = XCreateSimpleWindow(x.display(), DefaultRootWindow(x.display()), 0, 0, 400, 300, 0, 0, 0);
+    XMapWindow(x.display(), parent);
+    XSync(x.display(), False);
+
+    // Any usage word other than "application", including a capitalised one, is the editor's.
+    const QlNativeWindow child = CreateRenderWindow(nullptr, parent, 320, 200, L"Ed", L"start.txt", L"", L"Application", 1);
+    ASSERT_NE(child, 0u);
+    Window root = 0, childParent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x.display(), static_cast<Window>(child), &root, &childParent, &children, &count);
+    if (children) XFree(children);
+    EXPECT_EQ(childParent, parent);
+    EXPECT_EQ(x.attributes(static_cast<Window>(child)).width, 320);
+    EXPECT_FALSE(isEngineFunctional()) << "the editor initialises when it is ready";
+    EXPECT_FALSE(getGameOver());
+
+    InitNovelSettings(nullptr, parent, L"Ed", L"start.txt", L"line one\n", L"editor", 1);
+    ASSERT_TRUE(isEngineFunctional());
+    EXPECT_FALSE(Services::SysVars()->gameMode) << "the editor starts in edit mode";
+    UpdateRenderWindow();
+    EXPECT_FALSE(getGameOver());
+    DestroyRenderWindow();
+    XDestroyWindow(x.display(), parent);
+}
+
+TEST_F(Exports, EditorUsageWithAMissingParentWindowFails) {
+    std::vector<std::pair<std::wstring, std::wstring>> boxes;
+    qle::platform::setMessageBoxSink([&](const std::wstring& t, const std::wstring& c) { boxes.emplace_back(t, c); });
+    EXPECT_EQ(CreateRenderWindow(nullptr, 0x7ffffff0, 320, 200, L"Ed", L"start.txt", L"", L"editor", 1), 0u);
+    qle::platform::setMessageBoxSink({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, L"\nERROR creating render window!");
+    EXPECT_EQ(boxes[0].second, L"\nERROR");
+    EXPECT_FALSE(Services::pRenderWindow);
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+// The line-keyed value history: which key a value lands under in edit and game mode, and what trimming
+// and cutting keep. The keys come from the running novel state and main parser.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "entities/LineMap.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+
+namespace {
+
+using qle::LineMap;
+using qle::Services;
+
+class LineMapTest : public ::testing::Test {
+protected:
+    void start(bool gameMode, bool withParser) {
+        if (withParser) Services::SetParserStack(std::make_unique<qle::NParser>(L"s.txt", L"1\n2\n3\n"));
+        Services::InitNovelState(gameMode);
+    }
+    void setMainLine(int line) { Services::MainParser()->readlineno = line; }
+    static std::vector<int> keys(const LineMap<int>& map) {
+        std::vector<int> out;
+        for (const auto& entry : map) out.push_back(entry.first);
+        return out;
+    }
+    qltest::TempDir m_dir;
+    qltest::ScopedCwd m_cwd{m_dir.path()};
+};
+
+TEST_F(LineMapTest, EditModeKeysByTheMainLineAndTrimKeepsTheCurrentLine) {
+    start(false, true);
+    LineMap<int> map(-1);
+    EXPECT_EQ(map.current(), -1);
+    EXPECT_EQ(map.firstLine(), -1);
+    for (const auto& [line, value] : {std::pair{3, 30}, {7, 70}, {7, 71}, {9, 90}}) {
+        setMainLine(line);
+        ASSERT_NE(map.set(value, true), nullptr);
+    }
+    EXPECT_EQ(keys(map), (std::vector<int>{3, 7, 9}));
+    EXPECT_EQ(map.current(), 90);
+
+    setMainLine(7); // the editor moved back
+    EXPECT_EQ(map.current(true), 71) << "the entry of line 7 itself stays";
+    EXPECT_EQ(keys(map), (std::vector<int>{3, 7}));
+
+    map.eraseFrom(3);
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.current(), -1);
+}
+
+TEST_F(LineMapTest, EditModeWithoutMainParserStoresNothing) {
+    start(false, false);
+    LineMap<int> map;
+    EXPECT_EQ(map.set(5, false), nullptr);
+    EXPECT_TRUE(map.empty());
+}
+
+TEST_F(LineMapTest, GameModeKeysGrowFromTheLineGameModeStartedAt) {
+    start(true, true);
+    Services::SysVars()->gameModeLine = 20;
+    setMainLine(2); // ignored in game mode
+    LineMap<int> map;
+    map.set(1, true);  // empty: gameModeLine + 1
+    map.set(2, true);  // last key + 1
+    map.set(3, false); // gameModeLine + 1 again, replacing the first value
+    EXPECT_EQ(keys(map), (std::vector<int>{21, 22}));
+    EXPECT_EQ(map.current(), 2);
+    map.trim(); // no effect in game mode
+    EXPECT_EQ(keys(map), (std::vector<int>{21, 22}));
+    EXPECT_EQ(map.map().at(21), 3);
+}
+
+} // namespace

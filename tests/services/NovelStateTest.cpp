@@ -1,0 +1,114 @@
+// The novel state without a window: what InitNovelState reads, copies for the editor's play-through, and
+// cutting line-versioned values back to an earlier line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameFixture.h"
+#include "platform/MessageBox.h"
+#include "script/NParser.h"
+
+namespace {
+
+using qle::Services;
+
+struct BoxRecorder {
+    std::vector<std::wstring> texts;
+    BoxRecorder() {
+        qle::platform::setMessageBoxSink([this](const std::wstring& text, const std::wstring&) { texts.push_back(text); });
+    }
+    ~BoxRecorder() { qle::platform::setMessageBoxSink({}); }
+};
+
+TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
+    qltest::TempDir game;
+    qltest::ScopedCwd cwd(game.path());
+    qltest::writeFile(game / "Config/Config.xml",
+                      qltest::configXml("MsgboxScript=\"box.txt\"",
+                                        "sysWaitInputIcon=\"wait.png\" sysMasterVolume=\"90\" sysSfxVolume=\"70\" "
+                                        "sysVoiceVolume=\"60\" sysTextSpeed=\"30\" sysAutoSpeed=\"50\" "
+                                        "sysAutoWait=\"1500\" sysTextSkipMethod=\"2\""));
+    qltest::writeFile(game / "SaveData/global0.xml",
+                      "<GlobalVars><v var_name=\"g_seen\" var_val=\"1\"/><v var_name=\"name\" var_val=\"Mina\"/></GlobalVars>");
+
+    Services::InitNovelState(true);
+    const qle::NovelState& s = *Services::SysVars();
+    EXPECT_TRUE(s.gameMode);
+    EXPECT_EQ(s.msgboxScript, L"box.txt");
+    EXPECT_EQ(s.sysWaitInputIcon, L"wait.png");
+    EXPECT_EQ(s.sysMasterVolume, 90);
+    EXPECT_EQ(s.sysBgmVolume, 0) << "an absent volume reads as 0, not the start value";
+    EXPECT_EQ(s.sysSfxVolume, 70);
+    EXPECT_EQ(s.sysVoiceVolume, 60);
+    EXPECT_EQ(s.sysTextSpeed, 30);
+    EXPECT_EQ(s.sysAutoSpeed, 50);
+    EXPECT_EQ(s.sysAutoWait, 1500);
+    EXPECT_EQ(s.sysTextSkipMethod, 2);
+    EXPECT_EQ(s.variables.at(L"g_seen"), L"1");
+    EXPECT_EQ(s.variables.at(L"name"), L"Mina");
+    EXPECT_TRUE(Services::pNCommands);
+    EXPECT_EQ(s.typeWords.at(5), L"button");
+}
+
+TEST(NovelState, MissingConfigStillBuildsTheWholeState) {
+    qltest::TempDir game;
+    qltest::ScopedCwd cwd(game.path());
+    qltest::writeFile(game / "SaveData/global0.xml", "<GlobalVars><v var_name=\"g\" var_val=\"7\"/></GlobalVars>");
+    BoxRecorder boxes;
+
+    Services::InitNovelState(false);
+    ASSERT_TRUE(Services::SysVars());
+    const qle::NovelState& s = *Services::SysVars();
+    EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), L"Config.xml file not found. cur-directory:"),
+              boxes.texts.end());
+    EXPECT_EQ(s.sysBgmVolume, 100) << "settings keep their start values";
+    EXPECT_EQ(s.sysTextSkipMethod, 1);
+    EXPECT_EQ(s.variables.at(L"g"), L"7") << "the steps after the configuration still ran";
+    EXPECT_TRUE(Services::pNCommands);
+}
+
+TEST(NovelState, PlayThroughCopyIsIndependentAndRevertRestores) {
+    qltest::TempDir game;
+    qltest::ScopedCwd cwd(game.path());
+    Services::InitNovelState(false);
+    qle::NovelState* original = Services::SysVars();
+    original->variables[L"x"] = L"1";
+    original->clearColour.setAt(3, sf::Color::Red);
+
+    Services::PushNovelStateCopy();
+    qle::NovelState* copy = Services::SysVars();
+    ASSERT_NE(copy, original);
+    EXPECT_EQ(copy->variables.at(L"x"), L"1");
+    EXPECT_EQ(copy->clearColour.current(), sf::Color::Red);
+    copy->variables[L"x"] = L"2";
+    copy->clearColour.setAt(8, sf::Color::Blue);
+    copy->gameMode = true;
+
+    Services::RevertNovelState();
+    ASSERT_EQ(Services::SysVars(), original);
+    EXPECT_EQ(original->variables.at(L"x"), L"1");
+    EXPECT_EQ(original->clearColour.current(), sf::Color::Red);
+    EXPECT_FALSE(original->gameMode);
+}
+
+TEST(NovelState, RemoveEntitiesFromLineCutsLineVersionedValuesAndMovesTheMainParser) {
+    qltest::TempDir game;
+    qltest::ScopedCwd cwd(game.path());
+    Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L"a\nb\nc\n"));
+    Services::InitNovelState(false); // edit mode
+    qle::NovelState& s = *Services::SysVars();
+    s.clearColour.setAt(9, sf::Color::Red);
+    s.clearColour.setAt(10, sf::Color::Green);
+    s.clearColour.setAt(12, sf::Color::Blue);
+    s.curUseTextareaName.setAt(11, L"box");
+    s.backlogTextareaName.setAt(4, L"log");
+
+    Services::RemoveEntitiesFromLine(10);
+    EXPECT_EQ(s.clearColour.current(), sf::Color::Red) << "line 10 and later are gone, line 9 stays";
+    EXPECT_TRUE(s.curUseTextareaName.empty());
+    EXPECT_EQ(s.backlogTextareaName.current(), L"log");
+    EXPECT_EQ(Services::MainParser()->readlineno, 10);
+}
+
+} // namespace
