@@ -35,8 +35,10 @@ std::wstring generateScript() {
     };
     std::wstring text;
     for (int line = 1; line <= kLines; ++line) {
-        if (line % 10 == 0) text += L"bookmark b" + std::to_wstring(line / 10);
-        else text += pattern[(line % 10) - 1];
+        if (line % 10 == 0)
+            text += L"bookmark b" + std::to_wstring(line / 10);
+        else
+            text += pattern[(line % 10) - 1];
         text += L'\n';
     }
     return text;
@@ -83,14 +85,15 @@ void BM_DispatchScript(benchmark::State& state) {
         qle::Services::MainParser()->ReadScript(-1);
         benchmark::DoNotOptimize(qle::Services::MainParser()->readlineno);
     }
-    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLines) * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(kLines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DispatchScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double secondsPerJump(qle::Parser& parser, const std::wstring& bookmark, int jumps) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < jumps; ++i) benchmark::DoNotOptimize(parser.GotoBookmark(bookmark));
+    for (int i = 0; i < jumps; ++i)
+        benchmark::DoNotOptimize(parser.GotoBookmark(bookmark));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / jumps;
 }
 

@@ -8,7 +8,9 @@ using qltest::ScriptFixture;
 
 TEST_F(ScriptFixture, CalledScriptPartGetsItsVariablesAndReturns) {
     makeGame();
-    script("lib.txt", "not_this\nbookmark greet _who _mood\nis_{{_who}}\nfeels_{{_mood}}\nscript_fin\nnot_this_either\n");
+    script(
+        "lib.txt",
+        "not_this\nbookmark greet _who _mood\nis_{{_who}}\nfeels_{{_mood}}\nscript_fin\nnot_this_either\n");
     start(L"script lib.txt greet mina 'calm'\nback_in_main\n");
     main()->ReadScript(-1);
     EXPECT_EQ(stack().size(), 1u);
@@ -52,7 +54,8 @@ TEST_F(ScriptFixture, StarJumpEndsCalledScriptsAndMovesTheMainParser) {
 }
 
 TEST_F(ScriptFixture, WaitOptionsSetTheirStatesAndEditModeNeverWaits) {
-    makeGame("<Keywords><CmdOptions><o name=\"movieFin\" custom=\"movieEnd\" /><o name=\"userCanEnd\" custom=\"skippable\" />"
+    makeGame("<Keywords><CmdOptions><o name=\"movieFin\" custom=\"movieEnd\" /><o name=\"userCanEnd\" "
+             "custom=\"skippable\" />"
              "</CmdOptions></Keywords>");
     start(L"");
     struct Case {

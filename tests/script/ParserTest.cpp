@@ -117,7 +117,8 @@ TEST_F(ScriptFixture, FailedGoToScriptLeavesTheParserWhereItWas) {
     EXPECT_EQ(main()->readlineno, 2);
     main()->ReadScript(-1);
     const std::string text = log();
-    EXPECT_NE(text.find("GoToScript] FAILED! dest-script:missing.txt, dest-bookmark:here"), std::string::npos);
+    EXPECT_NE(text.find("GoToScript] FAILED! dest-script:missing.txt, dest-bookmark:here"),
+              std::string::npos);
     EXPECT_NE(text.find("COMMAND:'c' script-name:main.txt curline:3"), std::string::npos);
 }
 

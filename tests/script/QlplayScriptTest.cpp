@@ -27,21 +27,24 @@ bool waitForText(const qltest::fs::path& file, const std::string& text, int time
 
 TEST(QlplayScript, ReadsTheInitialScriptAndReportsUnknownCommands) {
     qltest::TempDir game;
-    qltest::writeFile(game / "Config/Config.xml",
-                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary>\n\t<Settings NovelTitle=\"Lines\" "
-                      "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
-                      "CommandFile=\"commands.xml\" />\n\t<GameSettings />\n</Tessary>\n");
-    qltest::writeFile(game / "Config/commands.xml",
-                      "<ScriptStrings><Commands><c cmd=\"script\" name=\"call\" /></Commands></ScriptStrings>\n");
-    qltest::writeFile(game / "Scripts/start.txt",
-                      "// the first line is a comment\n\nfrobnicate now\ncall sub.txt\nbookmark end\nlast_line\n");
+    qltest::writeFile(
+        game / "Config/Config.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary>\n\t<Settings NovelTitle=\"Lines\" "
+        "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
+        "CommandFile=\"commands.xml\" />\n\t<GameSettings />\n</Tessary>\n");
+    qltest::writeFile(
+        game / "Config/commands.xml",
+        "<ScriptStrings><Commands><c cmd=\"script\" name=\"call\" /></Commands></ScriptStrings>\n");
+    qltest::writeFile(
+        game / "Scripts/start.txt",
+        "// the first line is a comment\n\nfrobnicate now\ncall sub.txt\nbookmark end\nlast_line\n");
     qltest::writeFile(game / "Scripts/sub.txt", "sub_line one\nscript_fin\n");
     qltest::X11Probe x;
     ASSERT_TRUE(x.ok()) << "needs a display (run under xvfb-run)";
 
     auto run = std::async(std::launch::async, [&] {
-        return qltest::runProcess({qltest::binPath("qlplay").string(), "--game", game.path().string()}, game.path(),
-                                  kEnv, 30000);
+        return qltest::runProcess({qltest::binPath("qlplay").string(), "--game", game.path().string()},
+                                  game.path(), kEnv, 30000);
     });
     const Window w = x.waitForWindow("Lines -Quillane 1.0.3");
     if (w == 0) {

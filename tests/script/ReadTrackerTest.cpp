@@ -6,9 +6,10 @@
 using qltest::ScriptFixture;
 
 namespace {
-const char* kTracker = "<?xml version=\"1.0\"?>\n<GlobalVars><var var_name=\"*seen\" var_val=\"1\" /></GlobalVars>\n"
-                       "<ReadTracker><Script name=\"main.txt\"><start-end start=\"1\" end=\"3\" />"
-                       "<start-end start=\"5\" end=\"9\" /></Script></ReadTracker>\n";
+const char* kTracker =
+    "<?xml version=\"1.0\"?>\n<GlobalVars><var var_name=\"*seen\" var_val=\"1\" /></GlobalVars>\n"
+    "<ReadTracker><Script name=\"main.txt\"><start-end start=\"1\" end=\"3\" />"
+    "<start-end start=\"5\" end=\"9\" /></Script></ReadTracker>\n";
 } // namespace
 
 TEST_F(ScriptFixture, ReadLinesKeepSkippingAndNewLinesStopIt) {

@@ -25,7 +25,8 @@ protected:
                   "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings InitialScript=\"main.txt\" "
                   "CommandFile=\"commands.xml\" /><GameSettings /></Tessary>\n");
         writeFile(m_dir / "Config/commands.xml",
-                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ScriptStrings>" + commandFileBody + "</ScriptStrings>\n");
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ScriptStrings>" + commandFileBody +
+                      "</ScriptStrings>\n");
         m_cwd = std::make_unique<ScopedCwd>(m_dir.path());
     }
 
@@ -40,7 +41,9 @@ protected:
         qle::Services::SetParserStack(std::make_unique<qle::NParser>(name, text));
     }
 
-    void script(const std::string& name, const std::string& text) { writeFile(m_dir / ("Scripts/" + name), text); }
+    void script(const std::string& name, const std::string& text) {
+        writeFile(m_dir / ("Scripts/" + name), text);
+    }
 
     std::shared_ptr<qle::Parser> main() { return qle::Services::MainParser(); }
     std::shared_ptr<qle::Parser> current() { return qle::Services::CurParser(); }
@@ -55,7 +58,8 @@ protected:
 
     static size_t count(const std::string& text, const std::string& what) {
         size_t n = 0;
-        for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+        for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+            ++n;
         return n;
     }
 

@@ -45,15 +45,18 @@ TEST_F(ScriptFixture, CommandsAcceptTheirTokenCountsAndWords) {
 
 TEST_F(ScriptFixture, CommandFileRenamesCommandsAndDefinesKeywords) {
     makeGame("<Commands><c cmd=\"wait\" name=\"pause now\" /><c cmd=\"nosuch\" name=\"x\" />"
-             "<c cmd=\"&quot;\" name=\"\" /><c cmd=\"jump\" name=\"goto\" /><c cmd=\"jump\" name=\"leap\" /></Commands>"
-             "<DisplayStrings><s name=\"Msg_endGame\" custom=\"Quit?\" /><s name=\"\" custom=\"skipped\" /></DisplayStrings>"
+             "<c cmd=\"&quot;\" name=\"\" /><c cmd=\"jump\" name=\"goto\" /><c cmd=\"jump\" name=\"leap\" "
+             "/></Commands>"
+             "<DisplayStrings><s name=\"Msg_endGame\" custom=\"Quit?\" /><s name=\"\" custom=\"skipped\" "
+             "/></DisplayStrings>"
              "<Keywords><Types><t name=\"cg\" custom=\"chara\" /></Types>"
-             "<CmdOptions><o name=\"repeat\" custom=\"again\" /><o name=\"repeat\" custom=\"twice\" /></CmdOptions>"
+             "<CmdOptions><o name=\"repeat\" custom=\"again\" /><o name=\"repeat\" custom=\"twice\" "
+             "/></CmdOptions>"
              "</Keywords>");
     start(L"");
     qle::NovelCommands& commands = *qle::Services::pNCommands;
     EXPECT_EQ(commands.wait->name(), L"pause");
-    EXPECT_EQ(commands.jump->name(), L"leap"); // the last rename wins
+    EXPECT_EQ(commands.jump->name(), L"leap");   // the last rename wins
     EXPECT_EQ(commands.textLine->name(), L"\""); // an empty rename is refused
     EXPECT_EQ(commands.commands().count(L"nosuch"), 0u);
     EXPECT_EQ(commands.getScriptString(L"Msg_endGame"), L"Quit?");

@@ -12,8 +12,9 @@ void logNotImplemented(const wchar_t* command) {
     static std::set<std::wstring> reported;
     if (!reported.insert(command).second) return;
     const std::shared_ptr<Parser> parser = Services::CurParser();
-    NHelper::OutputDebugStringN(L"WARNING. [CmdHandlers] command '%s' is not implemented yet. script-name:%s curline:%i \n",
-                                command, parser ? parser->scriptName.c_str() : L"", parser ? parser->readlineno : 0);
+    NHelper::OutputDebugStringN(
+        L"WARNING. [CmdHandlers] command '%s' is not implemented yet. script-name:%s curline:%i \n", command,
+        parser ? parser->scriptName.c_str() : L"", parser ? parser->readlineno : 0);
 }
 
 } // namespace qle::CmdHandlers

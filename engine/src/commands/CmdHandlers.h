@@ -11,8 +11,8 @@ namespace qle::CmdHandlers {
 using Tokens = std::vector<std::wstring>;
 
 // Flow
-int ExecuteWait(const Tokens& tokens);   // milliseconds, or -1 when no timed wait
-int ExecuteJump(const Tokens& tokens);   // bookmark line in the same script, 0 otherwise
+int ExecuteWait(const Tokens& tokens); // milliseconds, or -1 when no timed wait
+int ExecuteJump(const Tokens& tokens); // bookmark line in the same script, 0 otherwise
 void ExecuteScript(const Tokens& tokens, uint8_t parserType);
 void ExecuteKeyTrigger(const Tokens& tokens);
 void ExecuteTimer(const Tokens& tokens);

@@ -11,7 +11,9 @@
 namespace qle::CmdHandlers {
 
 namespace {
-const std::wstring& keyword(const wchar_t* key) { return Services::pNCommands->getScriptString(key); }
+const std::wstring& keyword(const wchar_t* key) {
+    return Services::pNCommands->getScriptString(key);
+}
 
 // Parser state for a wait option word, or PARSE_CONT when the word names no option.
 uint8_t waitOptionState(const Tokens& tokens) {
@@ -20,7 +22,8 @@ uint8_t waitOptionState(const Tokens& tokens) {
     if (n == 2 && option == keyword(L"CmdOptions_buttonSelect")) return WAIT_BUTTON_SELECT;
     if (n == 2 && option == keyword(L"CmdOptions_msgboxSelect")) return WAIT_MSGBOX_SELECT;
     if ((n == 2 || n == 3) && option == keyword(L"CmdOptions_movieFin"))
-        return n == 3 && tokens[2] == keyword(L"CmdOptions_userCanEnd") ? WAIT_MOVIE_FIN_USER_CAN_END : WAIT_MOVIE_FIN;
+        return n == 3 && tokens[2] == keyword(L"CmdOptions_userCanEnd") ? WAIT_MOVIE_FIN_USER_CAN_END
+                                                                        : WAIT_MOVIE_FIN;
     if (n == 2 && option == L"textInput") return WAIT_TEXT_INPUT;
     return PARSE_CONT;
 }
@@ -39,7 +42,8 @@ int ExecuteWait(const Tokens& tokens) {
             return -1;
         }
         int32_t ms = 0;
-        if (tokens.size() == 2 && NHelper::isNumber({tokens[1]}, true) && NHelper::toInt(tokens[1], ms)) return ms;
+        if (tokens.size() == 2 && NHelper::isNumber({tokens[1]}, true) && NHelper::toInt(tokens[1], ms))
+            return ms;
     }
     parser->setState(PARSE_FIN);
     return -1;
@@ -69,11 +73,12 @@ int ExecuteJump(const Tokens& tokens) {
     const std::shared_ptr<Parser> parser = stack->back();
     const int r = parser->GotoBookmark(target);
     if (r == -1) {
-        NHelper::OutputDebugStringN(L"[ExecuteJump] searched bookmark: '%s' does not exist. restored script. \n",
-                                    target.c_str());
+        NHelper::OutputDebugStringN(
+            L"[ExecuteJump] searched bookmark: '%s' does not exist. restored script. \n", target.c_str());
         return 0;
     }
-    NHelper::OutputDebugStringN(L"[ExecuteJump] searched bookmark: '%s' found at line: %i \n", target.c_str(), r);
+    NHelper::OutputDebugStringN(L"[ExecuteJump] searched bookmark: '%s' found at line: %i \n", target.c_str(),
+                                r);
     parser->setState(PARSE_CONT);
     return r;
 }
@@ -90,7 +95,8 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
     std::replace(path.begin(), path.end(), L'\\', L'/');
     std::wstring text;
     if (!NStream::ReadTxtFile(NHelper::ws2s(path), text)) {
-        NHelper::OutputDebugStringN(L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n", tokens[1].c_str());
+        NHelper::OutputDebugStringN(L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n",
+                                    tokens[1].c_str());
         text.clear();
     }
     const auto called = std::make_shared<Parser>(tokens[1], text, parserType);
@@ -115,8 +121,14 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
         stack->pop();
 }
 
-void ExecuteKeyTrigger(const Tokens&) { logNotImplemented(L"keyTrigger"); }
-void ExecuteTimer(const Tokens&) { logNotImplemented(L"timer"); }
-void ExecuteTimerEnd(const Tokens&) { logNotImplemented(L"timerEnd"); }
+void ExecuteKeyTrigger(const Tokens&) {
+    logNotImplemented(L"keyTrigger");
+}
+void ExecuteTimer(const Tokens&) {
+    logNotImplemented(L"timer");
+}
+void ExecuteTimerEnd(const Tokens&) {
+    logNotImplemented(L"timerEnd");
+}
 
 } // namespace qle::CmdHandlers

@@ -41,7 +41,11 @@ std::wstring ExpandVariables(const std::wstring& token) {
     return token;
 }
 
-void ExecuteVar(const Tokens&) { logNotImplemented(L"var"); }
-void ExecuteVarIf(const Tokens&) { logNotImplemented(L"if"); }
+void ExecuteVar(const Tokens&) {
+    logNotImplemented(L"var");
+}
+void ExecuteVarIf(const Tokens&) {
+    logNotImplemented(L"if");
+}
 
 } // namespace qle::CmdHandlers

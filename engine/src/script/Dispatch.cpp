@@ -34,27 +34,32 @@ void runInlineText(const Tokens& t) {
         ++i;
     }
     if (i >= t.size()) {
-        NHelper::OutputDebugStringN(L"WARNING. [ParseTokens] text command without text: '%s' \n", t[1].c_str());
+        NHelper::OutputDebugStringN(L"WARNING. [ParseTokens] text command without text: '%s' \n",
+                                    t[1].c_str());
         return;
     }
     std::wstring text = t[i];
     const bool closingQuote = !text.empty() && text.back() == L'\'';
     if (!text.empty() && text[0] == L'\'') text.erase(0, 1);
     if (closingQuote && !text.empty()) text.pop_back();
-    for (size_t j = i + 1; j < t.size(); ++j) text += L' ' + t[j];
-    H::InitTextarea({L"text", t[1], t[2], t[3], t[4], L"0", L"0", t[5], t[6], L"0", L"1", L"1", L"1", L"false", text},
-                    camera);
+    for (size_t j = i + 1; j < t.size(); ++j)
+        text += L' ' + t[j];
+    H::InitTextarea(
+        {L"text", t[1], t[2], t[3], t[4], L"0", L"0", t[5], t[6], L"0", L"1", L"1", L"1", L"false", text},
+        camera);
     H::SetTextboxMaxChars(t[1], maxChars);
 }
 
-void timed(Context& c, int duration) { c.result.duration = duration; }
+void timed(Context& c, int duration) {
+    c.result.duration = duration;
+}
 
 struct Entry {
     NovelCommands::CommandPtr NovelCommands::*command;
     void (*run)(Context&);
 };
 
-#define QLE_RUN(body) [](Context & c) { body; }
+#define QLE_RUN(body) [](Context& c) { body; }
 const Entry kDispatchTable[] = {
     {&NovelCommands::bg, QLE_RUN(H::ExecuteBg(c.tokens))},
     {&NovelCommands::cg, QLE_RUN(H::ExecuteCG(c.tokens))},
@@ -68,7 +73,8 @@ const Entry kDispatchTable[] = {
     {&NovelCommands::onBtnNotTouch, QLE_RUN(H::ExecuteOnBtnNotTouch(c.tokens))},
     {&NovelCommands::btnAliveRegion, QLE_RUN(H::ExecuteBtnAliveRegion(c.tokens))},
     {&NovelCommands::textLine, QLE_RUN(H::ExecuteLine(c.tokens, c.line, true); c.parser.setTextBlock(true))},
-    {&NovelCommands::textLineContinued, QLE_RUN(H::ExecuteLine(c.tokens, c.line, false); c.parser.setTextBlock(true))},
+    {&NovelCommands::textLineContinued,
+     QLE_RUN(H::ExecuteLine(c.tokens, c.line, false); c.parser.setTextBlock(true))},
     {&NovelCommands::tilde, QLE_RUN(H::ExecuteTilde(c.line))},
     {&NovelCommands::textbox, QLE_RUN(H::ExecuteTextarea(c.tokens))},
     {&NovelCommands::useTextbox, QLE_RUN(H::ExecuteUseTextbox(c.tokens))},
@@ -92,7 +98,8 @@ const Entry kDispatchTable[] = {
     {&NovelCommands::jump, QLE_RUN(c.result.jumpLine = H::ExecuteJump(c.tokens))},
     {&NovelCommands::script, QLE_RUN(H::ExecuteScript(c.tokens, CALLED_SCRIPT))},
     {&NovelCommands::keyTrigger, QLE_RUN(H::ExecuteKeyTrigger(c.tokens))},
-    {&NovelCommands::wait, QLE_RUN(timed(c, H::ExecuteWait(c.tokens)); if (c.result.duration != -1) c.result.sync = true)},
+    {&NovelCommands::wait,
+     QLE_RUN(timed(c, H::ExecuteWait(c.tokens)); if (c.result.duration != -1) c.result.sync = true)},
     {&NovelCommands::animation, QLE_RUN(H::ExecuteAnimation(c.tokens))},
     {&NovelCommands::loop, QLE_RUN(H::ExecuteLoop(c.tokens))},
     {&NovelCommands::loopEnd, QLE_RUN(H::ExecuteLoopEnd(c.tokens))},
@@ -101,8 +108,10 @@ const Entry kDispatchTable[] = {
     {&NovelCommands::fadeout, QLE_RUN(timed(c, H::ExecuteFadeout(c.tokens, c.result.sync)))},
     {&NovelCommands::rotate, QLE_RUN(timed(c, H::ExecuteRotate(c.tokens, c.result.sync)))},
     {&NovelCommands::zoom, QLE_RUN(timed(c, H::ExecuteZoom(c.tokens, c.result.sync)))},
-    {&NovelCommands::alphaFadein, QLE_RUN(c.result.sync = true; timed(c, H::ExecuteAlphaFade(c.tokens, true, true)))},
-    {&NovelCommands::alphaFadeout, QLE_RUN(c.result.sync = true; timed(c, H::ExecuteAlphaFade(c.tokens, true, false)))},
+    {&NovelCommands::alphaFadein,
+     QLE_RUN(c.result.sync = true; timed(c, H::ExecuteAlphaFade(c.tokens, true, true)))},
+    {&NovelCommands::alphaFadeout,
+     QLE_RUN(c.result.sync = true; timed(c, H::ExecuteAlphaFade(c.tokens, true, false)))},
     {&NovelCommands::alpha, QLE_RUN(timed(c, H::ExecuteAlpha(c.tokens, c.result.sync)))},
     {&NovelCommands::cameraReset, QLE_RUN(H::ExecuteCameraReset(c.tokens))},
     {&NovelCommands::layer, QLE_RUN(H::ExecuteLayer(c.tokens, -1))},

@@ -15,6 +15,7 @@ struct DispatchResult {
 
 // Runs the first command whose test accepts tokens. Prefix commands claim every line whose first token
 // starts with their word, so the order matters (alphaFadein before alpha, for example).
-DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens, bool sync);
+DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens,
+                            bool sync);
 
 } // namespace qle

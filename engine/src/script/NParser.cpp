@@ -45,7 +45,8 @@ void NParser::keepOnlyMainParser() {
 }
 
 void NParser::finishCalledParsers() {
-    for (size_t i = 1; i < m_parserDeque.size(); ++i) m_parserDeque[i]->setState(PARSE_SCRIPT_FIN);
+    for (size_t i = 1; i < m_parserDeque.size(); ++i)
+        m_parserDeque[i]->setState(PARSE_SCRIPT_FIN);
 }
 
 int NParser::find(const std::wstring& scriptName) const {
@@ -61,7 +62,8 @@ void NParser::stepFrame() {
     current->AutoContScript_ifNeeded();
     if (m_parserDeque.size() > 1 &&
         (m_parserDeque.back()->getState() == PARSE_SCRIPT_FIN || m_parserDeque.back()->isAtEnd())) {
-        NHelper::OutputDebugStringN(L"AutoContScript_ifNeeded(start): CurParser(not main) finished normally: pop\n");
+        NHelper::OutputDebugStringN(
+            L"AutoContScript_ifNeeded(start): CurParser(not main) finished normally: pop\n");
         pop();
         NHelper::OutputDebugStringN(L"AutoContScript_ifNeeded(fin): cur pushed parser count:%i \n",
                                     static_cast<int>(m_parserDeque.size()));

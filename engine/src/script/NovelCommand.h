@@ -8,7 +8,8 @@ namespace qle {
 class NovelCommand {
 public:
     // minimum/maximum count the command word too; -1 means "any" / "no upper limit". A maximum of 0 means
-    // "exactly minimum tokens". exact = false makes a prefix command (any first token starting with the word).
+    // "exactly minimum tokens". exact = false makes a prefix command (any first token starting with the
+    // word).
     NovelCommand(std::wstring name, int minimum, int maximum, bool exact);
 
     // Applies the command's rule to the current parser's tokens.

@@ -30,14 +30,16 @@ NovelCommands::~NovelCommands() {
 }
 
 void NovelCommands::registerCommands() {
-#define QLE_REGISTER_COMMAND(member, word, minimum, maximum, exact)                                             \
-    member = std::make_shared<NovelCommand>(word, minimum, maximum, exact);                                     \
+#define QLE_REGISTER_COMMAND(member, word, minimum, maximum, exact)                                          \
+    member = std::make_shared<NovelCommand>(word, minimum, maximum, exact);                                  \
     m_commands.emplace(word, member);
     QLE_NOVEL_COMMANDS(QLE_REGISTER_COMMAND)
 #undef QLE_REGISTER_COMMAND
 }
 
-const std::wstring& NovelCommands::getScriptString(const std::wstring& key) { return m_scriptStrings[key]; }
+const std::wstring& NovelCommands::getScriptString(const std::wstring& key) {
+    return m_scriptStrings[key];
+}
 
 NovelCommands::CommandPtr& NovelCommands::getCommand(const std::wstring& defaultName) {
     return m_commands[defaultName];
@@ -65,9 +67,10 @@ void readKeywordGroup(const pugi::xml_node& group, const std::wstring& prefix,
 // The vocabulary is built before the novel state exists, when the log writes formats unexpanded, so the
 // names go into the text itself (any '%' doubled for the case of a later reload).
 void warnEmptyRename(const std::wstring& cmd, const std::wstring& kept) {
-    std::wstring text = L"[NovelCommands] WARNING: command file gives '" + cmd + L"' an empty name. keeping '" +
-                        kept + L"' \n";
-    for (size_t p = text.find(L'%'); p != std::wstring::npos; p = text.find(L'%', p + 2)) text.insert(p, 1, L'%');
+    std::wstring text = L"[NovelCommands] WARNING: command file gives '" + cmd +
+                        L"' an empty name. keeping '" + kept + L"' \n";
+    for (size_t p = text.find(L'%'); p != std::wstring::npos; p = text.find(L'%', p + 2))
+        text.insert(p, 1, L'%');
     NHelper::OutputDebugStringN(text.c_str());
 }
 

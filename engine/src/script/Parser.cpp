@@ -28,18 +28,21 @@ Parser::Parser(const std::wstring& name, const std::wstring& text, uint8_t type)
     m_infile.load(text, bookmarkWord());
     CheckStream();
     if (parserType == MAIN_SCRIPT) NHelper::OutputDebugStringN(L"[Parser] CREATING MAIN PARSER... \n");
-    NHelper::OutputDebugStringN(L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n", scriptName.c_str());
+    NHelper::OutputDebugStringN(L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n",
+                                scriptName.c_str());
 }
 
 Parser::~Parser() {
     m_infile.clear();
-    NHelper::OutputDebugStringN(L"[~Parser] DESTRUCTION complete. final_script:\"%s\" \n", scriptName.c_str());
+    NHelper::OutputDebugStringN(L"[~Parser] DESTRUCTION complete. final_script:\"%s\" \n",
+                                scriptName.c_str());
     platform::debugOutput(std::string("[~Parser] DESTRUCTION COMPLETE\n"));
 }
 
 bool Parser::CheckStream() {
     if (m_infile.good()) return true;
-    NHelper::OutputDebugStringN(L"\n[Parser] WARNING: SCRIPT CORRUPTED OR NOT LOADED!!! \"%s\" \n", scriptName.c_str());
+    NHelper::OutputDebugStringN(L"\n[Parser] WARNING: SCRIPT CORRUPTED OR NOT LOADED!!! \"%s\" \n",
+                                scriptName.c_str());
     return false;
 }
 
@@ -49,8 +52,12 @@ bool Parser::HasParserAbove() const {
     return stack && static_cast<int>(stack->size()) > parserIndex + 1;
 }
 
-bool Parser::textBlock() { return textBlockFlags.current(true); }
-void Parser::setTextBlock(bool inBlock) { textBlockFlags.set(inBlock, false); }
+bool Parser::textBlock() {
+    return textBlockFlags.current(true);
+}
+void Parser::setTextBlock(bool inBlock) {
+    textBlockFlags.set(inBlock, false);
+}
 
 void Parser::ReadScript(int target) {
     if (gameOver() || m_ParserState == PARSE_STOP) return;
@@ -82,7 +89,8 @@ void Parser::ReadLoop() {
     std::wstring line;
     while (!ReadScriptBreak()) {
         curlineTokens.clear();
-        // A read that finds no further line ends the text; it is not a line and is neither tracked nor counted.
+        // A read that finds no further line ends the text; it is not a line and is neither tracked nor
+        // counted.
         if (!m_infile.readLine(line)) continue;
         UpdateLineTracker();
         textBlockFlags.trim();
@@ -94,18 +102,21 @@ void Parser::ReadLoop() {
         ++readlineno;
         if (!gameMode() && m_ParserState != SYNC_EXEC) m_ParserState = PARSE_CONT;
     }
-    if (curlineTokens.size() == 1 && curlineTokens[0] == L"script_fin") m_ParserState = PARSE_SCRIPT_FIN;
-    else if (m_ParserState == PARSE_CONT && !HasParserAbove()) m_ParserState = PARSE_FIN;
+    if (curlineTokens.size() == 1 && curlineTokens[0] == L"script_fin")
+        m_ParserState = PARSE_SCRIPT_FIN;
+    else if (m_ParserState == PARSE_CONT && !HasParserAbove())
+        m_ParserState = PARSE_FIN;
 }
 
 bool Parser::ReadScriptBreak() {
     if (HasParserAbove()) return true;
     if (m_infile.eof() || m_ParserState != PARSE_CONT) {
-        if (m_ParserState == PARSE_FIN) NHelper::OutputDebugStringN(L"[Parser::ReadScriptBreak] PARSE_FIN \n");
+        if (m_ParserState == PARSE_FIN)
+            NHelper::OutputDebugStringN(L"[Parser::ReadScriptBreak] PARSE_FIN \n");
         else
-            NHelper::OutputDebugStringN(
-                L"[Parser::ReadScriptBreak] m_infile.eof() || m_ParserState != PARSE_CONT. m_ParserState:%i \n",
-                static_cast<int>(m_ParserState));
+            NHelper::OutputDebugStringN(L"[Parser::ReadScriptBreak] m_infile.eof() || m_ParserState != "
+                                        L"PARSE_CONT. m_ParserState:%i \n",
+                                        static_cast<int>(m_ParserState));
         return true;
     }
     if (gameOver()) return true;
@@ -117,22 +128,25 @@ bool Parser::ReadScriptBreak() {
 }
 
 void Parser::ReadScriptJumpedToLine(int n) {
-    NHelper::OutputDebugStringN(L"[Parser::ReadScriptJumpedToLine] jump occured from:%i to line:%i (+refline:%i) \n",
-                                readlineno, n, n + refline);
+    NHelper::OutputDebugStringN(
+        L"[Parser::ReadScriptJumpedToLine] jump occured from:%i to line:%i (+refline:%i) \n", readlineno, n,
+        n + refline);
     readlineno = n;
 }
 
 void Parser::AutoContScript_ifNeeded() {
     if (!gameMode()) return;
     if (m_ParserState == SYNC_EXEC && platform::nowMs() - syncStart >= syncDuration) {
-        NHelper::OutputDebugStringN(L"[AutoContScript_ifNeeded] SYNC_EXEC COMPLETE. duration:%ims \n", syncDuration);
+        NHelper::OutputDebugStringN(L"[AutoContScript_ifNeeded] SYNC_EXEC COMPLETE. duration:%ims \n",
+                                    syncDuration);
         m_ParserState = PARSE_CONT;
         syncStart = platform::nowMs();
         syncDuration = 0;
     }
     if (m_ParserState == PARSE_CONT) {
         NHelper::OutputDebugStringN(
-            L"[AutoContScript_ifNeeded] PARSE_CONT: AUTO CONTINUE SCRIPT. start_readlineno:%i \n", readlineno);
+            L"[AutoContScript_ifNeeded] PARSE_CONT: AUTO CONTINUE SCRIPT. start_readlineno:%i \n",
+            readlineno);
         ReadScript(-1);
     }
 }

@@ -47,17 +47,20 @@ int Parser::GotoBookmark(const std::wstring& name) {
     if (!found) {
         setTextBlock(finalTextBlock);
         NHelper::OutputDebugStringN(
-            L"[GotoBookmark] ERROR. BOOKMARK:%s DOES NOT EXIST. restoring script to previous state \n", name.c_str());
+            L"[GotoBookmark] ERROR. BOOKMARK:%s DOES NOT EXIST. restoring script to previous state \n",
+            name.c_str());
         ResetToLine(readlineno + 1);
         return -1;
     }
     setTextBlock(found->textBlock);
     const int line = found->line;
-    NHelper::OutputDebugStringN(L"\n[GotoBookmark] jumping from line:%i to found bookmark:%s (line:%i)(+refline:%i) \n",
-                                readlineno, name.c_str(), line, line + refline);
+    NHelper::OutputDebugStringN(
+        L"\n[GotoBookmark] jumping from line:%i to found bookmark:%s (line:%i)(+refline:%i) \n", readlineno,
+        name.c_str(), line, line + refline);
     readlineno = line;
     m_infile.seekLine(line + 1);
-    for (size_t i = 2; i < found->tokens.size(); ++i) m_script_vars.emplace_back(found->tokens[i], std::wstring());
+    for (size_t i = 2; i < found->tokens.size(); ++i)
+        m_script_vars.emplace_back(found->tokens[i], std::wstring());
     return line;
 }
 
@@ -65,9 +68,9 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
     SaveCurReadlineTracker();
     std::wstring text;
     if (!NStream::ReadTxtFile(NHelper::ws2s(L"Scripts/" + name), text)) {
-        NHelper::OutputDebugStringN(
-            L"ERROR [Parser::GoToScript] FAILED! dest-script:%s, dest-bookmark:%s (COULD NOT READ TXT FILE) \n",
-            name.c_str(), bookmark.c_str());
+        NHelper::OutputDebugStringN(L"ERROR [Parser::GoToScript] FAILED! dest-script:%s, dest-bookmark:%s "
+                                    L"(COULD NOT READ TXT FILE) \n",
+                                    name.c_str(), bookmark.c_str());
         return;
     }
     scriptName = name;
@@ -80,10 +83,12 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
     if (!bookmark.empty()) {
         r = GotoBookmark(bookmark);
         if (r != -1)
-            NHelper::OutputDebugStringN(L"[GoToScript] script jump complete. current_script:%s, bookmark:%s \n",
-                                        scriptName.c_str(), bookmark.c_str());
+            NHelper::OutputDebugStringN(
+                L"[GoToScript] script jump complete. current_script:%s, bookmark:%s \n", scriptName.c_str(),
+                bookmark.c_str());
     } else {
-        NHelper::OutputDebugStringN(L"[GoToScript] script jump complete. current_script:%s \n", scriptName.c_str());
+        NHelper::OutputDebugStringN(L"[GoToScript] script jump complete. current_script:%s \n",
+                                    scriptName.c_str());
     }
     if (gameMode() || parserType != MAIN_SCRIPT) readlineno = r == -1 ? 0 : r;
     LoadCurReadlineTracker();
@@ -95,12 +100,14 @@ void Parser::setScriptText(const std::wstring& name, const std::wstring& text, b
         if (!(vars && vars->isApplication) || fullReset) {
             RemoveEntities();
             if (NovelState* state = Services::SysVars()) clearLineHistories(*state);
-            NHelper::OutputDebugStringN(L"[Parser::setScriptText] script rest. EDITOR MODE: RESETTING SYSVARS \n");
+            NHelper::OutputDebugStringN(
+                L"[Parser::setScriptText] script rest. EDITOR MODE: RESETTING SYSVARS \n");
         }
         textBlockFlags.clear();
         scriptName = name;
         readlineno = 1;
-        NHelper::OutputDebugStringN(L"[Parser::setScriptText] script reset. filename: \"%s\" \n", name.c_str());
+        NHelper::OutputDebugStringN(L"[Parser::setScriptText] script reset. filename: \"%s\" \n",
+                                    name.c_str());
     }
     if (readlineno == 0) readlineno = 1;
     m_infile.load(text, bookmarkWord());
@@ -110,13 +117,16 @@ void Parser::setScriptText(const std::wstring& name, const std::wstring& text, b
 
 void Parser::PushScriptVarNames(const Tokens& values) {
     if (values.size() < m_script_vars.size()) {
-        NHelper::OutputDebugStringN(L"\nERROR. [PushScriptVarNames] var_values.size() < m_script_vars.size()");
+        NHelper::OutputDebugStringN(
+            L"\nERROR. [PushScriptVarNames] var_values.size() < m_script_vars.size()");
         return;
     }
     for (size_t i = 0; i < m_script_vars.size(); ++i) {
         const std::wstring& value = values[i];
-        if (value.size() >= 2 && value[0] == L'\'') m_script_vars[i].second = value.substr(1, value.size() - 2);
-        else m_script_vars[i].second = value;
+        if (value.size() >= 2 && value[0] == L'\'')
+            m_script_vars[i].second = value.substr(1, value.size() - 2);
+        else
+            m_script_vars[i].second = value;
     }
 }
 

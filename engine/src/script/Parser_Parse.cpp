@@ -14,9 +14,13 @@ namespace qle {
 
 namespace {
 
-bool startsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
-bool isQuote(wchar_t c) { return c == L'\'' || c == L'"'; }
+bool isQuote(wchar_t c) {
+    return c == L'\'' || c == L'"';
+}
 
 // Joins quoted words into one token (quotes kept) and expands variables in the unquoted ones.
 Parser::Tokens joinQuotesAndExpand(Parser::Tokens& tokens) {
@@ -29,8 +33,10 @@ Parser::Tokens joinQuotesAndExpand(Parser::Tokens& tokens) {
             out.emplace_back();
         }
         if (!inQuote) {
-            if (token.find(L"{{") == std::wstring::npos) out.push_back(std::move(token));
-            else out.push_back(CmdHandlers::ExpandVariables(token));
+            if (token.find(L"{{") == std::wstring::npos)
+                out.push_back(std::move(token));
+            else
+                out.push_back(CmdHandlers::ExpandVariables(token));
             continue;
         }
         std::wstring& joined = out.back();
@@ -46,8 +52,10 @@ Parser::Tokens joinQuotesAndExpand(Parser::Tokens& tokens) {
 bool cutComment(std::wstring& line) {
     const size_t p = line.find(L"//");
     if (p == std::wstring::npos || p < 2 || line[p - 1] == L':') return false;
-    if (line.size() > 1 && line[0] == L'~') line = line.substr(1, p - 1);
-    else line.erase(p);
+    if (line.size() > 1 && line[0] == L'~')
+        line = line.substr(1, p - 1);
+    else
+        line.erase(p);
     return true;
 }
 
@@ -55,16 +63,20 @@ bool cutComment(std::wstring& line) {
 
 bool Parser::textBlockLine(const std::wstring& line, const Tokens& tokens) {
     if (!textBlock()) return false;
-    if (startsWith(line, L"\"")) CmdHandlers::ExecuteLine(tokens, line, true);
-    else if (startsWith(line, L"-\"")) CmdHandlers::ExecuteLine(tokens, line, false);
-    else if (line.size() >= 2) CmdHandlers::ExecuteLine(tokens, L"-\"" + line, false);
+    if (startsWith(line, L"\""))
+        CmdHandlers::ExecuteLine(tokens, line, true);
+    else if (startsWith(line, L"-\""))
+        CmdHandlers::ExecuteLine(tokens, line, false);
+    else if (line.size() >= 2)
+        CmdHandlers::ExecuteLine(tokens, L"-\"" + line, false);
     return true;
 }
 
 int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool triggered) {
     assert(Services::pNCommands != nullptr && "qle::Services::pNCommands != nullptr");
     if (tokensIn.empty()) {
-        NHelper::OutputDebugStringN(L"WARNING. [Parser::ParseTokens] parseTokens.size() == 0. using Parser.curlineTokens \n");
+        NHelper::OutputDebugStringN(
+            L"WARNING. [Parser::ParseTokens] parseTokens.size() == 0. using Parser.curlineTokens \n");
         tokensIn = curlineTokens;
         if (tokensIn.empty()) return readlineno;
     }
@@ -106,8 +118,9 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
     if (triggered) curlineTokens.swap(saved);
     if (result.jumpLine != 0) return result.jumpLine;
     if (!result.accepted && tokens[0] != L"script_fin")
-        NHelper::OutputDebugStringN(L"WARNING. [ParseTokens] UNKNOWN or INVALID COMMAND:'%s' script-name:%s curline:%i \n",
-                                    tokens[0].c_str(), scriptName.c_str(), readlineno);
+        NHelper::OutputDebugStringN(
+            L"WARNING. [ParseTokens] UNKNOWN or INVALID COMMAND:'%s' script-name:%s curline:%i \n",
+            tokens[0].c_str(), scriptName.c_str(), readlineno);
 
     const NovelState* vars = Services::SysVars();
     if (vars && (vars->gameMode || vars->tweenAnimationDisplay) && result.sync && result.duration >= 1 &&

@@ -25,16 +25,20 @@ void Parser::UpdateLineTracker() {
     auto range = readTracker.upper_bound(r);
     if (range != readTracker.begin()) {
         --range;
-        if (range->second == r - 1) range->second = r;
-        else if (r <= range->second) return; // read before
-        else readTracker.emplace(r, r);
+        if (range->second == r - 1)
+            range->second = r;
+        else if (r <= range->second)
+            return; // read before
+        else
+            readTracker.emplace(r, r);
     } else {
         readTracker.emplace(r, r);
     }
     NovelState* vars = Services::SysVars();
     if (vars->textReadMethod == 2 && vars->sysTextSkipMethod == 1) {
         vars->textReadMethod = 0;
-        NHelper::OutputDebugStringN(L"\n[Parser::UpdateLineTracker] Section not previously read: disabling skip \n");
+        NHelper::OutputDebugStringN(
+            L"\n[Parser::UpdateLineTracker] Section not previously read: disabling skip \n");
     }
 }
 
@@ -59,11 +63,12 @@ bool Parser::SaveCurReadlineTracker() {
         range.append_attribute("end") = end;
     }
     if (!GlobalData::save(doc)) {
-        NHelper::OutputDebugStringN(L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n",
-                                    scriptName.c_str());
+        NHelper::OutputDebugStringN(
+            L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n", scriptName.c_str());
         return false;
     }
-    NHelper::OutputDebugStringN(L"\n\n[Parser::SaveCurReadlineTracker] SAVED. filename: \"%s\" \n\n", scriptName.c_str());
+    NHelper::OutputDebugStringN(L"\n\n[Parser::SaveCurReadlineTracker] SAVED. filename: \"%s\" \n\n",
+                                scriptName.c_str());
     return true;
 }
 
@@ -72,11 +77,13 @@ bool Parser::LoadCurReadlineTracker() {
     pugi::xml_document doc;
     if (!GlobalData::load(doc)) return false;
     const std::string name = NHelper::ws2s(scriptName);
-    const pugi::xml_node script = doc.child("ReadTracker").find_child_by_attribute("Script", "name", name.c_str());
+    const pugi::xml_node script =
+        doc.child("ReadTracker").find_child_by_attribute("Script", "name", name.c_str());
     if (!script) return false;
     for (const pugi::xml_node& range : script.children())
         readTracker.emplace(range.attribute("start").as_int(0), range.attribute("end").as_int(0));
-    NHelper::OutputDebugStringN(L"\n\n[Parser::LoadCurReadlineTracker] LOADED. filename: \"%s\" \n\n", scriptName.c_str());
+    NHelper::OutputDebugStringN(L"\n\n[Parser::LoadCurReadlineTracker] LOADED. filename: \"%s\" \n\n",
+                                scriptName.c_str());
     return true;
 }
 

@@ -18,7 +18,9 @@ void ScriptText::load(const std::wstring& text, const std::wstring& bookmarkWord
     indexBookmarks(bookmarkWord);
 }
 
-void ScriptText::clear() { load(std::wstring()); }
+void ScriptText::clear() {
+    load(std::wstring());
+}
 
 void ScriptText::indexLines() {
     m_lineStarts.clear();
@@ -58,9 +60,11 @@ void ScriptText::indexBookmarks(const std::wstring& bookmarkWord) {
     for (size_t i = 0; i < m_lineStarts.size(); ++i) {
         size_t pos = m_lineStarts[i];
         const size_t end = i + 1 < m_lineStarts.size() ? m_lineStarts[i + 1] : m_text.size();
-        while (pos < end && isBlank(m_text[pos])) ++pos;
+        while (pos < end && isBlank(m_text[pos]))
+            ++pos;
         if (pos >= end) continue;
-        if (m_text[pos] == L'"') textBlock = true;
+        if (m_text[pos] == L'"')
+            textBlock = true;
         else if (m_text[pos] == L'~') {
             textBlock = false;
             ++pos;
@@ -78,8 +82,8 @@ void ScriptText::indexBookmarks(const std::wstring& bookmarkWord) {
     m_bookmarksIndexed = true;
 }
 
-const ScriptText::Bookmark* ScriptText::findBookmark(const std::wstring& bookmarkWord, const std::wstring& name,
-                                                     bool& finalTextBlock) {
+const ScriptText::Bookmark* ScriptText::findBookmark(const std::wstring& bookmarkWord,
+                                                     const std::wstring& name, bool& finalTextBlock) {
     if (!m_bookmarksIndexed || m_indexedWord != bookmarkWord) indexBookmarks(bookmarkWord);
     finalTextBlock = m_finalTextBlock;
     const auto found = m_firstBookmark.find(name);

@@ -11,7 +11,7 @@ namespace qle {
 class ScriptText {
 public:
     struct Bookmark {
-        int line = 0;          // 1-based
+        int line = 0;           // 1-based
         bool textBlock = false; // the text-block flag a scan from line 1 would leave after this line
         std::vector<std::wstring> tokens;
     };
