@@ -63,8 +63,7 @@ TEST_F(ScriptFixture, TriggeredLineLeavesTheReadLineAlone) {
     start(L"");
     qle::Parser& parser = *main();
     parser.curlineTokens = {L"outer", L"line"};
-    Tokens trigger{L"wait", L"300"};
-    parser.ParseTokens(L"wait 300", trigger, true);
+    parser.RunTriggeredLine(L"wait 300 // bound to a key");
     EXPECT_EQ(parser.curlineTokens, (Tokens{L"outer", L"line"}));
     EXPECT_EQ(parser.getState(), qle::SYNC_EXEC);
     EXPECT_EQ(parser.syncDuration, 300);

@@ -63,6 +63,8 @@ public:
     // Dispatches one line; returns readlineno, or the bookmark line a jump moved to. triggered = true for
     // command lines run on behalf of triggers, timers, buttons and message boxes.
     int ParseTokens(const std::wstring& line, Tokens& tokens, bool triggered);
+    // Runs one stored command line (a trigger's, a timer's, a button's) on behalf of this parser.
+    int RunTriggeredLine(const std::wstring& line);
 
     uint8_t getState() const { return m_ParserState; }
     void setState(uint8_t state) { m_ParserState = state; }

@@ -72,6 +72,12 @@ bool Parser::textBlockLine(const std::wstring& line, const Tokens& tokens) {
     return true;
 }
 
+int Parser::RunTriggeredLine(const std::wstring& line) {
+    Tokens tokens = NHelper::tokenize(line);
+    if (tokens.empty()) return readlineno;
+    return ParseTokens(line, tokens, true);
+}
+
 int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool triggered) {
     assert(Services::pNCommands != nullptr && "qle::Services::pNCommands != nullptr");
     if (tokensIn.empty()) {
