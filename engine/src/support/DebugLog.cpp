@@ -27,13 +27,13 @@ constexpr size_t kFormatBufferSize = 1024;
 // itself is never destroyed: code running later in static destruction may still log, and its messages
 // must find a closed worker rather than a destroyed one.
 struct WorkerCloser {
-    LogWorker* worker;
+    NHelper::LogWorker* worker;
     ~WorkerCloser() { worker->close(); }
 };
 
-LogWorker& worker() {
-    static LogWorker* const instance = [] {
-        auto* created = new LogWorker(DebugLog::filePath());
+NHelper::LogWorker& worker() {
+    static NHelper::LogWorker* const instance = [] {
+        auto* created = new NHelper::LogWorker(DebugLog::filePath());
         static WorkerCloser closer{created};
         return created;
     }();
@@ -70,7 +70,7 @@ void reportFailure(const std::exception* error) {
 void logMessage(const wchar_t* format, va_list* args) {
     if (!format) return;
     try {
-        LogWorker& log = worker();
+        NHelper::LogWorker& log = worker();
         if (std::wcscmp(format, DebugLog::kCloseMarker) == 0) {
             log.close();
             return;

@@ -37,6 +37,7 @@ std::streamsize CaptureBuffer::xsputn(const char* s, std::streamsize n) {
 // A forked child has a copy of the worker but not its thread: joining it at exit would wait forever and
 // queued messages would never be written. The queue's lock is taken across fork() so the child's copy is
 // consistent; in the child the worker counts as stopped and later messages go to the debugger output only.
+namespace NHelper {
 struct ForkGuard {
     static inline LogWorker* live = nullptr;
     static void prepare() {
@@ -57,6 +58,7 @@ struct ForkGuard {
         live->m_mutex.unlock();
     }
 };
+} // namespace NHelper
 
 namespace {
 std::string startLine() {
@@ -69,24 +71,24 @@ std::string startLine() {
 }
 } // namespace
 
-LogWorker::LogWorker(const std::string& path) {
+NHelper::LogWorker::LogWorker(const std::string& path) {
     // Plain descriptor writes: each message reaches the file in one write(2), so nothing waits in a user
     // buffer if the process dies, and other programs can read the file while the game runs.
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (m_fd >= 0) writeFile(startLine());
     m_previousErr = sf::err().rdbuf(&m_capture);
     m_thread = std::thread([this] { run(); });
-    static const bool registered =
-        pthread_atfork(ForkGuard::prepare, ForkGuard::parent, ForkGuard::child) == 0;
+    static const bool registered = pthread_atfork(NHelper::ForkGuard::prepare, NHelper::ForkGuard::parent,
+                                                  NHelper::ForkGuard::child) == 0;
     (void)registered;
-    ForkGuard::live = this;
+    NHelper::ForkGuard::live = this;
 }
 
-LogWorker::~LogWorker() {
+NHelper::LogWorker::~LogWorker() {
     close();
 }
 
-void LogWorker::enqueue(std::wstring message) {
+void NHelper::LogWorker::enqueue(std::wstring message) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_forkedChild) platform::debugOutput(NHelper::ws2s(message));
     if (m_closing) return;
@@ -98,13 +100,13 @@ void LogWorker::enqueue(std::wstring message) {
     if (wake) m_wake.notify_one();
 }
 
-void LogWorker::flush() {
+void NHelper::LogWorker::flush() {
     std::unique_lock<std::mutex> lock(m_mutex);
     const uint64_t target = m_enqueued;
     m_written.wait(lock, [&] { return m_done >= target || m_stopped; });
 }
 
-void LogWorker::close() {
+void NHelper::LogWorker::close() {
     if (m_forkedChild) return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,12 +124,12 @@ void LogWorker::close() {
     m_written.notify_all();
 }
 
-bool LogWorker::isClosed() {
+bool NHelper::LogWorker::isClosed() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_closing;
 }
 
-void LogWorker::run() {
+void NHelper::LogWorker::run() {
     std::deque<std::wstring> batch;
     for (;;) {
         {
@@ -139,7 +141,7 @@ void LogWorker::run() {
             batch.swap(m_queue);
         }
         for (const std::wstring& message : batch)
-            writeMessage(message);
+            concurrentLogger(message);
         const uint64_t count = batch.size();
         batch.clear();
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -148,7 +150,7 @@ void LogWorker::run() {
     }
 }
 
-void LogWorker::writeMessage(const std::wstring& message) {
+void NHelper::LogWorker::concurrentLogger(const std::wstring& message) {
     const std::string utf8 = NHelper::ws2s(message);
     platform::debugOutput(utf8);
     if (m_fd < 0) {
@@ -164,7 +166,7 @@ void LogWorker::writeMessage(const std::wstring& message) {
     platform::debugOutput(block);
 }
 
-void LogWorker::writeFile(const std::string& utf8) {
+void NHelper::LogWorker::writeFile(const std::string& utf8) {
     size_t done = 0;
     while (done < utf8.size()) {
         const ssize_t n = ::write(m_fd, utf8.data() + done, utf8.size() - done);

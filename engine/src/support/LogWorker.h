@@ -29,6 +29,7 @@ private:
     std::string m_text;
 };
 
+namespace NHelper {
 class LogWorker {
 public:
     // Truncates the file at path, writes the start line, redirects SFML's error output and starts the thread.
@@ -48,7 +49,8 @@ public:
 private:
     friend struct ForkGuard;
     void run();
-    void writeMessage(const std::wstring& message);
+    // One message: debugger output, then debug.txt, then any captured SFML text.
+    void concurrentLogger(const std::wstring& message);
     void writeFile(const std::string& utf8);
 
     int m_fd = -1;
@@ -69,5 +71,6 @@ private:
     std::mutex m_joinMutex;
     std::thread m_thread;
 };
+} // namespace NHelper
 
 } // namespace qle
