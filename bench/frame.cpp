@@ -29,7 +29,8 @@ using Clock = std::chrono::steady_clock;
 
 // A game whose first script waits for the player at once.
 fs::path makeGame(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("quillane-bench-" + name + "-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("quillane-bench-" + name + "-" + std::to_string(getpid()));
     fs::create_directories(dir / "Config");
     fs::create_directories(dir / "Scripts");
     std::ofstream(dir / "Config/Config.xml")
@@ -57,7 +58,8 @@ void BM_SkippedUpdate(benchmark::State& state) {
     CreateRenderWindow(nullptr, 0, 800, 600, L"Bench", L"start.txt", L"", L"application", 1);
     qle::Services::UpdateEngine(true, true);
     const int64_t framesBefore = qle::frameStats().framesPresented;
-    for (auto _ : state) qle::Services::UpdateEngine(true, true);
+    for (auto _ : state)
+        qle::Services::UpdateEngine(true, true);
     if (qle::frameStats().framesPresented != framesBefore) state.SkipWithError("a frame was drawn");
     DestroyRenderWindow();
     qle::platform::setClockForTesting({});
@@ -121,11 +123,13 @@ void drain(const Child& child, std::chrono::milliseconds duration) {
     }
 }
 
-double residentMB(pid_t pid) {
+// A field of /proc/<pid>/status in MB: VmRSS (all resident pages) or RssAnon (the process's own memory,
+// without mapped libraries such as the software OpenGL renderer).
+double residentMB(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
     return 0;
 }
 
@@ -145,13 +149,14 @@ double cpuSeconds(pid_t pid) {
 void BM_StartToFirstFrame(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     const fs::path game = makeGame("start");
-    double rss = 0;
+    double rss = 0, anon = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         Child child = startQlplay(game);
         const bool presented = waitForText(child, "first frame presented", 10000);
         const auto elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-        rss = residentMB(child.pid);
+        rss = residentMB(child.pid, "VmRSS");
+        anon = residentMB(child.pid, "RssAnon");
         stop(child);
         if (!presented) {
             state.SkipWithError("qlplay presented no frame");
@@ -160,6 +165,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(elapsed);
     }
     state.counters["rss_MB"] = rss;
+    state.counters["rss_anon_MB"] = anon;
     fs::remove_all(game);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -33,7 +33,11 @@ bool decodeUtf8(const std::string& in, std::wstring& out) {
     out.clear();
     for (size_t i = 0; i < in.size();) {
         const auto lead = static_cast<unsigned char>(in[i]);
-        int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        int extra = lead < 0x80             ? 0
+                    : (lead & 0xE0) == 0xC0 ? 1
+                    : (lead & 0xF0) == 0xE0 ? 2
+                    : (lead & 0xF8) == 0xF0 ? 3
+                                            : -1;
         if (extra < 0 || in.size() - i <= static_cast<size_t>(extra)) return false; // bad lead or cut short
         char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
         for (int k = 1; k <= extra; ++k) {
@@ -52,7 +56,8 @@ bool decodeUtf8(const std::string& in, std::wstring& out) {
 // atof semantics, truncated toward zero; values that do not fit an int read as 0.
 int toDimension(const char* text) {
     const double value = std::atof(text);
-    if (!std::isfinite(value) || value <= static_cast<double>(INT_MIN) - 1.0 || value >= static_cast<double>(INT_MAX) + 1.0)
+    if (!std::isfinite(value) || value <= static_cast<double>(INT_MIN) - 1.0 ||
+        value >= static_cast<double>(INT_MAX) + 1.0)
         return 0;
     return static_cast<int>(value);
 }
@@ -70,7 +75,8 @@ int readSettings(LaunchSettings& settings) {
     const std::string prefix = std::strstr(cwd, "Dlls") ? "../" : "";
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_file((prefix + "Config/Config.xml").c_str());
-    if (result.status == pugi::status_file_not_found) return fail(L"Config.xml file not found. cur-directory:");
+    if (result.status == pugi::status_file_not_found)
+        return fail(L"Config.xml file not found. cur-directory:");
 
     const pugi::xml_node node = doc.child("Tessary").child("Settings");
     const std::string title = node.attribute("NovelTitle").as_string();
@@ -79,7 +85,8 @@ int readSettings(LaunchSettings& settings) {
     settings.height = toDimension(node.attribute("Height").as_string());
     const std::string mode = node.attribute("ApplicationSize").as_string();
     if (!decodeUtf8(title, settings.title)) return fail(L"Config.xml NovelTitle is not valid UTF-8");
-    if (!decodeUtf8(script, settings.initialScript)) return fail(L"Config.xml InitialScript is not valid UTF-8");
+    if (!decodeUtf8(script, settings.initialScript))
+        return fail(L"Config.xml InitialScript is not valid UTF-8");
 
     if (mode == "Window")
         settings.windowMode = 1;
@@ -101,7 +108,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (chdir(argv[2]) != 0) {
-            std::fprintf(stderr, "qlplay: cannot enter the game folder %s: %s\n", argv[2], std::strerror(errno));
+            std::fprintf(stderr, "qlplay: cannot enter the game folder %s: %s\n", argv[2],
+                         std::strerror(errno));
             return 1;
         }
     }
@@ -113,7 +121,8 @@ int main(int argc, char** argv) {
 
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
-        return fail(L"Quillane cannot open its window: no display: DISPLAY is not set (start an X server or run under xvfb-run)");
+        return fail(L"Quillane cannot open its window: no display: DISPLAY is not set (start an X server or "
+                    L"run under xvfb-run)");
 
     CreateRenderWindow(nullptr, 0, settings.width, settings.height, settings.title.c_str(),
                        settings.initialScript.c_str(), L"", L"application", settings.windowMode);

@@ -20,9 +20,10 @@ namespace {
 using qle::Services;
 
 void writeGame(const qltest::fs::path& dir) {
-    qltest::writeFile(dir / "Config/Config.xml",
-                      "<Tessary><Settings NovelTitle=\"E\" InitialScript=\"start.txt\" Width=\"200\" Height=\"100\" "
-                      "ApplicationSize=\"Window\"/><GameSettings/></Tessary>");
+    qltest::writeFile(
+        dir / "Config/Config.xml",
+        "<Tessary><Settings NovelTitle=\"E\" InitialScript=\"start.txt\" Width=\"200\" Height=\"100\" "
+        "ApplicationSize=\"Window\"/><GameSettings/></Tessary>");
     qltest::writeFile(dir / "Scripts/start.txt", "\n");
 }
 
@@ -77,12 +78,14 @@ TEST_F(Exports, ApplicationUsageRunsUntilTheWindowIsGone) {
 TEST_F(Exports, EditorUsageEmbedsTheWindowAndWaitsForInit) {
     qltest::X11Probe x;
     ASSERT_TRUE(x.ok());
-    const Window parent = XCreateSimpleWindow(x.display(), DefaultRootWindow(x.display()), 0, 0, 400, 300, 0, 0, 0);
+    const Window parent =
+        XCreateSimpleWindow(x.display(), DefaultRootWindow(x.display()), 0, 0, 400, 300, 0, 0, 0);
     XMapWindow(x.display(), parent);
     XSync(x.display(), False);
 
     // Any usage word other than "application", including a capitalised one, is the editor's.
-    const QlNativeWindow child = CreateRenderWindow(nullptr, parent, 320, 200, L"Ed", L"start.txt", L"", L"Application", 1);
+    const QlNativeWindow child =
+        CreateRenderWindow(nullptr, parent, 320, 200, L"Ed", L"start.txt", L"", L"Application", 1);
     ASSERT_NE(child, 0u);
     Window root = 0, childParent = 0, *children = nullptr;
     unsigned count = 0;
@@ -104,7 +107,8 @@ TEST_F(Exports, EditorUsageEmbedsTheWindowAndWaitsForInit) {
 
 TEST_F(Exports, EditorUsageWithAMissingParentWindowFails) {
     std::vector<std::pair<std::wstring, std::wstring>> boxes;
-    qle::platform::setMessageBoxSink([&](const std::wstring& t, const std::wstring& c) { boxes.emplace_back(t, c); });
+    qle::platform::setMessageBoxSink(
+        [&](const std::wstring& t, const std::wstring& c) { boxes.emplace_back(t, c); });
     EXPECT_EQ(CreateRenderWindow(nullptr, 0x7ffffff0, 320, 200, L"Ed", L"start.txt", L"", L"editor", 1), 0u);
     qle::platform::setMessageBoxSink({});
     ASSERT_EQ(boxes.size(), 1u);

@@ -81,7 +81,8 @@ private:
         unsigned count = 0;
         if (!XQueryTree(m_display, at, &root, &parent, &children, &count)) return 0;
         Window found = 0;
-        for (unsigned i = 0; i < count && !found; ++i) found = find(children[i], title);
+        for (unsigned i = 0; i < count && !found; ++i)
+            found = find(children[i], title);
         if (children) XFree(children);
         return found;
     }

@@ -22,7 +22,8 @@ void makeGame(const path& dir, const std::string& settings) {
     qltest::writeFile(dir / "Scripts/start.txt", "\n");
 }
 
-std::string stdSettings(const std::string& title, const std::string& width = "320", const std::string& mode = "Window") {
+std::string stdSettings(const std::string& title, const std::string& width = "320",
+                        const std::string& mode = "Window") {
     return "NovelTitle=\"" + title + "\" InitialScript=\"start.txt\" Width=\"" + width +
            "\" Height=\"240\" ApplicationSize=\"" + mode + "\"";
 }
@@ -31,7 +32,8 @@ std::string stdSettings(const std::string& title, const std::string& width = "32
 struct RunningGame {
     std::future<qltest::ProcessResult> process;
     RunningGame(const std::vector<std::string>& argv, const path& cwd)
-        : process(std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, kEnv, 30000); })) {}
+        : process(
+              std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, kEnv, 30000); })) {}
 };
 
 TEST(Launcher, OpensTheConfiguredWindowAndEndsCleanlyOnClose) {
@@ -92,18 +94,23 @@ TEST(Launcher, ConfigurationErrorsShowTheirMessageAndFail) {
          "[MSGBOX] NovleConfig.xml ApplicationSize incorrect\n"},
         {"no mode", bad + "NovelTitle=\"T\" Width=\"320\" Height=\"240\"/></Tessary>",
          "[MSGBOX] NovleConfig.xml ApplicationSize incorrect\n"},
-        {"broken XML before the mode", bad + "NovelTitle=\"T\" Width=\"320", "[MSGBOX] NovleConfig.xml ApplicationSize incorrect\n"},
-        {"title not UTF-8", bad + stdSettings("T\xff") + "/></Tessary>", "[MSGBOX] Config.xml NovelTitle is not valid UTF-8\n"},
-        {"script not UTF-8", bad + "NovelTitle=\"T\" InitialScript=\"s\xc3(.txt\" ApplicationSize=\"Window\"/></Tessary>",
+        {"broken XML before the mode", bad + "NovelTitle=\"T\" Width=\"320",
+         "[MSGBOX] NovleConfig.xml ApplicationSize incorrect\n"},
+        {"title not UTF-8", bad + stdSettings("T\xff") + "/></Tessary>",
+         "[MSGBOX] Config.xml NovelTitle is not valid UTF-8\n"},
+        {"script not UTF-8",
+         bad + "NovelTitle=\"T\" InitialScript=\"s\xc3(.txt\" ApplicationSize=\"Window\"/></Tessary>",
          "[MSGBOX] Config.xml InitialScript is not valid UTF-8\n"},
-        {"zero width", bad + stdSettings("T", "abc") + "/></Tessary>", "[MSGBOX] Quillane cannot open its window: size 0x240"},
+        {"zero width", bad + stdSettings("T", "abc") + "/></Tessary>",
+         "[MSGBOX] Quillane cannot open its window: size 0x240"},
     };
     for (const ConfigCase& c : cases) {
         SCOPED_TRACE(c.name);
         qltest::TempDir game;
         qltest::writeFile(game / "Scripts/start.txt", "\n");
         if (!c.config.empty()) qltest::writeFile(game / "Config/Config.xml", c.config);
-        const qltest::ProcessResult result = qltest::runProcess({qltest::binPath("qlplay").string()}, game.path(), kEnv);
+        const qltest::ProcessResult result =
+            qltest::runProcess({qltest::binPath("qlplay").string()}, game.path(), kEnv);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
@@ -128,8 +135,8 @@ TEST(Launcher, WithoutAReachableDisplayFailsWithAClearMessage) {
 
 TEST(Launcher, GameFolderArgumentMustExist) {
     qltest::TempDir tmp;
-    const qltest::ProcessResult result =
-        qltest::runProcess({qltest::binPath("qlplay").string(), "--game", (tmp / "absent").string()}, tmp.path(), kEnv);
+    const qltest::ProcessResult result = qltest::runProcess(
+        {qltest::binPath("qlplay").string(), "--game", (tmp / "absent").string()}, tmp.path(), kEnv);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot enter the game folder"), std::string::npos) << result.err;
 }

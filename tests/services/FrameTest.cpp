@@ -61,7 +61,8 @@ TEST(Frame, WindowShowsTheClearColour) {
 
     // The picture reaches the X server through the graphics library's own connection: give it a few frames.
     Services::SysVars()->clearColour.set(sf::Color(200, 40, 10), false);
-    for (int i = 0; i < 100 && x.pixel(w, 160, 120) != 0xC8280Au; ++i) runFrames(clock, 15);
+    for (int i = 0; i < 100 && x.pixel(w, 160, 120) != 0xC8280Au; ++i)
+        runFrames(clock, 15);
     for (const auto& [px, py] : {std::pair{0, 0}, {160, 120}, {319, 239}})
         EXPECT_EQ(x.pixel(w, px, py), 0xC8280Au) << px << "," << py;
 }
@@ -96,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(MessageBoxScript, FrameClose,
                                                      "\nERROR: MSG SCRIPT DOES NOT EXIST: GAME END\n"}));
 
 TEST(Frame, EndGameAnswerEndsTheGameOnlyOnYes) {
-    const std::pair<const wchar_t*, bool> answers[] = {{L"1", true}, {L"0", false}, {L"yes", false}, {L"", false}};
+    const std::pair<const wchar_t*, bool> answers[] = {
+        {L"1", true}, {L"0", false}, {L"yes", false}, {L"", false}};
     for (const auto& [answer, ends] : answers) {
         ManualClock clock;
         qltest::GameFixture game;

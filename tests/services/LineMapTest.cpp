@@ -21,7 +21,8 @@ protected:
     void setMainLine(int line) { Services::MainParser()->readlineno = line; }
     static std::vector<int> keys(const LineMap<int>& map) {
         std::vector<int> out;
-        for (const auto& entry : map) out.push_back(entry.first);
+        for (const auto& entry : map)
+            out.push_back(entry.first);
         return out;
     }
     qltest::TempDir m_dir;

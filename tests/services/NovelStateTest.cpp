@@ -16,7 +16,8 @@ using qle::Services;
 struct BoxRecorder {
     std::vector<std::wstring> texts;
     BoxRecorder() {
-        qle::platform::setMessageBoxSink([this](const std::wstring& text, const std::wstring&) { texts.push_back(text); });
+        qle::platform::setMessageBoxSink(
+            [this](const std::wstring& text, const std::wstring&) { texts.push_back(text); });
     }
     ~BoxRecorder() { qle::platform::setMessageBoxSink({}); }
 };
@@ -24,13 +25,14 @@ struct BoxRecorder {
 TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
     qltest::TempDir game;
     qltest::ScopedCwd cwd(game.path());
-    qltest::writeFile(game / "Config/Config.xml",
-                      qltest::configXml("MsgboxScript=\"box.txt\"",
-                                        "sysWaitInputIcon=\"wait.png\" sysMasterVolume=\"90\" sysSfxVolume=\"70\" "
-                                        "sysVoiceVolume=\"60\" sysTextSpeed=\"30\" sysAutoSpeed=\"50\" "
-                                        "sysAutoWait=\"1500\" sysTextSkipMethod=\"2\""));
-    qltest::writeFile(game / "SaveData/global0.xml",
-                      "<GlobalVars><v var_name=\"g_seen\" var_val=\"1\"/><v var_name=\"name\" var_val=\"Mina\"/></GlobalVars>");
+    qltest::writeFile(
+        game / "Config/Config.xml",
+        qltest::configXml("MsgboxScript=\"box.txt\"",
+                          "sysWaitInputIcon=\"wait.png\" sysMasterVolume=\"90\" sysSfxVolume=\"70\" "
+                          "sysVoiceVolume=\"60\" sysTextSpeed=\"30\" sysAutoSpeed=\"50\" "
+                          "sysAutoWait=\"1500\" sysTextSkipMethod=\"2\""));
+    qltest::writeFile(game / "SaveData/global0.xml", "<GlobalVars><v var_name=\"g_seen\" var_val=\"1\"/><v "
+                                                     "var_name=\"name\" var_val=\"Mina\"/></GlobalVars>");
 
     Services::InitNovelState(true);
     const qle::NovelState& s = *Services::SysVars();
@@ -54,7 +56,8 @@ TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
 TEST(NovelState, MissingConfigStillBuildsTheWholeState) {
     qltest::TempDir game;
     qltest::ScopedCwd cwd(game.path());
-    qltest::writeFile(game / "SaveData/global0.xml", "<GlobalVars><v var_name=\"g\" var_val=\"7\"/></GlobalVars>");
+    qltest::writeFile(game / "SaveData/global0.xml",
+                      "<GlobalVars><v var_name=\"g\" var_val=\"7\"/></GlobalVars>");
     BoxRecorder boxes;
 
     Services::InitNovelState(false);

@@ -22,11 +22,11 @@ TEST(WindowMode, LetterboxKeepsTheAspectRatioCentred) {
         float desktopW, desktopH, w, h, left, top, width, height;
     };
     const Case cases[] = {
-        {1920, 1080, 800, 600, 0.125f, 0, 0.75f, 1},      // bars left and right
-        {1280, 720, 800, 600, 0.125f, 0, 0.75f, 1},       // same shape, other desktop
+        {1920, 1080, 800, 600, 0.125f, 0, 0.75f, 1},          // bars left and right
+        {1280, 720, 800, 600, 0.125f, 0, 0.75f, 1},           // same shape, other desktop
         {1280, 1024, 1280, 720, 0, 0.1484375f, 1, 0.703125f}, // bars top and bottom
-        {1920, 1080, 1280, 720, 0, 0, 1, 1},              // same aspect: whole screen
-        {1920, 1080, 0, 600, 0, 0, 1, 1},                 // nonsense size: whole screen
+        {1920, 1080, 1280, 720, 0, 0, 1, 1},                  // same aspect: whole screen
+        {1920, 1080, 0, 600, 0, 0, 1, 1},                     // nonsense size: whole screen
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.desktopW << "x" << c.desktopH);
@@ -51,7 +51,8 @@ TEST(WindowMode, FullWindowCoversTheScreenAndLetterboxesTheView) {
     EXPECT_EQ(view.getSize(), sf::Vector2f(800, 600));
     expectRect(view.getViewport(), 0.125f, 0, 0.75f, 1);
     ASSERT_TRUE(Services::pRenderTexture);
-    EXPECT_EQ(Services::pRenderTexture->getSize(), sf::Vector2u(800, 600)) << "the scene keeps its logical size";
+    EXPECT_EQ(Services::pRenderTexture->getSize(), sf::Vector2u(800, 600))
+        << "the scene keeps its logical size";
     EXPECT_EQ(Services::SysVars()->windowMode, 2);
 
     // Back to a normal window of the logical size, title kept.

@@ -27,9 +27,10 @@ int countXError(Display*, XErrorEvent*) {
 
 bool CreateEditorWindow(QlNativeWindow parent, int width, int height) {
     std::string reason;
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || parent == 0 || !displayAvailable(reason)) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || parent == 0 ||
+        !displayAvailable(reason)) {
         LogFormatted(L"\n[DLL::CreateRenderWindow] ERROR: no child window (parent %i, size %ix%i) %s \n",
-                                    static_cast<int>(parent), width, height, NHelper::s2ws(reason).c_str());
+                     static_cast<int>(parent), width, height, NHelper::s2ws(reason).c_str());
         return false;
     }
     DestroyEditorWindow();
@@ -38,15 +39,16 @@ bool CreateEditorWindow(QlNativeWindow parent, int width, int height) {
     // Xlib's default error handler ends the process, and a host may pass a stale window id.
     g_xErrors = 0;
     XErrorHandler previous = XSetErrorHandler(countXError);
-    const Window child = XCreateSimpleWindow(g_display, static_cast<Window>(parent), 0, 0, static_cast<unsigned>(width),
-                                             static_cast<unsigned>(height), 0, 0, 0);
+    const Window child =
+        XCreateSimpleWindow(g_display, static_cast<Window>(parent), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, 0, 0);
     XStoreName(g_display, child, "renderwindow");
     XMapWindow(g_display, child);
     XSync(g_display, False);
     XSetErrorHandler(previous);
     if (g_xErrors != 0) {
         LogFormatted(L"\n[DLL::CreateRenderWindow] ERROR: parent window %i not usable \n",
-                                    static_cast<int>(parent));
+                     static_cast<int>(parent));
         DestroyEditorWindow();
         return false;
     }

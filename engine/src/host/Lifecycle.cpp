@@ -29,7 +29,9 @@ namespace {
 constexpr wchar_t kVersion[] = L"1.0.3";
 bool g_crashHandlerInstalled = false;
 
-std::wstring text(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(); }
+std::wstring text(const wchar_t* s) {
+    return s ? std::wstring(s) : std::wstring();
+}
 
 std::wstring glString(GLenum name) {
     const auto* value = reinterpret_cast<const char*>(glGetString(name));
@@ -44,12 +46,15 @@ void logGraphicsContext() {
     qle::NHelper::OutputDebugStringN(L"Renderer: %s \n", glString(GL_RENDERER).c_str());
     qle::NHelper::OutputDebugStringN(L"GLSL version: %s \n", glString(GL_SHADING_LANGUAGE_VERSION).c_str());
     qle::NHelper::OutputDebugStringN(L"OpenGL depth_bits:%i, stencil_bits:%i, antialiasing_level:%i \n",
-                       static_cast<int>(settings.depthBits), static_cast<int>(settings.stencilBits),
-                       static_cast<int>(settings.antialiasingLevel));
-    qle::NHelper::OutputDebugStringN(L"Max Texture size:%i \n\n", static_cast<int>(sf::Texture::getMaximumSize()));
+                                     static_cast<int>(settings.depthBits),
+                                     static_cast<int>(settings.stencilBits),
+                                     static_cast<int>(settings.antialiasingLevel));
+    qle::NHelper::OutputDebugStringN(L"Max Texture size:%i \n\n",
+                                     static_cast<int>(sf::Texture::getMaximumSize()));
     if (major < 2 || (major == 2 && minor == 0))
-        qle::NHelper::OutputDebugStringN(L"\n(InitNovelSettings) ERROR: Quillane requires OpenGL Version 2.1 and up. Current version: %i.%i. \n",
-                           major, minor);
+        qle::NHelper::OutputDebugStringN(L"\n(InitNovelSettings) ERROR: Quillane requires OpenGL Version 2.1 "
+                                         L"and up. Current version: %i.%i. \n",
+                                         major, minor);
 }
 
 bool createRenderTextureForWindow() {
@@ -57,8 +62,8 @@ bool createRenderTextureForWindow() {
     const sf::Vector2u size = Services::pRenderWindow->getSize();
     Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
     if (Services::pRenderTexture->create(size.x, size.y, sf::ContextSettings())) return true;
-    qle::LogFormatted(L"\n(InitNovelSettings) ERROR: render texture %ix%i not created \n", static_cast<int>(size.x),
-                       static_cast<int>(size.y));
+    qle::LogFormatted(L"\n(InitNovelSettings) ERROR: render texture %ix%i not created \n",
+                      static_cast<int>(size.x), static_cast<int>(size.y));
     Services::pRenderTexture.reset();
     return false;
 }
@@ -76,7 +81,7 @@ void ReadGameplaySettings() {
     state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
     qle::NHelper::OutputDebugStringN(L"(InitNovelSettings) WARNING: wait-input icon '%s' not implemented \n",
-                       state->sysWaitInputIcon.c_str());
+                                     state->sysWaitInputIcon.c_str());
 }
 
 bool WarnWithoutNovelState(const wchar_t* exportName) {
@@ -100,10 +105,12 @@ QL_EXPORT void SetupBugTrapExceptionHandler() {
 
 QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow parent, int width, int height,
                                             const wchar_t* title, const wchar_t* initialScript,
-                                            const wchar_t* scriptText, const wchar_t* usage, uint8_t windowMode) {
+                                            const wchar_t* scriptText, const wchar_t* usage,
+                                            uint8_t windowMode) {
     SetupBugTrapExceptionHandler();
     std::wstring script = text(scriptText);
-    if (script.empty()) qle::NStream::ReadTxtFile("Scripts/" + qle::NHelper::ws2s(text(initialScript)), script);
+    if (script.empty())
+        qle::NStream::ReadTxtFile("Scripts/" + qle::NHelper::ws2s(text(initialScript)), script);
     Services::isApplication = text(usage) == L"application";
 
     if (Services::isApplication) {
@@ -113,7 +120,8 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
         return 0;
     }
     if (!Services::pRenderWindow) {
-        qle::NHelper::OutputDebugStringN(L"\n[DLL::CreateRenderWindow] ERROR: the render window could not be created \n");
+        qle::NHelper::OutputDebugStringN(
+            L"\n[DLL::CreateRenderWindow] ERROR: the render window could not be created \n");
         return 0;
     }
     Services::windowTitle = text(title) + L" -Quillane " + kVersion;
@@ -121,7 +129,8 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
     Services::pRenderWindow->clear(sf::Color(0, 0, 0, 255));
 
     qle::LogFormatted(L"\nDLL VERSION: %s\n", kVersion);
-    qle::NHelper::OutputDebugStringN(Services::isApplication ? L"Engine Usage: application \n" : L"Engine Usage: editor \n");
+    qle::NHelper::OutputDebugStringN(Services::isApplication ? L"Engine Usage: application \n"
+                                                             : L"Engine Usage: editor \n");
     if (Services::isApplication)
         InitNovelSettings(instance, parent, title, initialScript, script.c_str(), usage, windowMode);
     else
@@ -132,11 +141,12 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
 }
 
 QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t* title,
-                                 const wchar_t* initialScript, const wchar_t* scriptText, const wchar_t* usage,
-                                 uint8_t windowMode) {
+                                 const wchar_t* initialScript, const wchar_t* scriptText,
+                                 const wchar_t* usage, uint8_t windowMode) {
     (void)title;
     if (!Services::pRenderWindow) {
-        qle::NHelper::OutputDebugStringN(L"WARNING: (InitNovelSettings) no render window: call CreateRenderWindow first \n");
+        qle::NHelper::OutputDebugStringN(
+            L"WARNING: (InitNovelSettings) no render window: call CreateRenderWindow first \n");
         return;
     }
     if (!Services::pRenderTexture) createRenderTextureForWindow();
@@ -187,9 +197,13 @@ QL_EXPORT bool getGameOver() {
 
 QL_EXPORT void setGameOver() {}
 
-QL_EXPORT bool isEngineFunctional() { return Services::SysVars() != nullptr; }
+QL_EXPORT bool isEngineFunctional() {
+    return Services::SysVars() != nullptr;
+}
 
-QL_EXPORT const wchar_t* getDLLVersion() { return kVersion; }
+QL_EXPORT const wchar_t* getDLLVersion() {
+    return kVersion;
+}
 
 QL_EXPORT int fillDLLVersion(wchar_t* buffer) {
     if (!buffer) {

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "platform/DebugOutput.h"
+#include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/ConfigFile.h"
@@ -31,11 +32,16 @@ std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
 NovelState::NovelState() {
     if (!Services::pNCommands) return;
     NovelCommands& words = *Services::pNCommands;
-    typeWords = {{1, words.getScriptString(L"Types_all")},     {3, words.getScriptString(L"Types_bg")},
-                 {2, words.getScriptString(L"Types_cg")},      {4, words.getScriptString(L"Types_textbox")},
-                 {5, L"button"},                               {11, words.getScriptString(L"Types_sysButton")},
-                 {16, words.getScriptString(L"Types_bgm")},    {6, words.getScriptString(L"Types_sfx")},
-                 {7, words.getScriptString(L"Types_voice")},   {14, words.getScriptString(L"Types_backlog")},
+    typeWords = {{1, words.getScriptString(L"Types_all")},
+                 {3, words.getScriptString(L"Types_bg")},
+                 {2, words.getScriptString(L"Types_cg")},
+                 {4, words.getScriptString(L"Types_textbox")},
+                 {5, L"button"},
+                 {11, words.getScriptString(L"Types_sysButton")},
+                 {16, words.getScriptString(L"Types_bgm")},
+                 {6, words.getScriptString(L"Types_sfx")},
+                 {7, words.getScriptString(L"Types_voice")},
+                 {14, words.getScriptString(L"Types_backlog")},
                  {13, words.getScriptString(L"Types_camera")}};
 }
 
@@ -94,8 +100,9 @@ void readGameSettings(NovelState& state, const pugi::xml_document& config) {
     state.sysAutoSpeed = configInt(game, "sysAutoSpeed");
     state.sysAutoWait = configInt(game, "sysAutoWait");
     state.sysTextSkipMethod = configInt(game, "sysTextSkipMethod");
-    NHelper::OutputDebugStringN(L"(Services::InitNovelState) sysWaitInputIcon:%s sysBgmVolume:%i sysTextSpeed:%i \n",
-                                state.sysWaitInputIcon.c_str(), state.sysBgmVolume, state.sysTextSpeed);
+    NHelper::OutputDebugStringN(
+        L"(Services::InitNovelState) sysWaitInputIcon:%s sysBgmVolume:%i sysTextSpeed:%i \n",
+        state.sysWaitInputIcon.c_str(), state.sysBgmVolume, state.sysTextSpeed);
 }
 
 void readGlobalVariables(NovelState& state) {
@@ -125,8 +132,12 @@ void releaseAtExit() {
     });
 }
 
-NovelState* Services::SysVars() { return m_NovelStates.empty() ? nullptr : m_NovelStates.back().get(); }
-NovelState* Services::FirstNovelState() { return m_NovelStates.empty() ? nullptr : m_NovelStates.front().get(); }
+NovelState* Services::SysVars() {
+    return m_NovelStates.empty() ? nullptr : m_NovelStates.back().get();
+}
+NovelState* Services::FirstNovelState() {
+    return m_NovelStates.empty() ? nullptr : m_NovelStates.front().get();
+}
 
 qle::Entities& Services::Entities() {
     assert(m_NovelStates.empty() == false);
@@ -138,7 +149,9 @@ qle::NParser* Services::NParser() {
     return s_parserStack.get();
 }
 
-qle::NParser* Services::PeekParserStack() { return s_parserStack.get(); }
+qle::NParser* Services::PeekParserStack() {
+    return s_parserStack.get();
+}
 
 std::shared_ptr<Parser> Services::CurParser() {
     qle::NParser* stack = NParser();
@@ -152,7 +165,9 @@ std::shared_ptr<Parser> Services::MainParser() {
     return stack->m_parserDeque.front();
 }
 
-void Services::SetParserStack(std::unique_ptr<qle::NParser> stack) { s_parserStack = std::move(stack); }
+void Services::SetParserStack(std::unique_ptr<qle::NParser> stack) {
+    s_parserStack = std::move(stack);
+}
 
 void Services::InitNovelState(bool isApp) {
     (void)g_logContextInstalled;
@@ -168,9 +183,11 @@ void Services::InitNovelState(bool isApp) {
     if (LoadConfigFile(config))
         readGameSettings(state, config);
     else
-        NHelper::OutputDebugStringN(L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");
+        NHelper::OutputDebugStringN(
+            L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");
     readGlobalVariables(state);
-    NHelper::OutputDebugStringN(L"(Services::InitNovelState) camera, backlog, wait icon and mouse cursor: not implemented \n");
+    NHelper::OutputDebugStringN(
+        L"(Services::InitNovelState) camera, backlog, wait icon and mouse cursor: not implemented \n");
     releaseAtExit();
 }
 
@@ -230,8 +247,12 @@ void Services::RemoveEntitiesFromLine(int32_t line) {
     NHelper::OutputDebugStringN(L"(Services::RemoveEntitiesFromLine) complete. line:%i \n", line);
 }
 
-void Services::ClearNovelStates() { m_NovelStates.clear(); }
-std::vector<std::shared_ptr<NovelState>>& Services::NovelStates() { return m_NovelStates; }
+void Services::ClearNovelStates() {
+    m_NovelStates.clear();
+}
+std::vector<std::shared_ptr<NovelState>>& Services::NovelStates() {
+    return m_NovelStates;
+}
 
 void RemoveEntities() {
     NovelState* state = Services::SysVars();
@@ -247,9 +268,13 @@ void RemoveEntities() {
     if (Services::pRenderWindow) ActivateRenderWindow();
     reg.m_nameReferences.clear();
     NHelper::OutputDebugStringN(
-        L"[RemoveEntities] entity removal complete. entityLayers[]:%d, entityLines[]:%d, m_nameReferences[]:%d\n",
+        L"[RemoveEntities] entity removal complete. entityLayers[]:%d, entityLines[]:%d, "
+        L"m_nameReferences[]:%d, tex-pool:%d, font-pool:%d\n",
         static_cast<int>(reg.entityLayers.size()), static_cast<int>(reg.entityLines.size()),
-        static_cast<int>(reg.m_nameReferences.size()));
+        static_cast<int>(reg.m_nameReferences.size()), static_cast<int>(ResourcePool::texturePoolSize()),
+        static_cast<int>(ResourcePool::fontPoolSize()));
+    ResourcePool::releaseAllResources<Texture>();
+    ResourcePool::releaseAllResources<Font>();
     NHelper::restoreKeyboardLayout();
     NHelper::OutputDebugStringN(L"[RemoveEntities] COMPLETE \n");
 }
@@ -259,7 +284,9 @@ bool editMode() {
     const NovelState* state = Services::SysVars();
     return state && !state->gameMode;
 }
-bool hasMainParser() { return bottomParser() != nullptr; }
+bool hasMainParser() {
+    return bottomParser() != nullptr;
+}
 int32_t mainParserLine() {
     const Parser* parser = bottomParser();
     return parser ? parser->readlineno : -1;

@@ -38,7 +38,7 @@ public:
     // Current novel state, or null before InitNovelState.
     static NovelState* SysVars();
     static NovelState* FirstNovelState();
-    static qle::Entities& Entities();// asserts a novel state exists
+    static qle::Entities& Entities(); // asserts a novel state exists
 
     // Parser stack; null (with a warning) when it does not exist.
     static qle::NParser* NParser();
@@ -94,10 +94,10 @@ sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float w
 
 // Frame accounting of the current second, for diagnostics, tests and benchmarks.
 struct FrameStats {
-    int64_t secondStart = -1;      // -1 until the first frame
-    int32_t updates = 0;           // UpdateEngine calls in the current second
-    int32_t frames = 0;            // frames processed (after pacing) in the current second
-    int64_t framesPresented = 0;   // since start-up
+    int64_t secondStart = -1;    // -1 until the first frame
+    int32_t updates = 0;         // UpdateEngine calls in the current second
+    int32_t frames = 0;          // frames processed (after pacing) in the current second
+    int64_t framesPresented = 0; // since start-up
 };
 const FrameStats& frameStats();
 // Forgets the accounting and drops queued tasks (engine shutdown).

@@ -51,7 +51,8 @@ void onWindowClosed(NovelState& state) {
     NHelper::OutputDebugStringN(L"user locale:%s \n", locale.c_str());
     if (!Services::isApplication) return; // an editor decides itself when to close
     const auto answer = state.variables.find(L"Msg_endGame");
-    if (state.curMsgboxType == L"Msg_endGame" && answer != state.variables.end() && answer->second == L"1") return;
+    if (state.curMsgboxType == L"Msg_endGame" && answer != state.variables.end() && answer->second == L"1")
+        return;
     if (state.msgboxScript.empty()) {
         NHelper::OutputDebugStringN(L"\nWARNING: MSG SCRIPT NOT SET: GAME END\n");
         state.gameOver = true;
@@ -65,7 +66,8 @@ void onWindowClosed(NovelState& state) {
     }
     // Asking the player needs the message-box command; until it exists closing the window must still end
     // the game rather than leave the player without a way out.
-    NHelper::OutputDebugStringN(L"\nWARNING: (HandleEvents) end-game message box not implemented: GAME END\n");
+    NHelper::OutputDebugStringN(
+        L"\nWARNING: (HandleEvents) end-game message box not implemented: GAME END\n");
     state.gameOver = true;
 }
 
@@ -169,13 +171,16 @@ void drawFrame(NovelState& state) {
 // closing): every later step checks again.
 NovelState* liveState() {
     NovelState* state = Services::SysVars();
-    if (!state || state->gameOver || !Services::pRenderWindow || !Services::pRenderWindow->isOpen()) return nullptr;
+    if (!state || state->gameOver || !Services::pRenderWindow || !Services::pRenderWindow->isOpen())
+        return nullptr;
     return state;
 }
 
 } // namespace
 
-const FrameStats& frameStats() { return g_stats; }
+const FrameStats& frameStats() {
+    return g_stats;
+}
 
 void Services::PostTask(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(g_taskMutex);
@@ -222,7 +227,8 @@ void Services::UpdateEngine(bool render, bool handleInput) {
 
 void Services::HandleEvents() {
     if (g_handlingEvents)
-        NHelper::OutputDebugStringN(L"WARNING!!!! HANDLE_EVENTS CALLED AGAIN WHILST PREVIOUSLY HANDLE_EVENTS NOT FINISHED \n");
+        NHelper::OutputDebugStringN(
+            L"WARNING!!!! HANDLE_EVENTS CALLED AGAIN WHILST PREVIOUSLY HANDLE_EVENTS NOT FINISHED \n");
     g_handlingEvents = true;
     NovelState* state = SysVars();
     if (!state || !pRenderWindow || !pRenderWindow->isOpen()) {
@@ -258,13 +264,19 @@ void Services::UpdateEntities() {
     updateCameraEntity();
     if (!state->gameMode && PeekParserStack()) {
         const auto parser = MainParser();
-        if (parser) state->animations.erase(state->animations.upper_bound(parser->readlineno), state->animations.end());
+        if (parser)
+            state->animations.erase(state->animations.upper_bound(parser->readlineno),
+                                    state->animations.end());
     }
 }
 
-void Services::DrawEntities() { drawLayeredEntities(); }
+void Services::DrawEntities() {
+    drawLayeredEntities();
+}
 
-void BuryEntities() { buryHiddenEntities(); }
+void BuryEntities() {
+    buryHiddenEntities();
+}
 
 void Services::ApplyTextreadMethod() {
     NovelState* state = SysVars();

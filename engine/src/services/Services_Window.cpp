@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
@@ -145,7 +146,8 @@ void Services::SetWindowMode(uint8_t mode, int width, int height) {
             createWindow(desktop, sf::Style::None);
             pRenderWindow->setPosition({0, 0});
         } else {
-            createWindow(sf::VideoMode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32), sf::Style::Fullscreen);
+            createWindow(sf::VideoMode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32),
+                         sf::Style::Fullscreen);
         }
         setView(width, height, whole);
         break;
@@ -168,8 +170,10 @@ void Services::SetWindowMode(uint8_t mode, int width, int height) {
     glFlush();
     ActivateRenderWindow();
     pRenderTexture = std::make_unique<sf::RenderTexture>();
-    if (!pRenderTexture->create(static_cast<unsigned>(width), static_cast<unsigned>(height), sf::ContextSettings())) {
-        LogFormatted(L"\n[Services::SetWindowMode] ERROR: render texture %ix%i not created \n", width, height);
+    if (!pRenderTexture->create(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                sf::ContextSettings())) {
+        LogFormatted(L"\n[Services::SetWindowMode] ERROR: render texture %ix%i not created \n", width,
+                     height);
         pRenderTexture.reset();
     }
     releaseAtExit();
@@ -181,14 +185,17 @@ void Services::SetWindowMode(uint8_t mode, int width, int height) {
 
 void Services::SetEngineResolution(int width, int height) {
     if (isApplication) {
-        platform::debugOutput("\nERROR: (Services::SetEngineResolution) BEING CALLED BY APPLICATION (should only be called by editor) \n");
+        platform::debugOutput("\nERROR: (Services::SetEngineResolution) BEING CALLED BY APPLICATION (should "
+                              "only be called by editor) \n");
         return;
     }
     if (!pRenderWindow || width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
-        NHelper::OutputDebugStringN(L"[Services::SetEngineResolution] ERROR: no window or size %ix%i invalid \n", width, height);
+        NHelper::OutputDebugStringN(
+            L"[Services::SetEngineResolution] ERROR: no window or size %ix%i invalid \n", width, height);
         return;
     }
-    NHelper::OutputDebugStringN(L"[Services::SetEngineResolution] changing resolution to width:%i height:%i \n", width, height);
+    NHelper::OutputDebugStringN(
+        L"[Services::SetEngineResolution] changing resolution to width:%i height:%i \n", width, height);
     pRenderWindow->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
     setView(width, height, sf::FloatRect(0.f, 0.f, 1.f, 1.f));
     ActivateRenderWindow();
@@ -206,10 +213,13 @@ void Services::CloseEngine() {
     if (PeekParserStack()) {
         if (auto mainParser = MainParser()) mainParser->SaveCurReadlineTracker();
     }
-    for (const auto& state : NovelStates()) state->editorCG.reset();
+    for (const auto& state : NovelStates())
+        state->editorCG.reset();
     SetParserStack(nullptr);
     pNCommands.reset();
     ClearNovelStates();
+    ResourcePool::releaseAllResources<Texture>();
+    ResourcePool::releaseAllResources<Font>();
     NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
     pRenderTexture.reset();
     pRenderWindow->close();
