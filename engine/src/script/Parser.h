@@ -13,6 +13,8 @@
 
 namespace qle {
 
+struct DispatchResult;
+
 enum ParserState : uint8_t {
     PARSE_STOP = 0,
     PARSE_CONT = 1,
@@ -101,6 +103,7 @@ private:
     bool isMainTrackerOwner() const;
     static std::wstring bookmarkWord(); // the bookmark command's current word
     bool textBlockLine(const std::wstring& line, const Tokens& tokens);
+    void startSyncWait(const DispatchResult& result);
 
     ScriptText m_infile;
 };

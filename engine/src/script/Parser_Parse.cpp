@@ -88,22 +88,29 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
     }
     // The line is worked on in a copy: a handler that runs other lines must not change what this one sees.
     Tokens tokens = &tokensIn == &curlineTokens ? std::move(tokensIn) : tokensIn;
-    std::wstring line = rawLine;
+    // Most lines are used as written; a copy is made only when a tilde or a comment changes the line.
+    std::wstring edited;
+    const std::wstring* line = &rawLine;
     if (!triggered) {
         textBlockFlags.trim();
-        if (startsWith(line, L"~")) {
+        if (startsWith(*line, L"~")) {
             // A tilde closes a text block and is not part of what follows it (~"Hello shows Hello).
             setTextBlock(false);
             if (!tokens[0].empty()) tokens[0].erase(0, 1);
-            line.erase(0, 1);
+            edited = line->substr(1);
+            line = &edited;
         }
-        if (textBlockLine(line, tokens)) {
+        if (textBlockLine(*line, tokens)) {
             if (curlineTokens.empty()) curlineTokens = tokens;
             return readlineno;
         }
     }
-    if (cutComment(line)) tokens = NHelper::tokenize(line);
-    if (line.size() >= 2 && (startsWith(line, L"//") || startsWith(line, L"~//"))) return readlineno;
+    if (line->find(L"//") != std::wstring::npos) {
+        if (line != &edited) edited = *line;
+        line = &edited;
+        if (cutComment(edited)) tokens = NHelper::tokenize(edited);
+    }
+    if (line->size() >= 2 && (startsWith(*line, L"//") || startsWith(*line, L"~//"))) return readlineno;
 
     tokens = joinQuotesAndExpand(tokens);
     if (tokens.empty()) return readlineno;
@@ -118,25 +125,29 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
     Tokens saved;
     if (triggered) saved.swap(curlineTokens);
     curlineTokens = tokens; // the command tests of the vocabulary look at the processed line
-
-    DispatchResult result = dispatchLine(*this, line, tokens, sync);
-
+    const DispatchResult result = dispatchLine(*this, *line, tokens, sync);
     if (triggered) curlineTokens.swap(saved);
+
     if (result.jumpLine != 0) return result.jumpLine;
     if (!result.accepted && tokens[0] != L"script_fin")
         NHelper::OutputDebugStringN(
             L"WARNING. [ParseTokens] UNKNOWN or INVALID COMMAND:'%s' script-name:%s curline:%i \n",
             tokens[0].c_str(), scriptName.c_str(), readlineno);
-
-    const NovelState* vars = Services::SysVars();
-    if (vars && (vars->gameMode || vars->tweenAnimationDisplay) && result.sync && result.duration >= 1 &&
-        vars->textReadMethod != 2) {
-        syncStart = platform::nowMs();
-        syncDuration = result.duration;
-        syncLine = readlineno;
-        if (vars->gameMode) m_ParserState = SYNC_EXEC;
-    }
+    startSyncWait(result);
     return readlineno;
+}
+
+// A command under the synchronous prefix (or a timed wait) holds the parser for its duration, except in
+// skip mode.
+void Parser::startSyncWait(const DispatchResult& result) {
+    const NovelState* vars = Services::SysVars();
+    if (!vars || !(vars->gameMode || vars->tweenAnimationDisplay) || !result.sync || result.duration < 1 ||
+        vars->textReadMethod == 2)
+        return;
+    syncStart = platform::nowMs();
+    syncDuration = result.duration;
+    syncLine = readlineno;
+    if (vars->gameMode) m_ParserState = SYNC_EXEC;
 }
 
 } // namespace qle
