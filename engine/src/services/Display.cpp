@@ -10,9 +10,10 @@ namespace qle {
 
 namespace {
 
-// Kept open for the life of the process. Some X servers (Xvfb here) refuse a connection that arrives right
-// after another one closed; the graphics library ends the process when its own connection is refused, so
-// the engine connects first, retrying, and stays connected while the library connects.
+// Kept open for the life of the process. An X server such as Xvfb resets when its last client leaves, and
+// a connection attempt during the reset is refused; the graphics library ends the process when its own
+// connection is refused (it connects and disconnects several times while a window is made). Staying
+// connected means the server never resets under the library's feet; the first connection retries.
 Display* g_probe = nullptr;
 
 Display* connectWithRetries() {
