@@ -29,8 +29,9 @@ std::array<int, 3> parseRGB(const std::vector<std::wstring>& tokens);
 void forceUSKeyboardLayout();
 void restoreKeyboardLayout();
 
-// printf-style log call with a wide format: %s takes a wide string (const wchar_t*), %i/%d an int, %f a
-// double. Formats on the calling thread and queues the text for the log worker, which writes debug.txt.
+// printf-style log call with a wide format: %s takes a wide string (const wchar_t*), %c a wide character,
+// %i/%d an int, %f a double. Formats on the calling thread (any thread) and queues the text for the log
+// worker, which writes debug.txt. Never throws. See support/DebugLog.h for closing and flushing.
 void OutputDebugStringN(const wchar_t* format, ...);
 
 } // namespace qle::NHelper
