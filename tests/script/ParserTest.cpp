@@ -177,3 +177,17 @@ TEST_F(ScriptFixture, SkipModeDoesNotWaitForTimedCommands) {
     EXPECT_EQ(main()->getState(), qle::PARSE_FIN);
     EXPECT_EQ(main()->readlineno, 2);
 }
+
+// A jump lands with the text-block flag a read from line 1 would have at the bookmark.
+TEST_F(ScriptFixture, BookmarkJumpRestoresTheTextBlockFlag) {
+    start(L"\"Hello\nbookmark inside\nstill_text\n~bookmark outside\nnot_text\n");
+    qle::Parser& parser = *main();
+    ASSERT_EQ(parser.GotoBookmark(L"inside"), 2);
+    EXPECT_TRUE(parser.textBlock());
+    ASSERT_EQ(parser.GotoBookmark(L"outside"), 4);
+    EXPECT_FALSE(parser.textBlock());
+    ASSERT_EQ(parser.GotoBookmark(L"inside"), 2);
+    parser.ReadScript(3);
+    const std::string text = log();
+    EXPECT_EQ(text.find("still_text"), std::string::npos);
+}
