@@ -1,6 +1,7 @@
-// Opening game files: 1,000 entries of a package that holds 5,000 small files, against the same 1,000
-// files read from the folder. The package stays open between reads, so an entry should cost at most about
-// twice a loose file.
+// Opening game files: 1,000 entries of a package that holds 5,000 small files (2-4 KB), against the same
+// 1,000 files read from the folder. Packages are built as qlpak does (deflate, encrypted) and, for
+// comparison, with stored entries. The package stays open between reads; what remains per entry is
+// decryption (traditional PKWARE encryption is byte-serial) and decompression.
 #include <unistd.h>
 #include <zip.h>
 
@@ -26,7 +27,12 @@ namespace {
 constexpr int kFiles = 5000;
 constexpr int kOpened = 1000;
 
-std::string fileName(int i) { return "Images/set" + std::to_string(i % 50) + "/file" + std::to_string(i) + ".png"; }
+// Folder 0 is packed with deflate (Images.qlpak), folder 1 with stored entries (Sprites.qlpak).
+const char* const kFolders[] = {"Images", "Sprites"};
+
+std::string fileName(int i, int folder = 0) {
+    return std::string(kFolders[folder]) + "/set" + std::to_string(i % 50) + "/file" + std::to_string(i) + ".png";
+}
 
 std::string fileContent(int i) {
     std::string content(2048 + (i % 7) * 300, '\0');
@@ -38,25 +44,14 @@ std::string fileContent(int i) {
     return content;
 }
 
-// A game folder with 5,000 loose files and Images.qlpak holding the same files (deflate, encrypted).
+// A game folder with 5,000 loose files per folder and a package of each folder holding the same files.
 class Fixture {
 public:
     Fixture() {
         m_dir = fs::temp_directory_path() / ("quillane-bench-resources-" + std::to_string(getpid()));
         fs::create_directories(m_dir);
-        int error = 0;
-        zip_t* archive = zip_open((m_dir / "Images.qlpak").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-        const std::string password = qle::packagePassword();
-        for (int i = 0; i < kFiles; ++i) {
-            const std::string name = fileName(i);
-            m_contents.push_back(fileContent(i));
-            fs::create_directories((m_dir / name).parent_path());
-            std::ofstream(m_dir / name, std::ios::binary) << m_contents.back();
-            zip_source_t* source = zip_source_buffer(archive, m_contents.back().data(), m_contents.back().size(), 0);
-            const auto index = static_cast<zip_uint64_t>(zip_file_add(archive, name.c_str(), source, 0));
-            zip_file_set_encryption(archive, index, ZIP_EM_TRAD_PKWARE, password.c_str());
-        }
-        zip_close(archive);
+        for (int i = 0; i < kFiles; ++i) m_contents.push_back(fileContent(i));
+        for (int folder = 0; folder < 2; ++folder) build(folder);
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir);
         qle::Services::pathPrefix.clear();
@@ -72,10 +67,28 @@ public:
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
-    // Every fifth file: spread over the whole package and all folders.
-    static std::string opened(int k) { return fileName(k * (kFiles / kOpened)); }
+    // Every fifth file: spread over the whole package and all sub-folders.
+    static std::string opened(int k, int folder) { return fileName(k * (kFiles / kOpened), folder); }
 
 private:
+    void build(int folder) {
+        int error = 0;
+        const fs::path package = m_dir / (std::string(kFolders[folder]) + ".qlpak");
+        zip_t* archive = zip_open(package.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        const std::string password = qle::packagePassword();
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = fileName(i, folder);
+            const std::string& content = m_contents[static_cast<size_t>(i)];
+            fs::create_directories((m_dir / name).parent_path());
+            std::ofstream(m_dir / name, std::ios::binary) << content;
+            zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+            const auto index = static_cast<zip_uint64_t>(zip_file_add(archive, name.c_str(), source, 0));
+            zip_set_file_compression(archive, index, folder == 0 ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+            zip_file_set_encryption(archive, index, ZIP_EM_TRAD_PKWARE, password.c_str());
+        }
+        zip_close(archive);
+    }
+
     fs::path m_dir;
     fs::path m_oldCwd;
     std::vector<std::string> m_contents;
@@ -86,18 +99,18 @@ Fixture& fixture() {
     return f;
 }
 
-std::vector<std::wstring> widePaths() {
+std::vector<std::wstring> widePaths(int folder) {
     std::vector<std::wstring> paths;
     for (int k = 0; k < kOpened; ++k) {
-        const std::string p = Fixture::opened(k);
+        const std::string p = Fixture::opened(k, folder);
         paths.emplace_back(p.begin(), p.end());
     }
     return paths;
 }
 
-std::vector<std::string> narrowPaths() {
+std::vector<std::string> narrowPaths(int folder) {
     std::vector<std::string> paths;
-    for (int k = 0; k < kOpened; ++k) paths.push_back(Fixture::opened(k));
+    for (int k = 0; k < kOpened; ++k) paths.push_back(Fixture::opened(k, folder));
     return paths;
 }
 
@@ -116,16 +129,16 @@ int64_t openEntry(const std::wstring& path) {
 
 void BM_PackageEntries(benchmark::State& state) {
     fixture();
-    const auto paths = widePaths();
+    const auto paths = widePaths(static_cast<int>(state.range(0)));
     for (auto _ : state)
         for (const auto& p : paths) benchmark::DoNotOptimize(openEntry(p));
     state.SetItemsProcessed(state.iterations() * kOpened);
 }
-BENCHMARK(BM_PackageEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackageEntries)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LooseFiles(benchmark::State& state) {
     fixture();
-    const auto paths = narrowPaths();
+    const auto paths = narrowPaths(0);
     for (auto _ : state)
         for (const auto& p : paths) benchmark::DoNotOptimize(readLoose(p));
     state.SetItemsProcessed(state.iterations() * kOpened);
@@ -135,8 +148,8 @@ BENCHMARK(BM_LooseFiles)->Unit(benchmark::kMillisecond);
 // Both, interleaved in one run, with the ratio as a counter (goal: ratio <= 2).
 void BM_PackageToLooseRatio(benchmark::State& state) {
     fixture();
-    const auto wide = widePaths();
-    const auto narrow = narrowPaths();
+    const auto wide = widePaths(static_cast<int>(state.range(0)));
+    const auto narrow = narrowPaths(static_cast<int>(state.range(0)));
     using Clock = std::chrono::steady_clock;
     Clock::duration packageTime{}, looseTime{};
     for (auto _ : state) {
@@ -155,7 +168,7 @@ void BM_PackageToLooseRatio(benchmark::State& state) {
     state.counters["loose_us"] = looseUs;
     state.counters["ratio"] = packageUs / looseUs;
 }
-BENCHMARK(BM_PackageToLooseRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackageToLooseRatio)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,14 @@
 #include "resources/PackageArchive.h"
 
+#include <lzma.h>
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <ctime>
 #include <map>
 #include <mutex>
+
+#include "resources/PkwareDecrypt.h"
 
 namespace qle {
 
@@ -46,6 +50,8 @@ private:
                                  std::string& out);
     EntryResult readLzma(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
                          std::string& out);
+    EntryResult readDirect(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
+                           std::string& out);
 
     zip_t* m_archive;
     FileIdentity m_identity;
@@ -73,6 +79,26 @@ bool readAll(zip_file_t* file, uint64_t limit, std::string& buffer, std::string&
         got += static_cast<size_t>(n);
     }
     buffer.resize(got);
+    return true;
+}
+
+// Reads exactly `size` bytes and stops before the end: for stored entries libzip checks its CRC on the raw
+// bytes when the end is reached, which fails for encrypted data. The caller checks the CRC itself.
+bool readExactly(zip_file_t* file, uint64_t size, std::string& buffer, std::string& reason) {
+    buffer.assign(static_cast<size_t>(size), '\0');
+    size_t got = 0;
+    while (got < buffer.size()) {
+        const zip_int64_t n = zip_fread(file, buffer.data() + got, buffer.size() - got);
+        if (n < 0) {
+            reason = zip_file_strerror(file);
+            return false;
+        }
+        if (n == 0) {
+            reason = "entry shorter than its recorded size";
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
     return true;
 }
 
@@ -117,6 +143,43 @@ EntryResult Package::readLzma(zip_uint64_t index, const zip_stat_t& st, const st
     return {EntryStatus::Ok, {}};
 }
 
+// The check byte traditional encryption derives from the DOS modification time (writers that stream the
+// data use it instead of the CRC), computed from libzip's time_t the way libzip's own check does.
+uint8_t timeCheckByte(time_t mtime) {
+    struct tm local {};
+    localtime_r(&mtime, &local);
+    const unsigned dostime = (static_cast<unsigned>(local.tm_hour) << 11) |
+                             (static_cast<unsigned>(local.tm_min) << 5) | (static_cast<unsigned>(local.tm_sec) >> 1);
+    return static_cast<uint8_t>(dostime >> 8);
+}
+
+// Stored and LZMA entries: the raw bytes from libzip, decrypted, checked and decoded here.
+EntryResult Package::readDirect(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
+                                std::string& out) {
+    if (st.comp_size > kMaxPackageEntrySize + kPkwareHeaderSize) return fail(EntryStatus::TooLarge, "entry too large");
+    std::string reason;
+    zip_file_t* file = openEntry(m_archive, index, ZIP_FL_COMPRESSED | ZIP_FL_ENCRYPTED, password, reason);
+    if (!file) return fail(EntryStatus::NoReader, reason);
+    std::string data;
+    const bool ok = readExactly(file, st.comp_size, data, reason);
+    zip_fclose(file);
+    if (!ok) return fail(EntryStatus::ReadFailed, reason);
+    if (st.encryption_method == ZIP_EM_TRAD_PKWARE &&
+        !pkwareDecrypt(password, static_cast<uint8_t>(st.crc >> 24), timeCheckByte(st.mtime), data))
+        return fail(EntryStatus::NoReader, "Wrong password provided");
+    if (st.comp_method == ZIP_CM_LZMA) {
+        std::string decoded;
+        if (!decodeZipLzma(data, st.size, st.crc, decoded, reason)) return fail(EntryStatus::ReadFailed, reason);
+        out.swap(decoded);
+        return {EntryStatus::Ok, {}};
+    }
+    if (data.size() != st.size) return fail(EntryStatus::ReadFailed, "entry size does not match its header");
+    if (lzma_crc32(reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0) != st.crc)
+        return fail(EntryStatus::ReadFailed, "CRC error");
+    out.swap(data);
+    return {EntryStatus::Ok, {}};
+}
+
 EntryResult Package::read(const std::string& name, const std::string& password, std::string& out) {
     std::lock_guard<std::mutex> lock(m_mutex);
     // Without ZIP_FL_NOCASE libzip answers from its hash of entry names: exact case, no directory scan.
@@ -135,9 +198,14 @@ EntryResult Package::read(const std::string& name, const std::string& password, 
     const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
     if ((st.valid & needed) != needed) return fail(EntryStatus::NoReader, "entry header incomplete");
     if (st.size > kMaxPackageEntrySize) return fail(EntryStatus::TooLarge, "entry too large");
-    if (st.comp_method == ZIP_CM_LZMA && !zip_compression_method_supported(ZIP_CM_LZMA, 0))
-        return readLzma(static_cast<zip_uint64_t>(index), st, password, out);
-    return readDecompressed(static_cast<zip_uint64_t>(index), st, password, out);
+    const auto at = static_cast<zip_uint64_t>(index);
+    const bool ownDecryption = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && (st.valid & ZIP_STAT_MTIME) &&
+                               (st.encryption_method == ZIP_EM_NONE || st.encryption_method == ZIP_EM_TRAD_PKWARE);
+    if (ownDecryption && (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_LZMA))
+        return readDirect(at, st, password, out);
+    // Other encryption methods (AES) are left to libzip; LZMA data is still decoded here.
+    if (st.comp_method == ZIP_CM_LZMA) return readLzma(at, st, password, out);
+    return readDecompressed(at, st, password, out);
 }
 
 class PackageCache {
