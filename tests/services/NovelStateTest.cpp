@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "platform/MessageBox.h"
+#include "resources/ResourcePool.h"
 #include "script/NParser.h"
 
 namespace {
@@ -112,6 +113,32 @@ TEST(NovelState, RemoveEntitiesFromLineCutsLineVersionedValuesAndMovesTheMainPar
     EXPECT_TRUE(s.curUseTextareaName.empty());
     EXPECT_EQ(s.backlogTextareaName.current(), L"log");
     EXPECT_EQ(Services::MainParser()->readlineno, 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST(NovelState, RemoveEntitiesEmptiesTheRegistryAndForgetsPooledResources) {
+    qltest::GameFixture game;
+    sf::Image pixel;
+    pixel.create(2, 2, sf::Color::Green);
+    qltest::fs::create_directories(game.dir() / "Images");
+    ASSERT_TRUE(pixel.saveToFile((game.dir() / "Images/a.png").string()));
+    game.start();
+    std::shared_ptr<qle::Texture> texture;
+    ASSERT_TRUE(qle::ResourcePool::getResource(texture, L"Images/a.png"));
+    ASSERT_EQ(qle::ResourcePool::texturePoolSize(), 1u);
+    qle::Entities& reg = Services::Entities();
+    reg.entityLines[4];
+    reg.entityLayers[2];
+
+    qle::RemoveEntities();
+    EXPECT_TRUE(reg.entityLayers.empty());
+    EXPECT_TRUE(reg.entityLines.empty());
+    EXPECT_TRUE(reg.m_nameReferences.empty());
+    EXPECT_EQ(qle::ResourcePool::texturePoolSize(), 0u);
+    EXPECT_EQ(texture->getSize(), sf::Vector2u(2, 2)) << "a texture still in use stays valid";
 }
 
 } // namespace
