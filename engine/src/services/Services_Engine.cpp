@@ -12,7 +12,6 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/Event.hpp>
 
-#include "entities/EntityPasses.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
@@ -259,9 +258,7 @@ void Services::HandleEvents() {
 void Services::UpdateEntities() {
     NovelState* state = SysVars();
     if (!state) return;
-    updateLayeredEntities();
-    // Button hover, the backlog and timers join this pass with their subsystems.
-    updateCameraEntity();
+    // Entities, the camera, button hover, the backlog and timers join this pass with their subsystems.
     if (!state->gameMode && PeekParserStack()) {
         const auto parser = MainParser();
         if (parser)
@@ -271,11 +268,12 @@ void Services::UpdateEntities() {
 }
 
 void Services::DrawEntities() {
-    drawLayeredEntities();
+    // Layers are drawn in ascending order once entities can draw themselves; until then the scene is
+    // empty and the frame shows the clear colour.
 }
 
 void BuryEntities() {
-    buryHiddenEntities();
+    // Hidden entities can only exist once entities have a visibility history.
 }
 
 void Services::ApplyTextreadMethod() {
