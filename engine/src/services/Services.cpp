@@ -116,20 +116,25 @@ void readGlobalVariables(NovelState& state) {
 
 } // namespace
 
-// A host that exits without DestroyRenderWindow would otherwise leave the parser stack, the vocabulary and
-// the states to static destruction, where their destructors log into a log (and read a state list) that
-// may already be gone. Registered after the log exists, this runs before either is destroyed.
+// A host that exits without DestroyRenderWindow (or an X error that ends the process in the middle of a
+// frame) would leave the parser stack, the vocabulary, the states and the window to static destruction:
+// their destructors would log into a log that may be gone and free objects the interrupted frame still
+// uses. At exit they are left to the operating system instead. Registered after the log exists, so this
+// runs before the log and the registry are destroyed.
 void releaseAtExit() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    std::atexit([] {
-        Services::SetParserStack(nullptr);
-        Services::pNCommands.reset();
-        Services::ClearNovelStates();
-        Services::pRenderTexture.reset();
-        Services::pRenderWindow.reset();
-    });
+    std::atexit(Services::AbandonAll);
+}
+
+void Services::AbandonAll() {
+    (void)s_parserStack.release();
+    (void)pNCommands.release();
+    (void)new std::vector<std::shared_ptr<NovelState>>(std::move(m_NovelStates));
+    m_NovelStates.clear();
+    (void)pRenderTexture.release();
+    (void)pRenderWindow.release();
 }
 
 NovelState* Services::SysVars() {

@@ -71,6 +71,9 @@ public:
     static void SetEngineResolution(int width, int height);
     static void CloseEngine();
 
+    // Process exit without shutdown: every engine object is left to the operating system, unfreed.
+    static void AbandonAll();
+
     // Queues work for the main thread; it runs at the task step of the current or next frame.
     static void PostTask(std::function<void()> task);
 
@@ -102,7 +105,7 @@ struct FrameStats {
 const FrameStats& frameStats();
 // Forgets the accounting and drops queued tasks (engine shutdown).
 void resetFrameLoop();
-// Releases the engine's objects at process exit when the host did not shut the engine down.
+// At process exit, abandons the engine's objects when the host did not shut the engine down.
 void releaseAtExit();
 
 // True when an X display can be opened; otherwise reason says what is missing.
