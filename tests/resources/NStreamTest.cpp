@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <SFML/Audio/InputSoundFile.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
+
 #include "ResourceFixture.h"
 #include "resources/NStream.h"
 #include "resources/PackageArchive.h"
@@ -258,4 +261,32 @@ TEST(NStream, PasswordFromEnvironment) {
     EXPECT_EQ(log.find("short!"), std::string::npos);
     EXPECT_EQ(log.find("EnvPassword000000001"), std::string::npos);
     unsetenv("QUILLANE_PACKAGE_PASSWORD");
+}
+
+// Audio decoders read the stream to its end and seek around in it; they take -1 for an error.
+TEST(NStream, AudioDecoderReadsEntryToTheEnd) {
+    GameFolder game;
+    std::vector<sf::Int16> samples(44100);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<sf::Int16>((i * 37) % 20000 - 10000);
+    sf::SoundBuffer buffer;
+    ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 1, 44100));
+    fs::create_directories(game / "BGM");
+    for (const char* file : {"BGM/tone.ogg", "BGM/tone.wav", "BGM/tone.flac"})
+        ASSERT_TRUE(buffer.saveToFile((game / file).string())) << file;
+    zipPackage(game.path(), "BGM.qlpak", {"BGM"});
+    fs::remove_all(game / "BGM");
+
+    for (const wchar_t* file : {L"BGM/tone.ogg", L"BGM/tone.wav", L"BGM/tone.flac"}) {
+        NStream stream;
+        ASSERT_TRUE(stream.open(file));
+        sf::InputSoundFile decoder;
+        ASSERT_TRUE(decoder.openFromStream(stream)) << NHelper::ws2s(file);
+        EXPECT_EQ(decoder.getSampleCount(), samples.size());
+        std::vector<sf::Int16> decoded(samples.size() + 1000);
+        sf::Uint64 total = 0;
+        while (sf::Uint64 n = decoder.read(decoded.data() + total, decoded.size() - total)) total += n;
+        EXPECT_EQ(total, samples.size()) << NHelper::ws2s(file);
+        decoder.seek(22050);
+        EXPECT_EQ(decoder.read(decoded.data(), 100), 100u);
+    }
 }

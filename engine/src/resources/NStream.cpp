@@ -131,7 +131,10 @@ sf::Int64 NStream::read(void* data, sf::Int64 size) {
 }
 
 sf::Int64 NStream::seek(sf::Int64 position) {
-    if (!m_file) return isOpen() ? 0 : -1;
+    if (!m_file) {
+        isOpen(); // logs why
+        return -1;
+    }
     if (position < 0) return -1;
     std::istream& in = m_file->in;
     in.clear();
