@@ -80,7 +80,8 @@ void ReadGameplaySettings() {
     const pugi::xml_node root = config.child("Tessary");
     state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
-    qle::NHelper::OutputDebugStringN(L"(InitNovelSettings) WARNING: wait-input icon '%s' not implemented \n",
+    qle::NHelper::OutputDebugStringN(L"(InitNovelSettings) WARNING: camera, backlog, mouse cursor and "
+                                     L"wait-input icon '%s' not implemented \n",
                                      state->sysWaitInputIcon.c_str());
 }
 

@@ -191,8 +191,8 @@ void Services::InitNovelState(bool isApp) {
         NHelper::OutputDebugStringN(
             L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");
     readGlobalVariables(state);
-    NHelper::OutputDebugStringN(
-        L"(Services::InitNovelState) camera, backlog, wait icon and mouse cursor: not implemented \n");
+    // The camera, backlog, wait icon and cursor sprite are made here once the entity model exists. The state
+    // is still quiet (loggingEnabled is false until start-up finishes), so start-up reports their absence.
     releaseAtExit();
 }
 
