@@ -50,6 +50,10 @@ TEST(Launcher, OpensTheConfiguredWindowAndEndsCleanlyOnClose) {
     EXPECT_EQ(attr.width, 320); // 320.9 is truncated
     EXPECT_EQ(attr.height, 240);
     EXPECT_EQ(attr.map_state, IsViewable);
+    // Centred on the screen, not left where the X server put it (half off a small screen).
+    const XWindowAttributes screen = x.attributes(DefaultRootWindow(x.display()));
+    EXPECT_EQ(attr.x, (screen.width - 320) / 2);
+    EXPECT_EQ(attr.y, (screen.height - 240) / 2);
     x.requestClose(w);
 
     const qltest::ProcessResult result = run.process.get();
