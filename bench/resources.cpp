@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -145,21 +146,34 @@ void BM_LooseFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_LooseFiles)->Unit(benchmark::kMillisecond);
 
-// Both, interleaved in one run, with the ratio as a counter (goal: ratio <= 2).
+double threadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// Both, interleaved in one run, with the ratios as counters (goal: ratio <= 2). Wall-clock figures include
+// waiting for the CPU on a busy machine; the thread's CPU time does not.
 void BM_PackageToLooseRatio(benchmark::State& state) {
     fixture();
     const auto wide = widePaths(static_cast<int>(state.range(0)));
     const auto narrow = narrowPaths(static_cast<int>(state.range(0)));
     using Clock = std::chrono::steady_clock;
     Clock::duration packageTime{}, looseTime{};
+    double packageCpu = 0, looseCpu = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double c0 = threadCpuUs();
         for (const auto& p : wide) benchmark::DoNotOptimize(openEntry(p));
         const auto t1 = Clock::now();
+        const double c1 = threadCpuUs();
         for (const auto& p : narrow) benchmark::DoNotOptimize(readLoose(p));
         const auto t2 = Clock::now();
+        const double c2 = threadCpuUs();
         packageTime += t1 - t0;
         looseTime += t2 - t1;
+        packageCpu += c1 - c0;
+        looseCpu += c2 - c1;
     }
     const double n = static_cast<double>(state.iterations()) * kOpened;
     const double packageUs = std::chrono::duration<double, std::micro>(packageTime).count() / n;
@@ -167,6 +181,9 @@ void BM_PackageToLooseRatio(benchmark::State& state) {
     state.counters["package_us"] = packageUs;
     state.counters["loose_us"] = looseUs;
     state.counters["ratio"] = packageUs / looseUs;
+    state.counters["package_cpu_us"] = packageCpu / n;
+    state.counters["loose_cpu_us"] = looseCpu / n;
+    state.counters["cpu_ratio"] = packageCpu / looseCpu;
 }
 BENCHMARK(BM_PackageToLooseRatio)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
