@@ -10,4 +10,6 @@ dir=build
 export ALSOFT_DRIVERS=null QUILLANE_MSGBOX=stderr
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$dir"
-xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j "$(nproc)"
+# -noreset: Xvfb otherwise resets whenever its last client leaves and refuses connections meanwhile;
+# SFML ends a test process whose connection is refused.
+xvfb-run -a -s "-screen 0 1280x720x24 -noreset" ctest --output-on-failure -j "$(nproc)"
