@@ -32,7 +32,8 @@ constexpr int kOpened = 1000;
 const char* const kFolders[] = {"Images", "Sprites"};
 
 std::string fileName(int i, int folder = 0) {
-    return std::string(kFolders[folder]) + "/set" + std::to_string(i % 50) + "/file" + std::to_string(i) + ".png";
+    return std::string(kFolders[folder]) + "/set" + std::to_string(i % 50) + "/file" + std::to_string(i) +
+           ".png";
 }
 
 std::string fileContent(int i) {
@@ -51,8 +52,10 @@ public:
     Fixture() {
         m_dir = fs::temp_directory_path() / ("quillane-bench-resources-" + std::to_string(getpid()));
         fs::create_directories(m_dir);
-        for (int i = 0; i < kFiles; ++i) m_contents.push_back(fileContent(i));
-        for (int folder = 0; folder < 2; ++folder) build(folder);
+        for (int i = 0; i < kFiles; ++i)
+            m_contents.push_back(fileContent(i));
+        for (int folder = 0; folder < 2; ++folder)
+            build(folder);
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir);
         qle::Services::pathPrefix.clear();
@@ -111,7 +114,8 @@ std::vector<std::wstring> widePaths(int folder) {
 
 std::vector<std::string> narrowPaths(int folder) {
     std::vector<std::string> paths;
-    for (int k = 0; k < kOpened; ++k) paths.push_back(Fixture::opened(k, folder));
+    for (int k = 0; k < kOpened; ++k)
+        paths.push_back(Fixture::opened(k, folder));
     return paths;
 }
 
@@ -132,7 +136,8 @@ void BM_PackageEntries(benchmark::State& state) {
     fixture();
     const auto paths = widePaths(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        for (const auto& p : paths) benchmark::DoNotOptimize(openEntry(p));
+        for (const auto& p : paths)
+            benchmark::DoNotOptimize(openEntry(p));
     state.SetItemsProcessed(state.iterations() * kOpened);
 }
 BENCHMARK(BM_PackageEntries)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -141,7 +146,8 @@ void BM_LooseFiles(benchmark::State& state) {
     fixture();
     const auto paths = narrowPaths(0);
     for (auto _ : state)
-        for (const auto& p : paths) benchmark::DoNotOptimize(readLoose(p));
+        for (const auto& p : paths)
+            benchmark::DoNotOptimize(readLoose(p));
     state.SetItemsProcessed(state.iterations() * kOpened);
 }
 BENCHMARK(BM_LooseFiles)->Unit(benchmark::kMillisecond);
@@ -164,10 +170,12 @@ void BM_PackageToLooseRatio(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const double c0 = threadCpuUs();
-        for (const auto& p : wide) benchmark::DoNotOptimize(openEntry(p));
+        for (const auto& p : wide)
+            benchmark::DoNotOptimize(openEntry(p));
         const auto t1 = Clock::now();
         const double c1 = threadCpuUs();
-        for (const auto& p : narrow) benchmark::DoNotOptimize(readLoose(p));
+        for (const auto& p : narrow)
+            benchmark::DoNotOptimize(readLoose(p));
         const auto t2 = Clock::now();
         const double c2 = threadCpuUs();
         packageTime += t1 - t0;

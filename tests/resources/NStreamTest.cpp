@@ -40,13 +40,20 @@ struct MethodCase {
 const MethodCase kMethods[] = {
     {"stored", ZIP_CM_STORE, [](const fs::path& g) { zipPackage(g, "Images.qlpak", {"Images"}, {"-0"}); }},
     {"deflate", ZIP_CM_DEFLATE, [](const fs::path& g) { zipPackage(g, "Images.qlpak", {"Images"}); }},
-    {"bzip2", ZIP_CM_BZIP2, [](const fs::path& g) { zipPackage(g, "Images.qlpak", {"Images"}, {"-Z", "bzip2"}); }},
+    {"bzip2", ZIP_CM_BZIP2,
+     [](const fs::path& g) {
+         zipPackage(g, "Images.qlpak", {"Images"}, {"-Z", "bzip2"});
+     }},
     {"lzma", ZIP_CM_LZMA, [](const fs::path& g) { lzmaPackage(g, "Images.qlpak", {"Images"}); }},
     {"qlpak", ZIP_CM_DEFLATE,
-     [](const fs::path& g) { run(g, {qltest::binPath("qlpak").string(), "--quiet", "build", "Images"}); }},
+     [](const fs::path& g) {
+         run(g, {qltest::binPath("qlpak").string(), "--quiet", "build", "Images"});
+     }},
 };
 
-void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MethodCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 } // namespace
 
@@ -87,9 +94,15 @@ TEST(NStream, PathFormsAndExactCase) {
         const wchar_t* path;
         bool found;
     } cases[] = {
-        {L"Images/ui/ok.png", true},      {L"Images\\ui\\ok.png", true},  {L"../Images/ui/ok.png", true},
-        {L"..\\Images\\ui\\ok.png", true}, {L"Images/ui/OK.png", false},  {L"images/ui/ok.png", false},
-        {L"Images/ui/missing.png", false}, {L"", false},                    {L"ok.png", false},
+        {L"Images/ui/ok.png", true},
+        {L"Images\\ui\\ok.png", true},
+        {L"../Images/ui/ok.png", true},
+        {L"..\\Images\\ui\\ok.png", true},
+        {L"Images/ui/OK.png", false},
+        {L"images/ui/ok.png", false},
+        {L"Images/ui/missing.png", false},
+        {L"", false},
+        {L"ok.png", false},
     };
     for (const auto& c : cases) {
         NStream stream;
@@ -158,11 +171,13 @@ TEST(NStream, DamagedPackagesFailCleanly) {
     ASSERT_NE(name, std::string::npos);
     const size_t header = name - 30;
     ASSERT_EQ(bytes.compare(header, 4, "PK\x03\x04"), 0);
-    const size_t extra = static_cast<unsigned char>(bytes[header + 28]) | static_cast<unsigned char>(bytes[header + 29]) << 8;
+    const size_t extra =
+        static_cast<unsigned char>(bytes[header + 28]) | static_cast<unsigned char>(bytes[header + 29]) << 8;
     bytes[name + 12 + extra + 12 + 20] ^= 0x5A; // past the encryption header, inside the data
     qltest::writeFile(game / "Images.qlpak", bytes);
     EXPECT_FALSE(stream.open(L"Images/b.bin"));
-    EXPECT_NE(game.log().find("name:'Images/b.bin' package:'Images.qlpak' entry damaged or wrong password: CRC error"),
+    EXPECT_NE(game.log().find(
+                  "name:'Images/b.bin' package:'Images.qlpak' entry damaged or wrong password: CRC error"),
               std::string::npos)
         << game.log();
 
@@ -205,12 +220,14 @@ TEST(NStream, OversizedEntryIsRefused) {
     const size_t central = bytes.rfind("Movies/m.bin") - 46; // the entry's central directory header
     ASSERT_EQ(bytes.compare(central, 4, "PK\x01\x02"), 0);
     const uint32_t huge = 768u * 1024 * 1024;
-    for (int k = 0; k < 4; ++k) bytes[central + 24 + k] = static_cast<char>((huge >> (8 * k)) & 0xFF);
+    for (int k = 0; k < 4; ++k)
+        bytes[central + 24 + k] = static_cast<char>((huge >> (8 * k)) & 0xFF);
     qltest::writeFile(game / "Movies.qlpak", bytes);
 
     NStream stream;
     EXPECT_FALSE(stream.open(L"Movies/m.bin"));
-    EXPECT_NE(game.log().find("name:'Movies/m.bin' package:'Movies.qlpak' entry too large"), std::string::npos);
+    EXPECT_NE(game.log().find("name:'Movies/m.bin' package:'Movies.qlpak' entry too large"),
+              std::string::npos);
 }
 
 // A package rebuilt while the game runs is read anew, although packages stay open between reads.
@@ -219,7 +236,8 @@ TEST(NStream, RebuiltPackageIsReopened) {
     const struct {
         const char* folder;
         const char* text;
-    } versions[] = {{"v1", "first version"}, {"v2", "second, longer version"}, {"v3", "third version, copied in place"}};
+    } versions[] = {
+        {"v1", "first version"}, {"v2", "second, longer version"}, {"v3", "third version, copied in place"}};
     for (const auto& v : versions) {
         game.write(std::string(v.folder) + "/Scripts/a.txt", v.text);
         zipPackage(game / v.folder, "Scripts.qlpak", {"Scripts"});
@@ -267,7 +285,8 @@ TEST(NStream, PasswordFromEnvironment) {
 TEST(NStream, AudioDecoderReadsEntryToTheEnd) {
     GameFolder game;
     std::vector<sf::Int16> samples(44100);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<sf::Int16>((i * 37) % 20000 - 10000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<sf::Int16>((i * 37) % 20000 - 10000);
     sf::SoundBuffer buffer;
     ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 1, 44100));
     fs::create_directories(game / "BGM");
@@ -284,7 +303,8 @@ TEST(NStream, AudioDecoderReadsEntryToTheEnd) {
         EXPECT_EQ(decoder.getSampleCount(), samples.size());
         std::vector<sf::Int16> decoded(samples.size() + 1000);
         sf::Uint64 total = 0;
-        while (sf::Uint64 n = decoder.read(decoded.data() + total, decoded.size() - total)) total += n;
+        while (sf::Uint64 n = decoder.read(decoded.data() + total, decoded.size() - total))
+            total += n;
         EXPECT_EQ(total, samples.size()) << NHelper::ws2s(file);
         decoder.seek(22050);
         EXPECT_EQ(decoder.read(decoded.data(), 100), 100u);

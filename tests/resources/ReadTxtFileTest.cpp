@@ -34,10 +34,10 @@ TEST(ReadTxtFile, FolderFirstAndLineEnds) {
     } cases[] = {
         {"Scripts/both.txt", true, L"from the folder\n"},
         {"Scripts\\both.txt", true, L"from the folder\n"},
-        {"Scripts/crlf.txt", true, L"one\r\ntwo\r\n"},         // package: bytes as stored
-        {"Scripts/looseCr.txt", true, L"a\rb\nc\r"},           // folder: only CR before LF goes
-        {"Scripts/bom.txt", true, L"\uFEFFfirst\r\n"},         // BOM kept from the package
-        {"Scripts/looseBom.txt", true, L"\uFEFFx\ny"},         // and from the folder
+        {"Scripts/crlf.txt", true, L"one\r\ntwo\r\n"},           // package: bytes as stored
+        {"Scripts/looseCr.txt", true, L"a\rb\nc\r"},             // folder: only CR before LF goes
+        {"Scripts/bom.txt", true, L"\uFEFFfirst\r\n"},           // BOM kept from the package
+        {"Scripts/looseBom.txt", true, L"\uFEFFx\ny"},           // and from the folder
         {"Scripts/emptyLoose.txt", true, L"package fills in\n"}, // an empty loose file counts as missing
         {"Scripts/\xE6\x97\xA5\xE6\x9C\xAC.txt", true, L"\u3042\r\n"},
         {"Scripts/empty.txt", false, L""},

@@ -47,8 +47,8 @@ void zipPackage(const fs::path& game, const std::string& package, const std::vec
 
 void lzmaPackage(const fs::path& game, const std::string& package, const std::vector<std::string>& paths,
                  const std::string& password) {
-    std::vector<std::string> argv = {"/usr/bin/7z", "a", "-bd", "-tzip", "-mem=ZipCrypto", "-mm=LZMA",
-                                     "-p" + password, package};
+    std::vector<std::string> argv = {"/usr/bin/7z",    "a",        "-bd",           "-tzip",
+                                     "-mem=ZipCrypto", "-mm=LZMA", "-p" + password, package};
     argv.insert(argv.end(), paths.begin(), paths.end());
     run(game, argv);
 }

@@ -20,7 +20,9 @@ public:
     const fs::path& path() const { return m_dir.path(); }
     fs::path operator/(const std::string& rel) const { return m_dir / rel; }
 
-    void write(const std::string& rel, const std::string& content) const { qltest::writeFile(m_dir / rel, content); }
+    void write(const std::string& rel, const std::string& content) const {
+        qltest::writeFile(m_dir / rel, content);
+    }
     // Everything logged so far (waits for the log writer).
     std::string log() const;
 

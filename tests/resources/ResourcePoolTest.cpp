@@ -26,11 +26,14 @@ std::string pngBytes(sf::Color colour, unsigned size = 4) {
     return bytes;
 }
 
-sf::Color pixelOf(const Texture& texture) { return texture.copyToImage().getPixel(0, 0); }
+sf::Color pixelOf(const Texture& texture) {
+    return texture.copyToImage().getPixel(0, 0);
+}
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
     return n;
 }
 
@@ -57,8 +60,10 @@ TEST_F(ResourcePoolTest, SharesLiveTexturesAndReloadsReleasedOnes) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(ResourcePool::texturePoolSize(), 1u);
     std::string log = game.log();
-    EXPECT_NE(log.find("[ResourcePool::getNewResource] filename:a.png, filepath:Images/a.png refs:1, pool_size:1 \n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find(
+            "[ResourcePool::getNewResource] filename:a.png, filepath:Images/a.png refs:1, pool_size:1 \n"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("[ResourcePool::getExistingResource] filename:Images/a.png, refs:2, pool_size:1"),
               std::string::npos)
@@ -78,9 +83,11 @@ TEST_F(ResourcePoolTest, SharesLiveTexturesAndReloadsReleasedOnes) {
     ASSERT_TRUE(ResourcePool::getResource(again, L"Images/a.png", false));
     EXPECT_EQ(pixelOf(*again), sf::Color::Blue);
     log = game.log();
-    EXPECT_NE(log.find("WARNING. (ResourcePool::getExistingResource) filename:Images/a.png, refs:0. RELEASING. WILL "
-                       "RELOAD."),
-              std::string::npos);
+    EXPECT_NE(
+        log.find(
+            "WARNING. (ResourcePool::getExistingResource) filename:Images/a.png, refs:0. RELEASING. WILL "
+            "RELOAD."),
+        std::string::npos);
     EXPECT_EQ(count(log, "LOAD METHOD SET: LOAD_FROM_FILE"), 1u);
 }
 
@@ -101,7 +108,8 @@ TEST_F(ResourcePoolTest, PackageMethodSkipsLooseFiles) {
 
     EXPECT_FALSE(ResourcePool::getResource(loose, L"Images/loose.png", false));
     EXPECT_FALSE(loose);
-    EXPECT_NE(game.log().find("[ResourcePool::getNewResource] ERROR: open stream FAILED. filepath:Images/loose.png"),
+    EXPECT_NE(game.log().find(
+                  "[ResourcePool::getNewResource] ERROR: open stream FAILED. filepath:Images/loose.png"),
               std::string::npos);
     ASSERT_TRUE(ResourcePool::getResource(loose, L"Images/loose.png", true));
     EXPECT_EQ(pixelOf(*loose), sf::Color::Yellow);
@@ -122,7 +130,8 @@ TEST_F(ResourcePoolTest, FolderMethodFallsBackToPackage) {
     EXPECT_EQ(pixelOf(*packed), sf::Color::Green);
     EXPECT_FALSE(ResourcePool::loadMethod<Texture>().fromPackages);
     EXPECT_FALSE(ResourcePool::getResource(broken, L"Images/broken.png", false));
-    EXPECT_NE(game.log().find("[ResourcePool::getNewResource] ERROR: loadFromStream FAILED. filepath:Images/broken.png"),
+    EXPECT_NE(game.log().find(
+                  "[ResourcePool::getNewResource] ERROR: loadFromStream FAILED. filepath:Images/broken.png"),
               std::string::npos);
     EXPECT_EQ(ResourcePool::texturePoolSize(), 2u);
 }
@@ -141,9 +150,13 @@ TEST_F(ResourcePoolTest, LetterCaseMustMatch) {
     const struct {
         const char* path;
         bool exists;
-    } cases[] = {{"Images/A.png", true}, {"Images/a.png", false}, {"images/A.png", false}, {"Images/A.PNG", false},
+    } cases[] = {{"Images/A.png", true},
+                 {"Images/a.png", false},
+                 {"images/A.png", false},
+                 {"Images/A.PNG", false},
                  {"Images/Missing.png", false}};
-    for (const auto& c : cases) EXPECT_EQ(fileExistsExactCase(c.path), c.exists) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(fileExistsExactCase(c.path), c.exists) << c.path;
     EXPECT_TRUE(fileExistsExactCase((game / "Images/A.png").string()));
 }
 

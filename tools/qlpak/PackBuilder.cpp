@@ -50,7 +50,8 @@ bool collectFiles(const fs::path& gameDir, const std::string& folder, std::vecto
         std::fprintf(stderr, "qlpak: cannot read %s: %s\n", (gameDir / folder).c_str(), ec.message().c_str());
         return false;
     }
-    std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.entry < b.entry; });
+    std::sort(files.begin(), files.end(),
+              [](const SourceFile& a, const SourceFile& b) { return a.entry < b.entry; });
     return true;
 }
 
@@ -151,7 +152,8 @@ bool buildOne(const fs::path& gameDir, const std::string& folder, bool quiet) {
         return false;
     }
     uintmax_t total = 0;
-    for (const SourceFile& file : files) total += file.size;
+    for (const SourceFile& file : files)
+        total += file.size;
     std::error_code ec;
     std::printf("%s: %zu entries, %ju bytes -> %ju bytes\n", label.c_str(), files.size(), total,
                 static_cast<uintmax_t>(fs::file_size(target, ec)));
@@ -159,7 +161,8 @@ bool buildOne(const fs::path& gameDir, const std::string& folder, bool quiet) {
 }
 
 bool validFolderName(const std::string& folder) {
-    if (folder.empty() || folder == "." || folder == ".." || folder.find('/') != std::string::npos) return false;
+    if (folder.empty() || folder == "." || folder == ".." || folder.find('/') != std::string::npos)
+        return false;
     // These two are read by the engine only as loose folders.
     return folder != "Config" && folder != "SaveData";
 }
@@ -175,9 +178,11 @@ const std::vector<std::string>& resourceFolders() {
 bool buildPackages(const std::string& gameDir, const std::vector<std::string>& requested, bool quiet) {
     std::vector<std::string> folders;
     for (std::string folder : requested) {
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
         if (!validFolderName(folder) || !fs::is_directory(fs::path(gameDir) / folder)) {
-            std::fprintf(stderr, "qlpak: %s is not a resource folder of %s\n", folder.c_str(), gameDir.c_str());
+            std::fprintf(stderr, "qlpak: %s is not a resource folder of %s\n", folder.c_str(),
+                         gameDir.c_str());
             return false;
         }
         folders.push_back(folder);
@@ -190,7 +195,8 @@ bool buildPackages(const std::string& gameDir, const std::vector<std::string>& r
         return false;
     }
     bool ok = true;
-    for (const std::string& folder : folders) ok = buildOne(gameDir, folder, quiet) && ok;
+    for (const std::string& folder : folders)
+        ok = buildOne(gameDir, folder, quiet) && ok;
     return ok;
 }
 

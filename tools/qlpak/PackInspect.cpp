@@ -16,11 +16,16 @@ namespace {
 
 const char* methodName(zip_int32_t method) {
     switch (method) {
-    case ZIP_CM_STORE: return "stored";
-    case ZIP_CM_DEFLATE: return "deflate";
-    case ZIP_CM_BZIP2: return "bzip2";
-    case ZIP_CM_LZMA: return "lzma";
-    default: return "other";
+    case ZIP_CM_STORE:
+        return "stored";
+    case ZIP_CM_DEFLATE:
+        return "deflate";
+    case ZIP_CM_BZIP2:
+        return "bzip2";
+    case ZIP_CM_LZMA:
+        return "lzma";
+    default:
+        return "other";
     }
 }
 
@@ -36,7 +41,9 @@ zip_t* openArchive(const std::string& package) {
     return archive;
 }
 
-bool isDirectoryEntry(const std::string& name) { return !name.empty() && name.back() == '/'; }
+bool isDirectoryEntry(const std::string& name) {
+    return !name.empty() && name.back() == '/';
+}
 
 } // namespace
 
@@ -104,7 +111,8 @@ bool verifyPackage(const std::string& package, bool quiet) {
     zip_discard(archive);
     qle::closeAllPackages();
     if (!quiet || failures)
-        std::printf("%s: %lld entries, %d failed\n", package.c_str(), static_cast<long long>(count), failures);
+        std::printf("%s: %lld entries, %d failed\n", package.c_str(), static_cast<long long>(count),
+                    failures);
     return failures == 0;
 }
 

@@ -11,18 +11,17 @@
 namespace {
 
 void usage(FILE* to) {
-    std::fprintf(to,
-                 "Usage:\n"
-                 "  qlpak [--game DIR] [--quiet] build [FOLDER...]\n"
-                 "      Packs each resource folder of the game (default: every one present) into\n"
-                 "      <FOLDER>.qlpak in the game folder. Entries are named by their path relative to\n"
-                 "      the game folder, deflated and encrypted with the package password.\n"
-                 "  qlpak list PACKAGE\n"
-                 "  qlpak [--quiet] verify PACKAGE...\n"
-                 "      Reads every entry back; exit status 1 when any entry fails.\n"
-                 "\n"
-                 "The password is the engine's package password: the build setting\n"
-                 "QUILLANE_PACKAGE_PASSWORD, or the environment variable of the same name.\n");
+    std::fprintf(to, "Usage:\n"
+                     "  qlpak [--game DIR] [--quiet] build [FOLDER...]\n"
+                     "      Packs each resource folder of the game (default: every one present) into\n"
+                     "      <FOLDER>.qlpak in the game folder. Entries are named by their path relative to\n"
+                     "      the game folder, deflated and encrypted with the package password.\n"
+                     "  qlpak list PACKAGE\n"
+                     "  qlpak [--quiet] verify PACKAGE...\n"
+                     "      Reads every entry back; exit status 1 when any entry fails.\n"
+                     "\n"
+                     "The password is the engine's package password: the build setting\n"
+                     "QUILLANE_PACKAGE_PASSWORD, or the environment variable of the same name.\n");
 }
 
 } // namespace
@@ -56,7 +55,8 @@ int main(int argc, char** argv) {
     if (command == "list" && args.size() == 1) return qlpak::listPackage(args[0]) ? 0 : 1;
     if (command == "verify" && !args.empty()) {
         bool ok = true;
-        for (const std::string& package : args) ok = qlpak::verifyPackage(package, quiet) && ok;
+        for (const std::string& package : args)
+            ok = qlpak::verifyPackage(package, quiet) && ok;
         return ok ? 0 : 1;
     }
     usage(stderr);

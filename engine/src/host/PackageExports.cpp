@@ -42,6 +42,7 @@ QL_EXPORT bool compressQLPAK(const wchar_t* path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     std::string content = ss.str();
-    for (size_t i = 0; i < content.size(); i += kTransformStep) content[i] = static_cast<char>(~content[i]);
+    for (size_t i = 0; i < content.size(); i += kTransformStep)
+        content[i] = static_cast<char>(~content[i]);
     return qle::writeFileAtomically(file, content);
 }

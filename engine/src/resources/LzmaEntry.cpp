@@ -25,7 +25,8 @@ bool runDecoder(lzma_filter* filters, const std::string& raw, uint64_t size, std
     strm.next_out = reinterpret_cast<uint8_t*>(result.data());
     strm.avail_out = result.size();
     lzma_ret ret = LZMA_OK;
-    while (ret == LZMA_OK && strm.avail_out > 0) ret = lzma_code(&strm, LZMA_FINISH);
+    while (ret == LZMA_OK && strm.avail_out > 0)
+        ret = lzma_code(&strm, LZMA_FINISH);
     // With the size known the decoder may stop before seeing a trailing end marker; it has nothing to add.
     if (ret == LZMA_OK && strm.avail_out == 0) ret = LZMA_STREAM_END;
     const uint64_t produced = strm.total_out;
@@ -39,7 +40,8 @@ bool runDecoder(lzma_filter* filters, const std::string& raw, uint64_t size, std
 }
 } // namespace
 
-bool decodeZipLzma(const std::string& raw, uint64_t size, uint32_t crc, std::string& out, std::string& reason) {
+bool decodeZipLzma(const std::string& raw, uint64_t size, uint32_t crc, std::string& out,
+                   std::string& reason) {
     if (raw.size() < kHeaderSize + kPropsSize) {
         reason = "LZMA header truncated";
         return false;
@@ -50,7 +52,8 @@ bool decodeZipLzma(const std::string& raw, uint64_t size, uint32_t crc, std::str
         return false;
     }
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-    if (lzma_properties_decode(&filters[0], nullptr, reinterpret_cast<const uint8_t*>(raw.data()) + kHeaderSize,
+    if (lzma_properties_decode(&filters[0], nullptr,
+                               reinterpret_cast<const uint8_t*>(raw.data()) + kHeaderSize,
                                kPropsSize) != LZMA_OK) {
         reason = "LZMA properties invalid";
         return false;

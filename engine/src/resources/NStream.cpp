@@ -41,7 +41,9 @@ protected:
     }
 };
 
-const wchar_t* boolText(bool value) { return value ? L"true" : L"false"; }
+const wchar_t* boolText(bool value) {
+    return value ? L"true" : L"false";
+}
 
 // Text mode of the loose-file reader: a carriage return directly before a line feed is dropped.
 void dropCarriageReturns(std::string& text) {
@@ -97,7 +99,8 @@ bool NStream::open(const std::wstring& path) {
     }
     m_file = std::make_shared<Content>(std::move(bytes));
     m_name = entry;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     NHelper::OutputDebugStringN(L"\n[NStream::open] filename:%s duration:%ims \n", normalised.c_str(),
                                 static_cast<int>(elapsed.count()));
     return isOpen();

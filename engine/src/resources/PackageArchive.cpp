@@ -58,7 +58,9 @@ private:
     std::mutex m_mutex; // a zip_t is not safe to use from two threads at once
 };
 
-EntryResult fail(EntryStatus status, std::string reason) { return {status, std::move(reason)}; }
+EntryResult fail(EntryStatus status, std::string reason) {
+    return {status, std::move(reason)};
+}
 
 // Reads from an open entry until the end; libzip checks the CRC (and the size) when the end is reached,
 // so the final zero-byte read matters. One spare byte beyond `limit` reveals excess data.
@@ -121,7 +123,8 @@ EntryResult Package::readDecompressed(zip_uint64_t index, const zip_stat_t& st, 
     const bool ok = readAll(file, st.size, buffer, reason);
     zip_fclose(file);
     if (!ok) return fail(EntryStatus::ReadFailed, reason);
-    if (buffer.size() != st.size) return fail(EntryStatus::ReadFailed, "entry shorter than its recorded size");
+    if (buffer.size() != st.size)
+        return fail(EntryStatus::ReadFailed, "entry shorter than its recorded size");
     out.swap(buffer);
     return {EntryStatus::Ok, {}};
 }
@@ -149,14 +152,16 @@ uint8_t timeCheckByte(time_t mtime) {
     struct tm local {};
     localtime_r(&mtime, &local);
     const unsigned dostime = (static_cast<unsigned>(local.tm_hour) << 11) |
-                             (static_cast<unsigned>(local.tm_min) << 5) | (static_cast<unsigned>(local.tm_sec) >> 1);
+                             (static_cast<unsigned>(local.tm_min) << 5) |
+                             (static_cast<unsigned>(local.tm_sec) >> 1);
     return static_cast<uint8_t>(dostime >> 8);
 }
 
 // Stored and LZMA entries: the raw bytes from libzip, decrypted, checked and decoded here.
 EntryResult Package::readDirect(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
                                 std::string& out) {
-    if (st.comp_size > kMaxPackageEntrySize + kPkwareHeaderSize) return fail(EntryStatus::TooLarge, "entry too large");
+    if (st.comp_size > kMaxPackageEntrySize + kPkwareHeaderSize)
+        return fail(EntryStatus::TooLarge, "entry too large");
     std::string reason;
     zip_file_t* file = openEntry(m_archive, index, ZIP_FL_COMPRESSED | ZIP_FL_ENCRYPTED, password, reason);
     if (!file) return fail(EntryStatus::NoReader, reason);
@@ -169,7 +174,8 @@ EntryResult Package::readDirect(zip_uint64_t index, const zip_stat_t& st, const 
         return fail(EntryStatus::NoReader, "Wrong password provided");
     if (st.comp_method == ZIP_CM_LZMA) {
         std::string decoded;
-        if (!decodeZipLzma(data, st.size, st.crc, decoded, reason)) return fail(EntryStatus::ReadFailed, reason);
+        if (!decodeZipLzma(data, st.size, st.crc, decoded, reason))
+            return fail(EntryStatus::ReadFailed, reason);
         out.swap(decoded);
         return {EntryStatus::Ok, {}};
     }
@@ -199,8 +205,9 @@ EntryResult Package::read(const std::string& name, const std::string& password, 
     if ((st.valid & needed) != needed) return fail(EntryStatus::NoReader, "entry header incomplete");
     if (st.size > kMaxPackageEntrySize) return fail(EntryStatus::TooLarge, "entry too large");
     const auto at = static_cast<zip_uint64_t>(index);
-    const bool ownDecryption = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && (st.valid & ZIP_STAT_MTIME) &&
-                               (st.encryption_method == ZIP_EM_NONE || st.encryption_method == ZIP_EM_TRAD_PKWARE);
+    const bool ownDecryption =
+        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && (st.valid & ZIP_STAT_MTIME) &&
+        (st.encryption_method == ZIP_EM_NONE || st.encryption_method == ZIP_EM_TRAD_PKWARE);
     if (ownDecryption && (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_LZMA))
         return readDirect(at, st, password, out);
     // Other encryption methods (AES) are left to libzip; LZMA data is still decoded here.
@@ -262,17 +269,26 @@ EntryResult readPackageEntry(const std::string& packageFile, const std::string& 
     return package->read(entryName, password, out);
 }
 
-void closeAllPackages() { PackageCache::instance().clear(); }
+void closeAllPackages() {
+    PackageCache::instance().clear();
+}
 
 const char* entryStatusText(EntryStatus status) {
     switch (status) {
-    case EntryStatus::Ok: return "ok";
-    case EntryStatus::NoPackage: return "package not found";
-    case EntryStatus::BadPackage: return "package damaged";
-    case EntryStatus::NoEntry: return "entry not found";
-    case EntryStatus::NoReader: return "entry cannot be opened";
-    case EntryStatus::ReadFailed: return "entry damaged or wrong password";
-    case EntryStatus::TooLarge: return "entry too large";
+    case EntryStatus::Ok:
+        return "ok";
+    case EntryStatus::NoPackage:
+        return "package not found";
+    case EntryStatus::BadPackage:
+        return "package damaged";
+    case EntryStatus::NoEntry:
+        return "entry not found";
+    case EntryStatus::NoReader:
+        return "entry cannot be opened";
+    case EntryStatus::ReadFailed:
+        return "entry damaged or wrong password";
+    case EntryStatus::TooLarge:
+        return "entry too large";
     }
     return "unknown";
 }

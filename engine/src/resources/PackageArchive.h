@@ -13,12 +13,13 @@ constexpr uint64_t kMaxPackageEntrySize = 512ull * 1024 * 1024;
 
 enum class EntryStatus {
     Ok,
-    NoPackage,     // the package file does not exist or cannot be read
-    BadPackage,    // the file exists but is not a readable ZIP archive
-    NoEntry,       // no entry of exactly that name
-    NoReader,      // the entry cannot be opened (wrong password, unsupported method or encryption)
-    ReadFailed,    // the entry failed while being read (CRC, decompression, wrong password that passed the check)
-    TooLarge,      // larger than kMaxPackageEntrySize
+    NoPackage,  // the package file does not exist or cannot be read
+    BadPackage, // the file exists but is not a readable ZIP archive
+    NoEntry,    // no entry of exactly that name
+    NoReader,   // the entry cannot be opened (wrong password, unsupported method or encryption)
+    ReadFailed, // the entry failed while being read (CRC, decompression, wrong password that passed the
+                // check)
+    TooLarge,   // larger than kMaxPackageEntrySize
 };
 
 struct EntryResult {
@@ -36,7 +37,8 @@ void closeAllPackages();
 
 // Decodes the raw (already decrypted) data of a ZIP entry stored with method 14 (LZMA): a 4-byte header,
 // the 5 property bytes and the LZMA1 stream with or without an end marker. Checks the size and the CRC-32.
-bool decodeZipLzma(const std::string& raw, uint64_t size, uint32_t crc, std::string& out, std::string& reason);
+bool decodeZipLzma(const std::string& raw, uint64_t size, uint32_t crc, std::string& out,
+                   std::string& reason);
 
 const char* entryStatusText(EntryStatus status);
 

@@ -12,6 +12,7 @@ constexpr size_t kPkwareHeaderSize = 12;
 // Decrypts `data` (the 12-byte encryption header followed by the entry's data) in place and removes the
 // header. False when the header's check byte matches neither checkByteCrc nor checkByteTime: the password
 // is wrong (a wrong password passes this check about once in 128 tries; the CRC catches those later).
-bool pkwareDecrypt(const std::string& password, uint8_t checkByteCrc, uint8_t checkByteTime, std::string& data);
+bool pkwareDecrypt(const std::string& password, uint8_t checkByteCrc, uint8_t checkByteTime,
+                   std::string& data);
 
 } // namespace qle

@@ -51,7 +51,9 @@ bool isRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void prepare(Texture& texture) { texture.setSmooth(true); }
+void prepare(Texture& texture) {
+    texture.setSmooth(true);
+}
 void prepare(Font&) {}
 
 template <class T> bool fail(std::shared_ptr<T>& out, const wchar_t* format, const std::wstring& path) {
@@ -61,16 +63,17 @@ template <class T> bool fail(std::shared_ptr<T>& out, const wchar_t* format, con
     return false;
 }
 
-template <class T> bool takeExisting(std::shared_ptr<T>& out, const std::wstring& key, const std::wstring& full) {
+template <class T>
+bool takeExisting(std::shared_ptr<T>& out, const std::wstring& key, const std::wstring& full) {
     Pool<T>& pool = poolOf<T>();
     auto found = pool.entries.find(key);
     if (found == pool.entries.end()) return false;
     activateContext();
     out = found->second.lock();
     if (out) {
-        NHelper::OutputDebugStringN(L"[ResourcePool::getExistingResource] filename:%s, refs:%i, pool_size:%i \n",
-                                    full.c_str(), static_cast<int>(out.use_count()),
-                                    static_cast<int>(pool.entries.size()));
+        NHelper::OutputDebugStringN(
+            L"[ResourcePool::getExistingResource] filename:%s, refs:%i, pool_size:%i \n", full.c_str(),
+            static_cast<int>(out.use_count()), static_cast<int>(pool.entries.size()));
         return true;
     }
     NHelper::OutputDebugStringN(
@@ -86,13 +89,16 @@ template <class T> bool takeExisting(std::shared_ptr<T>& out, const std::wstring
 template <class T> bool loadFromPackage(std::shared_ptr<T>& out, const std::wstring& full) {
     auto stream = std::make_shared<NStream>();
     if (!stream->open(full))
-        return fail(out, L"\n[ResourcePool::getNewResource] ERROR: open stream FAILED. filepath:%s \n\n", full);
+        return fail(out, L"\n[ResourcePool::getNewResource] ERROR: open stream FAILED. filepath:%s \n\n",
+                    full);
     out->stream = stream;
     if (!out->loadFromStream(*stream))
-        return fail(out, L"\n[ResourcePool::getNewResource] ERROR: loadFromStream FAILED. filepath:%s \n\n", full);
+        return fail(out, L"\n[ResourcePool::getNewResource] ERROR: loadFromStream FAILED. filepath:%s \n\n",
+                    full);
     ResourcePool::LoadMethod& method = poolOf<T>().method;
     if (!method.methodDecided) {
-        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+        NHelper::OutputDebugStringN(
+            L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
         method.methodDecided = true;
         method.fromPackages = true;
     }
@@ -102,14 +108,16 @@ template <class T> bool loadFromPackage(std::shared_ptr<T>& out, const std::wstr
 void logNewResource(const std::wstring& key, const std::wstring& full, long refs, size_t poolSize) {
     NParser* stack = Services::PeekParserStack();
     if (stack && !stack->m_parserDeque.empty()) {
-        NHelper::OutputDebugStringN(
-            L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, pool_size:%i, line(m:%i,c:%i) \n",
-            key.c_str(), full.c_str(), static_cast<int>(refs), static_cast<int>(poolSize),
-            stack->m_parserDeque.front()->readlineno, stack->m_parserDeque.back()->readlineno);
+        NHelper::OutputDebugStringN(L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, "
+                                    L"pool_size:%i, line(m:%i,c:%i) \n",
+                                    key.c_str(), full.c_str(), static_cast<int>(refs),
+                                    static_cast<int>(poolSize), stack->m_parserDeque.front()->readlineno,
+                                    stack->m_parserDeque.back()->readlineno);
         return;
     }
-    NHelper::OutputDebugStringN(L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, pool_size:%i \n",
-                                key.c_str(), full.c_str(), static_cast<int>(refs), static_cast<int>(poolSize));
+    NHelper::OutputDebugStringN(
+        L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, pool_size:%i \n", key.c_str(),
+        full.c_str(), static_cast<int>(refs), static_cast<int>(poolSize));
 }
 
 template <class T> bool getResourceOf(std::shared_ptr<T>& out, const std::wstring& path, bool alwaysTryFile) {
@@ -131,7 +139,8 @@ template <class T> bool getResourceOf(std::shared_ptr<T>& out, const std::wstrin
         if (!fileExistsExactCase(narrow))
             return fail(out, L"\n[ResourcePool::getNewResource] ERROR: FILE (%s) DOES NOT EXIST \n\n", full);
         if (!pool.method.methodDecided) {
-            NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+            NHelper::OutputDebugStringN(
+                L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
             pool.method.methodDecided = true;
             pool.method.fromPackages = false;
         }
@@ -161,8 +170,8 @@ template <class T> void releaseAllOf() {
     Pool<T>& pool = poolOf<T>();
     for (const auto& [name, weak] : pool.entries)
         if (!weak.expired())
-            NHelper::OutputDebugStringN(L"[releaseAllResources] WARNING. name:%s use_count:%i \n", name.c_str(),
-                                        static_cast<int>(weak.use_count()));
+            NHelper::OutputDebugStringN(L"[releaseAllResources] WARNING. name:%s use_count:%i \n",
+                                        name.c_str(), static_cast<int>(weak.use_count()));
     pool.entries.clear();
     printPoolOf<T>();
     NHelper::restoreKeyboardLayout();
@@ -218,25 +227,42 @@ void ResourcePool::rel(std::shared_ptr<Texture>& res, bool eraseFromPool) {
     auto& entries = poolOf<Texture>().entries;
     auto found = entries.find(name);
     if (found == entries.end()) {
-        NHelper::OutputDebugStringN(L"[ResourcePool::rel] search texture not found. filename:%s \n", name.c_str());
+        NHelper::OutputDebugStringN(L"[ResourcePool::rel] search texture not found. filename:%s \n",
+                                    name.c_str());
     } else {
         const long refs = found->second.use_count();
-        NHelper::OutputDebugStringN(L"[ResourcePool::rel] filename:%s refs:%i, pool_size:%i, eraseFromPool:%s \n",
-                                    name.c_str(), static_cast<int>(refs), static_cast<int>(entries.size()),
-                                    eraseFromPool ? L"true" : L"false");
+        NHelper::OutputDebugStringN(
+            L"[ResourcePool::rel] filename:%s refs:%i, pool_size:%i, eraseFromPool:%s \n", name.c_str(),
+            static_cast<int>(refs), static_cast<int>(entries.size()), eraseFromPool ? L"true" : L"false");
         if (eraseFromPool || refs == 0) entries.erase(found);
     }
     NHelper::restoreKeyboardLayout();
 }
 
-template <> void ResourcePool::releaseAllResources<Texture>() { releaseAllOf<Texture>(); }
-template <> void ResourcePool::releaseAllResources<Font>() { releaseAllOf<Font>(); }
-template <> void ResourcePool::printPool<Texture>() { printPoolOf<Texture>(); }
-template <> void ResourcePool::printPool<Font>() { printPoolOf<Font>(); }
-template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Texture>() { return poolOf<Texture>().method; }
-template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Font>() { return poolOf<Font>().method; }
+template <> void ResourcePool::releaseAllResources<Texture>() {
+    releaseAllOf<Texture>();
+}
+template <> void ResourcePool::releaseAllResources<Font>() {
+    releaseAllOf<Font>();
+}
+template <> void ResourcePool::printPool<Texture>() {
+    printPoolOf<Texture>();
+}
+template <> void ResourcePool::printPool<Font>() {
+    printPoolOf<Font>();
+}
+template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Texture>() {
+    return poolOf<Texture>().method;
+}
+template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Font>() {
+    return poolOf<Font>().method;
+}
 
-size_t ResourcePool::texturePoolSize() { return poolOf<Texture>().entries.size(); }
-size_t ResourcePool::fontPoolSize() { return poolOf<Font>().entries.size(); }
+size_t ResourcePool::texturePoolSize() {
+    return poolOf<Texture>().entries.size();
+}
+size_t ResourcePool::fontPoolSize() {
+    return poolOf<Font>().entries.size();
+}
 
 } // namespace qle

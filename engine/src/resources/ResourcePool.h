@@ -34,7 +34,8 @@ class ResourcePool {
 public:
     // Loads (or shares) the resource at a game path such as "Images/ui/ok.png". alwaysTryFile makes the
     // loose file count even after the type was decided to come from packages. On failure `out` is empty.
-    static bool getResource(std::shared_ptr<Texture>& out, const std::wstring& path, bool alwaysTryFile = false);
+    static bool getResource(std::shared_ptr<Texture>& out, const std::wstring& path,
+                            bool alwaysTryFile = false);
     static bool getResource(std::shared_ptr<Font>& out, const std::wstring& path, bool alwaysTryFile = false);
 
     // Drops the caller's reference; the pool entry goes when eraseFromPool is set or nobody else holds it.
