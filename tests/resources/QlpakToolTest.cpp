@@ -34,13 +34,14 @@ TEST(Qlpak, BuildsPackagesTheEngineReads) {
     game.write("Images/ui/buttons/ok.png", picture);
     game.write("Images/bg.png", "background");
     game.write("Scripts/start.txt", "\xEF\xBB\xBF\"Hello\"\r\n");
+    game.write("Scripts/\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE3\x81\x82"); // a UTF-8 entry name
     game.write("Config/Config.xml", "<Tessary/>");
     fs::create_directories(game / "Voices");
 
     const auto built = qlpak(game.path(), {"build"});
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_NE(built.out.find("Images.qlpak: 2 entries"), std::string::npos) << built.out;
-    EXPECT_NE(built.out.find("Scripts.qlpak: 1 entries"), std::string::npos) << built.out;
+    EXPECT_NE(built.out.find("Scripts.qlpak: 2 entries"), std::string::npos) << built.out;
     EXPECT_FALSE(fs::exists(game / "Config.qlpak"));
     EXPECT_FALSE(fs::exists(game / "Voices.qlpak"));
     EXPECT_FALSE(hasTemporaryFiles(game.path()));
@@ -61,6 +62,8 @@ TEST(Qlpak, BuildsPackagesTheEngineReads) {
     std::wstring text;
     ASSERT_TRUE(NStream::ReadTxtFile("Scripts/start.txt", text));
     EXPECT_EQ(text, L"\uFEFF\"Hello\"\r\n");
+    ASSERT_TRUE(NStream::ReadTxtFile("Scripts/\xE6\x97\xA5\xE6\x9C\xAC.txt", text));
+    EXPECT_EQ(text, L"\u3042");
 }
 
 TEST(Qlpak, VerifyReportsBadEntries) {
