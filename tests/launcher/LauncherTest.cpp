@@ -75,7 +75,8 @@ TEST(Launcher, StartedFromADllsFolderReadsTheGameOneLevelUp) {
     qltest::X11Probe x;
     ASSERT_TRUE(x.ok());
 
-    RunningGame run({qltest::binPath("qlplay").string()}, tmp / "Dlls");
+    // Also a player whose LANG names a locale that is not installed: closing must still end the game.
+    RunningGame run({"/usr/bin/env", "LC_ALL=xx_YY.UTF-8", qltest::binPath("qlplay").string()}, tmp / "Dlls");
     const Window w = x.waitForWindow("D -Quillane 1.0.3");
     ASSERT_NE(w, 0u) << "Config/Config.xml one level up was not used";
     x.requestClose(w);

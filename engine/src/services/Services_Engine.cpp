@@ -44,9 +44,18 @@ void logException(const std::exception& e, bool runtime) {
         NHelper::OutputDebugStringN(L"\nERROR: (HandleEvents) ERROR!!:%s \n", what.c_str());
 }
 
+// A LANG naming a locale that is not installed makes std::locale("") throw; closing must still work.
+std::string userLocaleName() {
+    try {
+        return std::locale("").name();
+    } catch (const std::exception&) {
+        return "C";
+    }
+}
+
 void onWindowClosed(NovelState& state) {
     NHelper::OutputDebugStringN(L"\nSF::EVENT::CLOSED \n");
-    const std::wstring locale = NHelper::s2ws(std::locale("").name());
+    const std::wstring locale = NHelper::s2ws(userLocaleName());
     NHelper::OutputDebugStringN(L"user locale:%s \n", locale.c_str());
     if (!Services::isApplication) return; // an editor decides itself when to close
     const auto answer = state.variables.find(L"Msg_endGame");
