@@ -6,12 +6,14 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 extern "C" __attribute__((visibility("default"))) Display* XOpenDisplay(const char* name) {
     using OpenFn = Display* (*)(const char*);
     static const auto real = reinterpret_cast<OpenFn>(dlsym(RTLD_NEXT, "XOpenDisplay"));
     if (!real) return nullptr;
+    if (!name && !std::getenv("DISPLAY")) return real(name); // nothing to wait for
     for (int attempt = 0;; ++attempt) {
         if (Display* display = real(name)) return display;
         if (attempt == 30) return nullptr;
