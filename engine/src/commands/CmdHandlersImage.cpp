@@ -1,35 +1,218 @@
 // Image and entity commands: backgrounds, CGs, removal, layers, image changes, mirroring.
-// Until the entity and media subsystems arrive these handlers only report that they are not available.
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
 #include "commands/CmdHandlers.h"
+#include "commands/CmdHandlersImage.h"
+#include "entities/EntityRegistry.h"
+#include "entities/Sprite.h"
+#include "platform/Clock.h"
+#include "script/NovelCommands.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
 
-namespace qle::CmdHandlers {
+namespace qle {
 
-void ExecuteBg(const Tokens&) {
-    logNotImplemented(L"bg");
+namespace {
+
+std::wstring keyword(const wchar_t* key) {
+    return Services::pNCommands ? Services::pNCommands->getScriptString(key) : std::wstring();
 }
 
-void ExecuteCG(const Tokens&) {
-    logNotImplemented(L"cg");
+bool isWord(const std::wstring& token, const wchar_t* key) {
+    const std::wstring word = keyword(key);
+    return !word.empty() && token == word;
 }
 
-void ExecuteRemove(const Tokens&) {
-    logNotImplemented(L"remove");
+// Entities whose states are image states; image and inverse leave every other entity alone.
+bool hasImageStates(const EntityPtr& e, const wchar_t* command) {
+    switch (e->getNType()) {
+    case NTYPE_CG:
+    case NTYPE_BG:
+    case NTYPE_BUTTON:
+    case NTYPE_SYSBUTTON:
+    case NTYPE_TRACKBAR:
+    case NTYPE_WAIT_ICON:
+    case NTYPE_MOUSE_CURSOR:
+        return true;
+    default:
+        NHelper::OutputDebugStringN(L"ERROR. [%s] entity:%s has no image to change (ntype:%i). ignored \n", command,
+                                    e->getName().c_str(), static_cast<int>(e->getNType()));
+        return false;
+    }
 }
+
+const sf::View* sceneView() {
+    if (Services::pRenderWindow) return &Services::pRenderWindow->getView();
+    if (Services::pRenderTexture) return &Services::pRenderTexture->getView();
+    return nullptr;
+}
+
+// Backgrounds fill the view whatever the picture's size.
+void fitBackground(sSprite& state) {
+    const sf::View* view = sceneView();
+    const sf::IntRect rect = state.getTextureRect();
+    if (!view || rect.width == 0 || rect.height == 0) return;
+    const float sx = view->getSize().x / static_cast<float>(rect.width);
+    const float sy = view->getSize().y / static_cast<float>(rect.height);
+    if (sx != 1.f || sy != 1.f) state.setScale(sx, sy);
+}
+
+// A new sprite whose first state shows imageFile; null (nothing registered) when the image cannot be loaded.
+std::shared_ptr<NSprite> createSprite(NType type, const std::wstring& entityName, const std::wstring& imageFile,
+                                      int32_t entityLayer) {
+    auto sprite = std::make_shared<NSprite>(type, entityName, entityLayer);
+    sSprite* first = sprite->m_SpriteStates.latest();
+    if (!first || !first->loadTexture(imageFile)) return nullptr;
+    if (!sprite->getCurrentSprite()) return nullptr;
+    if (!InsNovelEntity(sprite, entityLayer, entityName)) return nullptr;
+    return sprite;
+}
+
+// Re-uses an existing cg or bg: a new state with the new image, shown at once; null when that fails.
+sSprite* reuseSprite(const EntityPtr& e, const std::wstring& imageFile, int32_t entityLayer, int32_t line) {
+    sSprite* state = e->pushNewState(line);
+    if (!state) return nullptr;
+    e->tweens.clear();
+    e->setHidden(false);
+    setOriginKeepPlace(*state, sf::Vector2f(0, 0));
+    if (!state->loadTexture(imageFile)) return nullptr;
+    const sf::Color c = state->getColor();
+    e->setColour(e->isHidden() ? sf::Color::White : sf::Color(c.r, c.g, c.b, 255));
+    state->setScale(1.f, 1.f);
+    state->setRotation(0.f);
+    CmdHandlers::ExecuteLayer({L"layer", e->getName(), std::to_wstring(entityLayer)}, -1);
+    e->setLayer(entityLayer);
+    return state;
+}
+
+// New images fade in from alpha 1: the colour tween below lands on full alpha at the next tween update.
+void startFadeIn(const EntityPtr& e, sSprite& state) {
+    const sf::Color c = state.getColor();
+    e->setColour(sf::Color(c.r, c.g, c.b, 1));
+    Tween fade(TWEEN_COLOUR, 0, static_cast<double>(platform::nowMs()), 0, false);
+    fade.setInitVals({float(c.r), float(c.g), float(c.b), 0.f}, true);
+    fade.setDestVals({float(c.r), float(c.g), float(c.b), 255.f});
+    e->addTween(fade);
+}
+
+} // namespace
+
+namespace CmdHandlers {
+
+void HandleCG_InsRm(NType type, const std::wstring& entityName, const std::wstring& imageFile, double x, double y,
+                    int32_t entityLayer, const std::wstring& option) {
+    ActivateRenderWindow();
+    const int32_t line = mainLine();
+    EntityPtr e = getEntityWithName(entityName, true);
+    sSprite* state = nullptr;
+    const bool created = !e;
+    if (created) {
+        e = createSprite(type, entityName, imageFile, entityLayer);
+        if (!e) return;
+        state = e->getCurActiveEntity();
+    } else {
+        if (e->getNType() != NTYPE_CG && e->getNType() != NTYPE_BG) {
+            NHelper::OutputDebugStringN(
+                L"\nERROR. (HandleCG_InsRm) entity:'%s' is already assigned to an entity not a cg or bg \n",
+                entityName.c_str());
+            return;
+        }
+        state = reuseSprite(e, imageFile, entityLayer, line);
+    }
+    if (!state) return;
+    e->setInCamera(!isWord(option, L"CmdOptions_noCamera"));
+    state->setPosition(static_cast<float>(x), static_cast<float>(y));
+    if (created) startFadeIn(e, *state);
+    if (type == NTYPE_BG) fitBackground(*state);
+    centerEntityOrigin(e);
+}
+
+void ExecuteBg(const Tokens& tokens) {
+    const size_t n = tokens.size();
+    if (n < 2 || n > 4) return;
+    const bool unnamed = n == 2 || (n == 3 && isWord(tokens[2], L"CmdOptions_noCamera"));
+    if (unnamed) {
+        // One background at a time: the others are hidden (and buried after the frame in game mode).
+        for (auto& bg : getEntitiesWithNType(NTYPE_BG, false)) bg->setHidden(true);
+        HandleCG_InsRm(NTYPE_BG, L"sys_BG", tokens[1], 0, 0, 0, n == 3 ? tokens[2] : std::wstring());
+        return;
+    }
+    HandleCG_InsRm(NTYPE_BG, tokens[1], tokens[2], 0, 0, 0, n == 4 ? tokens[3] : std::wstring());
+}
+
+void ExecuteCG(const Tokens& tokens) {
+    if (tokens.size() < 6) return;
+    if (!NHelper::isNumber({tokens[3], tokens[4], tokens[5]}, true)) return;
+    int32_t x = 0, y = 0, entityLayer = 0;
+    if (!NHelper::toInt(tokens[3], x) || !NHelper::toInt(tokens[4], y) || !NHelper::toInt(tokens[5], entityLayer))
+        return;
+    const std::wstring option = tokens.size() == 7 ? tokens[6] : std::wstring();
+    HandleCG_InsRm(NTYPE_CG, tokens[1], tokens[2], x, y, entityLayer, option);
+}
+
+// Accepted for compatibility with older scripts; a single entity is removed by fading it out.
+void ExecuteRemove(const Tokens&) {}
 
 void ExecuteClear(const Tokens&) {
-    logNotImplemented(L"clear");
+    const NovelState* state = Services::SysVars();
+    if (!state || !state->gameMode) return; // the editor keeps the scene of the line it shows
+    NHelper::OutputDebugStringN(L"\n[ExecuteClear] RemoveEntities - START \n");
+    RemoveEntities();
 }
 
-void ExecuteLayer(const Tokens&, int) {
-    logNotImplemented(L"layer");
+void ExecuteLayer(const Tokens& tokens, int previousLayer) {
+    if (tokens.size() < 3 || !NHelper::isNumber({tokens[2]}, true)) return;
+    EntityPtr e = getEntityWithName(tokens[1], true);
+    if (!e) {
+        NHelper::OutputDebugStringN(L"ERROR. [ExecuteLayer] ENTITY DOES NOT EXIST:%s \n", tokens[1].c_str());
+        return;
+    }
+    int32_t newLayer = 0;
+    if (!NHelper::toInt(tokens[2], newLayer)) return;
+    const int32_t oldLayer = previousLayer == -1 ? e->getLayer() : previousLayer;
+    e->setLayer(newLayer);
+    moveEntityBetweenLayers(e, oldLayer, newLayer);
 }
 
-void ExecuteImage(const Tokens&) {
-    logNotImplemented(L"image");
+void ExecuteImage(const Tokens& tokens) {
+    if (tokens.size() < 3) return;
+    EntityPtr e = getEntityWithName(tokens[1], true);
+    if (!e || !hasImageStates(e, L"ExecuteImage")) return;
+    sSprite* state = e->pushNewState(mainLine());
+    if (!state) return;
+    sSprite copy = *state;
+    if (copy.loadTexture(tokens[2])) *state = copy; // geometry and colour stay as they were
 }
 
-void ExecuteInverse(const Tokens&) {
-    logNotImplemented(L"inverse");
+void ExecuteInverse(const Tokens& tokens) {
+    if (tokens.size() < 3) return;
+    EntityPtr e = getEntityWithName(tokens[1], true);
+    if (!e) {
+        NHelper::OutputDebugStringN(L"ERROR. [ExecuteRGB] ENTITY DOES NOT EXIST:%s \n", tokens[1].c_str());
+        return;
+    }
+    if (!hasImageStates(e, L"ExecuteInverse")) return;
+    sSprite* state = e->pushNewState(mainLine());
+    if (!state || !state->getTexture()) return;
+    sSprite copy = *state;
+    sf::Image image = copy.getTexture()->copyToImage();
+    if (isWord(tokens[2], L"CmdOptions_up.down")) {
+        image.flipVertically();
+        copy.toggleInvertedVer();
+    } else if (isWord(tokens[2], L"CmdOptions_left.right")) {
+        image.flipHorizontally();
+        copy.toggleInvertedHor();
+    }
+    // Same resource name, so the saved image file name is unchanged and a load can flip it again.
+    TexturePtr flipped = makeTextureFromImage(image, textureNameOf(copy.m_pTexture));
+    if (!flipped) return;
+    copy.setTexture(flipped);
+    *state = copy;
 }
 
-} // namespace qle::CmdHandlers
+} // namespace CmdHandlers
+
+} // namespace qle

@@ -1,0 +1,41 @@
+#include "entities/Camera.h"
+
+#include "services/Services.h"
+
+namespace qle {
+
+NCamera::NCamera() {
+    nType = NTYPE_CAMERA;
+    if (!m_CameraStates.set(sSprite(), false)) m_CameraStates.setAt(0, sSprite());
+    recentre();
+}
+
+// Origin at the window centre with the position following it: the transform stays the identity while
+// rotation and zoom act about the centre of the view.
+void NCamera::recentre() {
+    sSprite* state = m_CameraStates.latest();
+    if (!state) return;
+    setOriginKeepPlace(*state, sf::Vector2f(0, 0));
+    centerEntityOrigin(this);
+}
+
+void NCamera::Update() {
+    if (!Services::isApplication) recentre(); // the editor's view size can change
+    m_CameraStates.trim();
+    NEntity::Update();
+}
+
+sSprite* NCamera::getCurActiveEntity() {
+    m_CameraStates.trim();
+    return m_CameraStates.latest();
+}
+
+sSprite* NCamera::pushNewCameraState(int line) {
+    if (!inGameMode()) m_CameraStates.eraseFrom(line);
+    const sSprite copy = m_CameraStates.current(true);
+    m_CameraStates.set(copy, true); // keyed like every other state history
+
+    return getCurActiveEntity();
+}
+
+} // namespace qle

@@ -1,0 +1,23 @@
+#pragma once
+// The camera: never drawn; its current state's transform is applied to every in-camera entity, so moving,
+// zooming or rotating it moves the whole scene.
+#include "entities/Sprite.h"
+
+namespace qle {
+
+class NCamera : public NEntity {
+public:
+    NCamera();
+
+    void Update() override;
+    void Draw(int) override {}
+    sSprite* getCurActiveEntity() override;
+    sSprite* pushNewCameraState(int line);
+
+    LineMap<sSprite> m_CameraStates;
+
+private:
+    void recentre();
+};
+
+} // namespace qle

@@ -1,0 +1,124 @@
+#include "entities/Entity.h"
+
+#include "entities/EntityTasks.h"
+#include "entities/Sprite.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+bool inGameMode() {
+    const NovelState* state = Services::SysVars();
+    return state && state->gameMode;
+}
+
+int32_t mainLine() { return linemap::mainParserLine(); }
+
+NEntity::NEntity() = default;
+
+NEntity::NEntity(NType type, const std::wstring& entityName, int32_t entityLayer)
+    : nType(type), name(entityName) {
+    layer.set(entityLayer, false);
+    if (auto parser = Services::CurParser()) creatorParserType = parser->parserType;
+}
+
+void NEntity::Update() {
+    if (!linemap::hasMainParser()) return; // nothing is trimmed and no tween runs without a main parser
+    const int32_t line = mainLine();
+    if (!inGameMode()) {
+        const int32_t before = layer.current(false);
+        const int32_t after = layer.current(true);
+        // The editor moved back past a layer change: let the registry's layer lists follow, outside the
+        // entity walk that is running now.
+        if (before != after) postLayerChange(name, after, before);
+        shaderEffects.erase(shaderEffects.upper_bound(line), shaderEffects.end());
+    }
+    execTweens(line);
+}
+
+void NEntity::addTween(const Tween& tween) {
+    const bool game = inGameMode();
+    tweens.set(tween, game); // in edit mode a second tween on the same line replaces the first
+    const NovelState* state = Services::SysVars();
+    if (!game || (state && state->textReadMethod == 2)) {
+        if (linemap::hasMainParser()) execTweens(mainLine());
+    }
+}
+
+void NEntity::execTweens(int32_t line) {
+    const bool edit = !inGameMode();
+    auto& map = tweens.map();
+    for (auto it = map.begin(); it != map.end();) {
+        if (edit && line < it->first) {
+            NHelper::OutputDebugStringN(L"[NEntity::execTweens] editorline:%i < tweenExecLine:%i. name: %s \n", line,
+                                        it->first, name.c_str());
+            map.erase(it);
+            return; // one dropped per frame
+        }
+        if (Tween::execTween(this, it->second, it->first))
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+
+sf::Color NEntity::getColour() {
+    switch (nType) {
+    case NTYPE_TEXTBOX:
+    case NTYPE_BACKLOG_TEXTBOX:
+    case NTYPE_BGM:
+    case NTYPE_SFX:
+        NHelper::OutputDebugStringN(L"[NEntity::getColour] WARNING. not implemented for ntype:%i. name:%s \n",
+                                    static_cast<int>(nType), name.c_str());
+        return sf::Color(0, 0, 0, 0);
+    default:
+        break;
+    }
+    sSprite* state = getCurActiveEntity();
+    if (!state) {
+        NHelper::OutputDebugStringN(L"\n[NEntity::getColor] WARNING. trying to reference nullptr \n (could just be "
+                                    L"that entity has no getCurActiveEntity implmented) \n");
+        return sf::Color(0, 0, 0, 0);
+    }
+    return state->getColor();
+}
+
+void NEntity::setColour(const sf::Color& c) {
+    switch (nType) {
+    case NTYPE_CG:
+    case NTYPE_BG:
+    case NTYPE_TRACKBAR:
+        if (sSprite* state = getCurActiveEntity()) state->setColor(c);
+        return;
+    case NTYPE_TEXTBOX:
+    case NTYPE_BUTTON:
+    case NTYPE_SYSBUTTON:
+    case NTYPE_BGM:
+    case NTYPE_SFX:
+        NHelper::OutputDebugStringN(L"[NEntity::setColour] WARNING. not implemented for ntype:%i. name:%s \n",
+                                    static_cast<int>(nType), name.c_str());
+        return;
+    default:
+        return;
+    }
+}
+
+void NEntity::setShaderEffect(const ShaderEffect& effect) {
+    const int32_t key = (inGameMode() && !shaderEffects.empty()) ? shaderEffects.rbegin()->first + 1 : mainLine();
+    shaderEffects[key] = effect;
+    shaderDuration = effect.duration;
+    shaderStart = std::chrono::steady_clock::now();
+}
+
+float NEntity::shaderElapsed() const {
+    using namespace std::chrono;
+    const float elapsed = duration<float, std::milli>(steady_clock::now() - shaderStart).count();
+    return elapsed < shaderDuration ? elapsed : shaderDuration;
+}
+
+const ShaderEffect* NEntity::currentShaderEffect() const {
+    return shaderEffects.empty() ? nullptr : &shaderEffects.rbegin()->second;
+}
+
+} // namespace qle

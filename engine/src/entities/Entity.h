@@ -1,0 +1,92 @@
+#pragma once
+// NEntity: what every scene object shares. Values an entity takes are kept in LineMaps keyed by the main
+// script line that set them, which is how the editor rewinds the scene to an earlier line.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/System/Vector2.hpp>
+
+#include "entities/LineMap.h"
+#include "entities/NType.h"
+#include "entities/Tween.h"
+
+namespace sf {
+class Transformable;
+}
+
+namespace qle {
+
+class sSprite;
+
+struct ShaderEffect {
+    std::wstring name; // key into the shader pool
+    float duration = 0;
+};
+
+class NEntity : public std::enable_shared_from_this<NEntity> {
+public:
+    NEntity(); // type 0, no name, no layer recorded (the backlog)
+    NEntity(NType type, const std::wstring& entityName, int32_t entityLayer);
+    virtual ~NEntity() = default;
+
+    virtual void Update();
+    virtual void Draw(int mainLine) = 0;
+    virtual int32_t getCreatedLine() { return -1; }
+    virtual sSprite* getCurActiveEntity() { return nullptr; }
+    virtual sSprite* pushNewState(int /*line*/) { return nullptr; }
+    virtual std::wstring getSrcScriptName() { return {}; }
+
+    NType getNType() const { return nType; }
+    void setNType(NType type) { nType = type; }
+    std::wstring getName() const { return name; }
+    int32_t getLayer() { return layer.current(true); }
+    void setLayer(int32_t n) { layer.set(n, false); }
+    bool isInCamera() const { return incamera; }
+    void setInCamera(bool b) { incamera = b; }
+    bool isHidden() { return hidden.current(true); }
+    void setHidden(bool b) { hidden.set(b, false); }
+
+    void addTween(const Tween& tween);
+    void execTweens(int32_t line);
+    sf::Color getColour();
+    void setColour(const sf::Color& c);
+
+    void setShaderEffect(const ShaderEffect& effect);
+    float shaderElapsed() const;
+    // The effect to draw with now, or null when none is recorded.
+    const ShaderEffect* currentShaderEffect() const;
+
+    LineMap<Tween> tweens;
+    LineMap<int32_t> layer{-1};
+    uint8_t creatorParserType = 0;
+
+protected:
+    NType nType = NTYPE_NONE;
+    std::wstring name;
+    bool incamera = true;
+    LineMap<bool> hidden{false};
+    std::map<int32_t, ShaderEffect> shaderEffects;
+    float shaderDuration = 0;
+    std::chrono::steady_clock::time_point shaderStart{};
+};
+
+using EntityPtr = std::shared_ptr<NEntity>;
+
+// Engine mode and line helpers shared by the entity code.
+bool inGameMode();
+int32_t mainLine(); // main parser's line, -1 without a parser
+
+// Entity utilities.
+sf::Transformable* getTransformable(NEntity* e);
+inline sf::Transformable* getTransformable(const EntityPtr& e) { return getTransformable(e.get()); }
+sf::Transformable* pushNewTransformable(const EntityPtr& e);
+void centerEntityOrigin(NEntity* e);
+inline void centerEntityOrigin(const EntityPtr& e) { centerEntityOrigin(e.get()); }
+void setOriginKeepPlace(sf::Transformable& t, sf::Vector2f origin);
+void applyTweenValues(const EntityPtr& e, uint8_t tweenType, const std::vector<float>& values);
+
+} // namespace qle

@@ -1,0 +1,26 @@
+#pragma once
+// The draw service every entity draws through: camera transform for in-camera entities, the entity's
+// shader effect, and the editor's bounding boxes.
+#include <map>
+#include <memory>
+#include <string>
+
+namespace sf {
+class RenderTarget;
+class Shader;
+class Sprite;
+} // namespace sf
+
+namespace qle {
+
+class NEntity;
+
+// Where the scene is drawn: the off-screen render texture when it exists, else the window (null if neither).
+sf::RenderTarget* sceneRenderTarget();
+
+// Fragment shaders by name, filled by the shader command.
+std::map<std::wstring, std::shared_ptr<sf::Shader>>& shaderPool();
+
+void DrawEntity(const sf::Sprite& sprite, NEntity& entity);
+
+} // namespace qle

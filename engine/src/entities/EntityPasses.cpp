@@ -1,0 +1,117 @@
+#include "entities/EntityPasses.h"
+
+#include <algorithm>
+#include <map>
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/Mouse.hpp>
+
+#include "entities/Camera.h"
+#include "entities/EntityDraw.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+bool shownInScreenshot(NEntity& e) {
+    const std::wstring n = e.getName();
+    const bool keep = !n.empty() && n[0] != L'^' && n[0] != L'~' && e.creatorParserType != 5;
+    if (!keep) NHelper::OutputDebugStringN(L"NOT SAVING IN SS: %s\n", n.c_str());
+    return keep;
+}
+
+void setSystemCursorVisible(bool visible) {
+    static int shown = -1; // unknown at start; the window is told only when it changes
+    if (!Services::pRenderWindow || shown == static_cast<int>(visible)) return;
+    Services::pRenderWindow->setMouseCursorVisible(visible);
+    shown = visible;
+}
+
+void drawMouseCursor(NovelState& state) {
+    NSprite* cursor = state.entities.pMouseCursor.get();
+    sSprite* s = nullptr;
+    if (!state.mouseCursorImage.current(true).empty() && cursor && Services::pRenderWindow) {
+        cursor->m_SpriteStates.trim();
+        s = cursor->m_SpriteStates.latest();
+        if (s && !s->m_pTexture) s = nullptr;
+    }
+    if (!s) {
+        setSystemCursorVisible(true);
+        return;
+    }
+    setSystemCursorVisible(false);
+    const sf::Vector2f mouse = Services::pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*Services::pRenderWindow));
+    const sf::IntRect rect = s->getTextureRect();
+    s->setPosition(mouse.x - static_cast<float>(rect.width / 2), mouse.y - static_cast<float>(rect.height / 2));
+    cursor->Update();
+    cursor->Draw(linemap::mainParserLine());
+}
+
+} // namespace
+
+void updateLayeredEntities() {
+    if (!Services::SysVars()) return;
+    for (auto& [layerNo, list] : Services::Entities().entityLayers)
+        for (size_t i = 0; i < list.size(); ++i) list[i]->Update();
+}
+
+void updateCameraEntity() {
+    if (!Services::SysVars()) return;
+    if (auto& camera = Services::Entities().pCamera) camera->Update();
+}
+
+void drawLayeredEntities() {
+    NovelState* state = Services::SysVars();
+    if (!state) return;
+    const int line = linemap::mainParserLine();
+    const bool screenshot = state->saveLoadStatus == 2;
+    for (auto& [layerNo, list] : state->entities.entityLayers) {
+        for (auto& e : list) {
+            if (e->isHidden()) continue;
+            if (screenshot && !shownInScreenshot(*e)) continue;
+            e->Draw(line);
+        }
+    }
+    if (state->editorCG) {
+        if (sSprite* s = state->editorCG->getCurActiveEntity()) DrawEntity(*s, *state->editorCG);
+    }
+    drawMouseCursor(*state);
+}
+
+void buryHiddenEntities() {
+    if (!Services::SysVars()) return;
+    Entities& reg = Services::Entities();
+    std::multimap<std::wstring, EntityPtr> removed; // by name, for the log order
+    for (auto& [layerNo, list] : reg.entityLayers) {
+        // Two-ended partition: hidden entities go to the back (visible order may change), then are cut.
+        auto front = list.begin();
+        auto back = list.end();
+        while (true) {
+            while (front != back && !(*front)->isHidden()) ++front;
+            while (front != back && (*(back - 1))->isHidden()) --back;
+            if (front == back) break;
+            std::iter_swap(front, back - 1);
+        }
+        for (auto it = front; it != list.end(); ++it) removed.emplace((*it)->getName(), *it);
+        list.erase(front, list.end());
+    }
+    if (removed.empty()) return;
+    NHelper::forceUSKeyboardLayout();
+    NHelper::OutputDebugStringN(L"\nBuryEntities\n");
+    for (auto& [entityName, e] : removed) {
+        if (reg.m_nameReferences.count(entityName)) {
+            const NType type = e->getNType();
+            if (type == NTYPE_BUTTON || type == NTYPE_SYSBUTTON || type == NTYPE_TRACKBAR) {
+                auto& input = reg.inputEntities;
+                input.erase(std::remove(input.begin(), input.end(), e), input.end());
+            }
+            reg.m_nameReferences.erase(entityName);
+        }
+        NHelper::OutputDebugStringN(L"removed:'%s' (ntype:%i) \n", entityName.c_str(), static_cast<int>(e->getNType()));
+    }
+    NHelper::restoreKeyboardLayout();
+}
+
+} // namespace qle

@@ -1,0 +1,24 @@
+#pragma once
+// Finding and registering entities in the current novel state's registry. Every command that names an
+// entity goes through these, so the rule "re-use what the name already refers to" lives in one place.
+#include <string>
+#include <vector>
+
+#include "entities/Entity.h"
+
+namespace qle {
+
+// The entity registered under name, or null. With log, a hit is reported with the line it was created on.
+EntityPtr getEntityWithName(const std::wstring& entityName, bool log);
+// The first entity of the type in layer order, or null.
+EntityPtr getEntityWithNType(NType type);
+// Every entity of the type in layer order (NTYPE_ALL: all of them); the backlog's text box is never taken.
+std::vector<EntityPtr> getEntitiesWithNType(NType type, bool thisScriptOnly);
+// Registers a new entity under its name and layer (and, in edit mode, under the main line). False, with a
+// log line, when the name is taken; the entity is then registered nowhere.
+bool InsNovelEntity(const EntityPtr& entity, int32_t entityLayer, const std::wstring& entityName);
+
+// Moves the entity to the end of newLayer's list, taking it out of oldLayer's list.
+void moveEntityBetweenLayers(const EntityPtr& entity, int32_t oldLayer, int32_t newLayer);
+
+} // namespace qle

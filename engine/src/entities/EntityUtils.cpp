@@ -1,0 +1,130 @@
+// Type-dispatching helpers that reach an entity's movable state.
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+
+#include "entities/Camera.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+NCamera* registryCamera() {
+    if (!Services::SysVars()) return nullptr;
+    return Services::Entities().pCamera.get();
+}
+
+void textStateNotImplemented(const wchar_t* operation, NEntity* e) {
+    NHelper::OutputDebugStringN(L"[%s] WARNING. text box states not implemented. name:%s \n", operation,
+                                e->getName().c_str());
+}
+
+// The size of the scene in view coordinates: the render window's size mapped through its view.
+bool viewSceneSize(sf::Vector2f& size) {
+    if (Services::pRenderWindow) {
+        const sf::Vector2u px = Services::pRenderWindow->getSize();
+        size = Services::pRenderWindow->mapPixelToCoords(sf::Vector2i(static_cast<int>(px.x), static_cast<int>(px.y)));
+        return true;
+    }
+    if (Services::pRenderTexture) {
+        size = Services::pRenderTexture->getView().getSize();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+sf::Transformable* getTransformable(NEntity* e) {
+    if (!e) return nullptr;
+    switch (e->getNType()) {
+    case NTYPE_CAMERA: {
+        NCamera* camera = registryCamera();
+        return camera ? camera->getCurActiveEntity() : nullptr;
+    }
+    case NTYPE_TEXTBOX:
+    case NTYPE_BACKLOG_TEXTBOX:
+        textStateNotImplemented(L"getTransformable", e);
+        return nullptr;
+    default:
+        return e->getCurActiveEntity();
+    }
+}
+
+sf::Transformable* pushNewTransformable(const EntityPtr& e) {
+    if (!e) return nullptr;
+    switch (e->getNType()) {
+    case NTYPE_CAMERA: {
+        NCamera* camera = registryCamera();
+        return camera ? camera->pushNewCameraState(mainLine()) : nullptr;
+    }
+    case NTYPE_TEXTBOX:
+        textStateNotImplemented(L"pushNewTransformable", e.get());
+        return nullptr;
+    case NTYPE_BACKLOG_TEXTBOX:
+        return nullptr; // the backlog's text box never gets a state of its own
+    default:
+        return e->pushNewState(mainLine());
+    }
+}
+
+void setOriginKeepPlace(sf::Transformable& t, sf::Vector2f origin) {
+    const sf::Vector2f old = t.getOrigin();
+    const sf::Vector2f scale = t.getScale();
+    t.move((origin.x - old.x) * scale.x, (origin.y - old.y) * scale.y);
+    t.setOrigin(origin);
+}
+
+void centerEntityOrigin(NEntity* e) {
+    if (!e) return;
+    sf::Transformable* drawable = nullptr;
+    sf::Vector2f size;
+    if (e->getNType() == NTYPE_CAMERA) {
+        drawable = e->getCurActiveEntity();
+        if (!drawable || !viewSceneSize(size)) return;
+    } else if (e->getNType() == NTYPE_TEXTBOX || e->getNType() == NTYPE_BACKLOG_TEXTBOX) {
+        textStateNotImplemented(L"centerEntityOrigin", e);
+        return;
+    } else {
+        sSprite* state = e->getCurActiveEntity();
+        if (!state) return;
+        drawable = state;
+        const sf::IntRect rect = state->getTextureRect();
+        size = sf::Vector2f(static_cast<float>(rect.width), static_cast<float>(rect.height));
+    }
+    const int w = static_cast<int>(size.x);
+    const int h = static_cast<int>(size.y);
+    setOriginKeepPlace(*drawable, sf::Vector2f(static_cast<float>(w / 2), static_cast<float>(h / 2)));
+}
+
+void applyTweenValues(const EntityPtr& e, uint8_t tweenType, const std::vector<float>& values) {
+    if (!e) return;
+    static const size_t needed[] = {4, 2, 1, 2};
+    if (tweenType < 4 && values.size() < needed[tweenType]) {
+        NHelper::OutputDebugStringN(L"[applyTweenValues] WARNING. tween type:%i needs %i values, got %i. name:%s \n",
+                                    static_cast<int>(tweenType), static_cast<int>(needed[tweenType]),
+                                    static_cast<int>(values.size()), e->getName().c_str());
+        return;
+    }
+    auto byte = [](float v) { return static_cast<sf::Uint8>(static_cast<int>(v)); };
+    sf::Transformable* t = tweenType == TWEEN_COLOUR ? nullptr : getTransformable(e);
+    switch (tweenType) {
+    case TWEEN_COLOUR:
+        e->setColour(sf::Color(byte(values[0]), byte(values[1]), byte(values[2]), byte(values[3])));
+        break;
+    case TWEEN_MOVE:
+        if (t) t->setPosition(values[0], values[1]);
+        break;
+    case TWEEN_ROTATE:
+        if (t) t->setRotation(values[0]);
+        break;
+    case TWEEN_ZOOM:
+        if (t) t->setScale(values[0] / 100.f, values[1] / 100.f);
+        break;
+    default:
+        NHelper::OutputDebugStringN(L"\nERROR. SHOULD NOT HAVE BEEN REACHED! \n\n");
+    }
+}
+
+} // namespace qle

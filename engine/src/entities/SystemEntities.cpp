@@ -1,0 +1,21 @@
+#include "entities/SystemEntities.h"
+
+#include "entities/Camera.h"
+#include "services/NovelState.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+void createSystemEntities(NovelState& state) {
+    state.entities.pCamera = std::make_shared<NCamera>();
+    state.entities.pWaitIcon = std::make_shared<NSprite>(NTYPE_WAIT_ICON, L"__sysWaitUserInputIcon", -1);
+    if (!state.sysWaitInputIcon.empty()) {
+        sSprite* icon = state.entities.pWaitIcon->m_SpriteStates.latest();
+        if (icon && !icon->loadTexture(state.sysWaitInputIcon))
+            NHelper::OutputDebugStringN(L"WARNING. (createSystemEntities) wait icon image not loaded:%s \n",
+                                        state.sysWaitInputIcon.c_str());
+    }
+    state.entities.pMouseCursor = std::make_shared<NSprite>(NTYPE_MOUSE_CURSOR, L"__sysMouseCursor", -1);
+}
+
+} // namespace qle

@@ -1,0 +1,11 @@
+#pragma once
+// The entities every novel state owns outside the layer lists: the camera, the wait-for-input icon and the
+// custom mouse cursor.
+namespace qle {
+
+struct NovelState;
+
+// Creates them for a new novel state; the wait icon shows the state's sysWaitInputIcon image when it has one.
+void createSystemEntities(NovelState& state);
+
+} // namespace qle
