@@ -8,6 +8,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <pugixml.hpp>
 
+#include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
@@ -191,8 +192,9 @@ void Services::InitNovelState(bool isApp) {
         NHelper::OutputDebugStringN(
             L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");
     readGlobalVariables(state);
-    // The camera, backlog, wait icon and cursor sprite are made here once the entity model exists. The state
-    // is still quiet (loggingEnabled is false until start-up finishes), so start-up reports their absence.
+    createSystemEntities(state);
+    // The backlog joins once it exists. The state is still quiet (loggingEnabled is false until start-up
+    // finishes), so start-up reports its absence.
     releaseAtExit();
 }
 
