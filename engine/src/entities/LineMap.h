@@ -3,6 +3,7 @@
 // so moving the editor back to an earlier line can trim what later lines did; in game mode keys simply grow.
 #include <cstdint>
 #include <map>
+#include <utility>
 
 namespace qle {
 
