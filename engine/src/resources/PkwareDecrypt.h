@@ -1,7 +1,7 @@
 #pragma once
-// Traditional PKWARE decryption of whole entries. libzip decrypts one byte at a time through two calls into
-// zlib's CRC routine, which costs about ten times as much as reading the entry; this table-driven version
-// lets stored and LZMA entries (which we finish ourselves anyway) skip that cost.
+// Traditional PKWARE decryption of whole entries. libzip decrypts each byte through two calls into zlib's
+// CRC routine, about half again as slow as this table-driven loop; stored and LZMA entries, which we finish
+// ourselves anyway, use this instead. The cipher is byte-serial, so neither can go much faster.
 #include <cstdint>
 #include <string>
 
