@@ -3,8 +3,18 @@
 #include <string>
 
 #include "../script/ScriptFixture.h"
+#include "entities/Entity.h"
+#include "services/Input.h"
 
 using qltest::ScriptFixture;
+
+namespace {
+// Stands in for a playing movie: a movie wait needs an entity that can end it.
+struct MovieStandIn : qle::NEntity {
+    MovieStandIn() : qle::NEntity(qle::NTYPE_MOVIE, L"movie", 0) {}
+    void Draw(int) override {}
+};
+} // namespace
 
 TEST_F(ScriptFixture, CalledScriptPartGetsItsVariablesAndReturns) {
     makeGame();
@@ -58,6 +68,7 @@ TEST_F(ScriptFixture, WaitOptionsSetTheirStatesAndEditModeNeverWaits) {
              "custom=\"skippable\" />"
              "</CmdOptions></Keywords>");
     start(L"");
+    vars().entities.entityLayers[0].push_back(std::make_shared<MovieStandIn>());
     struct Case {
         std::vector<std::wstring> tokens;
         uint8_t state;
@@ -79,4 +90,18 @@ TEST_F(ScriptFixture, WaitOptionsSetTheirStatesAndEditModeNeverWaits) {
     std::vector<std::wstring> tokens{L"wait", L"1500"};
     main()->ParseTokens(L"wait 1500", tokens, false);
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
+}
+
+TEST_F(ScriptFixture, MovieWaitWithoutAMovieGoesOn) {
+    makeGame("<Keywords><CmdOptions><o name=\"movieFin\" custom=\"movieEnd\" /></CmdOptions></Keywords>");
+    start(L"wait movieEnd\nafter_movie\nwait\n");
+    main()->ReadScript(-1); // the movie failed to load: nothing could end the wait
+    EXPECT_EQ(main()->readlineno, 3);
+    // A wait restored without its movie (a loaded save) is released by the frame's pass.
+    main()->setState(qle::WAIT_MOVIE_FIN);
+    qle::releaseOrphanMovieWait();
+    EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
+    const std::string text = log();
+    EXPECT_NE(text.find("no movie to wait for"), std::string::npos);
+    EXPECT_NE(text.find("COMMAND:'after_movie'"), std::string::npos);
 }

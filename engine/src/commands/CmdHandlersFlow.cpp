@@ -1,10 +1,12 @@
-// Flow commands: waiting, jumping to bookmarks and scripts, calling scripts.
+// Flow commands: waiting, jumping to bookmarks and scripts, calling scripts, key triggers and timers.
 #include <algorithm>
 
 #include "commands/CmdHandlers.h"
+#include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
+#include "services/Input.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -36,6 +38,11 @@ int ExecuteWait(const Tokens& tokens) {
     if (!parser) return -1;
     if (tokens.size() >= 2 && tokens.size() <= 3) {
         const uint8_t state = waitOptionState(tokens);
+        if ((state == WAIT_MOVIE_FIN || state == WAIT_MOVIE_FIN_USER_CAN_END) && !movieEntityPresent()) {
+            // Nothing could ever end this wait (the movie failed to load): the script goes on.
+            NHelper::OutputDebugStringN(L"[ExecuteWait] WARNING: no movie to wait for. continue \n");
+            return -1;
+        }
         if (state != PARSE_CONT) {
             NHelper::OutputDebugStringN(L"[ExecuteWait] WAIT for: %s \n", tokens[1].c_str());
             parser->setState(state);
@@ -121,14 +128,60 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
         stack->pop();
 }
 
-void ExecuteKeyTrigger(const Tokens&) {
-    logNotImplemented(L"keyTrigger");
+void ExecuteKeyTrigger(const Tokens& tokens) {
+    NovelState* vars = Services::SysVars();
+    if (!vars || tokens.size() < 2) return;
+    Trigger record;
+    const std::shared_ptr<Parser> main = Services::MainParser();
+    record.line = main ? main->readlineno : 0;
+    if (tokens.size() >= 3) record.command = NHelper::joinTokens(Tokens(tokens.begin() + 2, tokens.end()));
+    std::map<int32_t, Trigger>* table = nullptr;
+    int32_t code = keyboardKeyCode(tokens[1]);
+    if (code != -1) {
+        table = &vars->keyTriggers;
+    } else if ((code = mouseKeyCode(tokens[1])) != -1) {
+        table = &vars->mouseTriggers;
+    } else {
+        NHelper::OutputDebugStringN(L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n", tokens[1].c_str());
+        return;
+    }
+    if (record.command.empty())
+        table->erase(code);
+    else
+        (*table)[code] = record;
+    NHelper::OutputDebugStringN(L"[ExecuteKeyTrigger] TRIGGER SAVED. key:%s trigger_func:%s \n",
+                                tokens[1].c_str(), record.command.c_str());
 }
-void ExecuteTimer(const Tokens&) {
-    logNotImplemented(L"timer");
+
+void ExecuteTimer(const Tokens& tokens) {
+    NovelState* vars = Services::SysVars();
+    if (!vars || !vars->gameMode || tokens.size() < 3) return;
+    NovelTimer timer;
+    if (!NHelper::isNumber({tokens[2]}, true) || !NHelper::toInt(tokens[2], timer.duration)) return;
+    timer.repeat = tokens.size() > 3 && tokens[3] == keyword(L"CmdOptions_repeat");
+    const size_t first = timer.repeat ? 4 : 3;
+    if (first >= tokens.size()) {
+        NHelper::OutputDebugStringN(L"WARNING. [ExecuteTimer] timer:'%s' has no command. ignored \n",
+                                    tokens[1].c_str());
+        return;
+    }
+    timer.name = tokens[1];
+    timer.start = platform::nowMs();
+    timer.command = NHelper::joinTokens(Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end()));
+    auto& timers = vars->timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const NovelTimer& t) { return t.name == timer.name; }),
+                 timers.end());
+    timers.push_back(timer);
 }
-void ExecuteTimerEnd(const Tokens&) {
-    logNotImplemented(L"timerEnd");
+
+void ExecuteTimerEnd(const Tokens& tokens) {
+    NovelState* vars = Services::SysVars();
+    if (!vars || !vars->gameMode || tokens.size() < 2) return;
+    auto& timers = vars->timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const NovelTimer& t) { return t.name == tokens[1]; }),
+                 timers.end());
 }
 
 } // namespace qle::CmdHandlers

@@ -42,10 +42,21 @@ struct EntitySelection {
     int32_t value = 0;
 };
 
-// A stored trigger: the key or mouse button name and the command line it runs.
+// A key or mouse-button binding: the main-script line of the keyTrigger command and the command line it
+// runs (empty = no binding).
 struct Trigger {
+    int32_t line = 0;
+    std::wstring command;
+};
+
+// A timer command: runs its command line once (or every duration when repeating) after duration ms.
+struct NovelTimer {
     std::wstring name;
-    std::vector<std::wstring> tokens;
+    int64_t start = 0; // steady milliseconds
+    int32_t duration = 0;
+    std::wstring command;
+    bool repeat = false;
+    bool fired = false;
 };
 
 struct NovelState {
@@ -67,8 +78,9 @@ struct NovelState {
     std::map<uint8_t, std::wstring> typeWords;
     EntityPtr editorCG;
     EntitySelection entitySelection;
-    std::vector<Trigger> keyTriggers;
-    std::vector<Trigger> mouseTriggers;
+    std::map<int32_t, Trigger> keyTriggers;   // by keyboard key code
+    std::map<int32_t, Trigger> mouseTriggers; // by mouse code (0 left, 1 right, 2 wheel up, 3 wheel down)
+    std::vector<NovelTimer> timers;           // in creation order
     unsigned long parentWindow = 0;
     unsigned long nativeWindow = 0;
     void* instanceHandle = nullptr;

@@ -65,6 +65,11 @@ public:
     static void ApplyTextreadMethod();
     // Keyboard and mouse handling of one input event.
     static void UpdateMouse(const sf::Event& event);
+    // Completes the current textbox's flowing text; true when it was flowing (a click in the first 200 ms
+    // of a flow is swallowed).
+    static bool StopCurTextboxTextFlow();
+    // Queues one command line to run in the current parser as a triggered line (keys, timers, buttons).
+    static void TriggerParseExec(const std::wstring& line);
 
     // Creates the window (or reconfigures the existing one) in a window mode; 0 keeps the view's size.
     static void SetWindowMode(uint8_t mode, int width, int height);
@@ -103,6 +108,8 @@ struct FrameStats {
     int64_t framesPresented = 0; // since start-up
 };
 const FrameStats& frameStats();
+// Runs every queued task now, including tasks they post (the frame's task step; tests call it directly).
+void runQueuedTasks();
 // Forgets the accounting and drops queued tasks (engine shutdown).
 void resetFrameLoop();
 // At process exit, abandons the engine's objects when the host did not shut the engine down.

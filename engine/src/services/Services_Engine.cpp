@@ -12,9 +12,12 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "entities/EntityPasses.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
+#include "services/AutoRead.h"
+#include "services/Input.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -105,6 +108,8 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
     Services::UpdateMouse(event);
 }
 
+} // namespace
+
 void runQueuedTasks() {
     for (;;) {
         std::function<void()> task;
@@ -117,6 +122,8 @@ void runQueuedTasks() {
         task();
     }
 }
+
+namespace {
 
 bool isPlainNumber(const std::wstring& text) {
     if (text.empty()) return false;
@@ -267,7 +274,11 @@ void Services::HandleEvents() {
 void Services::UpdateEntities() {
     NovelState* state = SysVars();
     if (!state) return;
-    // Entities, the camera, button hover, the backlog and timers join this pass with their subsystems.
+    updateLayeredEntities();
+    // Button hover, the backlog and timers join this pass with their subsystems.
+    updateCameraEntity();
+    runTimers();
+    releaseOrphanMovieWait();
     if (!state->gameMode && PeekParserStack()) {
         const auto parser = MainParser();
         if (parser)
@@ -277,12 +288,11 @@ void Services::UpdateEntities() {
 }
 
 void Services::DrawEntities() {
-    // Layers are drawn in ascending order once entities can draw themselves; until then the scene is
-    // empty and the frame shows the clear colour.
+    drawLayeredEntities();
 }
 
 void BuryEntities() {
-    // Hidden entities can only exist once entities have a visibility history.
+    buryHiddenEntities();
 }
 
 void Services::ApplyTextreadMethod() {
@@ -293,6 +303,8 @@ void Services::ApplyTextreadMethod() {
     case 0:
         return;
     case 1:
+        applyAutoRead(*state);
+        return;
     case 2:
         if (toldAbout == state->textReadMethod) return;
         toldAbout = state->textReadMethod;

@@ -1,25 +1,220 @@
-// Keyboard and mouse handling of single input events. The frame (HandleEvents) already routes every input
-// event here; clicks, keys, the wheel, buttons and triggers are handled once the input layer and the
-// clickable entities exist. Until then the first event of each kind says so in the log.
+// Keyboard and mouse handling of single input events: continuing the story, key and mouse triggers, the
+// backlog wheel, text input, movie skipping, trackbar release, and the editor's placement of a new image.
+#include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "commands/CmdHandlers.h"
+#include "entities/Entity.h"
+#include "entities/Sprite.h"
+#include "script/NParser.h"
+#include "services/Input.h"
 #include "services/Services.h"
+#include "services/TextboxAccess.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-void UpdateKeyboard(const sf::Event&) {
-    static bool told = false;
-    if (told) return;
-    told = true;
-    NHelper::OutputDebugStringN(L"(UpdateKeyboard) WARNING: keyboard input not implemented \n");
+namespace {
+
+std::shared_ptr<Parser> currentParser() {
+    qle::NParser* stack = Services::PeekParserStack();
+    return stack && stack->size() > 0 ? stack->back() : nullptr;
 }
 
-void Services::UpdateMouse(const sf::Event&) {
-    static bool told = false;
-    if (told) return;
-    told = true;
-    NHelper::OutputDebugStringN(L"(Services::UpdateMouse) WARNING: mouse input not implemented \n");
+uint8_t parserState() {
+    const std::shared_ptr<Parser> parser = currentParser();
+    return parser ? parser->getState() : static_cast<uint8_t>(PARSE_STOP);
+}
+
+void setParserState(uint8_t state) {
+    if (const std::shared_ptr<Parser> parser = currentParser()) parser->setState(state);
+}
+
+int mainLine() {
+    qle::NParser* stack = Services::PeekParserStack();
+    return stack && stack->size() > 0 ? stack->front()->readlineno : 0;
+}
+
+void queueTrigger(int32_t code, bool isMouse) {
+    Services::PostTask([code, isMouse] { execTrigger(code, isMouse); });
+}
+
+// Text typed while the script waits for text input goes into the current textbox exactly as typed.
+void onTextEntered(uint32_t character) {
+    if (character == 13) {
+        NHelper::OutputDebugStringN(L"UpdateKeyboard::END TEXT INPUT \n");
+        setParserState(PARSE_CONT);
+        return;
+    }
+    NovelState* vars = Services::SysVars();
+    const auto found = vars->entities.m_nameReferences.find(vars->curUseTextareaName.current());
+    if (found == vars->entities.m_nameReferences.end() || !found->second ||
+        found->second->getNType() != NTYPE_TEXTBOX)
+        return;
+    NEntity& box = *found->second;
+    const TextboxOps& ops = textboxOps();
+    if (!ops.setText) {
+        CmdHandlers::logNotImplemented(L"text input");
+        return;
+    }
+    std::wstring text;
+    textboxText(box, text);
+    if (character == 8) {
+        if (!text.empty()) ops.setText(box, text.substr(0, text.size() - 1), mainLine());
+        return; // backspace on an empty text does nothing
+    }
+    if (character < 32 || character == 127) return; // other control characters are not text
+    ops.setText(box, text + static_cast<wchar_t>(character), mainLine());
+}
+
+void onKeyPressed(sf::Keyboard::Key key) {
+    const bool textInput = parserState() == WAIT_TEXT_INPUT;
+    if (key == sf::Keyboard::Space) {
+        if (textInput) return;
+        NHelper::OutputDebugStringN(L"\nINPUT KEYBOARD::SPACE \n");
+        if (hasTrigger(key, false))
+            queueTrigger(key, false);
+        else
+            ExecuteContinueGame();
+        return;
+    }
+    if (key == sf::Keyboard::Enter) {
+        NHelper::OutputDebugStringN(L"\nINPUT KEYBOARD::ENTER \n");
+        if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
+            NHelper::OutputDebugStringN(L"UpdateKeyboard::END MOVIE \n");
+            setParserState(PARSE_CONT);
+        }
+        ExecuteContinueGame();
+        return;
+    }
+    if (textInput) return;
+    if (hasTrigger(key, false))
+        queueTrigger(key, false);
+    else
+        NHelper::OutputDebugStringN(L"INPUT KEYBOARD::DEFAULT(code:%i) has no trigger\n", static_cast<int>(key));
+}
+
+void onWheel(float delta) {
+    NovelState& vars = *Services::SysVars();
+    const bool down = delta < 0;
+    NHelper::OutputDebugStringN(down ? L"\nINPUT MOUSE HWEEL::DOWN \n" : L"\nINPUT MOUSE HWEEL::UP \n");
+    if (vars.backlogShown.current()) {
+        Services::PostTask([down] {
+            if (const auto scroll = textboxOps().scrollBacklog)
+                scroll(down);
+            else
+                CmdHandlers::logNotImplemented(L"backlog scrolling");
+        });
+        return;
+    }
+    const int32_t code = down ? 3 : 2;
+    if (hasTrigger(code, true))
+        queueTrigger(code, true);
+    else if (down)
+        ExecuteContinueGame(); // a wheel step down advances the story
+}
+
+void onRightClick() {
+    NovelState& vars = *Services::SysVars();
+    NHelper::OutputDebugStringN(L"\nINPUT MOUSE CLICK::RIGHT \n");
+    if (vars.textReadMethod == 1 || vars.textReadMethod == 2) {
+        vars.textReadMethod = 0;
+        NHelper::OutputDebugStringN(L"(Services::UpdateMouse) TEXT AUTO/SKIP CLEARED. \n");
+    } else if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
+        NHelper::OutputDebugStringN(L"UpdateMouse::END MOVIE \n");
+        setParserState(PARSE_CONT);
+    } else if (!checkButtonsAtMouse(2, L"right.click") && hasTrigger(1, true)) {
+        queueTrigger(1, true);
+    }
+}
+
+void onLeftClick() {
+    NHelper::OutputDebugStringN(L"\nINPUT MOUSE CLICK::LEFT \n");
+    if (checkButtonsAtMouse(2, L"left.click")) return;
+    if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
+        NHelper::OutputDebugStringN(L"UpdateMouse::END MOVIE \n");
+        setParserState(PARSE_CONT);
+    }
+    if (hasTrigger(0, true))
+        queueTrigger(0, true);
+    else
+        ExecuteContinueGame();
+}
+
+sf::Vector2f mouseInView(int x, int y) {
+    if (!Services::pRenderWindow) return {static_cast<float>(x), static_cast<float>(y)};
+    return Services::pRenderWindow->mapPixelToCoords({x, y});
+}
+
+// Edit mode: the image the editor is adding follows the mouse, the wheel scales it, a click places it.
+void placeEditorImage(const sf::Event& event, NovelState& vars) {
+    sSprite* sprite = vars.editorCG ? vars.editorCG->getCurActiveEntity() : nullptr;
+    if (!sprite) return;
+    switch (event.type) {
+    case sf::Event::MouseWheelScrolled: {
+        if (event.mouseWheelScroll.wheel != sf::Mouse::VerticalWheel) return;
+        const float step = event.mouseWheelScroll.delta < 0 ? 0.1f : -0.1f;
+        sprite->setScale(sprite->getScale().x + step, sprite->getScale().y + step);
+        return;
+    }
+    case sf::Event::MouseButtonPressed:
+        if (event.mouseButton.button != sf::Mouse::Left) return;
+        vars.entitySelection = EntitySelection{};
+        vars.entitySelection.state = 2;
+        vars.entitySelection.kind = 2;
+        vars.entitySelection.fileName = sprite->getImageFileName();
+        vars.entitySelection.value = static_cast<int32_t>(sprite->getScale().x * 100.0f);
+        vars.editorCG.reset();
+        NHelper::OutputDebugStringN(L"chosen manipulate entity coordinates \n");
+        return;
+    case sf::Event::MouseMoved:
+        sprite->setPosition(mouseInView(event.mouseMove.x, event.mouseMove.y));
+        vars.entitySelection = EntitySelection{};
+        vars.entitySelection.state = 2;
+        vars.entitySelection.kind = 1;
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+void UpdateKeyboard(const sf::Event& event) {
+    NovelState* vars = Services::SysVars();
+    if (!vars || !vars->gameMode) return;
+    if (event.type == sf::Event::TextEntered) {
+        if (parserState() == WAIT_TEXT_INPUT) onTextEntered(event.text.unicode);
+    } else if (event.type == sf::Event::KeyPressed && event.key.code != sf::Keyboard::Unknown) {
+        onKeyPressed(event.key.code);
+    }
+}
+
+void Services::UpdateMouse(const sf::Event& event) {
+    NovelState* vars = SysVars();
+    if (!vars) return;
+    if (!vars->gameMode) {
+        placeEditorImage(event, *vars);
+        return;
+    }
+    switch (event.type) {
+    // The window library reports a wheel step twice (an old and a new event); only the new one counts.
+    case sf::Event::MouseWheelScrolled:
+        if (event.mouseWheelScroll.wheel == sf::Mouse::VerticalWheel && event.mouseWheelScroll.delta != 0)
+            onWheel(event.mouseWheelScroll.delta);
+        return;
+    case sf::Event::MouseButtonPressed:
+        if (event.mouseButton.button == sf::Mouse::Right)
+            onRightClick();
+        else if (event.mouseButton.button == sf::Mouse::Left)
+            onLeftClick();
+        return;
+    case sf::Event::MouseButtonReleased:
+        // Dragged trackbars are let go here once trackbars exist.
+        return;
+    default:
+        return;
+    }
 }
 
 } // namespace qle

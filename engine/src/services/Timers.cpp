@@ -1,0 +1,66 @@
+// The per-frame part of the flow commands: due timers run their command lines, and a movie wait that no
+// movie can end any more is released.
+#include <algorithm>
+
+#include "entities/Entity.h"
+#include "platform/Clock.h"
+#include "script/NParser.h"
+#include "services/Input.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+bool runningMessageBoxScript(const NovelState& vars) {
+    qle::NParser* stack = Services::PeekParserStack();
+    if (!stack || stack->size() == 0 || vars.msgboxScript.empty()) return false;
+    return stack->back()->scriptName == vars.msgboxScript;
+}
+} // namespace
+
+void runTimers() {
+    NovelState* vars = Services::SysVars();
+    if (!vars) return;
+    if (!vars->gameMode) {
+        vars->timers.clear();
+        return;
+    }
+    if (vars->timers.empty() || runningMessageBoxScript(*vars)) return;
+    const int64_t now = platform::nowMs();
+    for (NovelTimer& timer : vars->timers) {
+        const int64_t passed = now - timer.start;
+        if (passed < timer.duration) continue;
+        NHelper::OutputDebugStringN(L"[UpdateEntities] exec timer func. name:%s, passedDuration:%ims \n",
+                                    timer.name.c_str(), static_cast<int>(passed));
+        timer.fired = true;
+        timer.start = now;
+        Services::TriggerParseExec(timer.command);
+    }
+    auto& timers = vars->timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [](const NovelTimer& t) { return t.fired && !t.repeat; }),
+                 timers.end());
+}
+
+bool movieEntityPresent() {
+    const NovelState* vars = Services::SysVars();
+    if (!vars) return false;
+    for (const auto& [layer, entities] : vars->entities.entityLayers)
+        for (const EntityPtr& entity : entities)
+            if (entity && entity->getNType() == NTYPE_MOVIE) return true;
+    return false;
+}
+
+void releaseOrphanMovieWait() {
+    qle::NParser* stack = Services::PeekParserStack();
+    const NovelState* vars = Services::SysVars();
+    if (!stack || stack->size() == 0 || !vars || !vars->gameMode) return;
+    const std::shared_ptr<Parser> parser = stack->back();
+    const uint8_t state = parser->getState();
+    if ((state != WAIT_MOVIE_FIN && state != WAIT_MOVIE_FIN_USER_CAN_END) || movieEntityPresent()) return;
+    NHelper::OutputDebugStringN(L"WARNING: (UpdateEntities) waiting for a movie that does not exist. continue \n");
+    parser->setState(PARSE_CONT);
+}
+
+} // namespace qle
