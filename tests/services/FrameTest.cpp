@@ -48,6 +48,20 @@ TEST(Frame, PacingCapsDrawnFramesWhileUpdatesRunEveryCall) {
     EXPECT_EQ(Services::SysVars()->framesLastSecond, Services::SysVars()->updatesLastSecond);
 }
 
+TEST(Frame, OnTheRealClockWithTheLaunchersSleepFramesStayPaced) {
+    qltest::GameFixture game;
+    game.start();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2300);
+    while (std::chrono::steady_clock::now() < end && !getGameOver()) {
+        UpdateRenderWindow();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const qle::NovelState& state = *Services::SysVars();
+    EXPECT_LE(state.framesLastSecond, 72);
+    EXPECT_GT(state.framesLastSecond, 0);
+    EXPECT_GT(state.updatesLastSecond, 2 * state.framesLastSecond) << "updates are not paced, frames are";
+}
+
 TEST(Frame, WindowShowsTheClearColour) {
     ManualClock clock;
     qltest::GameFixture game;
