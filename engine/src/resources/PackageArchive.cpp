@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "resources/PkwareDecrypt.h"
 
@@ -104,9 +105,12 @@ bool readExactly(zip_file_t* file, uint64_t size, std::string& buffer, std::stri
     return true;
 }
 
-zip_file_t* openEntry(zip_t* archive, zip_uint64_t index, zip_flags_t flags, const std::string& password,
-                      std::string& reason) {
-    zip_file_t* file = zip_fopen_index_encrypted(archive, index, flags, password.c_str());
+using EntryFile = std::unique_ptr<zip_file_t, int (*)(zip_file_t*)>;
+
+// The open entry is closed on every way out, an allocation failure while reading included.
+EntryFile openEntry(zip_t* archive, zip_uint64_t index, zip_flags_t flags, const std::string& password,
+                    std::string& reason) {
+    EntryFile file(zip_fopen_index_encrypted(archive, index, flags, password.c_str()), zip_fclose);
     if (!file) {
         reason = zip_strerror(archive);
         zip_error_clear(archive);
@@ -117,11 +121,11 @@ zip_file_t* openEntry(zip_t* archive, zip_uint64_t index, zip_flags_t flags, con
 EntryResult Package::readDecompressed(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
                                       std::string& out) {
     std::string reason;
-    zip_file_t* file = openEntry(m_archive, index, 0, password, reason);
+    EntryFile file = openEntry(m_archive, index, 0, password, reason);
     if (!file) return fail(EntryStatus::NoReader, reason);
     std::string buffer;
-    const bool ok = readAll(file, st.size, buffer, reason);
-    zip_fclose(file);
+    const bool ok = readAll(file.get(), st.size, buffer, reason);
+    file.reset();
     if (!ok) return fail(EntryStatus::ReadFailed, reason);
     if (buffer.size() != st.size)
         return fail(EntryStatus::ReadFailed, "entry shorter than its recorded size");
@@ -134,11 +138,11 @@ EntryResult Package::readLzma(zip_uint64_t index, const zip_stat_t& st, const st
     if (st.comp_size > kMaxPackageEntrySize) return fail(EntryStatus::TooLarge, "entry too large");
     std::string reason;
     // ZIP_FL_COMPRESSED: libzip decrypts but leaves the LZMA data (and the CRC check) to us.
-    zip_file_t* file = openEntry(m_archive, index, ZIP_FL_COMPRESSED, password, reason);
+    EntryFile file = openEntry(m_archive, index, ZIP_FL_COMPRESSED, password, reason);
     if (!file) return fail(EntryStatus::NoReader, reason);
     std::string raw;
-    const bool ok = readAll(file, st.comp_size, raw, reason);
-    zip_fclose(file);
+    const bool ok = readAll(file.get(), st.comp_size, raw, reason);
+    file.reset();
     if (!ok) return fail(EntryStatus::ReadFailed, reason);
     std::string decoded;
     if (!decodeZipLzma(raw, st.size, st.crc, decoded, reason)) return fail(EntryStatus::ReadFailed, reason);
@@ -163,11 +167,11 @@ EntryResult Package::readDirect(zip_uint64_t index, const zip_stat_t& st, const 
     if (st.comp_size > kMaxPackageEntrySize + kPkwareHeaderSize)
         return fail(EntryStatus::TooLarge, "entry too large");
     std::string reason;
-    zip_file_t* file = openEntry(m_archive, index, ZIP_FL_COMPRESSED | ZIP_FL_ENCRYPTED, password, reason);
+    EntryFile file = openEntry(m_archive, index, ZIP_FL_COMPRESSED | ZIP_FL_ENCRYPTED, password, reason);
     if (!file) return fail(EntryStatus::NoReader, reason);
     std::string data;
-    const bool ok = readExactly(file, st.comp_size, data, reason);
-    zip_fclose(file);
+    const bool ok = readExactly(file.get(), st.comp_size, data, reason);
+    file.reset();
     if (!ok) return fail(EntryStatus::ReadFailed, reason);
     if (st.encryption_method == ZIP_EM_TRAD_PKWARE &&
         !pkwareDecrypt(password, static_cast<uint8_t>(st.crc >> 24), timeCheckByte(st.mtime), data))
@@ -266,7 +270,12 @@ EntryResult readPackageEntry(const std::string& packageFile, const std::string& 
     EntryResult failure;
     std::shared_ptr<Package> package = PackageCache::instance().acquire(packageFile, failure);
     if (!package) return failure;
-    return package->read(entryName, password, out);
+    try {
+        return package->read(entryName, password, out);
+    } catch (const std::bad_alloc&) {
+        // A large entry on a machine short of memory: a failed read, not the end of the game.
+        return fail(EntryStatus::ReadFailed, "not enough memory for the entry");
+    }
 }
 
 void closeAllPackages() {
