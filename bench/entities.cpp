@@ -1,8 +1,8 @@
 // Frame cost of the entity passes: one background and N character images, each moved by an endless
 // back-and-forth tween, updated and drawn into the off-screen render texture. Three views of the same frame:
-// the update pass alone, update plus the draw calls (the engine's own CPU work and the driver's per-call
-// set-up; the rasterising runs untimed after each frame), and the whole frame including the render
-// texture's display and glFinish (driver work included).
+// the update pass alone; update plus the draw calls (the engine's work and the driver's per-call set-up and
+// binning; the rasterising runs untimed after each frame), also with every image clipped away so that no
+// pixel work is left; and the whole frame including the render texture's display and glFinish.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -128,6 +128,23 @@ void BM_UpdateAndDrawCalls(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The same frame with the camera moved far off the scene: every image is clipped before the driver
+// rasterises it, so what remains is the engine's work plus the per-call cost of SFML and the driver.
+void BM_UpdateAndDrawCallsNoFill(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    Scene scene(static_cast<int>(state.range(0)));
+    qle::Services::Entities().pCamera->getCurActiveEntity()->move(100000.f, 0.f);
+    for (auto _ : state) {
+        update();
+        draw();
+        state.PauseTiming();
+        qle::Services::pRenderTexture->display();
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_WholeFrameWithDriver(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     Scene scene(static_cast<int>(state.range(0)));
@@ -144,6 +161,7 @@ void BM_WholeFrameWithDriver(benchmark::State& state) {
 
 BENCHMARK(BM_UpdatePass)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_UpdateAndDrawCalls)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_UpdateAndDrawCallsNoFill)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_WholeFrameWithDriver)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
