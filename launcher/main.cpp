@@ -1,6 +1,6 @@
 // qlplay: reads the window settings of Config/Config.xml, asks the engine for its window and drives frames
 // until the engine reports that the game is over. `qlplay --game DIR` runs the game in DIR as if started
-// there; any other arguments are ignored.
+// there; `--autoplay` plays it headless for its author (Autoplay.h); any other arguments are ignored.
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +16,7 @@
 
 #include <pugixml.hpp>
 
+#include "Autoplay.h"
 #include "quillane/Engine.h"
 
 namespace {
@@ -102,16 +103,22 @@ int readSettings(LaunchSettings& settings) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--game") == 0) {
-        if (argc < 3) {
-            std::fputs("usage: qlplay [--game DIR]\n", stderr);
+    qlplay::Arguments args;
+    if (!qlplay::parseArguments(argc, argv, args)) return 1;
+    if (!args.gameDir.empty() && chdir(args.gameDir.c_str()) != 0) {
+        std::fprintf(stderr, "qlplay: cannot enter the game folder %s: %s\n", args.gameDir.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    if (args.autoplay) {
+        // Nobody is there to close a message box: errors go to standard error and are reported at the end.
+        setenv("QUILLANE_MSGBOX", "stderr", 1);
+        std::wstring shots;
+        if (!decodeUtf8(args.shotsDir, shots)) {
+            std::fputs("qlplay: the --shots folder name is not valid UTF-8\n", stderr);
             return 1;
         }
-        if (chdir(argv[2]) != 0) {
-            std::fprintf(stderr, "qlplay: cannot enter the game folder %s: %s\n", argv[2],
-                         std::strerror(errno));
-            return 1;
-        }
+        setAutoplay(shots.c_str());
     }
     SetupBugTrapExceptionHandler();
 
@@ -128,6 +135,7 @@ int main(int argc, char** argv) {
                        settings.initialScript.c_str(), L"", L"application", settings.windowMode);
     // The engine has said what went wrong; a game that never started is not a success.
     const bool started = isEngineFunctional();
+    if (args.autoplay) return qlplay::runAutoplay(args, started);
     while (!getGameOver()) {
         UpdateRenderWindow();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

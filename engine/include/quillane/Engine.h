@@ -37,3 +37,14 @@ QL_EXPORT void ShowMessageBoxN(const wchar_t* text, const wchar_t* caption);
 QL_EXPORT const wchar_t* getKey();
 QL_EXPORT int fillKey(wchar_t* buffer);
 QL_EXPORT bool compressQLPAK(const wchar_t* path);
+
+// Headless play for game authors (qlplay --autoplay). setAutoplay, before CreateRenderWindow, turns the
+// auto read method on, makes the engine write shot-NNNN.png of the scene into shotsDir (empty: none) each
+// time the script stops for the reader, and collects every ERROR reported to the player with its script
+// and line. UpdateAutoplay, after each UpdateRenderWindow, is true once the main script has ended and
+// nothing is left to wait for. fillAutoplayErrors copies the collected errors (one per line, cut to
+// capacity) and returns how many there were.
+QL_EXPORT void setAutoplay(const wchar_t* shotsDir);
+QL_EXPORT bool UpdateAutoplay();
+QL_EXPORT int getAutoplayShotCount();
+QL_EXPORT int fillAutoplayErrors(wchar_t* buffer, int capacity);

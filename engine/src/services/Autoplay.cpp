@@ -1,0 +1,143 @@
+// Headless play for game authors (qlplay --autoplay): reading advances by itself, the scene is written as
+// a PNG each time the script stops for the reader, and every ERROR reported to the player is collected
+// with its script position so the run can fail with a useful message.
+#include <algorithm>
+#include <cwchar>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include "entities/Entity.h"
+#include "platform/MessageBox.h"
+#include "quillane/Engine.h"
+#include "script/NParser.h"
+#include "services/AutoRead.h"
+#include "services/Services.h"
+#include "services/TextboxAccess.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+struct AutoplayState {
+    bool active = false;
+    std::filesystem::path shotsDir;
+    int shots = 0;
+    std::mutex errorMutex; // boxes may be reported from any thread that logs
+    std::vector<std::wstring> errors;
+};
+
+AutoplayState& autoplay() {
+    static AutoplayState* const state = new AutoplayState(); // outlives static destruction (late log lines)
+    return *state;
+}
+
+void writeShot() {
+    AutoplayState& a = autoplay();
+    if (a.shotsDir.empty() || !Services::pRenderTexture) return;
+    wchar_t name[32];
+    std::swprintf(name, 32, L"shot-%04d.png", a.shots + 1);
+    const std::filesystem::path file = a.shotsDir / name;
+    const sf::Image image = Services::pRenderTexture->getTexture().copyToImage();
+    if (!image.saveToFile(file.string())) {
+        NHelper::OutputDebugStringN(L"[Autoplay] ERROR: could not write %s \n", NHelper::s2ws(file.string()).c_str());
+        return;
+    }
+    ++a.shots;
+    NHelper::OutputDebugStringN(L"[Autoplay] wrote %s \n", NHelper::s2ws(file.string()).c_str());
+}
+
+bool textStillFlowing(NovelState& state) {
+    const auto found = state.entities.m_nameReferences.find(state.curUseTextareaName.current());
+    return found != state.entities.m_nameReferences.end() && found->second &&
+           found->second->getNType() == NTYPE_TEXTBOX && textboxIsFlowing(*found->second);
+}
+
+// The main script has read its last line, nothing was called on top of it, and no wait, timer or flowing
+// text is left that could still change what happens.
+bool finished(NovelState& state) {
+    qle::NParser* stack = Services::PeekParserStack();
+    if (!stack || stack->size() != 1) return false;
+    const std::shared_ptr<Parser> main = stack->front();
+    const uint8_t s = main->getState();
+    const bool idle = s == PARSE_FIN || s == PARSE_CONT || s == PARSE_SCRIPT_FIN;
+    return main->isAtEnd() && idle && state.timers.empty() && !textStillFlowing(state);
+}
+
+// "[Quillane] message\nscript: (name) lineno: n" as one line: "script name, line n: message".
+std::wstring compactError(const std::wstring& box) {
+    std::wstring message = box;
+    std::wstring where;
+    const size_t at = box.rfind(L"script: (");
+    const size_t close = at == std::wstring::npos ? at : box.find(L") lineno: ", at);
+    if (close != std::wstring::npos) {
+        where = L"script " + box.substr(at + 9, close - at - 9) + L", line " + box.substr(close + 10) + L": ";
+        message = box.substr(0, at);
+    }
+    if (message.rfind(L"[Quillane] ", 0) == 0) message.erase(0, 11);
+    std::wstring out = where;
+    bool space = false;
+    for (wchar_t c : message) {
+        if (c == L'\n' || c == L'\r' || c == L'\t' || c == L' ') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty() && out.back() != L' ') out += L' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+} // namespace qle
+
+QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
+    qle::AutoplayState& a = qle::autoplay();
+    a.active = true;
+    a.shotsDir = shotsDir && *shotsDir ? std::filesystem::path(qle::NHelper::ws2s(shotsDir)) : std::filesystem::path();
+    if (!a.shotsDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(a.shotsDir, ec);
+    }
+    qle::setAutoAdvanceHook(&qle::writeShot);
+    qle::platform::setMessageBoxSink([](const std::wstring& text, const std::wstring&) {
+        if (text.find(L"ERROR") == std::wstring::npos) return;
+        qle::AutoplayState& state = qle::autoplay();
+        std::lock_guard<std::mutex> lock(state.errorMutex);
+        state.errors.push_back(qle::compactError(text));
+    });
+}
+
+QL_EXPORT bool UpdateAutoplay() {
+    qle::AutoplayState& a = qle::autoplay();
+    qle::NovelState* state = qle::Services::SysVars();
+    if (!a.active || !state) return false;
+    if (state->textReadMethod == 0) state->textReadMethod = 1;
+    return qle::finished(*state);
+}
+
+QL_EXPORT int getAutoplayShotCount() {
+    return qle::autoplay().shots;
+}
+
+QL_EXPORT int fillAutoplayErrors(wchar_t* buffer, int capacity) {
+    qle::AutoplayState& a = qle::autoplay();
+    std::lock_guard<std::mutex> lock(a.errorMutex);
+    if (buffer && capacity > 0) {
+        std::wstring all;
+        for (const std::wstring& error : a.errors)
+            all += error + L"\n";
+        const size_t n = std::min(all.size(), static_cast<size_t>(capacity - 1));
+        all.copy(buffer, n);
+        buffer[n] = L'\0';
+    }
+    return static_cast<int>(a.errors.size());
+}

@@ -1,0 +1,112 @@
+#include "Autoplay.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "quillane/Engine.h"
+
+namespace qlplay {
+
+namespace {
+bool readSeconds(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0' && out > 0 && out < 1e7;
+}
+
+// UTF-8 for the terminal, whatever the locale.
+std::string narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t wc : text) {
+        const auto c = static_cast<uint32_t>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+} // namespace
+
+bool parseArguments(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
+            std::strcmp(argv[i], "--max-seconds") == 0) {
+            if (!hasValue) {
+                std::fprintf(stderr, "qlplay: %s needs a value\nusage: qlplay [--game DIR] [--autoplay [--shots DIR] "
+                                     "[--max-seconds N]]\n",
+                             argv[i]);
+                return false;
+            }
+            const char* value = argv[++i];
+            if (std::strcmp(argv[i - 1], "--game") == 0) {
+                args.gameDir = value;
+            } else if (std::strcmp(argv[i - 1], "--shots") == 0) {
+                std::error_code ec;
+                const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
+                args.shotsDir = ec ? value : absolute.string();
+            } else if (!readSeconds(value, args.maxSeconds)) {
+                std::fprintf(stderr, "qlplay: --max-seconds needs a positive number, not '%s'\n", value);
+                return false;
+            }
+        } else if (std::strcmp(argv[i], "--autoplay") == 0) {
+            args.autoplay = true;
+        }
+    }
+    return true;
+}
+
+int runAutoplay(const Arguments& args, bool started) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end =
+        Clock::now() + std::chrono::milliseconds(static_cast<long long>(args.maxSeconds * 1000.0));
+    const char* how = "the game ended";
+    while (!getGameOver()) {
+        UpdateRenderWindow();
+        if (UpdateAutoplay()) {
+            how = "the script reached its end";
+            break;
+        }
+        if (args.maxSeconds > 0 && Clock::now() >= end) {
+            how = "the time limit passed";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int shots = getAutoplayShotCount();
+    std::vector<wchar_t> errors(16384);
+    const int errorCount = fillAutoplayErrors(errors.data(), static_cast<int>(errors.size()));
+    DestroyRenderWindow();
+
+    std::printf("qlplay: autoplay finished: %s\n", how);
+    if (!args.shotsDir.empty()) {
+        std::printf("qlplay: %d screenshot(s) in %s\n", shots, args.shotsDir.c_str());
+        for (int i = 1; i <= shots; ++i)
+            std::printf("  %s/shot-%04d.png\n", args.shotsDir.c_str(), i);
+    }
+    if (errorCount > 0) {
+        std::fprintf(stderr, "qlplay: %d error(s) during play:\n%s", errorCount, narrow(errors.data()).c_str());
+        return 1;
+    }
+    return started ? 0 : 1;
+}
+
+} // namespace qlplay

@@ -1,0 +1,98 @@
+// qlplay --autoplay as a game author runs it in CI: a real process on the test display, screenshots on
+// disk, and an exit code that fails the build when the game logs an error.
+#include <SFML/Graphics/Image.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::vector<std::string> kEnv = {"ALSOFT_DRIVERS=null"};
+const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A 320x240 game with a text box, a wait icon and the given script.
+void makeGame(const fs::path& dir, const std::string& script) {
+    qltest::writeFile(dir / "Config/Config.xml",
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"Auto\" "
+                      "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
+                      "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"5\" sysAutoWait=\"50\" "
+                      "sysWaitInputIcon=\"icon.png\" /></Tessary>\n");
+    qltest::writeFile(dir / "Config/commands.xml",
+                      "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords><CmdOptions><option name=\"buttonSelect\" "
+                      "custom=\"buttonSelect\" /></CmdOptions></Keywords></ScriptStrings>\n");
+    qltest::writeFile(dir / "Scripts/start.txt", script);
+    fs::create_directories(dir / "Images");
+    sf::Image icon;
+    icon.create(8, 8, sf::Color::White);
+    ASSERT_TRUE(icon.saveToFile((dir / "Images/icon.png").string()));
+    fs::create_directories(dir / "Fonts");
+    fs::copy_file(kFont, dir / "Fonts/DejaVuSans.ttf");
+}
+
+const char* const kBox = "textbox box 10 10 0 300 200 DejaVuSans.ttf 20\nuseTextbox box\ntextAutoWait on\n";
+
+qltest::ProcessResult autoplay(const fs::path& game, const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--game", game.string(), "--autoplay"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return qltest::runProcess(argv, game.parent_path(), kEnv, 60000);
+}
+
+} // namespace
+
+TEST(Autoplay, PlaysToTheEndWritingOneShotPerLine) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", std::string(kBox) + "\"First line.\n~\"Second line.\n");
+    const qltest::ProcessResult r = autoplay(tmp / "game", {"--shots", "shots", "--max-seconds", "30"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("the script reached its end"), std::string::npos) << r.out;
+    // The relative folder is taken from where qlplay was started, not from the game folder.
+    const fs::path shots = tmp / "shots";
+    for (const char* name : {"shot-0001.png", "shot-0002.png"}) {
+        EXPECT_NE(r.out.find(name), std::string::npos) << r.out;
+        sf::Image shot;
+        ASSERT_TRUE(shot.loadFromFile((shots / name).string())) << name;
+        EXPECT_EQ(shot.getSize(), sf::Vector2u(320, 240));
+        int lit = 0; // the finished line is drawn in the box
+        for (unsigned y = 10; y < 60; ++y)
+            for (unsigned x = 10; x < 310; ++x)
+                if (shot.getPixel(x, y).r > 128) ++lit;
+        EXPECT_GT(lit, 30) << name;
+    }
+    EXPECT_FALSE(fs::exists(shots / "shot-0003.png"));
+}
+
+TEST(Autoplay, AnErrorFailsTheRunAndSaysWhere) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", std::string(kBox) + "\"Hello.\n~var x = nowhere\n");
+    const qltest::ProcessResult r = autoplay(tmp / "game", {"--max-seconds", "30"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("script start.txt, line 5: ERROR: variable:'nowhere' does not exist"), std::string::npos)
+        << r.err;
+}
+
+TEST(Autoplay, StopsAtTheTimeLimitWhenTheGameWaitsForever) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", std::string(kBox) + "\"Choose.\n~wait buttonSelect\n");
+    const qltest::ProcessResult r = autoplay(tmp / "game", {"--max-seconds", "2"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("the time limit passed"), std::string::npos) << r.out;
+}
+
+TEST(Autoplay, RefusesAMalformedTimeLimit) {
+    qltest::TempDir tmp;
+    const qltest::ProcessResult r = autoplay(tmp.path(), {"--max-seconds", "soon"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("--max-seconds needs a positive number"), std::string::npos) << r.err;
+}
