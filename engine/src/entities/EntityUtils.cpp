@@ -1,8 +1,11 @@
 // Type-dispatching helpers that reach an entity's movable state.
+#include <cmath>
+
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
 #include "entities/Camera.h"
+#include "entities/Textbox.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -45,8 +48,7 @@ sf::Transformable* getTransformable(NEntity* e) {
     }
     case NTYPE_TEXTBOX:
     case NTYPE_BACKLOG_TEXTBOX:
-        textStateNotImplemented(L"getTransformable", e);
-        return nullptr;
+        return &static_cast<NTextbox*>(e)->getCurrentTextState();
     default:
         return e->getCurActiveEntity();
     }
@@ -60,8 +62,7 @@ sf::Transformable* pushNewTransformable(const EntityPtr& e) {
         return camera ? camera->pushNewCameraState(mainLine()) : nullptr;
     }
     case NTYPE_TEXTBOX:
-        textStateNotImplemented(L"pushNewTransformable", e.get());
-        return nullptr;
+        return static_cast<NTextbox*>(e.get())->pushNewTextState(mainLine());
     case NTYPE_BACKLOG_TEXTBOX:
         return nullptr; // the backlog's text box never gets a state of its own
     default:
@@ -93,8 +94,10 @@ void centerEntityOrigin(NEntity* e) {
         const sf::IntRect rect = state->getTextureRect();
         size = sf::Vector2f(static_cast<float>(rect.width), static_cast<float>(rect.height));
     }
-    const int w = static_cast<int>(size.x);
-    const int h = static_cast<int>(size.y);
+    // The window size mapped through the view comes back as, say, 239.99998 for 240: round that case.
+    const bool mapped = e->getNType() == NTYPE_CAMERA;
+    const int w = mapped ? static_cast<int>(std::lround(size.x)) : static_cast<int>(size.x);
+    const int h = mapped ? static_cast<int>(std::lround(size.y)) : static_cast<int>(size.y);
     setOriginKeepPlace(*drawable, sf::Vector2f(static_cast<float>(w / 2), static_cast<float>(h / 2)));
 }
 
