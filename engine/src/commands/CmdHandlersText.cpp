@@ -1,95 +1,259 @@
-// Text commands: dialogue lines, text boxes and their settings, the backlog.
-// Until the entity and media subsystems arrive these handlers only report that they are not available.
+// Text commands: dialogue lines, creating and choosing text boxes, the inline text label, reading modes and
+// the backlog. The style commands that change one setting of a box are in TextStyle.cpp.
+#include <SFML/Graphics/Font.hpp>
+
 #include "commands/CmdHandlers.h"
+#include "commands/TextCommands.h"
+#include "entities/Backlog.h"
+#include "entities/EntityRegistry.h"
+#include "entities/Sprite.h"
+#include "script/NParser.h"
+#include "script/NovelCommands.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
-void ExecuteLine(const Tokens&, const std::wstring&, bool) {
-    logNotImplemented(L"dialogue line");
+namespace {
+
+void replaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to) {
+    for (size_t pos = 0; (pos = text.find(from, pos)) != std::wstring::npos; pos += to.size())
+        text.replace(pos, from.size(), to);
 }
 
-void ExecuteTilde(const std::wstring&) {
-    logNotImplemented(L"~");
+bool isTextbox(const EntityPtr& e) {
+    return e && (e->getNType() == NTYPE_TEXTBOX || e->getNType() == NTYPE_BACKLOG_TEXTBOX);
 }
 
-void ExecuteTextarea(const Tokens&) {
-    logNotImplemented(L"textbox");
+struct DialogueText {
+    std::wstring text;
+    bool noWait = false;   // "\c": this line does not wait even with auto-wait on
+    bool forceWait = false; // "\w": this line waits for a click
+};
+
+// The text of a dialogue line with its marks applied: leading dots become line breaks, "\n" a line break,
+// "\c" and "\w" are noted and removed, and an escaped "\\n" stays the two characters backslash and n.
+DialogueText parseDialogue(const std::wstring& line, bool newLine) {
+    DialogueText d;
+    std::wstring text = line.substr(std::min(line.size(), static_cast<size_t>(newLine ? 1 : 2)));
+    const size_t dots = std::min(text.find_first_not_of(L'.'), text.size());
+    text = std::wstring(dots, L'\n') + text.substr(dots);
+    d.noWait = text.find(L"\\c") != std::wstring::npos;
+    d.forceWait = text.find(L"\\w") != std::wstring::npos;
+    replaceAll(text, L"\\n", L"\n");
+    replaceAll(text, L"\\c", L"");
+    replaceAll(text, L"\\w", L"");
+    replaceAll(text, L"\r", L"");
+    replaceAll(text, L"\\\n", L"\\n");
+    d.text = std::move(text);
+    return d;
 }
 
-void ExecuteUseTextbox(const Tokens&) {
-    logNotImplemented(L"useTextbox");
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
-void ExecuteTextFont(const Tokens&) {
-    logNotImplemented(L"textFont");
+} // namespace
+
+void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
+    const DialogueText d = parseDialogue(line, newLine);
+    NovelState& vars = *Services::SysVars();
+    const std::wstring boxName = vars.curUseTextareaName.current(true);
+    EntityPtr e = getEntityWithName(boxName, true);
+    if (!e || e->getNType() != NTYPE_TEXTBOX) {
+        NHelper::OutputDebugStringN(L"\nERROR. (ExecuteLine) entity:'%s' does not exist or not a textbox  \n",
+                                    boxName.c_str());
+        return;
+    }
+    auto& box = static_cast<NTextbox&>(*e);
+    box.pushNewText(d.text, mainLine(), newLine);
+    if (NBacklog* backlog = backlogEntity())
+        backlog->pushNewLine(displayTextFor(d.text, box.getCurrentTextState().maxChars), newLine);
+    if (!vars.gameMode) return;
+    if (d.forceWait || (vars.textAutoWait.current(true) && !d.noWait)) {
+        if (auto parser = Services::CurParser()) parser->setState(PARSE_FIN);
+    }
 }
 
-void ExecuteTextSize(const Tokens&) {
-    logNotImplemented(L"textSize");
+void ExecuteTilde(const std::wstring& line) {
+    const std::wstring rest = line.empty() ? std::wstring() : line.substr(1);
+    if (startsWith(rest, L"\""))
+        ExecuteLine(NHelper::tokenize(rest), rest, true);
+    else if (startsWith(rest, L"-\""))
+        ExecuteLine(NHelper::tokenize(rest), rest, false);
 }
 
-void ExecuteTextLineSize(const Tokens&) {
-    logNotImplemented(L"textLineSize");
+namespace {
+
+// Re-use of an existing box by the textbox command; false when no state could be pushed.
+bool reuseTextbox(NTextbox& box, bool camera, float x, float y, int32_t width, int32_t height) {
+    NHelper::OutputDebugStringN(L"[ExecuteTextarea] textarea:%s already exists. reusing \n", box.getName().c_str());
+    sTextbox* s = box.pushNewTextState(mainLine());
+    if (!s) return false;
+    const sf::Color c = s->getFillColor();
+    s->setFillColor(sf::Color(c.r, c.g, c.b, 255));
+    s->visible = true;
+    box.setInCamera(camera);
+    s->setOrigin(0.f, 0.f);
+    s->setPosition(x, y);
+    s->width = width;
+    s->height = height;
+    box.tweens.clear();
+    box.setHidden(false);
+    return true;
 }
 
-void ExecuteTextColour(const Tokens&) {
-    logNotImplemented(L"textColour");
+} // namespace
+
+void ExecuteTextarea(const Tokens& t) {
+    if (t.size() < 9) return;
+    int32_t x = 0, y = 0, layer = 0, width = 0, height = 0, size = 0;
+    if (!tokenToInt(t[2], x) || !tokenToInt(t[3], y) || !tokenToInt(t[4], layer) || !tokenToInt(t[5], width) ||
+        !tokenToInt(t[6], height) || !tokenToInt(t[8], size))
+        return;
+    const bool camera = !(t.size() == 10 && t[9] == Services::pNCommands->getScriptString(L"CmdOptions_noCamera"));
+    TextboxPtr box;
+    if (EntityPtr e = getEntityWithName(t[1], true)) {
+        if (!isTextbox(e)) {
+            NHelper::OutputDebugStringN(L"\nERROR. (ExecuteTextarea) name:'%s' is already used by a non textbox  \n",
+                                        t[1].c_str());
+            return;
+        }
+        box = std::static_pointer_cast<NTextbox>(e);
+        if (!reuseTextbox(*box, camera, static_cast<float>(x), static_cast<float>(y), width, height)) return;
+    } else {
+        box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, t[1], width, height, layer);
+        box->setInCamera(camera);
+        box->getCurrentTextState().setPosition(static_cast<float>(x), static_cast<float>(y));
+        InsNovelEntity(box, layer, t[1]);
+    }
+    FontPtr font = loadFont(t[7]);
+    if (!font) {
+        NHelper::OutputDebugStringN(L"\nERROR: failed to load font:'%s' \n", t[7].c_str());
+        return;
+    }
+    sTextbox& s = box->getCurrentTextState();
+    s.setFont(font);
+    s.setCharacterSize(static_cast<unsigned>(std::max(size, 0)));
 }
 
-void ExecuteTextSpeed(const Tokens&) {
-    logNotImplemented(L"textSpeed");
+void ExecuteUseTextbox(const Tokens& t) {
+    NovelState& vars = *Services::SysVars();
+    if (isTextbox(getEntityWithName(t[1], true))) {
+        NHelper::OutputDebugStringN(L"[ExecuteUseTextbox] assigning textbox:%s \n", t[1].c_str());
+        vars.curUseTextareaName.set(t[1], false);
+        return;
+    }
+    NHelper::OutputDebugStringN(L"\nERROR. (ExecuteUseTextbox) entity:'%s' does not exist or not a textbox  \n",
+                                t[1].c_str());
+    vars.curUseTextareaName.set(L"", false);
 }
 
-void ExecuteTextBold(const Tokens&) {
-    logNotImplemented(L"textBold");
+void InitTextarea(const Tokens& a, bool camera) {
+    if (a.size() != 15) {
+        NHelper::OutputDebugStringN(L"\nERROR. (InitTextarea) INVALID NUMBER ARGS. input_arg_no:%i \n",
+                                    static_cast<int>(a.size()));
+        return;
+    }
+    int32_t x = 0, y = 0, layer = 0, width = 0, height = 0, size = 0, speed = 0, bold = 0, shadow = 0;
+    if (!tokenToInt(a[2], x) || !tokenToInt(a[3], y) || !tokenToInt(a[4], layer) || !tokenToInt(a[5], width) ||
+        !tokenToInt(a[6], height) || !tokenToInt(a[8], size) || !tokenToInt(a[9], speed))
+        return;
+    NHelper::toInt(a[10], bold);
+    NHelper::toInt(a[11], shadow);
+    TextboxPtr box;
+    bool created = false;
+    if (EntityPtr e = getEntityWithName(a[1], true)) {
+        if (e->getNType() != NTYPE_TEXTBOX) {
+            NHelper::OutputDebugStringN(L"\nERROR. (InitTextarea) name:%s is already used by a non-textbox \n",
+                                        a[1].c_str());
+            return;
+        }
+        box = std::static_pointer_cast<NTextbox>(e);
+        sTextbox* pushed = box->pushNewTextState(mainLine());
+        const sf::Color c = pushed->getFillColor();
+        pushed->setFillColor(sf::Color(c.r, c.g, c.b, 255));
+        pushed->visible = true;
+        box->setHidden(false);
+    } else {
+        box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, a[1], width, height, layer);
+        created = true;
+    }
+    FontPtr font = loadFont(a[7]);
+    if (!font) {
+        NHelper::OutputDebugStringN(L"failed to load font \n");
+        return;
+    }
+    sTextbox& s = box->getCurrentTextState();
+    s.setFont(font);
+    s.setPosition(static_cast<float>(x), static_cast<float>(y));
+    s.setCharacterSize(static_cast<unsigned>(std::max(size, 0)));
+    s.textSpeed = speed;
+    if (bold % 2 != 0) s.setStyle(s.getStyle() | sf::Text::Bold);
+    s.setShadow(shadow, sf::Color(0, 0, 0, 255));
+    s.textVertical = a[13] == L"true";
+    box->setInCamera(camera);
+    if (s.textVertical) {
+        box->pushNewText(a[14], mainLine(), true);
+    } else {
+        s.setString(a[14]);
+        box->stopFlow();
+    }
+    if (created) InsNovelEntity(box, layer, a[1]);
 }
 
-void ExecuteTextShadow(const Tokens&) {
-    logNotImplemented(L"textShadow");
+void SetTextboxMaxChars(const std::wstring& name, int maxChars) {
+    EntityPtr e = getEntityWithName(name, false);
+    if (e && e->getNType() == NTYPE_TEXTBOX) static_cast<NTextbox&>(*e).getCurrentTextState().maxChars = maxChars;
 }
 
-void ExecuteTextWordWrap(const Tokens&) {
-    logNotImplemented(L"textWordWrap");
+void ExecuteTextAutoWait(const Tokens& t) {
+    Services::SysVars()->textAutoWait.set(t[1] == L"on", false);
+    NHelper::OutputDebugStringN(L"[ExecuteTextAutoWait] textAutoWait = %s \n", t[1].c_str());
 }
 
-void ExecuteTextDir(const Tokens&) {
-    logNotImplemented(L"textDir");
+void ExecuteTextProgress(const Tokens& t) {
+    NovelState& vars = *Services::SysVars();
+    int32_t n = 0;
+    if (!vars.gameMode || !tokenToInt(t[1], n)) return;
+    vars.textReadMethod = vars.textReadMethod == n ? 0 : n;
 }
 
-void ExecuteTextAlignment(const Tokens&) {
-    logNotImplemented(L"textAlignment");
+namespace {
+
+// The backlog's slider ball: an image on the track from y to y + length. Dragging it belongs to the
+// trackbar entity; until that exists the backlog moves the ball itself.
+void makeBacklogScrollbar(NBacklog& backlog, const Tokens& t) {
+    int32_t x = 0, y = 0, length = 0;
+    if (!tokenToInt(t[3], x) || !tokenToInt(t[4], y) || !tokenToInt(t[5], length)) return;
+    auto ball = std::make_shared<NSprite>(NTYPE_TRACKBAR, L"_*backlog_scrollbarBall", -1);
+    sSprite* s = ball->pushNewState(mainLine());
+    if (!s) s = ball->m_SpriteStates.latest();
+    if (!s || !s->loadTexture(t[2])) return;
+    s->setPosition(static_cast<float>(x), static_cast<float>(y));
+    backlog.setScrollbar(ball, static_cast<float>(y), static_cast<float>(length));
 }
 
-void ExecuteTextboxSkin(const Tokens&) {
-    logNotImplemented(L"textboxSkin");
-}
+} // namespace
 
-void ExecuteTextWaitIcon(const Tokens&) {
-    logNotImplemented(L"textWaitIcon");
-}
-
-void ExecuteTextAutoWait(const Tokens&) {
-    logNotImplemented(L"textAutoWait");
-}
-
-void ExecuteTextProgress(const Tokens&) {
-    logNotImplemented(L"textProgress");
-}
-
-void ExecuteBacklogConfig(const Tokens&) {
-    logNotImplemented(L"backlogConfig");
+void ExecuteBacklogConfig(const Tokens& t) {
+    if (t.size() < 6) return;
+    TextboxPtr box = getTextboxWithName(t[1]);
+    NBacklog* backlog = backlogEntity();
+    if (!box || !backlog) return;
+    NovelState& vars = *Services::SysVars();
+    box->setVisible(false);
+    box->setNType(NTYPE_BACKLOG_TEXTBOX);
+    backlog->setTextbox(box);
+    vars.backlogTextareaName.set(t[1], false);
+    makeBacklogScrollbar(*backlog, t);
+    backlog->setVoiceButtons(t.size() > 6 ? t[6] : std::wstring(), t.size() > 7 ? t[7] : std::wstring());
+    if (vars.curUseTextareaName.current(true) == t[1]) vars.curUseTextareaName.set(L"", false);
 }
 
 void ExecuteBacklogReset(const Tokens&) {
-    logNotImplemented(L"backlogReset");
-}
-
-void InitTextarea(const Tokens&, bool) {
-    logNotImplemented(L"text");
-}
-
-void SetTextboxMaxChars(const std::wstring&, int) {
-    logNotImplemented(L"text (maximum characters)");
+    if (!Services::SysVars()->gameMode) return;
+    if (NBacklog* backlog = backlogEntity()) backlog->clear();
 }
 
 } // namespace qle::CmdHandlers

@@ -2,6 +2,7 @@
 
 #include "entities/EntityTasks.h"
 #include "entities/Sprite.h"
+#include "entities/Textbox.h"
 #include "script/NParser.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
@@ -67,6 +68,7 @@ sf::Color NEntity::getColour() {
     switch (nType) {
     case NTYPE_TEXTBOX:
     case NTYPE_BACKLOG_TEXTBOX:
+        return static_cast<NTextbox*>(this)->getCurrentTextState().getFillColor();
     case NTYPE_BGM:
     case NTYPE_SFX:
         NHelper::OutputDebugStringN(L"[NEntity::getColour] WARNING. not implemented for ntype:%i. name:%s \n",
@@ -92,6 +94,8 @@ void NEntity::setColour(const sf::Color& c) {
         if (sSprite* state = getCurActiveEntity()) state->setColor(c);
         return;
     case NTYPE_TEXTBOX:
+        static_cast<NTextbox*>(this)->getCurrentTextState().setFillColor(c);
+        return;
     case NTYPE_BUTTON:
     case NTYPE_SYSBUTTON:
     case NTYPE_BGM:

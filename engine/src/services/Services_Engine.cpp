@@ -12,6 +12,7 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "entities/Backlog.h"
 #include "entities/EntityPasses.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
@@ -277,6 +278,7 @@ void Services::UpdateEntities() {
     updateLayeredEntities();
     // Button hover, the backlog and timers join this pass with their subsystems.
     updateCameraEntity();
+    updateBacklogEntity();
     runTimers();
     releaseOrphanMovieWait();
     if (!state->gameMode && PeekParserStack()) {

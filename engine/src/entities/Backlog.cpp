@@ -1,0 +1,308 @@
+#include "entities/Backlog.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "commands/CmdHandlers.h"
+#include "entities/EntityDraw.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "services/TextboxAccess.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+bool isTextboxType(const EntityPtr& e) {
+    return e && (e->getNType() == NTYPE_TEXTBOX || e->getNType() == NTYPE_BACKLOG_TEXTBOX);
+}
+
+bool backlogShownNow() {
+    const NovelState* vars = Services::SysVars();
+    return vars && vars->backlogShown.current();
+}
+
+void setBacklogShown(bool shown) {
+    if (NovelState* vars = Services::SysVars()) vars->backlogShown.set(shown, false);
+}
+
+// Closing the backlog lets a script that was merely reading go on; a wait for the reader's click or for a
+// button, message box, movie or text input is the player's to answer and stays.
+void resumeParserAfterClose() {
+    if (!Services::PeekParserStack()) return;
+    auto parser = Services::CurParser();
+    if (!parser) return;
+    const uint8_t state = parser->getState();
+    if (state == PARSE_FIN || state >= WAIT_BUTTON_SELECT) return;
+    parser->setState(PARSE_CONT);
+}
+
+std::wstring speakerName() {
+    const std::wstring name = CmdHandlers::getVariableValue(L"backlogName");
+    return name == L"_VALUE_DOES_NOT_EXIST" ? std::wstring() : name;
+}
+
+} // namespace
+
+NTextbox* NBacklog::attach(const wchar_t* caller) {
+    if (const TextboxPtr& box = m_pNTextbox.current(true)) return box.get();
+    NovelState* vars = Services::SysVars();
+    if (!vars) return nullptr;
+    const auto found = vars->entities.m_nameReferences.find(vars->backlogTextareaName.current(true));
+    if (found == vars->entities.m_nameReferences.end() || !isTextboxType(found->second)) {
+        if (caller)
+            NHelper::OutputDebugStringN(
+                L"WARNING. (NBacklog::pushNewLine) backlog textarea not assigned and not in sysvars \n");
+        return nullptr;
+    }
+    auto box = std::static_pointer_cast<NTextbox>(found->second);
+    box->setVisible(false);
+    if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(), box);
+    if (caller)
+        NHelper::OutputDebugStringN(
+            L"WARNING: (%s) FOR SOME REASON BACKLOG TEXTAREA NOT SET, BUT SET IN SYSVARS: ATTACHED \n", caller);
+    return box.get();
+}
+
+void NBacklog::pushNewLine(const std::wstring& line, bool newParagraph) {
+    if (line.empty()) return;
+    NTextbox* box = attach(L"NBacklog::pushNewLine");
+    if (!box) return;
+    if (!inGameMode()) { // the backlog is only kept while a game is played
+        m_lines.clear();
+        return;
+    }
+    if (newParagraph || m_lines.empty()) {
+        std::wstring entry = line;
+        const std::wstring speaker = newParagraph ? speakerName() : std::wstring();
+        if (!speaker.empty()) entry = speaker + L'\n' + line;
+        if (!m_lines.empty()) m_lines.emplace_back();
+        appendLaidOut(*box, std::wstring(), entry);
+        return;
+    }
+    std::wstring last = std::move(m_lines.back());
+    m_lines.pop_back();
+    appendLaidOut(*box, last, line);
+}
+
+// Lays text out behind seed (a line that is already in place, or nothing) with the box's settings and
+// appends the resulting lines. Lines before seed are already wrapped and are not touched again.
+void NBacklog::appendLaidOut(NTextbox& box, const std::wstring& seed, const std::wstring& text) {
+    const sTextbox& settings = box.getCurrentTextState();
+    sTextbox scratch;
+    static_cast<sf::Text&>(scratch) = settings;
+    scratch.setFont(settings.getFontResource());
+    scratch.width = settings.width;
+    scratch.wordWrap = settings.wordWrap;
+    scratch.setString(seed);
+    std::wstring laid;
+    // Vertical boxes page by the script's own line breaks; a box without a font cannot measure.
+    if (!settings.textVertical && scratch.hasFont() &&
+        (settings.wordWrap ? layoutWordWrap(scratch, text, false, false) : layoutLetterWrap(scratch, text, false, false)))
+        laid = scratch.getString().toWideString();
+    else
+        laid = seed + text;
+    size_t start = 0;
+    while (true) {
+        const size_t brk = laid.find(L'\n', start);
+        m_lines.push_back(laid.substr(start, brk == std::wstring::npos ? std::wstring::npos : brk - start));
+        if (brk == std::wstring::npos) break;
+        start = brk + 1;
+    }
+}
+
+void NBacklog::addVoice(const std::wstring& file) {
+    const int32_t key = m_lines.empty() ? 0 : static_cast<int32_t>(m_lines.size()) + 1;
+    voices.emplace(key, file); // a paragraph keeps its first voice
+}
+
+std::pair<int32_t, std::wstring> NBacklog::getVoiceEntry(int32_t i) const {
+    const int32_t top = std::max(lastLine - displayLines, 0);
+    auto it = voices.lower_bound(top);
+    for (int32_t k = 0; k < i && it != voices.end(); ++k) ++it;
+    if (i >= 0 && it != voices.end() && it->first < top + displayLines) return {it->first - top, it->second};
+    return {-1, std::wstring()};
+}
+
+void NBacklog::scroll(const std::wstring& direction, bool fromInput) {
+    if (displayLines == -1) setVoiceButtons(L"", L"");
+    const int32_t n = static_cast<int32_t>(m_lines.size());
+    voices.erase(voices.lower_bound(n), voices.end());
+    if (direction == L"up") {
+        if (!backlogShownNow() || n == 0) {
+            lastLine = n;
+            setBacklogShown(true);
+        } else if (displayLines < lastLine) {
+            --lastLine;
+        }
+    } else if (lastLine < n) {
+        ++lastLine;
+    } else if (fromInput) {
+        setBacklogShown(false);
+        resumeParserAfterClose();
+    }
+    if (NTextbox* box = attach(nullptr)) buildPage(*box);
+}
+
+// The visible page into pageState, shown at once, and recorded as the box's state at the main line so the
+// box's history holds one page, not one per scroll step.
+void NBacklog::buildPage(NTextbox& box) {
+    pageState = box.getCurrentTextState();
+    const int32_t n = static_cast<int32_t>(m_lines.size());
+    const int32_t top = std::max(lastLine - std::max(displayLines, 0), 0);
+    const int32_t end = std::min(top + std::max(displayLines, 0), n);
+    m_page.clear();
+    for (int32_t i = top; i < end; ++i) {
+        if (i > top) m_page += L'\n';
+        m_page += m_lines[static_cast<size_t>(i)];
+    }
+    pageState.setString(m_page);
+    pageState.textSpeed = 0;
+    if (pageState.textVertical) layoutVertical(pageState, m_page, true);
+    auto& history = box.m_TextStates.map();
+    const int32_t key = std::max(mainLine(), box.m_TextStates.firstLine());
+    history.erase(history.upper_bound(key), history.end());
+    history[key] = pageState;
+    placeScrollbarBall();
+}
+
+void NBacklog::scrollToRatio(float ratio, const std::wstring& direction) {
+    static float lastJump = 0.f; // shared by every backlog of the program
+    const int32_t n = static_cast<int32_t>(m_lines.size());
+    int32_t target = displayLines == -1 ? 0 : static_cast<int32_t>(static_cast<float>(n - displayLines) * ratio) + displayLines;
+    if (ratio >= 0.97f) target = n;
+    if (std::fabs(ratio - lastJump) >= 0.03f || target == n) {
+        const int32_t from = lastLine;
+        const bool up = direction == L"up";
+        const int32_t steps = up ? from - target : target - from;
+        for (int32_t i = 0; i < steps; ++i) scroll(up ? L"up" : direction, false);
+        lastJump = ratio;
+        NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) - rendered \n", lastLine,
+                                    static_cast<double>(ratio));
+    }
+    NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) \n", lastLine, static_cast<double>(ratio));
+}
+
+float NBacklog::getScrollRatio() {
+    if (!backlogShownNow()) return 0.f;
+    const int32_t n = static_cast<int32_t>(m_lines.size());
+    if (displayLines == -1 || std::max(lastLine, 0) == n || n <= displayLines) return 1.f;
+    return std::max(static_cast<float>(lastLine - displayLines) / static_cast<float>(n - displayLines), 0.f);
+}
+
+void NBacklog::setTextbox(const TextboxPtr& box) {
+    if (Services::pRenderWindow) ActivateRenderWindow();
+    if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(), box);
+}
+
+void NBacklog::setScrollbar(const EntityPtr& ball, float trackTop, float trackLength) {
+    scrollbar = ball;
+    m_trackTop = trackTop;
+    m_trackLength = trackLength;
+}
+
+void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& touched) {
+    NTextbox* box = attach(nullptr);
+    if (box) {
+        const sTextbox& s = box->getCurrentTextState();
+        const int32_t spacing = static_cast<int32_t>(s.lineSpacing());
+        if (spacing <= 0)
+            NHelper::OutputDebugStringN(L"WARNING. (NBacklog::setVoiceButtons) textarea:%s has no font: no lines fit \n",
+                                        box->getName().c_str());
+        displayLines = spacing > 0 ? s.height / spacing : 0;
+    }
+    if (normal.empty()) {
+        NHelper::OutputDebugStringN(L"WARNING: normal_btn_filepath: NOT SET \n");
+        return;
+    }
+    const std::wstring hover = touched.empty() ? normal : touched;
+    voiceImages = {normal, hover, hover};
+    const std::wstring layerText = std::to_wstring((box ? box->getLayer() : 0) + 1);
+    for (int32_t i = 0; i < displayLines / 2; ++i) {
+        const std::wstring index = std::to_wstring(i);
+        CmdHandlers::ExecuteButton({L"button", L"backlog_btn" + index, voiceImages[0], voiceImages[1], voiceImages[2],
+                                    L"-1", L"-1", layerText, L"backlogVoiceReplay", index},
+                                   true, std::wstring());
+    }
+}
+
+void NBacklog::clear() {
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+    voices.clear();
+}
+
+std::wstring NBacklog::text() const {
+    std::wstring out;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (i > 0) out += L'\n';
+        out += m_lines[i];
+    }
+    return out;
+}
+
+void NBacklog::placeScrollbarBall() {
+    if (!scrollbar) return;
+    if (sf::Transformable* t = scrollbar->getCurActiveEntity())
+        t->setPosition(t->getPosition().x, m_trackTop + m_trackLength * getScrollRatio());
+}
+
+void NBacklog::Update() {
+    NTextbox* box = attach(nullptr);
+    if (!box) return;
+    if (box->getNType() != NTYPE_BACKLOG_TEXTBOX) {
+        box->setNType(NTYPE_BACKLOG_TEXTBOX);
+        NHelper::OutputDebugStringN(
+            L"WARNING: (NBacklog::Update) FOR SOME REASON BACKLOG TEXTAREA NOT SET, BUT SET IN SYSVARS: ATTACHED \n");
+    }
+    if (!inGameMode()) clear();
+    if (scrollbar) scrollbar->Update();
+    NEntity::Update();
+}
+
+void NBacklog::Draw(int line) {
+    const TextboxPtr& box = m_pNTextbox.current(true);
+    if (!box) return;
+    if (box.use_count() == 1) {
+        NHelper::OutputDebugStringN(L"\nERROR. (NBacklog::Draw) m_pNTextbox.use_count() == 1. releasing \n");
+        m_pNTextbox.clear();
+        return;
+    }
+    sTextbox& s = box->getCurrentTextState();
+    if (sSprite* skin = s.getSkin(); skin && skin->getTexture()) DrawEntity(*skin, *box);
+    if (scrollbar) scrollbar->Draw(line);
+    if (!m_page.empty()) drawTextState(pageState, *box, pageState.textShadow > 0);
+}
+
+NBacklog* backlogEntity() {
+    NovelState* vars = Services::SysVars();
+    if (!vars) return nullptr;
+    if (!vars->entities.pBacklog) vars->entities.pBacklog = std::make_shared<NBacklog>();
+    return vars->entities.pBacklog.get();
+}
+
+void updateBacklogEntity() {
+    if (NovelState* vars = Services::SysVars(); vars && vars->entities.pBacklog) vars->entities.pBacklog->Update();
+}
+
+void drawBacklogInPlaceOf(NTextbox& box) {
+    NBacklog* backlog = backlogShownNow() ? backlogEntity() : nullptr;
+    if (backlog && backlog->attachedTextbox() == &box) backlog->Draw(mainLine());
+}
+
+namespace {
+
+void installBacklogScroll() {
+    TextboxOps ops = textboxOps();
+    ops.scrollBacklog = [](bool down) {
+        if (NBacklog* backlog = backlogEntity()) backlog->scroll(down ? L"down" : L"up", true);
+    };
+    installTextboxOps(ops);
+}
+
+const bool g_scrollInstalled = (installBacklogScroll(), true);
+
+} // namespace
+
+} // namespace qle

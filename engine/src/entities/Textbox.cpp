@@ -1,0 +1,171 @@
+// The text box entity: its per-line text states, pushing new text and the flow bookkeeping. Layout lives in
+// TextboxLayout.cpp and drawing in TextboxDraw.cpp.
+#include "entities/Textbox.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/Clock.h"
+#include "resources/ResourcePool.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "services/TextboxAccess.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+void sTextbox::setFont(const FontPtr& f) {
+    font = f;
+    if (font) sf::Text::setFont(*font);
+}
+
+float sTextbox::lineSpacing() const {
+    return font ? font->getLineSpacing(getCharacterSize()) : 0.f;
+}
+
+bool sTextbox::loadWaitIcon(const std::wstring& imageName) {
+    waitIcon = std::make_shared<sSprite>();
+    if (!waitIcon->loadTexture(imageName)) {
+        NHelper::OutputDebugStringN(L"\nERROR. [loadTextWaitIconFromFile] texture does not exist:%s \n",
+                                    imageName.c_str());
+        waitIcon.reset(); // the system icon stands in
+        return false;
+    }
+    return true;
+}
+
+bool sTextbox::loadSkin(const std::wstring& imageName, int x, int y) {
+    skin = std::make_shared<sSprite>();
+    if (!skin->loadTexture(imageName)) {
+        NHelper::OutputDebugStringN(L"\nERROR. NText. texture does not exist:%s \n", imageName.c_str());
+        skin.reset();
+        return false;
+    }
+    skin->setPosition(static_cast<float>(x), static_cast<float>(y));
+    return true;
+}
+
+void sTextbox::clearSkin() {
+    skin = std::make_shared<sSprite>();
+}
+
+NTextbox::NTextbox(NType type, const std::wstring& entityName, int32_t boxWidth, int32_t boxHeight,
+                   int32_t entityLayer)
+    : NEntity(type, entityName, entityLayer) {
+    sTextbox* s = m_TextStates.set(sTextbox(), false);
+    if (!s) s = &m_TextStates.setAt(mainLine(), sTextbox()); // edit mode before the parser exists
+    s->width = boxWidth;
+    s->height = boxHeight;
+}
+
+sTextbox& NTextbox::getCurrentTextState() {
+    assert(m_TextStates.empty() == false && "m_TextStates.empty( ) == false");
+    m_TextStates.trim();
+    return *m_TextStates.latest();
+}
+
+sTextbox* NTextbox::pushNewTextState(int line) {
+    if (!inGameMode()) {
+        auto parser = Services::CurParser();
+        if (parser && parser->parserType == MAIN_SCRIPT) m_TextStates.eraseFrom(line);
+    }
+    const sTextbox copy = m_TextStates.current(true);
+    sTextbox* s = m_TextStates.set(copy, true);
+    if (!s) s = &m_TextStates.setAt(line, copy);
+    return s;
+}
+
+bool NTextbox::pushNewText(const std::wstring& text, int line, bool newText) {
+    sTextbox* s = pushNewTextState(line);
+    const int32_t oldLength = static_cast<int32_t>(prepareDisplayText(*s).size());
+    layoutText(*s, text, newText, nType != NTYPE_BACKLOG_TEXTBOX);
+    if (newText) {
+        flowPos = 0;
+        NHelper::OutputDebugStringN(L"[NTextbox::pushNewText] PUSH NEW LINE. name:%s \n", name.c_str());
+    } else {
+        flowPos = flowActive ? std::min(flowPos + flowLetters, oldLength) : oldLength;
+    }
+    flowLetters = 0;
+    flowActive = true;
+    flowTimerReset = true;
+    flowTimerRunning = false;
+    return true;
+}
+
+float NTextbox::getFlowElapsed() const {
+    return static_cast<float>(platform::nowMs() - flowStart);
+}
+
+void NTextbox::stopFlow() {
+    flowActive = false;
+    flowTimerReset = false;
+    flowTimerRunning = false;
+}
+
+void NTextbox::Update() {
+    m_TextStates.trim();
+    NEntity::Update();
+}
+
+int32_t NTextbox::getCreatedLine() {
+    assert(m_TextStates.empty() == false && "m_TextStates.empty( ) == false");
+    return m_TextStates.firstLine();
+}
+
+namespace {
+
+NTextbox* asTextbox(NEntity& e) {
+    const NType t = e.getNType();
+    return (t == NTYPE_TEXTBOX || t == NTYPE_BACKLOG_TEXTBOX) ? static_cast<NTextbox*>(&e) : nullptr;
+}
+
+// What input handling and variables reach through services/TextboxAccess.h.
+TextboxOps makeOps() {
+    TextboxOps ops;
+    ops.isFlowing = [](NEntity& e) {
+        NTextbox* b = asTextbox(e);
+        return b && b->isFlowing();
+    };
+    ops.flowElapsedMs = [](NEntity& e) {
+        NTextbox* b = asTextbox(e);
+        return b ? b->getFlowElapsed() : 0.f;
+    };
+    ops.isFlowTimerRunning = [](NEntity& e) {
+        NTextbox* b = asTextbox(e);
+        return b && b->isFlowTimerRunning();
+    };
+    ops.stopFlow = [](NEntity& e) {
+        if (NTextbox* b = asTextbox(e)) b->stopFlow();
+    };
+    ops.currentText = [](NEntity& e, std::wstring& text) {
+        NTextbox* b = asTextbox(e);
+        if (!b || b->m_TextStates.empty()) return false;
+        text = b->getCurrentTextState().getString().toWideString();
+        return true;
+    };
+    ops.setText = [](NEntity& e, const std::wstring& text, int line) {
+        NTextbox* b = asTextbox(e);
+        if (!b) return;
+        sTextbox* s = b->pushNewTextState(line);
+        s->setString(text);
+        s->vert_lines.clear();
+        if (s->textVertical) layoutVertical(*s, text, true);
+        b->stopFlow();
+    };
+    ops.scrollBacklog = nullptr; // installed by the backlog (Backlog.cpp)
+    return ops;
+}
+
+} // namespace
+
+void installTextboxOperations() {
+    TextboxOps ops = makeOps();
+    ops.scrollBacklog = textboxOps().scrollBacklog;
+    installTextboxOps(ops);
+}
+
+namespace {
+const bool g_opsInstalled = (installTextboxOperations(), true);
+} // namespace
+
+} // namespace qle

@@ -1,0 +1,136 @@
+// Vertical writing: letters go top to bottom in columns that run from the right edge of the box to the left.
+// Punctuation is pulled up or shifted and brackets and long vowel marks are turned, so that Japanese text
+// reads as it does in print.
+#include <SFML/Graphics/Font.hpp>
+
+#include "entities/Textbox.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+bool inSet(const wchar_t* set, wchar_t c) {
+    for (; *set; ++set)
+        if (*set == c) return true;
+    return false;
+}
+
+const wchar_t kPeriod[] = L".";
+const wchar_t kSpace[] = L" \u3000";
+const wchar_t kBracket[] = L"[]{}():\u300C\u300D\uFF5B\uFF5D\uFF08\uFF09\uFF1A";
+const wchar_t kRotated[] = L"[]{}()-~:\u300C\u300D\uFF5B\uFF5D\uFF08\uFF09\u30FC\uFF5E\uFF1A";
+const wchar_t kLow[] = L".,'\"\u3002\u3001\uFF0E\u2019\u201D";
+const wchar_t kExclamation[] = L"?!\uFF1F\uFF01";
+const wchar_t kFullStop[] = L".\uFF0E";
+const wchar_t kQuote[] = L"'\"\u2019\u201D";
+
+struct Metrics {
+    int32_t f;      // character size
+    float spacing;  // font line spacing
+    int32_t gap;    // space between letters
+    int32_t top;    // first letter's y
+    int32_t right;  // first column's x
+    int32_t step;   // column distance
+    int32_t height; // column length (0: unlimited)
+};
+
+Metrics metricsOf(const sTextbox& s) {
+    Metrics m;
+    m.f = static_cast<int32_t>(s.getCharacterSize());
+    m.spacing = s.lineSpacing();
+    m.gap = static_cast<int32_t>(static_cast<float>(m.f) * 0.25f);
+    m.top = static_cast<int32_t>(s.getPosition().y);
+    m.right = static_cast<int32_t>(static_cast<float>(s.width) + s.getPosition().x) - m.f;
+    m.step = s.textLineSize == -1 ? static_cast<int32_t>(m.spacing) : s.textLineSize;
+    m.height = s.height;
+    return m;
+}
+
+// How far the letter moves up before it is placed, given the letter before it (0 when there is none).
+int32_t pullUp(const Metrics& m, wchar_t c, wchar_t p) {
+    const bool hasPrev = p != 0 && p != L'\n';
+    if (inSet(kPeriod, c) && hasPrev) return static_cast<int32_t>(static_cast<float>(m.f) * 0.75f);
+    if (inSet(kSpace, c) && hasPrev) return inSet(kBracket, p) ? m.f : m.f - m.gap;
+    if (inSet(kBracket, c)) {
+        if (p != 0 && inSet(kBracket, p)) return static_cast<int32_t>(static_cast<float>(m.f) * 0.75f);
+        return (p != 0 && inSet(kSpace, p)) ? m.gap : 0;
+    }
+    return (p != 0 && inSet(kSpace, p)) ? m.gap : 0;
+}
+
+// Turns or shifts punctuation inside its cell.
+void orientLetter(sf::Text& letter, const Metrics& m, wchar_t c) {
+    const float f = static_cast<float>(m.f);
+    const sf::FloatRect bounds = letter.getGlobalBounds();
+    letter.setRotation(0.f);
+    if (inSet(kRotated, c)) {
+        letter.setRotation(90.f);
+        letter.move(0.f, (f + static_cast<float>(m.gap)) / 4.f);
+    } else if (inSet(kLow, c)) {
+        if (inSet(kFullStop, c))
+            letter.move(f / 2.f - bounds.width / 2.f, 0.f);
+        else if (inSet(kQuote, c))
+            letter.move(f / 2.f, f / 2.f - bounds.height / 2.f);
+        else
+            letter.move(f / 2.f, -f / 2.f);
+    } else if (inSet(kExclamation, c)) {
+        letter.move(f / 2.f - bounds.width / 2.f, 0.f);
+    }
+}
+
+} // namespace
+
+bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onlyColumn) {
+    if (!s.hasFont()) return false;
+    const Metrics m = metricsOf(s);
+    int32_t colX = s.colX, colY = s.colY;
+    if (onlyColumn < 0) {
+        if (newText) {
+            s.setString(text);
+            colX = m.right;
+            colY = m.top;
+            s.vert_lines.clear();
+        } else {
+            s.setString(s.getString() + sf::String(text));
+        }
+    } else {
+        if (static_cast<size_t>(onlyColumn) >= s.vert_lines.size()) {
+            NHelper::OutputDebugStringN(L"\nERROR. onlyModifyVertLine >= vert_lines.size() \n");
+            return false;
+        }
+        colX = m.right - onlyColumn * static_cast<int32_t>(m.spacing);
+        colY = m.top;
+        s.vert_lines[static_cast<size_t>(onlyColumn)].clear();
+    }
+    if (s.vert_lines.empty()) s.vert_lines.emplace_back();
+
+    sf::Text letter(s);
+    letter.setOrigin(m.spacing / 2.f, static_cast<float>(m.f) / 2.f);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        const wchar_t p = i > 0 ? text[i - 1] : 0;
+        if ((m.height > 0 && colY - m.top > m.height) || c == L'\n') {
+            // A redone column keeps its letters together; only whole-text layout opens columns.
+            if (onlyColumn < 0) s.vert_lines.emplace_back();
+            colY = m.top;
+            colX -= m.step;
+            if (c == L'\n') continue;
+        }
+        colY -= pullUp(m, c, p);
+        letter.setRotation(0.f);
+        letter.setString(sf::String(c));
+        letter.setPosition(static_cast<float>(colX), static_cast<float>(colY));
+        orientLetter(letter, m, c);
+        auto& column = onlyColumn < 0 ? s.vert_lines.back() : s.vert_lines[static_cast<size_t>(onlyColumn)];
+        column.push_back(letter);
+        colY += m.f + m.gap;
+    }
+    if (onlyColumn < 0 || colX <= s.colX) {
+        s.colX = colX;
+        s.colY = colY;
+    }
+    return true;
+}
+
+} // namespace qle

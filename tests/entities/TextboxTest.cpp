@@ -1,0 +1,272 @@
+// Text boxes on a real window: wrapping, the letter-by-letter flow, the wait icon, vertical writing with a
+// Japanese font and variables in shown text.
+#include "TextboxTestSupport.h"
+
+#include <SFML/Graphics/Font.hpp>
+
+using namespace qle;
+using namespace enttest;
+using namespace texttest;
+
+namespace {
+
+float widthOf(const sTextbox& s, const std::wstring& text) {
+    sf::Text t(s);
+    t.setString(text);
+    return t.getGlobalBounds().width;
+}
+
+sTextbox stateWithFont(TextEngine& engine, int size = 20) {
+    auto box = engine.box(L"probe", 0, 0, 0, 0, L"latin.ttf", size);
+    return box->getCurrentTextState();
+}
+
+} // namespace
+
+TEST(Textbox, WrappingAtLettersAndWords) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    const sTextbox base = stateWithFont(engine);
+    ASSERT_TRUE(base.hasFont());
+    struct Case {
+        const char* what;
+        bool wordWrap;
+        std::wstring widthOfText; // the box is this text's width plus `extra`
+        float extra;
+        std::wstring text;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"letters wrap before the letter that reaches the width", false, L"aaaaa", 1.f, L"aaaaaaaaaaaa",
+         L"aaaaa\naaaaa\naa"},
+        {"words wrap at spaces", true, L"aa bb", 0.5f, L"aa bb cc dd", L"aa bb\ncc dd"},
+        {"a long word stays alone on its line", true, L"a b", 1.f, L"a verylongword b", L"a\nverylongword\nb"},
+        {"line breaks inside words", true, L"aaaaaaaa", 0.f, L"aa b\nc dd", L"aa b\nc dd"},
+    };
+    for (const Case& c : cases) {
+        sTextbox s = base;
+        s.wordWrap = c.wordWrap;
+        s.width = static_cast<int32_t>(widthOf(s, c.widthOfText) + c.extra);
+        ASSERT_TRUE(layoutText(s, c.text, true, true)) << c.what;
+        EXPECT_EQ(s.getString().toWideString(), c.expected) << c.what;
+    }
+
+    // A line exactly as wide as the box: letter wrap breaks it, word wrap keeps it (glyph metrics are whole
+    // pixels, so the widths are exact).
+    {
+        sTextbox letters = base, words = base;
+        words.wordWrap = true;
+        letters.width = static_cast<int32_t>(widthOf(base, L"abcde"));
+        words.width = static_cast<int32_t>(widthOf(base, L"aa bb"));
+        ASSERT_EQ(static_cast<float>(letters.width), widthOf(base, L"abcde"));
+        layoutText(letters, L"abcde", true, true);
+        layoutText(words, L"aa bb", true, true);
+        EXPECT_EQ(letters.getString().toWideString(), L"abcd\ne");
+        EXPECT_EQ(words.getString().toWideString(), L"aa bb");
+    }
+
+    // Appending continues the last line; earlier lines stay as they were.
+    sTextbox s = base;
+    s.width = static_cast<int32_t>(widthOf(s, L"aaaaa") + 1.f);
+    layoutLetterWrap(s, L"aaaaaaa", true, true);
+    layoutLetterWrap(s, L"aaaa", false, true);
+    EXPECT_EQ(s.getString().toWideString(), L"aaaaa\naaaaa\na");
+
+    // A box of limited height drops what does not fit; the backlog's box keeps everything.
+    s = base;
+    s.width = static_cast<int32_t>(widthOf(s, L"aaaaa") + 1.f);
+    s.height = static_cast<int32_t>(base.lineSpacing());
+    const std::wstring twenty(20, L'a');
+    layoutLetterWrap(s, twenty, true, true);
+    const std::wstring cut = s.getString().toWideString();
+    EXPECT_EQ(cut.substr(0, 6), L"aaaaa\n");
+    EXPECT_LT(std::count(cut.begin(), cut.end(), L'a'), 20) << "lines below the box are dropped: " << cut.size();
+    layoutLetterWrap(s, twenty, true, false);
+    EXPECT_EQ(s.getString().toWideString(), L"aaaaa\naaaaa\naaaaa\naaaaa");
+
+    // Without a font nothing is laid out.
+    sTextbox bare;
+    bare.width = 50;
+    EXPECT_FALSE(layoutText(bare, L"text", true, true));
+    EXPECT_FALSE(layoutVertical(bare, L"text", true));
+}
+
+TEST(Textbox, FlowRevealsLettersAtItsSpeedAndAppendingContinues) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    ManualClock clock;
+    auto box = engine.box(L"msg", 10, 10, 0, 0);
+    sTextbox& s = box->getCurrentTextState();
+    s.textSpeed = 50;
+    s.textShadow = 0;
+    const sf::IntRect scene = wholeScene();
+    auto shownRight = [&] {
+        engine.frame();
+        const sf::IntRect lit = litArea(engine.scene(), scene);
+        return lit.width == 0 ? 0.f : static_cast<float>(lit.left + lit.width);
+    };
+    auto textRight = [&](const std::wstring& text) {
+        sf::Text t(box->getCurrentTextState());
+        t.setString(text);
+        const sf::FloatRect b = t.getGlobalBounds();
+        return b.left + b.width;
+    };
+
+    box->pushNewText(L"abcdefgh", 1, true);
+    EXPECT_TRUE(box->isFlowing());
+    shownRight(); // the flow clock starts at the first drawn frame
+    clock.now += 175;
+    const float three = shownRight();
+    EXPECT_NEAR(three, textRight(L"abc"), 2.f) << "175 ms at 50 ms per letter shows three letters";
+    EXPECT_TRUE(box->isFlowing());
+    clock.now += 1000;
+    EXPECT_NEAR(shownRight(), textRight(L"abcdefgh"), 2.f);
+    EXPECT_FALSE(box->isFlowing());
+
+    // Appending while a flow runs keeps the letters already shown and continues from them.
+    box->pushNewText(L"abcd", 2, true);
+    shownRight();
+    clock.now += 110;
+    EXPECT_NEAR(shownRight(), textRight(L"ab"), 2.f);
+    box->pushNewText(L"efgh", 3, false);
+    EXPECT_NEAR(shownRight(), textRight(L"ab"), 2.f) << "appending does not restart the shown letters";
+    clock.now += 100;
+    EXPECT_NEAR(shownRight(), textRight(L"abcd"), 2.f);
+
+    // Appending after the flow ended reveals only the new letters.
+    clock.now += 1000;
+    shownRight();
+    box->pushNewText(L"ij", 4, false);
+    EXPECT_NEAR(shownRight(), textRight(L"abcdefgh"), 2.f);
+
+    // A click completes the text at once.
+    box->pushNewText(L"abcdefgh", 5, true);
+    shownRight();
+    clock.now += 60;
+    box->stopFlow();
+    EXPECT_NEAR(shownRight(), textRight(L"abcdefgh"), 2.f);
+}
+
+TEST(Textbox, WaitIconBlinksAfterTheLastLetter) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    ManualClock clock;
+    engine.image("icon.png", 8, 8, sf::Color(0, 255, 0));
+    engine.state().sysWaitInputIcon = L"icon.png";
+    auto box = engine.box(L"msg", 10, 10, 0, 0);
+    engine.state().curUseTextareaName.set(L"msg", false);
+    box->getCurrentTextState().textSpeed = 0;
+    box->pushNewText(L"Wait", 1, true);
+    const sf::FloatRect text = [&] {
+        sf::Text t(box->getCurrentTextState());
+        return t.getGlobalBounds();
+    }();
+    auto iconArea = [&] {
+        engine.frame();
+        const sf::Image img = engine.scene();
+        sf::IntRect green;
+        int left = 1000, right = -1, top = 1000, bottom = -1;
+        for (unsigned y = 0; y < TestEngine::H; ++y)
+            for (unsigned x = 0; x < TestEngine::W; ++x)
+                if (img.getPixel(x, y) == sf::Color(0, 255, 0)) {
+                    left = std::min(left, int(x)), right = std::max(right, int(x));
+                    top = std::min(top, int(y)), bottom = std::max(bottom, int(y));
+                }
+        if (right >= 0) green = {left, top, right - left + 1, bottom - top + 1};
+        return green;
+    };
+    ASSERT_NE(systemWaitIcon(), nullptr);
+    const sf::IntRect shown = iconArea();
+    ASSERT_EQ(shown.width, 8) << "the icon is drawn once the text is complete";
+    EXPECT_NEAR(shown.left, text.left + text.width, 1.5f) << "right after the last letter";
+    EXPECT_NEAR(shown.top + shown.height, text.top + text.height, 1.5f) << "on the text's bottom line";
+    clock.now += 499;
+    EXPECT_EQ(iconArea().width, 8);
+    clock.now += 1;
+    EXPECT_EQ(iconArea().width, 0) << "hidden from 500 ms";
+    clock.now += 500;
+    EXPECT_EQ(iconArea().width, 8) << "shown again from 1000 ms";
+
+    // Not the box in use: no icon.
+    engine.state().curUseTextareaName.set(L"other", false);
+    EXPECT_EQ(iconArea().width, 0);
+}
+
+TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
+    REQUIRE_DISPLAY();
+    if (!qltest::fs::exists(kJapaneseFont)) GTEST_SKIP() << "fonts-vlgothic is not installed";
+    TextEngine engine(true);
+    ManualClock clock;
+    auto box = engine.box(L"tate", 40, 20, 200, 150, L"jp.ttf", 24);
+    sTextbox& s = box->getCurrentTextState();
+    s.textVertical = true;
+    s.textSpeed = 0;
+    s.textShadow = 0;
+    box->pushNewText(L"「あ」いう\nえお。か", 1, true);
+    const sTextbox& laid = box->getCurrentTextState();
+    ASSERT_EQ(laid.vert_lines.size(), 2u);
+    const auto& first = laid.vert_lines[0];
+    const auto& second = laid.vert_lines[1];
+    ASSERT_EQ(first.size(), 5u);
+    ASSERT_EQ(second.size(), 4u);
+    const sf::FloatRect firstBounds = first.front().getGlobalBounds();
+    const sf::FloatRect lastBounds = second.back().getGlobalBounds();
+    EXPECT_GT(firstBounds.left, lastBounds.left + 20) << "the second column is left of the first";
+    EXPECT_GT(firstBounds.left + firstBounds.width, 200.f) << "the first column starts at the right edge";
+    EXPECT_LE(firstBounds.left + firstBounds.width, 40.f + 200.f + 1.f);
+    for (size_t i = 1; i < first.size(); ++i)
+        EXPECT_GT(first[i].getPosition().y, first[i - 1].getPosition().y - 0.5f) << "letters go down the column";
+    EXPECT_EQ(first[0].getRotation(), 90.f) << "opening bracket turned";
+    EXPECT_EQ(first[2].getRotation(), 90.f) << "closing bracket turned";
+    EXPECT_EQ(first[1].getRotation(), 0.f);
+
+    // A period after a letter is pulled up by three quarters of a letter.
+    box->pushNewText(L"あ.", 2, true);
+    const auto& col = box->getCurrentTextState().vert_lines[0];
+    ASSERT_EQ(col.size(), 2u);
+    const float gap = float(int(24 * 0.25f));
+    EXPECT_FLOAT_EQ(col[1].getPosition().y - col[0].getPosition().y, 24 + gap - float(int(24 * 0.75f)) + 0.f);
+
+    // Drawn, the letters stay inside the box and fill it from the right.
+    box->pushNewText(L"「あ」いう\nえお。か", 3, true);
+    engine.frame();
+    const sf::IntRect lit = litArea(engine.scene(), wholeScene());
+    ASSERT_GT(lit.width, 0);
+    EXPECT_GE(lit.left, 40 - 2);
+    EXPECT_LE(lit.left + lit.width, 40 + 200 + 2);
+    EXPECT_GT(lit.left + lit.width, 40 + 200 - 24 - 4) << "first column at the right edge";
+}
+
+TEST(Textbox, VariablesAreShownWithTheirValuesInGameModeOnly) {
+    REQUIRE_DISPLAY();
+    for (bool game : {true, false}) {
+        TextEngine engine(game);
+        engine.state().variables[L"hp"] = L"7";
+        engine.state().variables[L"mp"] = L"12";
+        sTextbox s;
+        s.setString(L"hp {{hp}}{{ mp }} {{unclosed");
+        EXPECT_EQ(prepareDisplayText(s), game ? L"hp 712 {{unclosed" : L"hp {{hp}}{{ mp }} {{unclosed");
+        EXPECT_EQ(s.getString().toWideString(), L"hp {{hp}}{{ mp }} {{unclosed") << "the state keeps the braces";
+        s.maxChars = 4;
+        EXPECT_EQ(prepareDisplayText(s), game ? L"hp 712 {{unclosed" : L"hp {")
+            << "an unclosed reference stops the preparation before the cut";
+        s.setString(L"hp {{hp}}{{ mp }}");
+        EXPECT_EQ(prepareDisplayText(s), game ? L"hp 7" : L"hp {");
+    }
+}
+
+TEST(Textbox, EditModeStatesFollowTheEditorLine) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(false);
+    engine.setLine(3);
+    auto box = engine.box(L"msg", 0, 0, 0, 0);
+    engine.setLine(5);
+    box->pushNewText(L"five", 5, true);
+    engine.setLine(8);
+    box->pushNewText(L"eight", 8, true);
+    EXPECT_EQ(engine.shown(L"msg"), L"eight");
+    engine.setLine(6);
+    box->Update();
+    EXPECT_EQ(engine.shown(L"msg"), L"five") << "the editor went back before line 8";
+    EXPECT_EQ(box->getCreatedLine(), 3);
+}
