@@ -1,6 +1,7 @@
 // The frame and start-up, measured on a real window (run under xvfb-run when there is no display):
 //  - SkippedUpdate: CPU cost of one UpdateEngine call with an empty scene when pacing skips the frame;
-//  - StartToFirstFrame: from starting qlplay to its first presented frame, with its resident memory then;
+//  - StartToFirstFrame: from starting qlplay to its first presented frame (and the CPU that took), with its
+//    resident memory then;
 //  - IdleGame: CPU that qlplay uses while its game waits for a click.
 #include <benchmark/benchmark.h>
 
@@ -149,7 +150,7 @@ double cpuSeconds(pid_t pid) {
 void BM_StartToFirstFrame(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     const fs::path game = makeGame("start");
-    double rss = 0, anon = 0;
+    double rss = 0, anon = 0, cpu = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         Child child = startQlplay(game);
@@ -157,6 +158,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         const auto elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         rss = residentMB(child.pid, "VmRSS");
         anon = residentMB(child.pid, "RssAnon");
+        cpu += cpuSeconds(child.pid); // CPU the start-up took, which a busy machine does not stretch
         stop(child);
         if (!presented) {
             state.SkipWithError("qlplay presented no frame");
@@ -166,6 +168,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
     state.counters["rss_MB"] = rss;
     state.counters["rss_anon_MB"] = anon;
+    state.counters["cpu_ms_to_first_frame"] = 1000.0 * cpu / static_cast<double>(state.iterations());
     fs::remove_all(game);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
