@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays the demo game (on a virtual display when there is none).
+# Installs what is missing, builds, and plays the demo game. Without a display it plays the demo by itself
+# on a virtual display and names the screenshots it wrote (build/demo-shots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
-game="$PWD/examples/demo"
+root="$PWD"
+game="$root/build/demo-game"
+examples/demo/prepare.sh "$game" # the game plus the DejaVu font copied from fonts-dejavu-core
 cd "$game"
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$OLDPWD/build/bin/qlplay"
+  exec "$root/build/bin/qlplay"
 else
-  echo "No display: running the demo on a virtual display."
-  exec xvfb-run -a -s "-screen 0 1280x720x24" "$OLDPWD/build/bin/qlplay"
+  echo "No display: the demo plays itself on a virtual display."
+  rm -rf "$root/build/demo-shots"
+  exec xvfb-run -a -s "-screen 0 1280x720x24" "$root/build/bin/qlplay" --autoplay --shots "$root/build/demo-shots" \
+    --max-seconds 300
 fi
