@@ -169,3 +169,30 @@ TEST_F(PlayedGame, KeyTriggerRunsItsLineAndTimedWaitEndsByItself) {
     EXPECT_GE(Clock::now() - clicked, 1450ms);
     EXPECT_TRUE(waitForLog("read until line:5 "));
 }
+
+TEST_F(PlayedGame, TypedTextGoesIntoTheBoxAsTyped) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    play("textbox box 20 20 0 600 200 DejaVuSans.ttf 24\n"
+         "useTextbox box\n"
+         "wait textInput\n"
+         "if box == 'a.' here typed : here other\n"
+         "bookmark typed\n"
+         "reached_typed\n"
+         "wait\n"
+         "bookmark other\n"
+         "reached_other\n"
+         "wait\n");
+    ASSERT_TRUE(waitForLog("WAIT for: textInput"));
+    // Backspace on the empty box does nothing; a typed full stop is a character, not a line break; space
+    // does not continue while text is typed.
+    key("BackSpace");
+    xdotool({"type", "--window", wid(), "--delay", "80", "a. b"});
+    key("BackSpace");
+    key("BackSpace");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(logHas("reached_")) << "typing must not continue the script";
+    key("Return");
+    ASSERT_TRUE(waitForLog("END TEXT INPUT"));
+    EXPECT_TRUE(waitForLog("COMMAND:'reached_typed'")) << "the box did not hold exactly 'a.'";
+    EXPECT_FALSE(logHas("reached_other"));
+}
