@@ -125,14 +125,12 @@ void ExecuteTextShadow(const Tokens& t) {
     sTextbox* s = styleTarget(t, v);
     int32_t size = 0;
     if (!s || !tokenToInt(t[v], size)) return;
+    // Exactly three colour numbers give the colour; any other count leaves the shadow opaque black.
     sf::Color colour(0, 0, 0, 255);
-    if (t.size() != v + 1) {
-        if (t.size() < v + 4) return;
+    if (t.size() == v + 4) {
         int32_t r = 0, g = 0, b = 0;
-        if (t.size() == v + 4) {
-            if (!tokenToInt(t[v + 1], r) || !tokenToInt(t[v + 2], g) || !tokenToInt(t[v + 3], b)) return;
-            colour = sf::Color(static_cast<sf::Uint8>(r), static_cast<sf::Uint8>(g), static_cast<sf::Uint8>(b), 255);
-        }
+        if (!tokenToInt(t[v + 1], r) || !tokenToInt(t[v + 2], g) || !tokenToInt(t[v + 3], b)) return;
+        colour = sf::Color(static_cast<sf::Uint8>(r), static_cast<sf::Uint8>(g), static_cast<sf::Uint8>(b), 255);
     }
     s->setShadow(size, colour);
 }

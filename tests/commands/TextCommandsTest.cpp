@@ -1,0 +1,297 @@
+// Text commands: dialogue marks, choosing the text box, auto-wait, the style commands, text labels, reading
+// modes and configuring the backlog.
+#include "../entities/TextboxTestSupport.h"
+
+#include <functional>
+#include <map>
+
+#include "script/NParser.h"
+#include "support/NHelper.h"
+
+using namespace qle;
+using namespace enttest;
+using namespace texttest;
+
+namespace {
+
+void runScript(const std::wstring& text) {
+    auto parser = Services::MainParser();
+    parser->setScriptText(L"start.txt", text, true);
+    parser->ReadScript(-1);
+}
+
+// The style command handlers by command word.
+void runStyleCommand(const CmdHandlers::Tokens& tokens) {
+    namespace H = CmdHandlers;
+    static const std::map<std::wstring, void (*)(const H::Tokens&)> handlers = {
+        {L"textFont", H::ExecuteTextFont},         {L"textSize", H::ExecuteTextSize},
+        {L"textLineSize", H::ExecuteTextLineSize}, {L"textColour", H::ExecuteTextColour},
+        {L"textSpeed", H::ExecuteTextSpeed},       {L"textBold", H::ExecuteTextBold},
+        {L"textShadow", H::ExecuteTextShadow},     {L"textWordWrap", H::ExecuteTextWordWrap},
+        {L"textDir", H::ExecuteTextDir},           {L"textAlignment", H::ExecuteTextAlignment},
+        {L"textboxSkin", H::ExecuteTextboxSkin},   {L"textWaitIcon", H::ExecuteTextWaitIcon},
+    };
+    handlers.at(tokens[0])(tokens);
+}
+
+NTextbox& boxNamed(const std::wstring& name) {
+    return static_cast<NTextbox&>(*named(name));
+}
+
+} // namespace
+
+TEST(TextCommands, DialogueMarks) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.box(L"msg", 10, 10, 0, 0);
+    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+    struct Case {
+        std::wstring line;
+        bool newLine;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"\"Hello", true, L"Hello"},
+        {L"\"..Hello", true, L"\n\nHello"},
+        {L"\"Hello\\nWorld", true, L"Hello\nWorld"},
+        {L"\"a\\\\nb", true, L"a\\nb"},            // an escaped \n stays backslash and n
+        {L"\"no\\cwait\\w marks\r", true, L"nowait marks"}, // \c, \w and carriage returns vanish
+        {L"-\" and more", false, L"nowait marks and more"},   // continuation: appended as it stands
+        {L"-\".x", false, L"nowait marks and more\nx"},       // dots lead continuations too
+    };
+    for (const Case& c : cases) {
+        CmdHandlers::ExecuteLine(NHelper::tokenize(c.line), c.line, c.newLine);
+        EXPECT_EQ(engine.shown(L"msg"), c.shown) << NHelper::ws2s(c.line);
+    }
+    CmdHandlers::ExecuteTilde(L"~\"Tilde");
+    EXPECT_EQ(engine.shown(L"msg"), L"Tilde");
+    CmdHandlers::ExecuteTilde(L"~-\" too");
+    EXPECT_EQ(engine.shown(L"msg"), L"Tilde too");
+    CmdHandlers::ExecuteTilde(L"~wait 100");
+    EXPECT_EQ(engine.shown(L"msg"), L"Tilde too") << "a tilde before anything else does nothing";
+}
+
+TEST(TextCommands, UseTextboxAcceptsOnlyTextboxes) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.image("pic.png", 4, 4, sf::Color::Red);
+    engine.box(L"msg", 10, 10, 0, 0);
+    CmdHandlers::ExecuteCG({L"cg", L"pic", L"pic.png", L"0", L"0", L"1"});
+    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+    EXPECT_EQ(engine.state().curUseTextareaName.current(), L"msg");
+    for (const wchar_t* wrong : {L"pic", L"nothing"}) {
+        CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+        CmdHandlers::ExecuteUseTextbox({L"useTextbox", wrong});
+        EXPECT_EQ(engine.state().curUseTextareaName.current(), L"") << "not a text box: no current box";
+        CmdHandlers::ExecuteLine({L"\"lost"}, L"\"lost", true);
+        EXPECT_EQ(engine.shown(L"msg"), L"") << "dialogue goes nowhere until a box is chosen";
+    }
+    EXPECT_TRUE(engine.registry().pBacklog == nullptr || engine.registry().pBacklog->lines().empty());
+}
+
+TEST(TextCommands, AutoWaitAndTheWaitMarks) {
+    REQUIRE_DISPLAY();
+    struct Case {
+        bool game;
+        const wchar_t* autoWait;
+        std::wstring line;
+        bool waits;
+    };
+    const Case cases[] = {
+        {true, L"off", L"\"plain", false}, {true, L"off", L"\"mark\\w", true}, {true, L"off", L"\"mark\\c", false},
+        {true, L"on", L"\"plain", true},   {true, L"on", L"\"mark\\c", false}, {true, L"on", L"\"mark\\w", true},
+        {true, L"On", L"\"plain", false}, // only the exact word switches it on
+        {false, L"on", L"\"plain", false}, {false, L"on", L"\"mark\\w", false}, // the editor never waits
+    };
+    for (const Case& c : cases) {
+        TextEngine engine(c.game);
+        engine.box(L"msg", 10, 10, 0, 0);
+        CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+        CmdHandlers::ExecuteTextAutoWait({L"textAutoWait", c.autoWait});
+        Services::CurParser()->setState(PARSE_CONT);
+        CmdHandlers::ExecuteLine({}, c.line, true);
+        EXPECT_EQ(Services::CurParser()->getState() == PARSE_FIN, c.waits)
+            << "game:" << c.game << " autoWait:" << NHelper::ws2s(c.autoWait) << " " << NHelper::ws2s(c.line);
+    }
+}
+
+TEST(TextCommands, StyleCommandsChangeTheNamedOrCurrentBox) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.image("skin.png", 20, 10, sf::Color::Blue);
+    engine.image("icon.png", 6, 6, sf::Color::Green);
+    engine.box(L"msg", 10, 10, 0, 0);
+    engine.box(L"other", 10, 100, 0, 0);
+    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"other"});
+    using Check = std::function<void(const sTextbox&)>;
+    struct Case {
+        CmdHandlers::Tokens tokens;
+        const wchar_t* box; // the box that must have changed
+        Check check;
+    };
+    const sf::Color black(0, 0, 0, 255);
+    const Case cases[] = {
+        {{L"textSize", L"msg", L"30"}, L"msg", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 30u); }},
+        {{L"textSize", L"26"}, L"other", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 26u); }},
+        {{L"textSize", L"msg", L"big"}, L"msg", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 30u); }},
+        {{L"textLineSize", L"msg", L"40"}, L"msg", [](auto& s) { EXPECT_EQ(s.textLineSize, 40); }},
+        {{L"textSpeed", L"msg", L"0"}, L"msg", [](auto& s) { EXPECT_EQ(s.textSpeed, 0); }},
+        {{L"textColour", L"msg", L"#FF8000"}, L"msg",
+         [](auto& s) { EXPECT_EQ(s.getFillColor(), sf::Color(255, 128, 0, 255)); }},
+        {{L"textColour", L"msg", L"255", L"128"}, L"msg", [&](auto& s) { EXPECT_EQ(s.getFillColor(), black); }},
+        {{L"textColour", L"10", L"20", L"30"}, L"other",
+         [](auto& s) { EXPECT_EQ(s.getFillColor(), sf::Color(10, 20, 30, 255)); }},
+        {{L"textBold", L"msg", L"true"}, L"msg", [](auto& s) { EXPECT_TRUE(s.getStyle() & sf::Text::Bold); }},
+        {{L"textBold", L"msg", L"yes"}, L"msg", [](auto& s) { EXPECT_FALSE(s.getStyle() & sf::Text::Bold); }},
+        {{L"textShadow", L"msg", L"2", L"255", L"0", L"0"}, L"msg",
+         [](auto& s) {
+             EXPECT_EQ(s.textShadow, 2);
+             EXPECT_EQ(s.shadowColour, sf::Color(255, 0, 0, 255));
+         }},
+        {{L"textShadow", L"2", L"255", L"0"}, L"other",
+         [&](auto& s) {
+             EXPECT_EQ(s.textShadow, 2);
+             EXPECT_EQ(s.shadowColour, black);
+         }},
+        {{L"textShadow", L"msg", L"0"}, L"msg",
+         [&](auto& s) {
+             EXPECT_EQ(s.textShadow, 0);
+             EXPECT_EQ(s.shadowColour, black);
+         }},
+        {{L"textWordWrap", L"msg", L"true"}, L"msg", [](auto& s) { EXPECT_TRUE(s.wordWrap); }},
+        {{L"textDir", L"msg", L"tate"}, L"msg", [](auto& s) { EXPECT_TRUE(s.textVertical); }},
+        {{L"textDir", L"msg", L"vertical"}, L"msg", [](auto& s) { EXPECT_FALSE(s.textVertical); }},
+        {{L"textAlignment", L"msg", L"right"}, L"msg", [](auto& s) { EXPECT_EQ(s.textAlignment, 1); }},
+        {{L"textAlignment", L"msg", L"middle"}, L"msg", [](auto& s) { EXPECT_EQ(s.textAlignment, 2); }},
+        {{L"textAlignment", L"msg", L"centre"}, L"msg", [](auto& s) { EXPECT_EQ(s.textAlignment, 2); }},
+        {{L"textboxSkin", L"msg", L"skin.png", L"5", L"6"}, L"msg",
+         [](auto& s) {
+             ASSERT_TRUE(s.skin);
+             EXPECT_TRUE(s.skin->m_pTexture);
+             EXPECT_EQ(s.skin->getPosition(), sf::Vector2f(5, 6));
+         }},
+        {{L"textboxSkin", L"msg", L"none"}, L"msg",
+         [](auto& s) {
+             ASSERT_TRUE(s.skin);
+             EXPECT_FALSE(s.skin->m_pTexture) << "an empty skin";
+         }},
+        {{L"textWaitIcon", L"msg", L"icon.png"}, L"msg", [](auto& s) { EXPECT_TRUE(s.waitIcon); }},
+        {{L"textWaitIcon", L"msg", L"missing.png"}, L"msg", [](auto& s) { EXPECT_FALSE(s.waitIcon); }},
+        {{L"textFont", L"msg", L"missing.ttf"}, L"msg", [](auto& s) { EXPECT_TRUE(s.hasFont()); }},
+    };
+    for (const Case& c : cases) {
+        NTextbox& box = boxNamed(c.box);
+        const size_t before = box.m_TextStates.size();
+        runStyleCommand(c.tokens);
+        SCOPED_TRACE(NHelper::ws2s(NHelper::joinTokens(c.tokens)));
+        EXPECT_EQ(box.m_TextStates.size(), before + 1) << "every style command pushes a state";
+        c.check(box.getCurrentTextState());
+    }
+}
+
+TEST(TextCommands, TextLabels) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    runScript(L"text t1 10 20 1 latin.ttf 24 'Hello world'\n"
+              L"text t2 10 50 2 latin.ttf 24 5 'Hello there'\n"
+              L"text t3 10 80 1 latin.ttf 24 -3 noCam plain words\n"
+              L"text t4 10 80 1 latin.ttf 24 5 noCam\n"
+              L"text t5 10 80 1 missing.ttf 24 lost\n");
+    ASSERT_NE(named(L"t1"), nullptr);
+    const sTextbox& t1 = boxNamed(L"t1").getCurrentTextState();
+    EXPECT_EQ(t1.getString().toWideString(), L"Hello world");
+    EXPECT_TRUE(t1.getStyle() & sf::Text::Bold);
+    EXPECT_EQ(t1.textShadow, 1);
+    EXPECT_EQ(t1.getCharacterSize(), 24u);
+    EXPECT_EQ(t1.getPosition(), sf::Vector2f(10, 20));
+    EXPECT_EQ(t1.maxChars, -1);
+    EXPECT_TRUE(named(L"t1")->isInCamera());
+    ASSERT_NE(named(L"t2"), nullptr);
+    EXPECT_EQ(boxNamed(L"t2").getCurrentTextState().maxChars, 5);
+    EXPECT_EQ(displayTextOf(boxNamed(L"t2").getCurrentTextState()), L"Hello");
+    EXPECT_EQ(named(L"t2")->getLayer(), 2);
+    ASSERT_NE(named(L"t3"), nullptr);
+    EXPECT_EQ(boxNamed(L"t3").getCurrentTextState().getString().toWideString(), L"plain words");
+    EXPECT_EQ(boxNamed(L"t3").getCurrentTextState().maxChars, -1) << "a negative maximum means all";
+    EXPECT_FALSE(named(L"t3")->isInCamera());
+    EXPECT_EQ(named(L"t4"), nullptr) << "options that use up every token leave no text: the line is ignored";
+    EXPECT_EQ(named(L"t5"), nullptr) << "a label whose font does not load is not registered";
+
+    // A label shows at once: drawn in the first frame.
+    engine.frame();
+    EXPECT_GT(litArea(engine.scene(), {0, 15, 200, 30}).width, 100);
+}
+
+TEST(TextCommands, TextboxCreatesOrReusesBoxes) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.image("pic.png", 4, 4, sf::Color::Red);
+    auto box = engine.box(L"msg", 10, 20, 200, 50);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->getNType(), NTYPE_TEXTBOX);
+    EXPECT_EQ(box->getCurrentTextState().width, 200);
+    EXPECT_TRUE(box->getCurrentTextState().hasFont());
+    box->getCurrentTextState().setFillColor(sf::Color(1, 2, 3, 0));
+    box->setHidden(true);
+    CmdHandlers::ExecuteTextarea(
+        {L"textbox", L"msg", L"30", L"40", L"7", L"100", L"60", L"missing.ttf", L"20", L"noCam"});
+    ASSERT_EQ(named(L"msg"), box) << "re-used";
+    const sTextbox& s = box->getCurrentTextState();
+    EXPECT_EQ(s.getPosition(), sf::Vector2f(30, 40));
+    EXPECT_EQ(s.width, 100);
+    EXPECT_EQ(s.getFillColor(), sf::Color(1, 2, 3, 255));
+    EXPECT_TRUE(s.hasFont()) << "a font that does not load leaves the old one";
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_FALSE(box->isInCamera());
+    EXPECT_EQ(box->getLayer(), 1) << "the layer of a re-used box stays";
+
+    CmdHandlers::ExecuteCG({L"cg", L"pic", L"pic.png", L"0", L"0", L"1"});
+    CmdHandlers::ExecuteTextarea({L"textbox", L"pic", L"0", L"0", L"1", L"0", L"0", L"latin.ttf", L"20"});
+    EXPECT_NE(named(L"pic")->getNType(), NTYPE_TEXTBOX);
+    CmdHandlers::ExecuteTextarea({L"textbox", L"bad", L"x", L"0", L"1", L"0", L"0", L"latin.ttf", L"20"});
+    EXPECT_EQ(named(L"bad"), nullptr);
+}
+
+TEST(TextCommands, TextProgressTogglesTheReadMethodInGameModeOnly) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    const std::pair<const wchar_t*, int> steps[] = {{L"1", 1}, {L"1", 0}, {L"2", 2}, {L"1", 1}, {L"x", 1}};
+    for (auto [token, expected] : steps) {
+        CmdHandlers::ExecuteTextProgress({L"textProgress", token});
+        EXPECT_EQ(engine.state().textReadMethod, expected) << NHelper::ws2s(token);
+    }
+    engine.state().gameMode = false;
+    CmdHandlers::ExecuteTextProgress({L"textProgress", L"1"});
+    EXPECT_EQ(engine.state().textReadMethod, 1);
+}
+
+TEST(TextCommands, BacklogConfigTakesTheBoxAndLeavesNoCurrentBox) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.image("ball.png", 10, 10, sf::Color::White);
+    engine.box(L"log", 10, 10, 300, 200);
+    engine.box(L"msg", 10, 10, 300, 60);
+    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"log"});
+    CmdHandlers::ExecuteBacklogConfig({L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
+    EXPECT_EQ(engine.state().curUseTextareaName.current(), L"");
+    EXPECT_EQ(engine.state().backlogTextareaName.current(), L"log");
+    EXPECT_EQ(named(L"log")->getNType(), NTYPE_BACKLOG_TEXTBOX);
+    EXPECT_FALSE(boxNamed(L"log").getCurrentTextState().visible);
+    ASSERT_TRUE(engine.registry().pBacklog);
+    EXPECT_EQ(engine.registry().pBacklog->attachedTextbox(), &boxNamed(L"log"));
+    ASSERT_TRUE(engine.registry().pBacklog->scrollbar);
+    EXPECT_EQ(engine.registry().pBacklog->scrollbar->getName(), L"_*backlog_scrollbarBall");
+    EXPECT_GT(engine.registry().pBacklog->displayLines, 0);
+
+    // Another current box stays current.
+    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+    CmdHandlers::ExecuteBacklogConfig({L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
+    EXPECT_EQ(engine.state().curUseTextareaName.current(), L"msg");
+
+    // Dialogue reaches both the box and the backlog; the reset command empties the backlog.
+    CmdHandlers::ExecuteLine({}, L"\"One", true);
+    CmdHandlers::ExecuteLine({}, L"\"Two", true);
+    EXPECT_EQ(engine.registry().pBacklog->text(), L"One\n\nTwo");
+    CmdHandlers::ExecuteBacklogReset({L"backlogReset"});
+    EXPECT_EQ(engine.registry().pBacklog->text(), L"");
+}
