@@ -105,3 +105,18 @@ TEST_F(ScriptFixture, MovieWaitWithoutAMovieGoesOn) {
     EXPECT_NE(text.find("no movie to wait for"), std::string::npos);
     EXPECT_NE(text.find("COMMAND:'after_movie'"), std::string::npos);
 }
+
+TEST_F(ScriptFixture, CalledScriptJumpsWithinItselfAndToAnotherFileThenReturns) {
+    makeGame();
+    script("lib.txt", "jump skip\nnot_run\nbookmark skip\nin_lib\njump part2.txt go\nnot_run_either\n");
+    script("part2.txt", "not_run_either\nbookmark go\nin_part2\nscript_fin\n");
+    start(L"script lib.txt\nback_in_main\n");
+    main()->ReadScript(-1);
+    EXPECT_EQ(stack().size(), 1u);
+    EXPECT_EQ(main()->scriptName, L"main.txt");
+    const std::string text = log();
+    EXPECT_NE(text.find("COMMAND:'in_lib' script-name:lib.txt curline:4"), std::string::npos);
+    EXPECT_NE(text.find("COMMAND:'in_part2' script-name:part2.txt curline:3"), std::string::npos);
+    EXPECT_NE(text.find("COMMAND:'back_in_main' script-name:main.txt curline:2"), std::string::npos);
+    EXPECT_EQ(text.find("not_run"), std::string::npos);
+}
