@@ -60,15 +60,22 @@ std::vector<std::wstring> splitAtSpaces(const std::wstring& text) {
     return words;
 }
 
-// A word that contains line breaks: the line so far and the part before the first break end a line, every
-// later break ends another, and the part after the last break starts the new line.
+// A word that contains line breaks: the part before the first break finishes the current line (wrapping
+// first when it would make the line wider than the box, as any other word does), every later break ends
+// another line, and the part after the last break starts the new line.
 void placeWordWithBreaks(WrapBuffer& b, const std::wstring& word, bool first) {
-    size_t start = 0;
     size_t brk = word.find(L'\n');
-    b.done += b.line;
-    if (!first) b.done += L' ';
-    b.breakLine(word.substr(0, brk));
-    start = brk + 1;
+    const std::wstring head = word.substr(0, brk);
+    std::wstring candidate = b.line;
+    if (!first) candidate += L' ';
+    candidate += head;
+    if (b.maxWidth != 0 && !b.line.empty() && b.widthOf(candidate) > static_cast<float>(b.maxWidth)) {
+        b.breakLine(b.line);
+        b.breakLine(head);
+    } else {
+        b.breakLine(candidate);
+    }
+    size_t start = brk + 1;
     while ((brk = word.find(L'\n', start)) != std::wstring::npos) {
         b.breakLine(word.substr(start, brk - start));
         start = brk + 1;
