@@ -77,7 +77,7 @@ sTextbox* NTextbox::pushNewTextState(int line) {
 
 bool NTextbox::pushNewText(const std::wstring& text, int line, bool newText) {
     sTextbox* s = pushNewTextState(line);
-    const int32_t oldLength = static_cast<int32_t>(prepareDisplayText(*s).size());
+    const int32_t oldLength = static_cast<int32_t>(displayTextOf(*s).size());
     layoutText(*s, text, newText, nType != NTYPE_BACKLOG_TEXTBOX);
     if (newText) {
         flowPos = 0;
