@@ -38,11 +38,14 @@ public:
         m_dir = fs::temp_directory_path() / ("quillane-bench-entities-" + std::to_string(getpid()));
         fs::create_directories(m_dir / "Images");
         fs::create_directories(m_dir / "Config");
-        writeText("Config/Config.xml", "<?xml version=\"1.0\"?>\n<Tessary><Settings CommandFile=\"commands.xml\" "
-                                       "InitialScript=\"start.txt\" /><GameSettings /></Tessary>\n");
-        writeText("Config/commands.xml", "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords /></ScriptStrings>\n");
+        writeText("Config/Config.xml",
+                  "<?xml version=\"1.0\"?>\n<Tessary><Settings CommandFile=\"commands.xml\" "
+                  "InitialScript=\"start.txt\" /><GameSettings /></Tessary>\n");
+        writeText("Config/commands.xml",
+                  "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords /></ScriptStrings>\n");
         writePng("bg.png", kWidth, kHeight, sf::Color(60, 60, 90));
-        for (int i = 0; i < 5; ++i) writePng("c" + std::to_string(i) + ".png", 96, 192, sf::Color(200, 40 * i, 90));
+        for (int i = 0; i < 5; ++i)
+            writePng("c" + std::to_string(i) + ".png", 96, 192, sf::Color(200, 40 * i, 90));
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir);
 
@@ -109,7 +112,8 @@ bool haveDisplay(benchmark::State& state) {
 void BM_UpdatePass(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     Scene scene(static_cast<int>(state.range(0)));
-    for (auto _ : state) update();
+    for (auto _ : state)
+        update();
     state.SetComplexityN(state.range(0));
 }
 
@@ -119,7 +123,8 @@ void BM_UpdateAndDrawCalls(benchmark::State& state) {
     for (auto _ : state) {
         update();
         draw();
-        // The driver rasterises the frame here, outside the timing, so every frame starts with an empty queue.
+        // The driver rasterises the frame here, outside the timing, so every frame starts with an empty
+        // queue.
         state.PauseTiming();
         qle::Services::pRenderTexture->display();
         glFinish();
@@ -161,7 +166,11 @@ void BM_WholeFrameWithDriver(benchmark::State& state) {
 
 BENCHMARK(BM_UpdatePass)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_UpdateAndDrawCalls)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_UpdateAndDrawCallsNoFill)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_UpdateAndDrawCallsNoFill)
+    ->Arg(50)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_WholeFrameWithDriver)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

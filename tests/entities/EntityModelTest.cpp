@@ -94,7 +94,8 @@ TEST(EntityModel, BuryingDropsHiddenEntitiesAfterTheFrame) {
     REQUIRE_DISPLAY();
     TestEngine engine(true);
     images(engine);
-    for (const wchar_t* n : {L"P", L"H", L"Q", L"R"}) cmd::ExecuteCG({L"cg", n, L"red.png", L"0", L"0", L"1"});
+    for (const wchar_t* n : {L"P", L"H", L"Q", L"R"})
+        cmd::ExecuteCG({L"cg", n, L"red.png", L"0", L"0", L"1"});
     named(L"H")->setHidden(true);
     BuryEntities();
     EXPECT_EQ(layerNames(1), (std::vector<std::wstring>{L"P", L"R", L"Q"}));

@@ -28,7 +28,7 @@ inline bool haveDisplay() {
     return d && *d;
 }
 
-#define REQUIRE_DISPLAY()                                                                                          \
+#define REQUIRE_DISPLAY()                                                                                    \
     if (!enttest::haveDisplay()) GTEST_SKIP() << "needs an X display: run under xvfb-run"
 
 // The engine's millisecond clock, stepped by the test.
@@ -50,12 +50,14 @@ inline void writeSolidPng(const qltest::fs::path& file, unsigned w, unsigned h, 
 }
 
 // Left half one colour, right half another: shows whether an image is mirrored.
-inline void writeSplitPng(const qltest::fs::path& file, unsigned w, unsigned h, sf::Color left, sf::Color right) {
+inline void writeSplitPng(const qltest::fs::path& file, unsigned w, unsigned h, sf::Color left,
+                          sf::Color right) {
     qltest::fs::create_directories(file.parent_path());
     sf::Image image;
     image.create(w, h, right);
     for (unsigned x = 0; x < w / 2; ++x)
-        for (unsigned y = 0; y < h; ++y) image.setPixel(x, y, left);
+        for (unsigned y = 0; y < h; ++y)
+            image.setPixel(x, y, left);
     image.saveToFile(file.string());
 }
 
@@ -88,7 +90,8 @@ public:
                           "InitialScript=\"start.txt\" /><GameSettings sysBgmVolume=\"100\" /></Tessary>\n");
         qltest::writeFile(m_dir / "Config/commands.xml", kCommandFile);
         if (window) {
-            qle::Services::pRenderWindow = std::make_unique<sf::RenderWindow>(sf::VideoMode(W, H), "entities test");
+            qle::Services::pRenderWindow =
+                std::make_unique<sf::RenderWindow>(sf::VideoMode(W, H), "entities test");
             qle::Services::pRenderWindow->setPosition(sf::Vector2i(0, 0));
             qle::Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
             qle::Services::pRenderTexture->create(W, H);
@@ -166,7 +169,8 @@ inline std::vector<std::wstring> layerNames(int32_t layerNo) {
     auto& layers = qle::Services::Entities().entityLayers;
     auto it = layers.find(layerNo);
     if (it != layers.end())
-        for (auto& e : it->second) names.push_back(e->getName());
+        for (auto& e : it->second)
+            names.push_back(e->getName());
     return names;
 }
 

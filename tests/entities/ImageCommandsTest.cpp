@@ -20,9 +20,13 @@ void standardImages(TestEngine& engine) {
 }
 
 // The on-screen top-left corner of a sprite state.
-sf::Vector2f topLeft(const sSprite* s) { return s->getTransform().transformPoint(0, 0); }
+sf::Vector2f topLeft(const sSprite* s) {
+    return s->getTransform().transformPoint(0, 0);
+}
 
-size_t countOfType(NType type) { return getEntitiesWithNType(type, false).size(); }
+size_t countOfType(NType type) {
+    return getEntitiesWithNType(type, false).size();
+}
 
 } // namespace
 
@@ -76,7 +80,7 @@ TEST(ImageCommands, CgReuseKeepsOneEntityAndShowsTheNewImageAtOnce) {
     EXPECT_EQ(s->getColor().a, 255);
     EXPECT_EQ(topLeft(s), sf::Vector2f(-10, 20));
     EXPECT_EQ(s->getOrigin(), sf::Vector2f(20, 15)); // turns and zooms about the centre
-    EXPECT_TRUE(first->isInCamera()); // 8 tokens: the option is only read from a 7-token line
+    EXPECT_TRUE(first->isInCamera());                // 8 tokens: the option is only read from a 7-token line
 }
 
 TEST(ImageCommands, CgRejectsBadNumbersAndForeignNames) {
@@ -84,13 +88,12 @@ TEST(ImageCommands, CgRejectsBadNumbersAndForeignNames) {
     TestEngine engine(true);
     standardImages(engine);
     const std::vector<std::vector<std::wstring>> rejected = {
-        {L"cg", L"c1", L"red.png", L"10.5", L"0", L"1"},
-        {L"cg", L"c1", L"red.png", L"0", L"0", L"x"},
-        {L"cg", L"c1", L"red.png", L"99999999999", L"0", L"1"},
-        {L"cg", L"c1", L"red.png", L"0", L"0"},
+        {L"cg", L"c1", L"red.png", L"10.5", L"0", L"1"},        {L"cg", L"c1", L"red.png", L"0", L"0", L"x"},
+        {L"cg", L"c1", L"red.png", L"99999999999", L"0", L"1"}, {L"cg", L"c1", L"red.png", L"0", L"0"},
         {L"cg", L"c1", L"missing.png", L"0", L"0", L"1"},
     };
-    for (const auto& line : rejected) cmd::ExecuteCG(line);
+    for (const auto& line : rejected)
+        cmd::ExecuteCG(line);
     EXPECT_TRUE(engine.registry().m_nameReferences.empty());
     EXPECT_TRUE(engine.registry().entityLayers.empty() || layerNames(1).empty());
 
@@ -114,7 +117,8 @@ TEST(ImageCommands, LayerOrderAndTheLayerCommand) {
     cmd::ExecuteCG({L"cg", L"d", L"red.png", L"0", L"0", L"3"});
     std::vector<std::wstring> order;
     for (auto& [layerNo, list] : engine.registry().entityLayers)
-        for (auto& e : list) order.push_back(e->getName());
+        for (auto& e : list)
+            order.push_back(e->getName());
     EXPECT_EQ(order, (std::vector<std::wstring>{L"b", L"c", L"d", L"a"}));
 
     cmd::ExecuteLayer({L"layer", L"b", L"3"}, -1);

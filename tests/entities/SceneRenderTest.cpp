@@ -16,7 +16,8 @@ using namespace enttest;
 
 namespace {
 
-const sf::Color kGray(80, 80, 80), kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(255, 255, 0), kMagenta(255, 0, 255);
+const sf::Color kGray(80, 80, 80), kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(255, 255, 0),
+    kMagenta(255, 0, 255);
 
 // What the X server shows in the engine's window: the pixels a player sees.
 sf::Image readWindowFromX() {
@@ -35,8 +36,10 @@ sf::Image readWindowFromX() {
         for (unsigned y = 0; y < TestEngine::H; ++y)
             for (unsigned x = 0; x < TestEngine::W; ++x) {
                 const unsigned long p = XGetPixel(image, int(x), int(y));
-                out.setPixel(x, y, sf::Color(sf::Uint8((p & image->red_mask) >> 16), sf::Uint8((p & image->green_mask) >> 8),
-                                             sf::Uint8(p & image->blue_mask)));
+                out.setPixel(x, y,
+                             sf::Color(sf::Uint8((p & image->red_mask) >> 16),
+                                       sf::Uint8((p & image->green_mask) >> 8),
+                                       sf::Uint8(p & image->blue_mask)));
             }
         XDestroyImage(image);
     }
@@ -71,8 +74,8 @@ struct Probe {
 void expectPixels(const sf::Image& image, std::initializer_list<Probe> probes, const char* when) {
     for (const Probe& p : probes) {
         const sf::Color c = image.getPixel(p.x, p.y);
-        EXPECT_EQ(c, p.colour) << when << ": " << p.what << " at (" << p.x << ", " << p.y << ") is (" << int(c.r)
-                               << ", " << int(c.g) << ", " << int(c.b) << ")";
+        EXPECT_EQ(c, p.colour) << when << ": " << p.what << " at (" << p.x << ", " << p.y << ") is ("
+                               << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
     }
 }
 
@@ -131,7 +134,8 @@ TEST(SceneRender, CameraMovesOnlyInCameraEntities) {
     CmdHandlers::ExecuteCG({L"cg", L"inside", L"red.png", L"20", L"20", L"1"});
     CmdHandlers::ExecuteCG({L"cg", L"outside", L"green.png", L"20", L"120", L"1", L"noCam"});
     const sf::Image before = frameAndReadWindow(clock);
-    expectPixels(before, {{25, 25, kRed, "in-camera image"}, {25, 125, kGreen, "image outside the camera"}}, "before");
+    expectPixels(before, {{25, 25, kRed, "in-camera image"}, {25, 125, kGreen, "image outside the camera"}},
+                 "before");
 
     sf::Transformable* cam = getTransformable(std::static_pointer_cast<NEntity>(engine.registry().pCamera));
     ASSERT_NE(cam, nullptr);

@@ -9,15 +9,20 @@ using enttest::TestEngine;
 
 namespace {
 
-Tween moveTween(uint8_t method, double start, double duration, std::vector<float> from, std::vector<float> to) {
+Tween moveTween(uint8_t method, double start, double duration, std::vector<float> from,
+                std::vector<float> to) {
     Tween t(TWEEN_MOVE, method, start, duration, false);
     t.setInitVals(from, true);
     t.setDestVals(to);
     return t;
 }
 
-std::shared_ptr<NCamera> camera() { return Services::Entities().pCamera; }
-sf::Vector2f cameraPos() { return camera()->getCurActiveEntity()->getPosition(); }
+std::shared_ptr<NCamera> camera() {
+    return Services::Entities().pCamera;
+}
+sf::Vector2f cameraPos() {
+    return camera()->getCurActiveEntity()->getPosition();
+}
 
 } // namespace
 
@@ -29,10 +34,10 @@ struct EaseCase {
 
 TEST(Tween, EasingCurvesAtFixedTimes) {
     const EaseCase cases[] = {
-        {0, 0, 0.f},    {0, 500, 50.f},  {0, 1000, 100.f}, {0, 1700, 100.f}, // linear, held after the end
-        {1, 250, 6.25f}, {1, 500, 25.f},                                      // quadratic in
+        {0, 0, 0.f},      {0, 500, 50.f}, {0, 1000, 100.f}, {0, 1700, 100.f}, // linear, held after the end
+        {1, 250, 6.25f},  {1, 500, 25.f},                                     // quadratic in
         {2, 250, 43.75f}, {2, 500, 75.f},                                     // quadratic out
-        {3, 250, 12.5f}, {3, 500, 50.f}, {3, 750, 87.5f},                     // in and out
+        {3, 250, 12.5f},  {3, 500, 50.f}, {3, 750, 87.5f},                    // in and out
         {7, 500, 0.f},                                                        // unknown method computes 0
     };
     for (const EaseCase& c : cases) {
@@ -150,8 +155,11 @@ TEST(Tween, WrongValueListsAreSkipped) {
         uint8_t type;
         std::vector<float> from, to;
     } cases[] = {
-        {TWEEN_MOVE, {}, {}},       {TWEEN_MOVE, {1}, {2}},   {TWEEN_ROTATE, {}, {90}},
-        {TWEEN_ZOOM, {50}, {200}},  {TWEEN_COLOUR, {1, 2, 3}, {4, 5, 6}},
+        {TWEEN_MOVE, {}, {}},
+        {TWEEN_MOVE, {1}, {2}},
+        {TWEEN_ROTATE, {}, {90}},
+        {TWEEN_ZOOM, {50}, {200}},
+        {TWEEN_COLOUR, {1, 2, 3}, {4, 5, 6}},
     };
     for (const Case& c : cases) {
         Tween t(c.type, 0, double(clock.now), 100, false);

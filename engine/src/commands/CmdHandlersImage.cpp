@@ -38,8 +38,8 @@ bool hasImageStates(const EntityPtr& e, const wchar_t* command) {
     case NTYPE_MOUSE_CURSOR:
         return true;
     default:
-        NHelper::OutputDebugStringN(L"ERROR. [%s] entity:%s has no image to change (ntype:%i). ignored \n", command,
-                                    e->getName().c_str(), static_cast<int>(e->getNType()));
+        NHelper::OutputDebugStringN(L"ERROR. [%s] entity:%s has no image to change (ntype:%i). ignored \n",
+                                    command, e->getName().c_str(), static_cast<int>(e->getNType()));
         return false;
     }
 }
@@ -61,8 +61,8 @@ void fitBackground(sSprite& state) {
 }
 
 // A new sprite whose first state shows imageFile; null (nothing registered) when the image cannot be loaded.
-std::shared_ptr<NSprite> createSprite(NType type, const std::wstring& entityName, const std::wstring& imageFile,
-                                      int32_t entityLayer) {
+std::shared_ptr<NSprite> createSprite(NType type, const std::wstring& entityName,
+                                      const std::wstring& imageFile, int32_t entityLayer) {
     auto sprite = std::make_shared<NSprite>(type, entityName, entityLayer);
     sSprite* first = sprite->m_SpriteStates.latest();
     if (!first || !first->loadTexture(imageFile)) return nullptr;
@@ -102,8 +102,8 @@ void startFadeIn(const EntityPtr& e, sSprite& state) {
 
 namespace CmdHandlers {
 
-void HandleCG_InsRm(NType type, const std::wstring& entityName, const std::wstring& imageFile, double x, double y,
-                    int32_t entityLayer, const std::wstring& option) {
+void HandleCG_InsRm(NType type, const std::wstring& entityName, const std::wstring& imageFile, double x,
+                    double y, int32_t entityLayer, const std::wstring& option) {
     ActivateRenderWindow();
     const int32_t line = mainLine();
     EntityPtr e = getEntityWithName(entityName, true);
@@ -136,7 +136,8 @@ void ExecuteBg(const Tokens& tokens) {
     const bool unnamed = n == 2 || (n == 3 && isWord(tokens[2], L"CmdOptions_noCamera"));
     if (unnamed) {
         // One background at a time: the others are hidden (and buried after the frame in game mode).
-        for (auto& bg : getEntitiesWithNType(NTYPE_BG, false)) bg->setHidden(true);
+        for (auto& bg : getEntitiesWithNType(NTYPE_BG, false))
+            bg->setHidden(true);
         HandleCG_InsRm(NTYPE_BG, L"sys_BG", tokens[1], 0, 0, 0, n == 3 ? tokens[2] : std::wstring());
         return;
     }
@@ -147,7 +148,8 @@ void ExecuteCG(const Tokens& tokens) {
     if (tokens.size() < 6) return;
     if (!NHelper::isNumber({tokens[3], tokens[4], tokens[5]}, true)) return;
     int32_t x = 0, y = 0, entityLayer = 0;
-    if (!NHelper::toInt(tokens[3], x) || !NHelper::toInt(tokens[4], y) || !NHelper::toInt(tokens[5], entityLayer))
+    if (!NHelper::toInt(tokens[3], x) || !NHelper::toInt(tokens[4], y) ||
+        !NHelper::toInt(tokens[5], entityLayer))
         return;
     const std::wstring option = tokens.size() == 7 ? tokens[6] : std::wstring();
     HandleCG_InsRm(NTYPE_CG, tokens[1], tokens[2], x, y, entityLayer, option);

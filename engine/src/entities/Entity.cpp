@@ -14,7 +14,9 @@ bool inGameMode() {
     return state && state->gameMode;
 }
 
-int32_t mainLine() { return linemap::mainParserLine(); }
+int32_t mainLine() {
+    return linemap::mainParserLine();
+}
 
 NEntity::NEntity() = default;
 
@@ -52,8 +54,9 @@ void NEntity::execTweens(int32_t line) {
     auto& map = tweens.map();
     for (auto it = map.begin(); it != map.end();) {
         if (edit && line < it->first) {
-            NHelper::OutputDebugStringN(L"[NEntity::execTweens] editorline:%i < tweenExecLine:%i. name: %s \n", line,
-                                        it->first, name.c_str());
+            NHelper::OutputDebugStringN(
+                L"[NEntity::execTweens] editorline:%i < tweenExecLine:%i. name: %s \n", line, it->first,
+                name.c_str());
             map.erase(it);
             return; // one dropped per frame
         }
@@ -79,8 +82,9 @@ sf::Color NEntity::getColour() {
     }
     sSprite* state = getCurActiveEntity();
     if (!state) {
-        NHelper::OutputDebugStringN(L"\n[NEntity::getColor] WARNING. trying to reference nullptr \n (could just be "
-                                    L"that entity has no getCurActiveEntity implmented) \n");
+        NHelper::OutputDebugStringN(
+            L"\n[NEntity::getColor] WARNING. trying to reference nullptr \n (could just be "
+            L"that entity has no getCurActiveEntity implmented) \n");
         return sf::Color(0, 0, 0, 0);
     }
     return state->getColor();
@@ -109,7 +113,8 @@ void NEntity::setColour(const sf::Color& c) {
 }
 
 void NEntity::setShaderEffect(const ShaderEffect& effect) {
-    const int32_t key = (inGameMode() && !shaderEffects.empty()) ? shaderEffects.rbegin()->first + 1 : mainLine();
+    const int32_t key =
+        (inGameMode() && !shaderEffects.empty()) ? shaderEffects.rbegin()->first + 1 : mainLine();
     shaderEffects[key] = effect;
     shaderDuration = effect.duration;
     shaderStart = std::chrono::steady_clock::now();

@@ -82,10 +82,14 @@ int32_t mainLine(); // main parser's line, -1 without a parser
 
 // Entity utilities.
 sf::Transformable* getTransformable(NEntity* e);
-inline sf::Transformable* getTransformable(const EntityPtr& e) { return getTransformable(e.get()); }
+inline sf::Transformable* getTransformable(const EntityPtr& e) {
+    return getTransformable(e.get());
+}
 sf::Transformable* pushNewTransformable(const EntityPtr& e);
 void centerEntityOrigin(NEntity* e);
-inline void centerEntityOrigin(const EntityPtr& e) { centerEntityOrigin(e.get()); }
+inline void centerEntityOrigin(const EntityPtr& e) {
+    centerEntityOrigin(e.get());
+}
 void setOriginKeepPlace(sf::Transformable& t, sf::Vector2f origin);
 void applyTweenValues(const EntityPtr& e, uint8_t tweenType, const std::vector<float>& values);
 

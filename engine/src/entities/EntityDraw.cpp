@@ -27,7 +27,8 @@ sf::RenderStates entityRenderStates(NEntity& entity, const sf::Texture* texture)
     sf::RenderStates states;
     const NovelState* state = Services::SysVars();
     if (entity.isInCamera() && state && state->entities.pCamera) {
-        if (const sSprite* cam = state->entities.pCamera->getCurActiveEntity()) states.transform = cam->getTransform();
+        if (const sSprite* cam = state->entities.pCamera->getCurActiveEntity())
+            states.transform = cam->getTransform();
     }
     if (const ShaderEffect* effect = entity.currentShaderEffect()) {
         auto& pool = shaderPool();

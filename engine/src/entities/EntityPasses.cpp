@@ -42,9 +42,11 @@ void drawMouseCursor(NovelState& state) {
         return;
     }
     setSystemCursorVisible(false);
-    const sf::Vector2f mouse = Services::pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*Services::pRenderWindow));
+    const sf::Vector2f mouse =
+        Services::pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*Services::pRenderWindow));
     const sf::IntRect rect = s->getTextureRect();
-    s->setPosition(mouse.x - static_cast<float>(rect.width / 2), mouse.y - static_cast<float>(rect.height / 2));
+    s->setPosition(mouse.x - static_cast<float>(rect.width / 2),
+                   mouse.y - static_cast<float>(rect.height / 2));
     cursor->Update();
     cursor->Draw(linemap::mainParserLine());
 }
@@ -54,7 +56,8 @@ void drawMouseCursor(NovelState& state) {
 void updateLayeredEntities() {
     if (!Services::SysVars()) return;
     for (auto& [layerNo, list] : Services::Entities().entityLayers)
-        for (size_t i = 0; i < list.size(); ++i) list[i]->Update();
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i]->Update();
 }
 
 void updateCameraEntity() {
@@ -89,12 +92,15 @@ void buryHiddenEntities() {
         auto front = list.begin();
         auto back = list.end();
         while (true) {
-            while (front != back && !(*front)->isHidden()) ++front;
-            while (front != back && (*(back - 1))->isHidden()) --back;
+            while (front != back && !(*front)->isHidden())
+                ++front;
+            while (front != back && (*(back - 1))->isHidden())
+                --back;
             if (front == back) break;
             std::iter_swap(front, back - 1);
         }
-        for (auto it = front; it != list.end(); ++it) removed.emplace((*it)->getName(), *it);
+        for (auto it = front; it != list.end(); ++it)
+            removed.emplace((*it)->getName(), *it);
         list.erase(front, list.end());
     }
     if (removed.empty()) return;
@@ -109,7 +115,8 @@ void buryHiddenEntities() {
             }
             reg.m_nameReferences.erase(entityName);
         }
-        NHelper::OutputDebugStringN(L"removed:'%s' (ntype:%i) \n", entityName.c_str(), static_cast<int>(e->getNType()));
+        NHelper::OutputDebugStringN(L"removed:'%s' (ntype:%i) \n", entityName.c_str(),
+                                    static_cast<int>(e->getNType()));
     }
     NHelper::restoreKeyboardLayout();
 }

@@ -61,9 +61,9 @@ EntityPtr getEntityWithNType(NType type) {
     for (auto& [layerNo, list] : Services::Entities().entityLayers) {
         for (auto& e : list) {
             if (e->getNType() != type) continue;
-            NHelper::OutputDebugStringN(
-                L"[Execute] same NType reference found. name:%s, current-line:%d, original(mainscript)-line:%d \n",
-                e->getName().c_str(), currentLine(), e->getCreatedLine());
+            NHelper::OutputDebugStringN(L"[Execute] same NType reference found. name:%s, current-line:%d, "
+                                        L"original(mainscript)-line:%d \n",
+                                        e->getName().c_str(), currentLine(), e->getCreatedLine());
             return e;
         }
     }
@@ -73,7 +73,8 @@ EntityPtr getEntityWithNType(NType type) {
 std::vector<EntityPtr> getEntitiesWithNType(NType type, bool thisScriptOnly) {
     std::vector<EntityPtr> result;
     if (thisScriptOnly)
-        NHelper::OutputDebugStringN(L"(getEntitiesWithNType) FROM THIS SCRIPT ONLY. nType:%i \n", static_cast<int>(type));
+        NHelper::OutputDebugStringN(L"(getEntitiesWithNType) FROM THIS SCRIPT ONLY. nType:%i \n",
+                                    static_cast<int>(type));
     if (!Services::SysVars()) return result;
     Entities& reg = Services::Entities();
     if (type == NTYPE_CAMERA) {
@@ -109,7 +110,8 @@ void moveEntityBetweenLayers(const EntityPtr& entity, int32_t oldLayer, int32_t 
     if (from == layers.end()) return;
     const std::wstring entityName = entity->getName();
     auto& list = from->second;
-    auto it = std::find_if(list.begin(), list.end(), [&](const EntityPtr& e) { return e->getName() == entityName; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const EntityPtr& e) { return e->getName() == entityName; });
     if (it == list.end()) return;
     EntityPtr moved = *it; // the entity found there under that name
     list.erase(it);

@@ -27,7 +27,8 @@ void textStateNotImplemented(const wchar_t* operation, NEntity* e) {
 bool viewSceneSize(sf::Vector2f& size) {
     if (Services::pRenderWindow) {
         const sf::Vector2u px = Services::pRenderWindow->getSize();
-        size = Services::pRenderWindow->mapPixelToCoords(sf::Vector2i(static_cast<int>(px.x), static_cast<int>(px.y)));
+        size = Services::pRenderWindow->mapPixelToCoords(
+            sf::Vector2i(static_cast<int>(px.x), static_cast<int>(px.y)));
         return true;
     }
     if (Services::pRenderTexture) {
@@ -105,9 +106,10 @@ void applyTweenValues(const EntityPtr& e, uint8_t tweenType, const std::vector<f
     if (!e) return;
     static const size_t needed[] = {4, 2, 1, 2};
     if (tweenType < 4 && values.size() < needed[tweenType]) {
-        NHelper::OutputDebugStringN(L"[applyTweenValues] WARNING. tween type:%i needs %i values, got %i. name:%s \n",
-                                    static_cast<int>(tweenType), static_cast<int>(needed[tweenType]),
-                                    static_cast<int>(values.size()), e->getName().c_str());
+        NHelper::OutputDebugStringN(
+            L"[applyTweenValues] WARNING. tween type:%i needs %i values, got %i. name:%s \n",
+            static_cast<int>(tweenType), static_cast<int>(needed[tweenType]), static_cast<int>(values.size()),
+            e->getName().c_str());
         return;
     }
     auto byte = [](float v) { return static_cast<sf::Uint8>(static_cast<int>(v)); };

@@ -66,7 +66,8 @@ bool sSprite::loadAnimation(const std::wstring& resourceName, const std::vector<
                                     resourceName.c_str());
     int32_t limit = -1;
     size_t first = 1;
-    if (tokens.size() > 1 && tokens[1].size() > 1 && tokens[1][0] == L'x' && parseInt(tokens[1].substr(1), limit))
+    if (tokens.size() > 1 && tokens[1].size() > 1 && tokens[1][0] == L'x' &&
+        parseInt(tokens[1].substr(1), limit))
         first = 2;
     else
         limit = -1;

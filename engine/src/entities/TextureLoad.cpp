@@ -6,9 +6,13 @@
 
 namespace qle {
 
-const sf::Texture* sfTextureOf(const TexturePtr& texture) { return texture.get(); }
+const sf::Texture* sfTextureOf(const TexturePtr& texture) {
+    return texture.get();
+}
 
-std::wstring textureNameOf(const TexturePtr& texture) { return texture ? texture->name : std::wstring(); }
+std::wstring textureNameOf(const TexturePtr& texture) {
+    return texture ? texture->name : std::wstring();
+}
 
 bool fetchTexture(TexturePtr& out, const std::wstring& resourcePath) {
     return ResourcePool::getResource(out, resourcePath, false);

@@ -16,17 +16,20 @@ bool skipReading() {
     return state && state->textReadMethod == 2;
 }
 
-sf::Uint8 toByte(double v) { return static_cast<sf::Uint8>(static_cast<int>(v)); }
+sf::Uint8 toByte(double v) {
+    return static_cast<sf::Uint8>(static_cast<int>(v));
+}
 
 // Value lists a tween type needs; a tween whose lists do not match is skipped rather than read past its end.
 bool valuesFit(const Tween& tw, NEntity* e) {
     static const size_t needed[] = {4, 2, 1, 2};
     const size_t n = needed[tw.tweenType];
     if (tw.initVals.size() == n && tw.destVals.size() == n) return true;
-    NHelper::OutputDebugStringN(
-        L"[Tween::applyTween] WARNING. TweenType:%i needs %i start and end values, has %i and %i; skipped. name:%s \n",
-        static_cast<int>(tw.tweenType), static_cast<int>(n), static_cast<int>(tw.initVals.size()),
-        static_cast<int>(tw.destVals.size()), e->getName().c_str());
+    NHelper::OutputDebugStringN(L"[Tween::applyTween] WARNING. TweenType:%i needs %i start and end values, "
+                                L"has %i and %i; skipped. name:%s \n",
+                                static_cast<int>(tw.tweenType), static_cast<int>(n),
+                                static_cast<int>(tw.initVals.size()), static_cast<int>(tw.destVals.size()),
+                                e->getName().c_str());
     return false;
 }
 
@@ -47,7 +50,8 @@ void applyColour(NEntity* e, Tween& tw, double elapsed) {
     const int alphaInt = static_cast<int>(still ? tw.destVals[3] : alpha);
     if (tw.removeWhenFaded && tw.destVals[3] == 0 && alphaInt < 1 && inGameMode()) e->setHidden(true);
     if (e->getNType() == NTYPE_TEXTBOX && tw.removeWhenFaded && tw.destVals[3] == 0 && alphaInt <= 0)
-        NHelper::OutputDebugStringN(L"[Tween::applyTween] WARNING. emptying a faded text box: not implemented \n");
+        NHelper::OutputDebugStringN(
+            L"[Tween::applyTween] WARNING. emptying a faded text box: not implemented \n");
 }
 
 } // namespace
@@ -99,9 +103,9 @@ bool Tween::execTween(NEntity* e, Tween& tw, int32_t triggerLine) {
     const double now = static_cast<double>(platform::nowMs());
     bool finished = false;
     if (now > tw.start + tw.duration) {
-        NHelper::OutputDebugStringN(
-            L"[Tween::execTween] fin. name:%s, wanted-duration:%fms, real-duration:%fms, tween-triggerLine:%i \n",
-            e->getName().c_str(), tw.duration, now - tw.start, triggerLine);
+        NHelper::OutputDebugStringN(L"[Tween::execTween] fin. name:%s, wanted-duration:%fms, "
+                                    L"real-duration:%fms, tween-triggerLine:%i \n",
+                                    e->getName().c_str(), tw.duration, now - tw.start, triggerLine);
         if (tw.duration == 0) {
             finished = true;
         } else {
@@ -137,7 +141,9 @@ void Tween::applyTween(NEntity* e, Tween& tw, double elapsed) {
         const double b = tw.initVals[i];
         return easeValue(tw.method, elapsed, b, tw.destVals[i] - b, tw.duration);
     };
-    auto fixed = [&](size_t i) { return static_cast<double>(tw.loopMode == 2 ? tw.initVals[i] : tw.destVals[i]); };
+    auto fixed = [&](size_t i) {
+        return static_cast<double>(tw.loopMode == 2 ? tw.initVals[i] : tw.destVals[i]);
+    };
     auto value = [&](size_t i) { return static_cast<float>(still ? fixed(i) : ease(i)); };
 
     if (tw.tweenType == TWEEN_COLOUR) {

@@ -16,8 +16,8 @@ NType typeForWord(const NovelState& state, const std::wstring& word) {
 
 } // namespace
 
-std::vector<EntityPtr> Tween::getTweenEntitiesFull(const std::vector<std::wstring>& tokens, bool thisScriptOnly,
-                                                   int& count) {
+std::vector<EntityPtr> Tween::getTweenEntitiesFull(const std::vector<std::wstring>& tokens,
+                                                   bool thisScriptOnly, int& count) {
     count = 0;
     NovelState* state = Services::SysVars();
     if (!state || tokens.size() < 2) return {};
