@@ -146,6 +146,16 @@ TEST(ImageCommands, ImageKeepsPlacementAndInverseMirrorsThePixels) {
     const sf::Image pixels = s->getTexture()->copyToImage();
     EXPECT_EQ(pixels.getPixel(2, 2), kGreen);
     EXPECT_EQ(pixels.getPixel(37, 2), kRed);
+    // Flipping top to bottom keeps the left-right order; an unknown direction word flips nothing but still
+    // records a state.
+    cmd::ExecuteInverse({L"inverse", L"c1", L"flip"});
+    cmd::ExecuteInverse({L"inverse", L"c1", L"sideways"});
+    s = spriteOf(L"c1");
+    EXPECT_TRUE(s->invertedVer);
+    EXPECT_TRUE(s->invertedHor);
+    EXPECT_EQ(s->getTexture()->copyToImage().getPixel(2, 27), kGreen);
+    EXPECT_EQ(std::static_pointer_cast<NSprite>(named(L"c1"))->m_SpriteStates.size(),
+              4u); // created + three inverses
 
     cmd::ExecuteImage({L"image", L"c1", L"missing.png"}); // the state stays as it was
     EXPECT_EQ(spriteOf(L"c1")->getImageFileName(), L"split.png");
