@@ -80,9 +80,11 @@ void ReadGameplaySettings() {
     const pugi::xml_node root = config.child("Tessary");
     state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
-    qle::NHelper::OutputDebugStringN(L"(InitNovelSettings) WARNING: camera, backlog, mouse cursor and "
-                                     L"wait-input icon '%s' not implemented \n",
-                                     state->sysWaitInputIcon.c_str());
+    const Entities& reg = state->entities;
+    if (!reg.pCamera || !reg.pBacklog || !reg.pWaitIcon || !reg.pMouseCursor)
+        qle::NHelper::OutputDebugStringN(L"(InitNovelSettings) WARNING: camera, backlog, mouse cursor and "
+                                         L"wait-input icon '%s' not implemented \n",
+                                         state->sysWaitInputIcon.c_str());
 }
 
 bool WarnWithoutNovelState(const wchar_t* exportName) {
