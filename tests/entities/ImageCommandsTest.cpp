@@ -97,7 +97,7 @@ TEST(ImageCommands, CgRejectsBadNumbersAndForeignNames) {
     EXPECT_TRUE(engine.registry().m_nameReferences.empty());
     EXPECT_TRUE(engine.registry().entityLayers.empty() || layerNames(1).empty());
 
-    auto box = std::make_shared<FakeEntity>(NTYPE_TEXTBOX, L"t1");
+    auto box = std::make_shared<FakeEntity>(NTYPE_SFX, L"t1");
     ASSERT_TRUE(InsNovelEntity(box, 4, L"t1"));
     cmd::ExecuteCG({L"cg", L"t1", L"red.png", L"0", L"0", L"1"});
     EXPECT_EQ(named(L"t1"), box);

@@ -2,6 +2,7 @@
 #include "EntityTestSupport.h"
 
 #include "commands/CmdHandlers.h"
+#include "entities/Textbox.h"
 #include "entities/TextureLoad.h"
 
 using namespace qle;
@@ -158,4 +159,23 @@ TEST(Sprite, FadeOutHidesOnlyInGameMode) {
         EXPECT_EQ(e->getColour().a, 0);
         EXPECT_EQ(e->isHidden(), gameMode) << "gameMode " << gameMode;
     }
+}
+
+TEST(Sprite, TextBoxStateGetsItsOwnSkinAndCentresWithIt) {
+    REQUIRE_DISPLAY();
+    TestEngine engine(true);
+    engine.image("skin.png", 101, 51, sf::Color::Blue);
+    auto box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, L"box", 200, 100, 1);
+    ASSERT_TRUE(box->getCurrentTextState().loadSkin(L"skin.png", 10, 20));
+    const sSprite* oldSkin = box->getCurrentTextState().getSkin();
+    auto* pushed = dynamic_cast<sTextbox*>(pushNewTransformable(box));
+    ASSERT_NE(pushed, nullptr);
+    ASSERT_NE(pushed->getSkin(), nullptr);
+    EXPECT_NE(pushed->getSkin(), oldSkin); // moving the new state's skin leaves the older line's alone
+    centerEntityOrigin(box);
+    sTextbox& text = box->getCurrentTextState();
+    EXPECT_EQ(text.getOrigin(), sf::Vector2f(50, 25));
+    EXPECT_EQ(text.getSkin()->getOrigin(), sf::Vector2f(50, 25));
+    EXPECT_EQ(text.getSkin()->getTransform().transformPoint(0, 0), sf::Vector2f(10, 20));
+    EXPECT_EQ(oldSkin->getOrigin(), sf::Vector2f(0, 0));
 }

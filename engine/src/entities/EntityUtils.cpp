@@ -18,11 +18,6 @@ NCamera* registryCamera() {
     return Services::Entities().pCamera.get();
 }
 
-void textStateNotImplemented(const wchar_t* operation, NEntity* e) {
-    NHelper::OutputDebugStringN(L"[%s] WARNING. text box states not implemented. name:%s \n", operation,
-                                e->getName().c_str());
-}
-
 // The size of the scene in view coordinates: the render window's size mapped through its view.
 bool viewSceneSize(sf::Vector2f& size) {
     if (Services::pRenderWindow) {
@@ -62,8 +57,12 @@ sf::Transformable* pushNewTransformable(const EntityPtr& e) {
         NCamera* camera = registryCamera();
         return camera ? camera->pushNewCameraState(mainLine()) : nullptr;
     }
-    case NTYPE_TEXTBOX:
-        return static_cast<NTextbox*>(e.get())->pushNewTextState(mainLine());
+    case NTYPE_TEXTBOX: {
+        sTextbox* state = static_cast<NTextbox*>(e.get())->pushNewTextState(mainLine());
+        // The copy shares its skin with the older state: give the new state a skin of its own.
+        if (state && state->skin) state->skin = std::make_shared<sSprite>(*state->skin);
+        return state;
+    }
     case NTYPE_BACKLOG_TEXTBOX:
         return nullptr; // the backlog's text box never gets a state of its own
     default:
@@ -81,13 +80,22 @@ void setOriginKeepPlace(sf::Transformable& t, sf::Vector2f origin) {
 void centerEntityOrigin(NEntity* e) {
     if (!e) return;
     sf::Transformable* drawable = nullptr;
+    sf::Transformable* second = nullptr; // a text box's skin turns with its text
     sf::Vector2f size;
     if (e->getNType() == NTYPE_CAMERA) {
         drawable = e->getCurActiveEntity();
         if (!drawable || !viewSceneSize(size)) return;
     } else if (e->getNType() == NTYPE_TEXTBOX || e->getNType() == NTYPE_BACKLOG_TEXTBOX) {
-        textStateNotImplemented(L"centerEntityOrigin", e);
-        return;
+        sTextbox& text = static_cast<NTextbox*>(e)->getCurrentTextState();
+        drawable = &text;
+        if (sSprite* skin = text.getSkin()) {
+            second = skin;
+            const sf::IntRect rect = skin->getTextureRect();
+            size = sf::Vector2f(static_cast<float>(rect.width), static_cast<float>(rect.height));
+        } else {
+            const sf::FloatRect bounds = text.getGlobalBounds();
+            size = sf::Vector2f(bounds.width, bounds.height);
+        }
     } else {
         sSprite* state = e->getCurActiveEntity();
         if (!state) return;
@@ -99,7 +107,9 @@ void centerEntityOrigin(NEntity* e) {
     const bool mapped = e->getNType() == NTYPE_CAMERA;
     const int w = mapped ? static_cast<int>(std::lround(size.x)) : static_cast<int>(size.x);
     const int h = mapped ? static_cast<int>(std::lround(size.y)) : static_cast<int>(size.y);
-    setOriginKeepPlace(*drawable, sf::Vector2f(static_cast<float>(w / 2), static_cast<float>(h / 2)));
+    const sf::Vector2f origin(static_cast<float>(w / 2), static_cast<float>(h / 2));
+    setOriginKeepPlace(*drawable, origin);
+    if (second) setOriginKeepPlace(*second, origin);
 }
 
 void applyTweenValues(const EntityPtr& e, uint8_t tweenType, const std::vector<float>& values) {
