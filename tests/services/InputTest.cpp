@@ -122,6 +122,9 @@ void PlayedGame::checkDialogueSteps(const std::function<void(int)>& input) {
     ASSERT_TRUE(waitForLog("TRIGGER DISPLAY ENTIRE TEXT")) << "a later input did not complete the text";
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(logHas("read until line:7 ")) << "completing the text must not continue the script";
+    // The whole first line is drawn inside the box and nothing below it.
+    EXPECT_GT(litPixels(20, 20, 600, 40), 50);
+    EXPECT_EQ(litPixels(0, 200, 640, 40), 0);
     input(1);
     EXPECT_TRUE(waitForLog("read until line:7 ")) << "the next input did not show the second line";
 }
@@ -132,9 +135,6 @@ TEST_F(PlayedGame, ClicksSwallowEarlyCompleteThenContinue) {
     ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
     play(kDialogueScript);
     checkDialogueSteps([this](int n) { click(n); });
-    // The completed first line is drawn inside the box and nothing is drawn below it.
-    EXPECT_GT(litPixels(20, 20, 600, 40), 50);
-    EXPECT_EQ(litPixels(0, 200, 640, 40), 0);
 }
 
 TEST_F(PlayedGame, SpaceSwallowsEarlyCompletesThenContinues) {
