@@ -51,8 +51,9 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
         if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
             std::strcmp(argv[i], "--max-seconds") == 0) {
             if (!hasValue) {
-                std::fprintf(stderr, "qlplay: %s needs a value\nusage: qlplay [--game DIR] [--autoplay [--shots DIR] "
-                                     "[--max-seconds N]]\n",
+                std::fprintf(stderr,
+                             "qlplay: %s needs a value\nusage: qlplay [--game DIR] [--autoplay [--shots DIR] "
+                             "[--max-seconds N]]\n",
                              argv[i]);
                 return false;
             }
@@ -103,7 +104,8 @@ int runAutoplay(const Arguments& args, bool started) {
             std::printf("  %s/shot-%04d.png\n", args.shotsDir.c_str(), i);
     }
     if (errorCount > 0) {
-        std::fprintf(stderr, "qlplay: %d error(s) during play:\n%s", errorCount, narrow(errors.data()).c_str());
+        std::fprintf(stderr, "qlplay: %d error(s) during play:\n%s", errorCount,
+                     narrow(errors.data()).c_str());
         return 1;
     }
     return started ? 0 : 1;

@@ -5,10 +5,10 @@
 namespace qlplay {
 
 struct Arguments {
-    std::string gameDir;     // --game DIR; empty = the current directory
-    bool autoplay = false;   // --autoplay
-    std::string shotsDir;    // --shots DIR (absolute once parsed)
-    double maxSeconds = 0;   // --max-seconds N; 0 = no limit
+    std::string gameDir;   // --game DIR; empty = the current directory
+    bool autoplay = false; // --autoplay
+    std::string shotsDir;  // --shots DIR (absolute once parsed)
+    double maxSeconds = 0; // --max-seconds N; 0 = no limit
 };
 
 // Reads the options; unknown arguments are ignored. False (with a message on stderr) on a malformed one.

@@ -39,8 +39,8 @@ TEST_F(Timers, LaterTimerOfTheSameNameReplacesTheFirstAndRepeatingTimersRunEachP
     ASSERT_EQ(vars().timers.size(), 2u);
     for (int64_t t = 0; t <= 1000; t += 100)
         frameAt(t);
-    EXPECT_EQ(var(L"a"), L"1");  // only the later "tick", once
-    EXPECT_EQ(var(L"b"), L"3");  // at 300, 600 and 900
+    EXPECT_EQ(var(L"a"), L"1");          // only the later "tick", once
+    EXPECT_EQ(var(L"b"), L"3");          // at 300, 600 and 900
     ASSERT_EQ(vars().timers.size(), 1u); // the one-shot timer is gone after firing
     EXPECT_EQ(vars().timers[0].name, L"beat");
     run(L"timerEnd beat");
@@ -117,13 +117,15 @@ TEST_F(Timers, KeyNamesMapToTheWindowLibraryCodes) {
         const wchar_t* name;
         int32_t code;
     };
-    const Case keys[] = {{L"a", 0},     {L"z", 25},     {L"0", 26},       {L"9", 35},   {L"esc", 36},
+    const Case keys[] = {{L"a", 0},     {L"z", 25},       {L"0", 26},       {L"9", 35},     {L"esc", 36},
                          {L"ctrl", 37}, {L"shift.l", 38}, {L"shift.r", 42}, {L"space", 57}, {L"+", 67},
-                         {L"/", 70},    {L"left", 71},  {L"down", 74},    {L"f1", 85},  {L"f12", 96},
-                         {L"f13", -1},  {L"f0", -1},    {L"f01", -1},     {L"A", -1},   {L"", -1}};
+                         {L"/", 70},    {L"left", 71},    {L"down", 74},    {L"f1", 85},    {L"f12", 96},
+                         {L"f13", -1},  {L"f0", -1},      {L"f01", -1},     {L"A", -1},     {L"", -1}};
     for (const Case& k : keys) {
         EXPECT_EQ(qle::keyboardKeyCode(k.name), k.code) << qle::NHelper::ws2s(k.name);
-        if (k.code != -1) { EXPECT_EQ(qle::keyNameOf(k.code, false), k.name); }
+        if (k.code != -1) {
+            EXPECT_EQ(qle::keyNameOf(k.code, false), k.name);
+        }
     }
     EXPECT_EQ(qle::mouseKeyCode(L"r.click"), 1);
     EXPECT_EQ(qle::mouseKeyCode(L"wheel.up"), 2);

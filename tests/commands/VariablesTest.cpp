@@ -66,7 +66,9 @@ TEST_F(Variables, VarAssignsComputesAndRefusesWithItsMessages) {
     }
     const std::string text = log();
     for (const Case& c : cases) {
-        if (c.logged) { EXPECT_NE(text.find(c.logged), std::string::npos) << c.logged; }
+        if (c.logged) {
+            EXPECT_NE(text.find(c.logged), std::string::npos) << c.logged;
+        }
     }
 }
 
@@ -142,7 +144,9 @@ TEST_F(Variables, ConditionsJumpToTheirTargetsOrReadOn) {
     EXPECT_EQ(main()->readlineno, 2);
     const std::string logText = log();
     for (const Case& c : cases) {
-        if (c.logged) { EXPECT_NE(logText.find(c.logged), std::string::npos) << c.logged; }
+        if (c.logged) {
+            EXPECT_NE(logText.find(c.logged), std::string::npos) << c.logged;
+        }
     }
 }
 
@@ -196,9 +200,10 @@ TEST_F(Variables, ExpansionReplacesTheFirstResolvableReferenceOnly) {
 
 TEST_F(Variables, ComputedNamesReadSaveSlotsAndScriptVariables) {
     makeGame();
-    qltest::writeFile(m_dir / "SaveData/saveslot4.xml",
-                      "<?xml version=\"1.0\"?>\n<Info saveDate=\"26-12-13-02:00:00\" saveCurText=\"Hello there\" />"
-                      "<Parsers />\n");
+    qltest::writeFile(
+        m_dir / "SaveData/saveslot4.xml",
+        "<?xml version=\"1.0\"?>\n<Info saveDate=\"26-12-13-02:00:00\" saveCurText=\"Hello there\" />"
+        "<Parsers />\n");
     start(L"");
     using qle::CmdHandlers::getVariableValue;
     const std::wstring missing = L"_VALUE_DOES_NOT_EXIST";
@@ -215,7 +220,8 @@ TEST_F(Variables, ComputedNamesReadSaveSlotsAndScriptVariables) {
     // A called part's bookmark variable shadows the store while it runs.
     vars().gameMode = true;
     qle::Services::MainParser()->setState(qle::PARSE_FIN);
-    auto called = std::make_shared<qle::Parser>(L"lib.txt", L"bookmark part _who\nwait\n", qle::CALLED_SCRIPT);
+    auto called =
+        std::make_shared<qle::Parser>(L"lib.txt", L"bookmark part _who\nwait\n", qle::CALLED_SCRIPT);
     stack().push(called);
     called->GotoBookmark(L"part");
     called->PushScriptVarNames({L"'mina'"});
@@ -225,12 +231,13 @@ TEST_F(Variables, ComputedNamesReadSaveSlotsAndScriptVariables) {
 
 TEST_F(Variables, GlobalVariablesGoToGlobal0AndKeepTheReadTracker) {
     makeGame();
-    qltest::writeFile(m_dir / "SaveData/global0.xml",
-                      "<?xml version=\"1.0\"?>\n<ReadTracker><script name=\"main.txt\" lines=\"1 2 3\" />"
-                      "</ReadTracker>\n<GlobalVars><var var_name=\"*old\" var_val=\"kept\" /></GlobalVars>\n");
+    qltest::writeFile(
+        m_dir / "SaveData/global0.xml",
+        "<?xml version=\"1.0\"?>\n<ReadTracker><script name=\"main.txt\" lines=\"1 2 3\" />"
+        "</ReadTracker>\n<GlobalVars><var var_name=\"*old\" var_val=\"kept\" /></GlobalVars>\n");
     start(L"");
     EXPECT_EQ(value(L"*old"), "kept"); // read when the novel state was made
-    run(L"var * = 1"); // a lone star is no global name
+    run(L"var * = 1");                 // a lone star is no global name
     EXPECT_EQ(qltest::readFile(m_dir / "SaveData/global0.xml").find("var_name=\"*\""), std::string::npos);
     run(L"var *score = 10");
     run(L"var local = 3");
@@ -239,10 +246,16 @@ TEST_F(Variables, GlobalVariablesGoToGlobal0AndKeepTheReadTracker) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(file.c_str()));
     EXPECT_STREQ(doc.child("ReadTracker").child("script").attribute("lines").as_string(), "1 2 3");
-    EXPECT_STREQ(doc.child("GlobalVars").find_child_by_attribute("var", "var_name", "*score")
-                     .attribute("var_val").as_string(), "10");
-    EXPECT_STREQ(doc.child("GlobalVars").find_child_by_attribute("var", "var_name", "*old")
-                     .attribute("var_val").as_string(), "kept");
+    EXPECT_STREQ(doc.child("GlobalVars")
+                     .find_child_by_attribute("var", "var_name", "*score")
+                     .attribute("var_val")
+                     .as_string(),
+                 "10");
+    EXPECT_STREQ(doc.child("GlobalVars")
+                     .find_child_by_attribute("var", "var_name", "*old")
+                     .attribute("var_val")
+                     .as_string(),
+                 "kept");
     EXPECT_FALSE(doc.child("GlobalVars").find_child_by_attribute("var", "var_name", "local"));
 
     // The next play starts with them.

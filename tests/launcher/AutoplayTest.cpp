@@ -23,9 +23,10 @@ void makeGame(const fs::path& dir, const std::string& script) {
                       "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
                       "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"5\" sysAutoWait=\"50\" "
                       "sysWaitInputIcon=\"icon.png\" /></Tessary>\n");
-    qltest::writeFile(dir / "Config/commands.xml",
-                      "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords><CmdOptions><option name=\"buttonSelect\" "
-                      "custom=\"buttonSelect\" /></CmdOptions></Keywords></ScriptStrings>\n");
+    qltest::writeFile(
+        dir / "Config/commands.xml",
+        "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords><CmdOptions><option name=\"buttonSelect\" "
+        "custom=\"buttonSelect\" /></CmdOptions></Keywords></ScriptStrings>\n");
     qltest::writeFile(dir / "Scripts/start.txt", script);
     fs::create_directories(dir / "Images");
     sf::Image icon;
@@ -38,7 +39,8 @@ void makeGame(const fs::path& dir, const std::string& script) {
 const char* const kBox = "textbox box 10 10 0 300 200 DejaVuSans.ttf 20\nuseTextbox box\ntextAutoWait on\n";
 
 qltest::ProcessResult autoplay(const fs::path& game, const std::vector<std::string>& options) {
-    std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--game", game.string(), "--autoplay"};
+    std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--game", game.string(),
+                                     "--autoplay"};
     argv.insert(argv.end(), options.begin(), options.end());
     return qltest::runProcess(argv, game.parent_path(), kEnv, 60000);
 }
@@ -76,7 +78,8 @@ TEST(Autoplay, AnErrorFailsTheRunAndSaysWhere) {
     const qltest::ProcessResult r = autoplay(tmp / "game", {"--max-seconds", "30"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find("script start.txt, line 5: ERROR: variable:'nowhere' does not exist"), std::string::npos)
+    EXPECT_NE(r.err.find("script start.txt, line 5: ERROR: variable:'nowhere' does not exist"),
+              std::string::npos)
         << r.err;
 }
 

@@ -15,22 +15,24 @@ TEST(Demo, PlaysToItsEndWithoutErrors) {
     qltest::TempDir tmp;
     const fs::path game = tmp / "demo";
     const qltest::ProcessResult prepared = qltest::runProcess(
-        {"/bin/bash", std::string(QUILLANE_SOURCE_DIR) + "/examples/demo/prepare.sh", game.string()}, tmp.path());
+        {"/bin/bash", std::string(QUILLANE_SOURCE_DIR) + "/examples/demo/prepare.sh", game.string()},
+        tmp.path());
     ASSERT_EQ(prepared.exitCode, 0) << prepared.err;
     // Faster text and shorter pauses than a player wants; the script is the same.
     std::string config = qltest::readFile(game / "Config/Config.xml");
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"sysTextSpeed=\"30\"", "sysTextSpeed=\"2\""},
-                                   {"sysAutoWait=\"1500\"", "sysAutoWait=\"50\""}}) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"sysTextSpeed=\"30\"", "sysTextSpeed=\"2\""},
+          {"sysAutoWait=\"1500\"", "sysAutoWait=\"50\""}}) {
         const size_t at = config.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         config.replace(at, from.size(), to);
     }
     qltest::writeFile(game / "Config/Config.xml", config);
 
-    const qltest::ProcessResult r = qltest::runProcess(
-        {qltest::binPath("qlplay").string(), "--game", game.string(), "--autoplay", "--shots", "shots",
-         "--max-seconds", "120"},
-        tmp.path(), {"ALSOFT_DRIVERS=null"}, 180000);
+    const qltest::ProcessResult r =
+        qltest::runProcess({qltest::binPath("qlplay").string(), "--game", game.string(), "--autoplay",
+                            "--shots", "shots", "--max-seconds", "120"},
+                           tmp.path(), {"ALSOFT_DRIVERS=null"}, 180000);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     EXPECT_NE(r.out.find("the script reached its end"), std::string::npos) << r.out;

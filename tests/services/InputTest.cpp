@@ -26,10 +26,11 @@ class PlayedGame : public ::testing::Test {
 protected:
     // Writes the game and starts qlplay on it; waits for its window.
     void play(const std::string& script) {
-        qltest::writeFile(m_dir / "Config/Config.xml",
-                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"InputGame\" "
-                          "InitialScript=\"start.txt\" Width=\"640\" Height=\"240\" ApplicationSize=\"Window\" "
-                          "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"30\" /></Tessary>\n");
+        qltest::writeFile(
+            m_dir / "Config/Config.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"InputGame\" "
+            "InitialScript=\"start.txt\" Width=\"640\" Height=\"240\" ApplicationSize=\"Window\" "
+            "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"30\" /></Tessary>\n");
         qltest::writeFile(m_dir / "Config/commands.xml", "<?xml version=\"1.0\"?>\n<ScriptStrings />\n");
         qltest::writeFile(m_dir / "Scripts/start.txt", script);
         if (fs::exists(kFont)) {
@@ -39,7 +40,8 @@ protected:
         ASSERT_TRUE(m_x.ok()) << "needs a display (run under xvfb-run)";
         const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
         const fs::path cwd = m_dir.path();
-        m_process = std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, kEnv, 60000); });
+        m_process =
+            std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, kEnv, 60000); });
         m_window = m_x.waitForWindow("InputGame -Quillane 1.0.3");
         ASSERT_NE(m_window, 0u) << "qlplay showed no window";
     }

@@ -142,7 +142,8 @@ void ExecuteKeyTrigger(const Tokens& tokens) {
     } else if ((code = mouseKeyCode(tokens[1])) != -1) {
         table = &vars->mouseTriggers;
     } else {
-        NHelper::OutputDebugStringN(L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n", tokens[1].c_str());
+        NHelper::OutputDebugStringN(L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n",
+                                    tokens[1].c_str());
         return;
     }
     if (record.command.empty())
@@ -167,7 +168,8 @@ void ExecuteTimer(const Tokens& tokens) {
     }
     timer.name = tokens[1];
     timer.start = platform::nowMs();
-    timer.command = NHelper::joinTokens(Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end()));
+    timer.command =
+        NHelper::joinTokens(Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end()));
     auto& timers = vars->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(),
                                 [&](const NovelTimer& t) { return t.name == timer.name; }),

@@ -110,7 +110,8 @@ bool compoundValue(const Tokens& t, std::wstring& value) {
     if (text) {
         if (t[2] != L"+=") {
             NHelper::OutputDebugStringN(
-                L"[CmdHandlers::ExecuteVar] ERROR: calculation:'%s' DOES NOT EXIST FOR STRINGS \n", t[2].c_str());
+                L"[CmdHandlers::ExecuteVar] ERROR: calculation:'%s' DOES NOT EXIST FOR STRINGS \n",
+                t[2].c_str());
             return false;
         }
         value = current + operand;

@@ -35,7 +35,8 @@ std::wstring getVariableValue(const std::wstring& name) {
     if (vars && startsWith(name, L"vn_slotPageNum")) return std::to_wstring(vars->saveSlotPage + 1);
     if (vars && startsWith(name, L"vn_saveinfo")) return variables::saveSlotInfo(name);
     if (startsWith(name, L"_")) {
-        if (const std::shared_ptr<Parser> parser = Services::PeekParserStack() ? Services::CurParser() : nullptr)
+        if (const std::shared_ptr<Parser> parser =
+                Services::PeekParserStack() ? Services::CurParser() : nullptr)
             for (const auto& [varName, value] : parser->m_script_vars)
                 if (varName == name) return value;
     }

@@ -46,7 +46,8 @@ void writeShot() {
     const std::filesystem::path file = a.shotsDir / name;
     const sf::Image image = Services::pRenderTexture->getTexture().copyToImage();
     if (!image.saveToFile(file.string())) {
-        NHelper::OutputDebugStringN(L"[Autoplay] ERROR: could not write %s \n", NHelper::s2ws(file.string()).c_str());
+        NHelper::OutputDebugStringN(L"[Autoplay] ERROR: could not write %s \n",
+                                    NHelper::s2ws(file.string()).c_str());
         return;
     }
     ++a.shots;
@@ -102,7 +103,8 @@ std::wstring compactError(const std::wstring& box) {
 QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
     qle::AutoplayState& a = qle::autoplay();
     a.active = true;
-    a.shotsDir = shotsDir && *shotsDir ? std::filesystem::path(qle::NHelper::ws2s(shotsDir)) : std::filesystem::path();
+    a.shotsDir =
+        shotsDir && *shotsDir ? std::filesystem::path(qle::NHelper::ws2s(shotsDir)) : std::filesystem::path();
     if (!a.shotsDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(a.shotsDir, ec);

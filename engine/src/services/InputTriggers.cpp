@@ -23,10 +23,10 @@ constexpr KeyName kMouseNames[] = {{L"l.click", 0}, {L"r.click", 1}, {L"wheel.up
 
 // Letters, digits and F-keys are generated; the rest are listed.
 constexpr KeyName kKeyboardNames[] = {
-    {L"esc", sf::Keyboard::Escape},   {L"ctrl", sf::Keyboard::LControl}, {L"shift.l", sf::Keyboard::LShift},
-    {L"shift.r", sf::Keyboard::RShift}, {L"space", sf::Keyboard::Space},  {L"+", sf::Keyboard::Add},
-    {L"-", sf::Keyboard::Subtract},     {L"*", sf::Keyboard::Multiply},   {L"/", sf::Keyboard::Divide},
-    {L"left", sf::Keyboard::Left},      {L"right", sf::Keyboard::Right},  {L"up", sf::Keyboard::Up},
+    {L"esc", sf::Keyboard::Escape},     {L"ctrl", sf::Keyboard::LControl}, {L"shift.l", sf::Keyboard::LShift},
+    {L"shift.r", sf::Keyboard::RShift}, {L"space", sf::Keyboard::Space},   {L"+", sf::Keyboard::Add},
+    {L"-", sf::Keyboard::Subtract},     {L"*", sf::Keyboard::Multiply},    {L"/", sf::Keyboard::Divide},
+    {L"left", sf::Keyboard::Left},      {L"right", sf::Keyboard::Right},   {L"up", sf::Keyboard::Up},
     {L"down", sf::Keyboard::Down},
 };
 static_assert(sf::Keyboard::A == 0 && sf::Keyboard::Num0 == 26 && sf::Keyboard::Escape == 36 &&
@@ -158,8 +158,9 @@ bool Services::StopCurTextboxTextFlow() {
                                     static_cast<double>(elapsed));
         ops.stopFlow(*box);
     } else if (elapsed <= 200.0f) {
-        NHelper::OutputDebugStringN(L"TEXT CUR FLOWING: input within the first 200ms ignored. passedTime:%fms \n",
-                                    static_cast<double>(elapsed));
+        NHelper::OutputDebugStringN(
+            L"TEXT CUR FLOWING: input within the first 200ms ignored. passedTime:%fms \n",
+            static_cast<double>(elapsed));
     }
     return true; // a click in the first 200 ms of a flow is swallowed
 }

@@ -91,7 +91,8 @@ void onKeyPressed(sf::Keyboard::Key key) {
     if (hasTrigger(key, false))
         queueTrigger(key, false);
     else
-        NHelper::OutputDebugStringN(L"INPUT KEYBOARD::DEFAULT(code:%i) has no trigger\n", static_cast<int>(key));
+        NHelper::OutputDebugStringN(L"INPUT KEYBOARD::DEFAULT(code:%i) has no trigger\n",
+                                    static_cast<int>(key));
 }
 
 void onWheel(float delta) {

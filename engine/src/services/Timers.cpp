@@ -59,7 +59,8 @@ void releaseOrphanMovieWait() {
     const std::shared_ptr<Parser> parser = stack->back();
     const uint8_t state = parser->getState();
     if ((state != WAIT_MOVIE_FIN && state != WAIT_MOVIE_FIN_USER_CAN_END) || movieEntityPresent()) return;
-    NHelper::OutputDebugStringN(L"WARNING: (UpdateEntities) waiting for a movie that does not exist. continue \n");
+    NHelper::OutputDebugStringN(
+        L"WARNING: (UpdateEntities) waiting for a movie that does not exist. continue \n");
     parser->setState(PARSE_CONT);
 }
 
