@@ -30,7 +30,7 @@ protected:
             m_dir / "Config/Config.xml",
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"InputGame\" "
             "InitialScript=\"start.txt\" Width=\"640\" Height=\"240\" ApplicationSize=\"Window\" "
-            "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"30\" /></Tessary>\n");
+            "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"30\" sysAutoWait=\"60000\" /></Tessary>\n");
         qltest::writeFile(m_dir / "Config/commands.xml", "<?xml version=\"1.0\"?>\n<ScriptStrings />\n");
         qltest::writeFile(m_dir / "Scripts/start.txt", script);
         if (fs::exists(kFont)) {
@@ -166,7 +166,7 @@ TEST_F(PlayedGame, KeyTriggerRunsItsLineAndTimedWaitEndsByItself) {
     EXPECT_FALSE(logHas("read until line:4 ")) << "a trigger key must not continue the script";
 
     const auto clicked = Clock::now();
-    click();
+    xdotool({"click", "5"}); // a wheel step down continues like a click
     ASSERT_TRUE(waitForLog("SYNC_EXEC COMPLETE. duration:1500ms", 6000ms)) << "wait 1500 never ended";
     EXPECT_GE(Clock::now() - clicked, 1450ms);
     EXPECT_TRUE(waitForLog("read until line:5 "));
@@ -197,4 +197,17 @@ TEST_F(PlayedGame, TypedTextGoesIntoTheBoxAsTyped) {
     ASSERT_TRUE(waitForLog("END TEXT INPUT"));
     EXPECT_TRUE(waitForLog("COMMAND:'reached_typed'")) << "the box did not hold exactly 'a.'";
     EXPECT_FALSE(logHas("reached_other"));
+}
+
+TEST_F(PlayedGame, RightClickOnlyLeavesAutoReading) {
+    play("textProgress 1\n"
+         "wait\n"
+         "wait\n");
+    ASSERT_TRUE(waitForLog("read until line:2 "));
+    xdotool({"mousemove", "--window", wid(), "300", "120", "click", "3"});
+    ASSERT_TRUE(waitForLog("TEXT AUTO/SKIP CLEARED"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(logHas("read until line:3 ")) << "a right click must not continue the story";
+    click();
+    EXPECT_TRUE(waitForLog("read until line:3 "));
 }
