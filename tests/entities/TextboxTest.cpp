@@ -255,6 +255,29 @@ TEST(Textbox, VariablesAreShownWithTheirValuesInGameModeOnly) {
     }
 }
 
+TEST(Textbox, VerticalVariablesAreLaidOnTheShownCopyOnly) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.state().variables[L"hp"] = L"7";
+    auto box = engine.box(L"tate", 40, 20, 200, 0, L"latin.ttf", 20); // columns of any length
+    box->getCurrentTextState().textVertical = true;
+    box->pushNewText(L"hp{{hp}}!\nnext", 1, true);
+    auto columnText = [](const sTextbox& s, size_t b) {
+        std::wstring text;
+        for (const sf::Text& letter : s.vert_lines[b]) text += letter.getString().toWideString();
+        return text;
+    };
+    sTextbox shown = box->getCurrentTextState();
+    prepareDisplayText(shown);
+    EXPECT_EQ(columnText(shown, 0), L"hp7!");
+    EXPECT_EQ(columnText(shown, 1), L"next");
+    EXPECT_EQ(columnText(box->getCurrentTextState(), 0), L"hp{{hp}}!") << "the state keeps the reference";
+    engine.state().variables[L"hp"] = L"42";
+    shown = box->getCurrentTextState();
+    prepareDisplayText(shown);
+    EXPECT_EQ(columnText(shown, 0), L"hp42!");
+}
+
 TEST(Textbox, EditModeStatesFollowTheEditorLine) {
     REQUIRE_DISPLAY();
     TextEngine engine(false);
