@@ -276,7 +276,7 @@ void Services::UpdateEntities() {
     NovelState* state = SysVars();
     if (!state) return;
     updateLayeredEntities();
-    // Button hover, the backlog and timers join this pass with their subsystems.
+    if (pRenderWindow && inputAccepted()) checkButtonsAtMouse(1, L"left.click"); // hover looks
     updateCameraEntity();
     updateBacklogEntity();
     runTimers();
