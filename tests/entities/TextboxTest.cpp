@@ -237,6 +237,50 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
     EXPECT_GT(lit.left + lit.width, 40 + 200 - 24 - 4) << "first column at the right edge";
 }
 
+TEST(Textbox, AlignmentLineSizeShadowAndSkinWhenDrawn) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.image("skin.png", 40, 20, sf::Color(0, 0, 255));
+    auto box = engine.box(L"msg", 20, 20, 200, 0);
+    sTextbox& s = box->getCurrentTextState();
+    s.textSpeed = 0;
+    s.textShadow = 0;
+    box->pushNewText(L"wide line\nab", 1, true);
+    auto lit = [&](sf::IntRect area) {
+        engine.frame();
+        return litArea(engine.scene(), area);
+    };
+    const sf::IntRect left = lit(wholeScene());
+    EXPECT_NEAR(left.left, 20, 3);
+
+    box->getCurrentTextState().textAlignment = 1; // right: every line ends at the box's right edge
+    const sf::IntRect secondLineRight = lit({0, 20 + int(s.lineSpacing()), int(TestEngine::W), 30});
+    EXPECT_NEAR(secondLineRight.left + secondLineRight.width, 220, 3);
+    box->getCurrentTextState().textAlignment = 2; // middle
+    const sf::IntRect secondLineMiddle = lit({0, 20 + int(s.lineSpacing()), int(TestEngine::W), 30});
+    EXPECT_NEAR(secondLineMiddle.left + secondLineMiddle.width / 2.f, 120, 3);
+
+    box->getCurrentTextState().textAlignment = 0;
+    box->getCurrentTextState().textLineSize = 60;
+    const sf::IntRect spaced = lit(wholeScene());
+    EXPECT_NEAR(spaced.height, left.height + 60 - s.lineSpacing(), 3) << "lines 60 px apart";
+
+    // A red shadow around the letters, and the skin behind the text with the text's alpha.
+    box->getCurrentTextState().textLineSize = -1;
+    box->getCurrentTextState().setShadow(1, sf::Color(255, 0, 0));
+    box->getCurrentTextState().loadSkin(L"skin.png", 200, 150);
+    engine.frame();
+    const sf::Image img = engine.scene();
+    int red = 0;
+    for (unsigned y = 15; y < 70; ++y)
+        for (unsigned x = 15; x < 230; ++x) red += img.getPixel(x, y) == sf::Color(255, 0, 0);
+    EXPECT_GT(red, 20) << "shadow drawn in its colour";
+    EXPECT_EQ(img.getPixel(210, 160), sf::Color(0, 0, 255)) << "skin";
+    box->getCurrentTextState().setFillColor(sf::Color(255, 255, 255, 0));
+    engine.frame();
+    EXPECT_EQ(engine.scene().getPixel(210, 160), sf::Color::Black) << "a transparent text hides its skin too";
+}
+
 TEST(Textbox, VariablesAreShownWithTheirValuesInGameModeOnly) {
     REQUIRE_DISPLAY();
     for (bool game : {true, false}) {
