@@ -37,7 +37,8 @@ public:
         fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir / "Fonts/latin.ttf",
                       fs::copy_options::overwrite_existing);
         std::ofstream(m_dir / "Config/Config.xml")
-            << "<?xml version=\"1.0\"?>\n<Tessary><Settings CommandFile=\"commands.xml\" InitialScript=\"start.txt\" "
+            << "<?xml version=\"1.0\"?>\n<Tessary><Settings CommandFile=\"commands.xml\" "
+               "InitialScript=\"start.txt\" "
                "/><GameSettings /></Tessary>\n";
         std::ofstream(m_dir / "Config/commands.xml")
             << "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords /></ScriptStrings>\n";
@@ -76,7 +77,8 @@ std::wstring lineText(int i) {
 
 double pushRange(qle::NBacklog& backlog, int from, int to) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = from; i < to; ++i) backlog.pushNewLine(lineText(i), true);
+    for (int i = from; i < to; ++i)
+        backlog.pushNewLine(lineText(i), true);
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -54,10 +54,10 @@ TEST(TextCommands, DialogueMarks) {
         {L"\"Hello", true, L"Hello"},
         {L"\"..Hello", true, L"\n\nHello"},
         {L"\"Hello\\nWorld", true, L"Hello\nWorld"},
-        {L"\"a\\\\nb", true, L"a\\nb"},            // an escaped \n stays backslash and n
+        {L"\"a\\\\nb", true, L"a\\nb"},                     // an escaped \n stays backslash and n
         {L"\"no\\cwait\\w marks\r", true, L"nowait marks"}, // \c, \w and carriage returns vanish
-        {L"-\" and more", false, L"nowait marks and more"},   // continuation: appended as it stands
-        {L"-\".x", false, L"nowait marks and more\nx"},       // dots lead continuations too
+        {L"-\" and more", false, L"nowait marks and more"}, // continuation: appended as it stands
+        {L"-\".x", false, L"nowait marks and more\nx"},     // dots lead continuations too
     };
     for (const Case& c : cases) {
         CmdHandlers::ExecuteLine(NHelper::tokenize(c.line), c.line, c.newLine);
@@ -98,10 +98,11 @@ TEST(TextCommands, AutoWaitAndTheWaitMarks) {
         bool waits;
     };
     const Case cases[] = {
-        {true, L"off", L"\"plain", false}, {true, L"off", L"\"mark\\w", true}, {true, L"off", L"\"mark\\c", false},
-        {true, L"on", L"\"plain", true},   {true, L"on", L"\"mark\\c", false}, {true, L"on", L"\"mark\\w", true},
+        {true, L"off", L"\"plain", false},   {true, L"off", L"\"mark\\w", true},
+        {true, L"off", L"\"mark\\c", false}, {true, L"on", L"\"plain", true},
+        {true, L"on", L"\"mark\\c", false},  {true, L"on", L"\"mark\\w", true},
         {true, L"On", L"\"plain", false}, // only the exact word switches it on
-        {false, L"on", L"\"plain", false}, {false, L"on", L"\"mark\\w", false}, // the editor never waits
+        {false, L"on", L"\"plain", false},   {false, L"on", L"\"mark\\w", false}, // the editor never waits
     };
     for (const Case& c : cases) {
         TextEngine engine(c.game);
@@ -136,24 +137,31 @@ TEST(TextCommands, StyleCommandsChangeTheNamedOrCurrentBox) {
         {{L"textSize", L"msg", L"big"}, L"msg", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 30u); }},
         {{L"textLineSize", L"msg", L"40"}, L"msg", [](auto& s) { EXPECT_EQ(s.textLineSize, 40); }},
         {{L"textSpeed", L"msg", L"0"}, L"msg", [](auto& s) { EXPECT_EQ(s.textSpeed, 0); }},
-        {{L"textColour", L"msg", L"#FF8000"}, L"msg",
+        {{L"textColour", L"msg", L"#FF8000"},
+         L"msg",
          [](auto& s) { EXPECT_EQ(s.getFillColor(), sf::Color(255, 128, 0, 255)); }},
-        {{L"textColour", L"msg", L"255", L"128"}, L"msg", [&](auto& s) { EXPECT_EQ(s.getFillColor(), black); }},
-        {{L"textColour", L"10", L"20", L"30"}, L"other",
+        {{L"textColour", L"msg", L"255", L"128"},
+         L"msg",
+         [&](auto& s) { EXPECT_EQ(s.getFillColor(), black); }},
+        {{L"textColour", L"10", L"20", L"30"},
+         L"other",
          [](auto& s) { EXPECT_EQ(s.getFillColor(), sf::Color(10, 20, 30, 255)); }},
         {{L"textBold", L"msg", L"true"}, L"msg", [](auto& s) { EXPECT_TRUE(s.getStyle() & sf::Text::Bold); }},
         {{L"textBold", L"msg", L"yes"}, L"msg", [](auto& s) { EXPECT_FALSE(s.getStyle() & sf::Text::Bold); }},
-        {{L"textShadow", L"msg", L"2", L"255", L"0", L"0"}, L"msg",
+        {{L"textShadow", L"msg", L"2", L"255", L"0", L"0"},
+         L"msg",
          [](auto& s) {
              EXPECT_EQ(s.textShadow, 2);
              EXPECT_EQ(s.shadowColour, sf::Color(255, 0, 0, 255));
          }},
-        {{L"textShadow", L"2", L"255", L"0"}, L"other",
+        {{L"textShadow", L"2", L"255", L"0"},
+         L"other",
          [&](auto& s) {
              EXPECT_EQ(s.textShadow, 2);
              EXPECT_EQ(s.shadowColour, black);
          }},
-        {{L"textShadow", L"msg", L"0"}, L"msg",
+        {{L"textShadow", L"msg", L"0"},
+         L"msg",
          [&](auto& s) {
              EXPECT_EQ(s.textShadow, 0);
              EXPECT_EQ(s.shadowColour, black);
@@ -164,13 +172,15 @@ TEST(TextCommands, StyleCommandsChangeTheNamedOrCurrentBox) {
         {{L"textAlignment", L"msg", L"right"}, L"msg", [](auto& s) { EXPECT_EQ(s.textAlignment, 1); }},
         {{L"textAlignment", L"msg", L"middle"}, L"msg", [](auto& s) { EXPECT_EQ(s.textAlignment, 2); }},
         {{L"textAlignment", L"msg", L"centre"}, L"msg", [](auto& s) { EXPECT_EQ(s.textAlignment, 2); }},
-        {{L"textboxSkin", L"msg", L"skin.png", L"5", L"6"}, L"msg",
+        {{L"textboxSkin", L"msg", L"skin.png", L"5", L"6"},
+         L"msg",
          [](auto& s) {
              ASSERT_TRUE(s.skin);
              EXPECT_TRUE(s.skin->m_pTexture);
              EXPECT_EQ(s.skin->getPosition(), sf::Vector2f(5, 6));
          }},
-        {{L"textboxSkin", L"msg", L"none"}, L"msg",
+        {{L"textboxSkin", L"msg", L"none"},
+         L"msg",
          [](auto& s) {
              ASSERT_TRUE(s.skin);
              EXPECT_FALSE(s.skin->m_pTexture) << "an empty skin";

@@ -61,7 +61,8 @@ TEST(TextboxBacklog, ParagraphsContinuationsNamesAndVoices) {
     const std::wstring longLine(120, L'w');
     game.say(longLine);
     EXPECT_GT(b.lines().size(), 2u);
-    for (const std::wstring& line : b.lines()) EXPECT_LE(line.size(), longLine.size());
+    for (const std::wstring& line : b.lines())
+        EXPECT_LE(line.size(), longLine.size());
 }
 
 TEST(TextboxBacklog, PagingScrollingAndTheSlider) {
@@ -72,7 +73,8 @@ TEST(TextboxBacklog, PagingScrollingAndTheSlider) {
     ASSERT_GT(spacing, 0);
     EXPECT_EQ(b.displayLines, 300 / spacing);
     const int d = b.displayLines;
-    for (int i = 0; i < 30; ++i) game.say(L"line " + std::to_wstring(i));
+    for (int i = 0; i < 30; ++i)
+        game.say(L"line " + std::to_wstring(i));
     const int n = static_cast<int>(b.lines().size());
     ASSERT_EQ(n, 59);
     auto pageFirst = [&] { return b.page().substr(0, b.page().find(L'\n')); };
@@ -90,7 +92,8 @@ TEST(TextboxBacklog, PagingScrollingAndTheSlider) {
     b.scroll(L"up", true);
     EXPECT_EQ(b.lastLine, n - 2);
     EXPECT_EQ(b.page().substr(b.page().rfind(L'\n') + 1), L"line 28");
-    for (int i = 0; i < 100; ++i) b.scroll(L"up", true);
+    for (int i = 0; i < 100; ++i)
+        b.scroll(L"up", true);
     EXPECT_EQ(b.lastLine, d) << "stops at the first page";
     EXPECT_EQ(pageFirst(), L"line 0");
     EXPECT_EQ(b.getScrollRatio(), 0.f);
@@ -148,7 +151,8 @@ TEST(TextboxBacklog, ClosingResumesOnlyAReadingScript) {
 TEST(TextboxBacklog, WheelStepsReachTheBacklogThroughTheTextboxOperations) {
     REQUIRE_DISPLAY();
     BacklogGame game;
-    for (int i = 0; i < 20; ++i) game.say(L"line " + std::to_wstring(i));
+    for (int i = 0; i < 20; ++i)
+        game.say(L"line " + std::to_wstring(i));
     const auto scroll = textboxOps().scrollBacklog;
     ASSERT_NE(scroll, nullptr);
     scroll(false);
@@ -208,7 +212,8 @@ TEST(TextboxBacklog, IncrementalLayoutMatchesTheWholeText) {
         std::wstring raw;
         for (int i = 0; i < 40; ++i) {
             std::wstring text = L"line " + std::to_wstring(i);
-            for (int w = 0; w < i % 7; ++w) text += L" some words";
+            for (int w = 0; w < i % 7; ++w)
+                text += L" some words";
             const bool newParagraph = i % 4 != 3;
             game.say(text, newParagraph);
             raw += (newParagraph && !raw.empty() ? L"\n\n" : L"") + text;

@@ -25,14 +25,16 @@ sf::Image advance(ManualClock& clock, int ms) {
 }
 
 bool contains(const sf::IntRect& outer, const sf::IntRect& inner) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
+    return inner.left >= outer.left && inner.top >= outer.top &&
+           inner.left + inner.width <= outer.left + outer.width &&
            inner.top + inner.height <= outer.top + outer.height;
 }
 
 int countColour(const sf::Image& image, sf::Color colour) {
     int n = 0;
     for (unsigned y = 0; y < image.getSize().y; ++y)
-        for (unsigned x = 0; x < image.getSize().x; ++x) n += image.getPixel(x, y) == colour;
+        for (unsigned x = 0; x < image.getSize().x; ++x)
+            n += image.getPixel(x, y) == colour;
     return n;
 }
 
@@ -72,17 +74,19 @@ TEST(TextboxScene, ThreeDialogueLinesFlowInsideTheBox) {
     const std::wstring lines[] = {L"Hello there, reader", L"Second line\nand its end", L"Third and last"};
     for (const std::wstring& line : lines) {
         SCOPED_TRACE(NHelper::ws2s(line));
-        const std::wstring lastLine = line.substr(line.rfind(L'\n') == std::wstring::npos ? 0 : line.rfind(L'\n') + 1);
+        const std::wstring lastLine =
+            line.substr(line.rfind(L'\n') == std::wstring::npos ? 0 : line.rfind(L'\n') + 1);
         const sf::Image early = advance(clock, 90); // about 4 of the letters at 20 ms each
         const sf::IntRect partial = litArea(early, wholeScene());
         ASSERT_GT(partial.width, 0) << "the flow has begun";
-        EXPECT_LT(partial.left + partial.width, textRight(line.substr(0, 8))) << "only the first letters so far";
+        EXPECT_LT(partial.left + partial.width, textRight(line.substr(0, 8)))
+            << "only the first letters so far";
         EXPECT_EQ(countColour(early, kIconGreen), 0) << "no wait icon while the text flows";
 
         const sf::Image done = advance(clock, 20 * int(line.size()) + 60);
         const sf::IntRect all = litArea(done, wholeScene());
-        EXPECT_TRUE(contains(kBox, all)) << "text and icon stay inside the box: lit " << all.left << "," << all.top
-                                         << " " << all.width << "x" << all.height;
+        EXPECT_TRUE(contains(kBox, all)) << "text and icon stay inside the box: lit " << all.left << ","
+                                         << all.top << " " << all.width << "x" << all.height;
         const sf::IntRect text = litArea(done, {kBox.left, kBox.top, kBox.width - 10, kBox.height});
         const int icons = countColour(done, kIconGreen);
         EXPECT_EQ(icons, 64) << "the wait icon is shown once the line is complete";
@@ -94,5 +98,6 @@ TEST(TextboxScene, ThreeDialogueLinesFlowInsideTheBox) {
         parser->ReadScript(-1); // what a click does once the text is complete
     }
     ASSERT_TRUE(engine.registry().pBacklog);
-    EXPECT_EQ(engine.registry().pBacklog->text(), L"Hello there, reader\n\nSecond line\nand its end\n\nThird and last");
+    EXPECT_EQ(engine.registry().pBacklog->text(),
+              L"Hello there, reader\n\nSecond line\nand its end\n\nThird and last");
 }

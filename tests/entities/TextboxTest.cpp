@@ -40,7 +40,8 @@ TEST(Textbox, WrappingAtLettersAndWords) {
         {"letters wrap before the letter that reaches the width", false, L"aaaaa", 1.f, L"aaaaaaaaaaaa",
          L"aaaaa\naaaaa\naa"},
         {"words wrap at spaces", true, L"aa bb", 0.5f, L"aa bb cc dd", L"aa bb\ncc dd"},
-        {"a long word stays alone on its line", true, L"a b", 1.f, L"a verylongword b", L"a\nverylongword\nb"},
+        {"a long word stays alone on its line", true, L"a b", 1.f, L"a verylongword b",
+         L"a\nverylongword\nb"},
         {"line breaks inside words", true, L"aaaaaaaa", 0.f, L"aa b\nc dd", L"aa b\nc dd"},
     };
     for (const Case& c : cases) {
@@ -80,7 +81,8 @@ TEST(Textbox, WrappingAtLettersAndWords) {
     layoutLetterWrap(s, twenty, true, true);
     const std::wstring cut = s.getString().toWideString();
     EXPECT_EQ(cut.substr(0, 6), L"aaaaa\n");
-    EXPECT_LT(std::count(cut.begin(), cut.end(), L'a'), 20) << "lines below the box are dropped: " << cut.size();
+    EXPECT_LT(std::count(cut.begin(), cut.end(), L'a'), 20)
+        << "lines below the box are dropped: " << cut.size();
     layoutLetterWrap(s, twenty, true, false);
     EXPECT_EQ(s.getString().toWideString(), L"aaaaa\naaaaa\naaaaa\naaaaa");
 
@@ -215,7 +217,8 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
     EXPECT_GT(firstBounds.left + firstBounds.width, 200.f) << "the first column starts at the right edge";
     EXPECT_LE(firstBounds.left + firstBounds.width, 40.f + 200.f + 1.f);
     for (size_t i = 1; i < first.size(); ++i)
-        EXPECT_GT(first[i].getPosition().y, first[i - 1].getPosition().y - 0.5f) << "letters go down the column";
+        EXPECT_GT(first[i].getPosition().y, first[i - 1].getPosition().y - 0.5f)
+            << "letters go down the column";
     EXPECT_EQ(first[0].getRotation(), 90.f) << "opening bracket turned";
     EXPECT_EQ(first[2].getRotation(), 90.f) << "closing bracket turned";
     EXPECT_EQ(first[1].getRotation(), 0.f);
@@ -273,7 +276,8 @@ TEST(Textbox, AlignmentLineSizeShadowAndSkinWhenDrawn) {
     const sf::Image img = engine.scene();
     int red = 0;
     for (unsigned y = 15; y < 70; ++y)
-        for (unsigned x = 15; x < 230; ++x) red += img.getPixel(x, y) == sf::Color(255, 0, 0);
+        for (unsigned x = 15; x < 230; ++x)
+            red += img.getPixel(x, y) == sf::Color(255, 0, 0);
     EXPECT_GT(red, 20) << "shadow drawn in its colour";
     EXPECT_EQ(img.getPixel(210, 160), sf::Color(0, 0, 255)) << "skin";
     box->getCurrentTextState().setFillColor(sf::Color(255, 255, 255, 0));
@@ -290,7 +294,8 @@ TEST(Textbox, VariablesAreShownWithTheirValuesInGameModeOnly) {
         sTextbox s;
         s.setString(L"hp {{hp}}{{ mp }} {{unclosed");
         EXPECT_EQ(prepareDisplayText(s), game ? L"hp 712 {{unclosed" : L"hp {{hp}}{{ mp }} {{unclosed");
-        EXPECT_EQ(s.getString().toWideString(), L"hp {{hp}}{{ mp }} {{unclosed") << "the state keeps the braces";
+        EXPECT_EQ(s.getString().toWideString(), L"hp {{hp}}{{ mp }} {{unclosed")
+            << "the state keeps the braces";
         s.maxChars = 4;
         EXPECT_EQ(prepareDisplayText(s), game ? L"hp 712 {{unclosed" : L"hp {")
             << "an unclosed reference stops the preparation before the cut";
@@ -308,7 +313,8 @@ TEST(Textbox, VerticalVariablesAreLaidOnTheShownCopyOnly) {
     box->pushNewText(L"hp{{hp}}!\nnext", 1, true);
     auto columnText = [](const sTextbox& s, size_t b) {
         std::wstring text;
-        for (const sf::Text& letter : s.vert_lines[b]) text += letter.getString().toWideString();
+        for (const sf::Text& letter : s.vert_lines[b])
+            text += letter.getString().toWideString();
         return text;
     };
     sTextbox shown = box->getCurrentTextState();

@@ -52,7 +52,8 @@ public:
     }
     std::wstring shown(const std::wstring& name) {
         auto e = enttest::named(name);
-        return e ? static_cast<qle::NTextbox&>(*e).getCurrentTextState().getString().toWideString() : L"<none>";
+        return e ? static_cast<qle::NTextbox&>(*e).getCurrentTextState().getString().toWideString()
+                 : L"<none>";
     }
 };
 

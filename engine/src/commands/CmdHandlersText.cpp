@@ -27,7 +27,7 @@ bool isTextbox(const EntityPtr& e) {
 
 struct DialogueText {
     std::wstring text;
-    bool noWait = false;   // "\c": this line does not wait even with auto-wait on
+    bool noWait = false;    // "\c": this line does not wait even with auto-wait on
     bool forceWait = false; // "\w": this line waits for a click
 };
 
@@ -87,7 +87,8 @@ namespace {
 
 // Re-use of an existing box by the textbox command; false when no state could be pushed.
 bool reuseTextbox(NTextbox& box, bool camera, float x, float y, int32_t width, int32_t height) {
-    NHelper::OutputDebugStringN(L"[ExecuteTextarea] textarea:%s already exists. reusing \n", box.getName().c_str());
+    NHelper::OutputDebugStringN(L"[ExecuteTextarea] textarea:%s already exists. reusing \n",
+                                box.getName().c_str());
     sTextbox* s = box.pushNewTextState(mainLine());
     if (!s) return false;
     const sf::Color c = s->getFillColor();
@@ -108,15 +109,16 @@ bool reuseTextbox(NTextbox& box, bool camera, float x, float y, int32_t width, i
 void ExecuteTextarea(const Tokens& t) {
     if (t.size() < 9) return;
     int32_t x = 0, y = 0, layer = 0, width = 0, height = 0, size = 0;
-    if (!tokenToInt(t[2], x) || !tokenToInt(t[3], y) || !tokenToInt(t[4], layer) || !tokenToInt(t[5], width) ||
-        !tokenToInt(t[6], height) || !tokenToInt(t[8], size))
+    if (!tokenToInt(t[2], x) || !tokenToInt(t[3], y) || !tokenToInt(t[4], layer) ||
+        !tokenToInt(t[5], width) || !tokenToInt(t[6], height) || !tokenToInt(t[8], size))
         return;
-    const bool camera = !(t.size() == 10 && t[9] == Services::pNCommands->getScriptString(L"CmdOptions_noCamera"));
+    const bool camera =
+        !(t.size() == 10 && t[9] == Services::pNCommands->getScriptString(L"CmdOptions_noCamera"));
     TextboxPtr box;
     if (EntityPtr e = getEntityWithName(t[1], true)) {
         if (!isTextbox(e)) {
-            NHelper::OutputDebugStringN(L"\nERROR. (ExecuteTextarea) name:'%s' is already used by a non textbox  \n",
-                                        t[1].c_str());
+            NHelper::OutputDebugStringN(
+                L"\nERROR. (ExecuteTextarea) name:'%s' is already used by a non textbox  \n", t[1].c_str());
             return;
         }
         box = std::static_pointer_cast<NTextbox>(e);
@@ -144,8 +146,8 @@ void ExecuteUseTextbox(const Tokens& t) {
         vars.curUseTextareaName.set(t[1], false);
         return;
     }
-    NHelper::OutputDebugStringN(L"\nERROR. (ExecuteUseTextbox) entity:'%s' does not exist or not a textbox  \n",
-                                t[1].c_str());
+    NHelper::OutputDebugStringN(
+        L"\nERROR. (ExecuteUseTextbox) entity:'%s' does not exist or not a textbox  \n", t[1].c_str());
     vars.curUseTextareaName.set(L"", false);
 }
 
@@ -156,8 +158,9 @@ void InitTextarea(const Tokens& a, bool camera) {
         return;
     }
     int32_t x = 0, y = 0, layer = 0, width = 0, height = 0, size = 0, speed = 0, bold = 0, shadow = 0;
-    if (!tokenToInt(a[2], x) || !tokenToInt(a[3], y) || !tokenToInt(a[4], layer) || !tokenToInt(a[5], width) ||
-        !tokenToInt(a[6], height) || !tokenToInt(a[8], size) || !tokenToInt(a[9], speed))
+    if (!tokenToInt(a[2], x) || !tokenToInt(a[3], y) || !tokenToInt(a[4], layer) ||
+        !tokenToInt(a[5], width) || !tokenToInt(a[6], height) || !tokenToInt(a[8], size) ||
+        !tokenToInt(a[9], speed))
         return;
     NHelper::toInt(a[10], bold);
     NHelper::toInt(a[11], shadow);
@@ -165,8 +168,8 @@ void InitTextarea(const Tokens& a, bool camera) {
     bool created = false;
     if (EntityPtr e = getEntityWithName(a[1], true)) {
         if (e->getNType() != NTYPE_TEXTBOX) {
-            NHelper::OutputDebugStringN(L"\nERROR. (InitTextarea) name:%s is already used by a non-textbox \n",
-                                        a[1].c_str());
+            NHelper::OutputDebugStringN(
+                L"\nERROR. (InitTextarea) name:%s is already used by a non-textbox \n", a[1].c_str());
             return;
         }
         box = std::static_pointer_cast<NTextbox>(e);
@@ -204,7 +207,8 @@ void InitTextarea(const Tokens& a, bool camera) {
 
 void SetTextboxMaxChars(const std::wstring& name, int maxChars) {
     EntityPtr e = getEntityWithName(name, false);
-    if (e && e->getNType() == NTYPE_TEXTBOX) static_cast<NTextbox&>(*e).getCurrentTextState().maxChars = maxChars;
+    if (e && e->getNType() == NTYPE_TEXTBOX)
+        static_cast<NTextbox&>(*e).getCurrentTextState().maxChars = maxChars;
 }
 
 void ExecuteTextAutoWait(const Tokens& t) {

@@ -18,23 +18,23 @@ TextboxPtr getTextboxWithName(const std::wstring& name) {
     EntityPtr e = getEntityWithName(name, true);
     if (e && e->getNType() == NTYPE_TEXTBOX) return std::static_pointer_cast<NTextbox>(e);
     // A button's label box joins here once buttons keep one.
-    NHelper::OutputDebugStringN(L"WARNING. (mainline:%i,curline:%i) entity:'%s' does not exist or not a textbox  \n",
-                                mainLine(), Services::CurParser() ? Services::CurParser()->readlineno : -1,
-                                name.c_str());
+    NHelper::OutputDebugStringN(
+        L"WARNING. (mainline:%i,curline:%i) entity:'%s' does not exist or not a textbox  \n", mainLine(),
+        Services::CurParser() ? Services::CurParser()->readlineno : -1, name.c_str());
     return nullptr;
 }
 
 sTextbox* pushAndGetSTextWithName(const std::wstring& name) {
     TextboxPtr box = getTextboxWithName(name);
     if (!box) {
-        NHelper::OutputDebugStringN(L"\nWARNING. [pushAndGetSTextWithName] Textbox does not exist. name:%s \n",
-                                    name.c_str());
+        NHelper::OutputDebugStringN(
+            L"\nWARNING. [pushAndGetSTextWithName] Textbox does not exist. name:%s \n", name.c_str());
         return nullptr;
     }
     sTextbox* s = box->pushNewTextState(mainLine());
     if (!s)
-        NHelper::OutputDebugStringN(L"\nERROR. [pushAndGetSTextWithName] could not push new text state. name:%s \n",
-                                    name.c_str());
+        NHelper::OutputDebugStringN(
+            L"\nERROR. [pushAndGetSTextWithName] could not push new text state. name:%s \n", name.c_str());
     return s;
 }
 
@@ -91,7 +91,8 @@ void ExecuteTextFont(const Tokens& t) {
 }
 
 void ExecuteTextSize(const Tokens& t) {
-    numberCommand(t, [](sTextbox& s, int32_t n) { s.setCharacterSize(static_cast<unsigned>(std::max(n, 0))); });
+    numberCommand(t,
+                  [](sTextbox& s, int32_t n) { s.setCharacterSize(static_cast<unsigned>(std::max(n, 0))); });
 }
 
 void ExecuteTextLineSize(const Tokens& t) {
@@ -116,7 +117,8 @@ void ExecuteTextBold(const Tokens& t) {
     size_t v = 0;
     if (sTextbox* s = styleTarget(t, v)) {
         const sf::Uint32 style = s->getStyle();
-        s->setStyle(t[v] == L"true" ? (style | sf::Text::Bold) : (style & ~static_cast<sf::Uint32>(sf::Text::Bold)));
+        s->setStyle(t[v] == L"true" ? (style | sf::Text::Bold)
+                                    : (style & ~static_cast<sf::Uint32>(sf::Text::Bold)));
     }
 }
 
@@ -130,7 +132,8 @@ void ExecuteTextShadow(const Tokens& t) {
     if (t.size() == v + 4) {
         int32_t r = 0, g = 0, b = 0;
         if (!tokenToInt(t[v + 1], r) || !tokenToInt(t[v + 2], g) || !tokenToInt(t[v + 3], b)) return;
-        colour = sf::Color(static_cast<sf::Uint8>(r), static_cast<sf::Uint8>(g), static_cast<sf::Uint8>(b), 255);
+        colour =
+            sf::Color(static_cast<sf::Uint8>(r), static_cast<sf::Uint8>(g), static_cast<sf::Uint8>(b), 255);
     }
     s->setShadow(size, colour);
 }

@@ -61,7 +61,8 @@ NTextbox* NBacklog::attach(const wchar_t* caller) {
     if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(), box);
     if (caller)
         NHelper::OutputDebugStringN(
-            L"WARNING: (%s) FOR SOME REASON BACKLOG TEXTAREA NOT SET, BUT SET IN SYSVARS: ATTACHED \n", caller);
+            L"WARNING: (%s) FOR SOME REASON BACKLOG TEXTAREA NOT SET, BUT SET IN SYSVARS: ATTACHED \n",
+            caller);
     return box.get();
 }
 
@@ -99,7 +100,8 @@ void NBacklog::appendLaidOut(NTextbox& box, const std::wstring& seed, const std:
     std::wstring laid;
     // Vertical boxes page by the script's own line breaks; a box without a font cannot measure.
     if (!settings.textVertical && scratch.hasFont() &&
-        (settings.wordWrap ? layoutWordWrap(scratch, text, false, false) : layoutLetterWrap(scratch, text, false, false)))
+        (settings.wordWrap ? layoutWordWrap(scratch, text, false, false)
+                           : layoutLetterWrap(scratch, text, false, false)))
         laid = scratch.getString().toWideString();
     else
         laid = seed + text;
@@ -120,7 +122,8 @@ void NBacklog::addVoice(const std::wstring& file) {
 std::pair<int32_t, std::wstring> NBacklog::getVoiceEntry(int32_t i) const {
     const int32_t top = std::max(lastLine - displayLines, 0);
     auto it = voices.lower_bound(top);
-    for (int32_t k = 0; k < i && it != voices.end(); ++k) ++it;
+    for (int32_t k = 0; k < i && it != voices.end(); ++k)
+        ++it;
     if (i >= 0 && it != voices.end() && it->first < top + displayLines) return {it->first - top, it->second};
     return {-1, std::wstring()};
 }
@@ -170,18 +173,22 @@ void NBacklog::buildPage(NTextbox& box) {
 void NBacklog::scrollToRatio(float ratio, const std::wstring& direction) {
     static float lastJump = 0.f; // shared by every backlog of the program
     const int32_t n = static_cast<int32_t>(m_lines.size());
-    int32_t target = displayLines == -1 ? 0 : static_cast<int32_t>(static_cast<float>(n - displayLines) * ratio) + displayLines;
+    int32_t target = displayLines == -1
+                         ? 0
+                         : static_cast<int32_t>(static_cast<float>(n - displayLines) * ratio) + displayLines;
     if (ratio >= 0.97f) target = n;
     if (std::fabs(ratio - lastJump) >= 0.03f || target == n) {
         const int32_t from = lastLine;
         const bool up = direction == L"up";
         const int32_t steps = up ? from - target : target - from;
-        for (int32_t i = 0; i < steps; ++i) scroll(up ? L"up" : direction, false);
+        for (int32_t i = 0; i < steps; ++i)
+            scroll(up ? L"up" : direction, false);
         lastJump = ratio;
         NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) - rendered \n", lastLine,
                                     static_cast<double>(ratio));
     }
-    NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) \n", lastLine, static_cast<double>(ratio));
+    NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) \n", lastLine,
+                                static_cast<double>(ratio));
 }
 
 float NBacklog::getScrollRatio() {
@@ -208,8 +215,9 @@ void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& t
         const sTextbox& s = box->getCurrentTextState();
         const int32_t spacing = static_cast<int32_t>(s.lineSpacing());
         if (spacing <= 0)
-            NHelper::OutputDebugStringN(L"WARNING. (NBacklog::setVoiceButtons) textarea:%s has no font: no lines fit \n",
-                                        box->getName().c_str());
+            NHelper::OutputDebugStringN(
+                L"WARNING. (NBacklog::setVoiceButtons) textarea:%s has no font: no lines fit \n",
+                box->getName().c_str());
         displayLines = spacing > 0 ? s.height / spacing : 0;
     }
     if (normal.empty()) {
@@ -221,8 +229,8 @@ void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& t
     const std::wstring layerText = std::to_wstring((box ? box->getLayer() : 0) + 1);
     for (int32_t i = 0; i < displayLines / 2; ++i) {
         const std::wstring index = std::to_wstring(i);
-        CmdHandlers::ExecuteButton({L"button", L"backlog_btn" + index, voiceImages[0], voiceImages[1], voiceImages[2],
-                                    L"-1", L"-1", layerText, L"backlogVoiceReplay", index},
+        CmdHandlers::ExecuteButton({L"button", L"backlog_btn" + index, voiceImages[0], voiceImages[1],
+                                    voiceImages[2], L"-1", L"-1", layerText, L"backlogVoiceReplay", index},
                                    true, std::wstring());
     }
 }
@@ -253,8 +261,8 @@ void NBacklog::Update() {
     if (!box) return;
     if (box->getNType() != NTYPE_BACKLOG_TEXTBOX) {
         box->setNType(NTYPE_BACKLOG_TEXTBOX);
-        NHelper::OutputDebugStringN(
-            L"WARNING: (NBacklog::Update) FOR SOME REASON BACKLOG TEXTAREA NOT SET, BUT SET IN SYSVARS: ATTACHED \n");
+        NHelper::OutputDebugStringN(L"WARNING: (NBacklog::Update) FOR SOME REASON BACKLOG TEXTAREA NOT SET, "
+                                    L"BUT SET IN SYSVARS: ATTACHED \n");
     }
     if (!inGameMode()) clear();
     if (scrollbar) scrollbar->Update();
@@ -283,7 +291,8 @@ NBacklog* backlogEntity() {
 }
 
 void updateBacklogEntity() {
-    if (NovelState* vars = Services::SysVars(); vars && vars->entities.pBacklog) vars->entities.pBacklog->Update();
+    if (NovelState* vars = Services::SysVars(); vars && vars->entities.pBacklog)
+        vars->entities.pBacklog->Update();
 }
 
 void drawBacklogInPlaceOf(NTextbox& box) {

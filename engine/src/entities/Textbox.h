@@ -77,7 +77,8 @@ void drawTextState(sTextbox& s, NEntity& entity, bool shadow, int revealed = -1)
 
 class NTextbox : public NEntity {
 public:
-    NTextbox(NType type, const std::wstring& entityName, int32_t boxWidth, int32_t boxHeight, int32_t entityLayer);
+    NTextbox(NType type, const std::wstring& entityName, int32_t boxWidth, int32_t boxHeight,
+             int32_t entityLayer);
 
     sTextbox& getCurrentTextState();
     // Records a copy of the current state for line (edit mode: later states are dropped first).

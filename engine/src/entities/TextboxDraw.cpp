@@ -27,7 +27,8 @@ sf::RenderStates cameraStates(NEntity& entity) {
     sf::RenderStates states;
     NovelState* vars = Services::SysVars();
     if (entity.isInCamera() && vars && vars->entities.pCamera) {
-        if (const sSprite* cam = vars->entities.pCamera->getCurActiveEntity()) states.transform = cam->getTransform();
+        if (const sSprite* cam = vars->entities.pCamera->getCurActiveEntity())
+            states.transform = cam->getTransform();
     }
     return states;
 }
@@ -68,7 +69,8 @@ void drawBoundingBox(sf::RenderTarget& target, const sTextbox& s, const sf::Rend
     target.draw(box, states);
 }
 
-void drawVertical(sf::RenderTarget& target, sTextbox& s, bool shadow, int revealed, const sf::RenderStates& states) {
+void drawVertical(sf::RenderTarget& target, sTextbox& s, bool shadow, int revealed,
+                  const sf::RenderStates& states) {
     const sf::Color fill = s.getFillColor();
     int index = 0;
     for (auto& column : s.vert_lines) {
@@ -144,7 +146,8 @@ void NTextbox::Draw(int) {
     }
     lastState = s;
     const NovelState* vars = Services::SysVars();
-    const bool skip = vars && ((!vars->tweenAnimationDisplay && !vars->gameMode) || vars->textReadMethod == 2);
+    const bool skip =
+        vars && ((!vars->tweenAnimationDisplay && !vars->gameMode) || vars->textReadMethod == 2);
     const int32_t systemSpeed = vars ? vars->sysTextSpeed : 0;
     if ((s.textSpeed == -1 && systemSpeed <= 0) || s.textSpeed == 0 || !flowActive || skip)
         drawFullText(s);
@@ -176,7 +179,8 @@ void NTextbox::drawFlowText(sTextbox& s) {
     const NovelState* vars = Services::SysVars();
     int32_t msPerLetter = s.textSpeed;
     if (msPerLetter == -1 && vars)
-        msPerLetter = (vars->textReadMethod == 1 && vars->sysAutoSpeed > 0) ? vars->sysAutoSpeed : vars->sysTextSpeed;
+        msPerLetter =
+            (vars->textReadMethod == 1 && vars->sysAutoSpeed > 0) ? vars->sysAutoSpeed : vars->sysTextSpeed;
     flowLetters = msPerLetter > 0 ? static_cast<int32_t>(elapsed / static_cast<float>(msPerLetter))
                                   : static_cast<int32_t>(shown.size());
     int32_t revealed = flowPos + flowLetters;
@@ -199,14 +203,16 @@ namespace {
 
 sf::Vector2f waitIconPosition(sTextbox& s, const std::wstring& shown, const sf::FloatRect& icon) {
     const float f = static_cast<float>(s.getCharacterSize());
-    if (s.textVertical) return {static_cast<float>(s.colX) - s.lineSpacing() / 2.f, static_cast<float>(s.colY)};
+    if (s.textVertical)
+        return {static_cast<float>(s.colX) - s.lineSpacing() / 2.f, static_cast<float>(s.colY)};
     const sf::FloatRect whole = s.getGlobalBounds();
     const size_t brk = shown.rfind(L'\n');
     sf::Text last(s);
     last.setString(brk == std::wstring::npos ? shown : shown.substr(brk + 1));
     const sf::FloatRect line = last.getGlobalBounds();
-    const float x = s.textAlignment != 0 ? static_cast<float>(static_cast<int>(s.width)) + whole.left - icon.width
-                                         : line.left + line.width;
+    const float x = s.textAlignment != 0
+                        ? static_cast<float>(static_cast<int>(s.width)) + whole.left - icon.width
+                        : line.left + line.width;
     if (s.textLineSize == -1) return {x, whole.top + whole.height - icon.height};
     const float lines = static_cast<float>(std::count(shown.begin(), shown.end(), L'\n') + 1);
     return {x, (lines - 1) * static_cast<float>(s.textLineSize) + whole.top - icon.height * 0.5f + f * 0.5f};
@@ -217,7 +223,8 @@ sf::Vector2f waitIconPosition(sTextbox& s, const std::wstring& shown, const sf::
 void NTextbox::drawWaitIcon(sTextbox& s, const std::wstring& shown) {
     sSprite* icon = s.waitIcon ? s.waitIcon.get() : systemWaitIcon();
     if (!icon) {
-        NHelper::OutputDebugStringN(L"\nERROR. [DrawWaitingForUserInputIcon] user input icon pSprite == nullptr\n");
+        NHelper::OutputDebugStringN(
+            L"\nERROR. [DrawWaitingForUserInputIcon] user input icon pSprite == nullptr\n");
         return;
     }
     icon->setPosition(waitIconPosition(s, shown, icon->getGlobalBounds()));

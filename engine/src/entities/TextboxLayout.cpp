@@ -158,7 +158,8 @@ bool substituteVariables(std::wstring& text) {
     while ((pos = text.find(L"{{", pos)) != std::wstring::npos) {
         const size_t end = text.find(L"}}", pos + 2);
         if (end == std::wstring::npos) return false;
-        const std::wstring value = CmdHandlers::getVariableValue(trimmed(text.substr(pos + 2, end - pos - 2)));
+        const std::wstring value =
+            CmdHandlers::getVariableValue(trimmed(text.substr(pos + 2, end - pos - 2)));
         text.replace(pos, end + 2 - pos, value);
         pos += value.size();
     }
@@ -170,13 +171,16 @@ bool substituteVariables(std::wstring& text) {
 void substituteColumnVariables(sTextbox& s) {
     for (size_t b = 0; b < s.vert_lines.size(); ++b) {
         std::wstring column;
-        for (const sf::Text& letter : s.vert_lines[b]) column += letter.getString().toWideString();
+        for (const sf::Text& letter : s.vert_lines[b])
+            column += letter.getString().toWideString();
         const size_t start = column.find(L"{{");
         if (start == std::wstring::npos) continue;
         const size_t close = column.find(L"}}", start + 2);
         if (close == std::wstring::npos) continue;
-        const std::wstring value = CmdHandlers::getVariableValue(trimmed(column.substr(start + 2, close - start - 2)));
-        layoutVertical(s, column.substr(0, start) + value + column.substr(close + 2), false, static_cast<int>(b));
+        const std::wstring value =
+            CmdHandlers::getVariableValue(trimmed(column.substr(start + 2, close - start - 2)));
+        layoutVertical(s, column.substr(0, start) + value + column.substr(close + 2), false,
+                       static_cast<int>(b));
     }
 }
 
@@ -184,7 +188,8 @@ void substituteColumnVariables(sTextbox& s) {
 
 std::wstring displayTextFor(std::wstring text, int32_t maxChars) {
     if (inGameMode() && !substituteVariables(text)) return text;
-    if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars)) text.resize(static_cast<size_t>(maxChars));
+    if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars))
+        text.resize(static_cast<size_t>(maxChars));
     return text;
 }
 
