@@ -223,6 +223,17 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
     EXPECT_EQ(first[2].getRotation(), 90.f) << "closing bracket turned";
     EXPECT_EQ(first[1].getRotation(), 0.f);
 
+    // Question and exclamation marks, half or full width, sit in the middle of the column.
+    box->pushNewText(L"縦！縦?縦？", 2, true);
+    const auto& marks = box->getCurrentTextState().vert_lines[0];
+    ASSERT_EQ(marks.size(), 6u);
+    auto centreX = [](const sf::Text& t) {
+        const sf::FloatRect b = t.getGlobalBounds();
+        return b.left + b.width / 2.f;
+    };
+    for (size_t i = 1; i < marks.size(); i += 2)
+        EXPECT_NEAR(centreX(marks[i]), centreX(marks[0]), 2.f) << "mark " << i;
+
     // A period after a letter is pulled up by three quarters of a letter.
     box->pushNewText(L"あ.", 2, true);
     const auto& col = box->getCurrentTextState().vert_lines[0];

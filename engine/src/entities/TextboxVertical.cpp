@@ -59,6 +59,13 @@ int32_t pullUp(const Metrics& m, wchar_t c, wchar_t p) {
     return (p != 0 && inSet(kSpace, p)) ? m.gap : 0;
 }
 
+// How far a mark moves right so that its ink sits in the middle of the letter's cell. Measured from the ink
+// itself: a half-width "!" has its ink at the left of its advance, a full-width "！" already in the middle.
+float centreShift(const sf::Text& letter, const Metrics& m, const sf::FloatRect& bounds) {
+    const float cellCentre = letter.getPosition().x - m.spacing / 2.f + static_cast<float>(m.f) / 2.f;
+    return cellCentre - (bounds.left + bounds.width / 2.f);
+}
+
 // Turns or shifts punctuation inside its cell.
 void orientLetter(sf::Text& letter, const Metrics& m, wchar_t c) {
     const float f = static_cast<float>(m.f);
@@ -69,13 +76,13 @@ void orientLetter(sf::Text& letter, const Metrics& m, wchar_t c) {
         letter.move(0.f, (f + static_cast<float>(m.gap)) / 4.f);
     } else if (inSet(kLow, c)) {
         if (inSet(kFullStop, c))
-            letter.move(f / 2.f - bounds.width / 2.f, 0.f);
+            letter.move(centreShift(letter, m, bounds), 0.f);
         else if (inSet(kQuote, c))
             letter.move(f / 2.f, f / 2.f - bounds.height / 2.f);
         else
             letter.move(f / 2.f, -f / 2.f);
     } else if (inSet(kExclamation, c)) {
-        letter.move(f / 2.f - bounds.width / 2.f, 0.f);
+        letter.move(centreShift(letter, m, bounds), 0.f);
     }
 }
 
