@@ -156,16 +156,16 @@ TextboxOps makeOps() {
     return ops;
 }
 
-} // namespace
-
+// The backlog installs its own operation (Backlog.cpp); static initialisation order between the two files
+// is open, so each keeps what the other installed.
 void installTextboxOperations() {
     TextboxOps ops = makeOps();
     ops.scrollBacklog = textboxOps().scrollBacklog;
     installTextboxOps(ops);
 }
 
-namespace {
 const bool g_opsInstalled = (installTextboxOperations(), true);
+
 } // namespace
 
 } // namespace qle
