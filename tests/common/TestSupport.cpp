@@ -115,3 +115,62 @@ ScopedCwd::~ScopedCwd() {
 }
 
 } // namespace qltest
+
+namespace qltest {
+
+PrivateDisplay::PrivateDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        const std::string fd = std::to_string(fds[1]);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-noreset",
+              "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
+    m_pid = pid;
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (poll(&pfd, 1, 100) <= 0) continue;
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return;
+    m_name = ":" + number;
+    if (const char* d = std::getenv("DISPLAY")) {
+        m_hadDisplay = true;
+        m_savedDisplay = d;
+    }
+    setenv("DISPLAY", m_name.c_str(), 1);
+}
+
+PrivateDisplay::~PrivateDisplay() {
+    if (!m_name.empty()) {
+        if (m_hadDisplay)
+            setenv("DISPLAY", m_savedDisplay.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+} // namespace qltest

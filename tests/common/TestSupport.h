@@ -51,3 +51,26 @@ private:
 };
 
 } // namespace qltest
+
+namespace qltest {
+
+// A virtual X display of the test's own (Xvfb -displayfd), so tests that send real input with xdotool never
+// click into another test's window when CTest runs tests in parallel. Sets DISPLAY for this process and the
+// programs it starts; restores it and stops the server at the end. ok() is false when Xvfb cannot start.
+class PrivateDisplay {
+public:
+    PrivateDisplay();
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    bool ok() const { return !m_name.empty(); }
+    const std::string& name() const { return m_name; }
+
+private:
+    int m_pid = -1;
+    std::string m_name;
+    std::string m_savedDisplay;
+    bool m_hadDisplay = false;
+};
+
+} // namespace qltest

@@ -5,6 +5,10 @@
 
 #include <SFML/Window/Event.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "commands/CmdHandlers.h"
 
 // After the SFML headers: Xlib defines None.
@@ -20,36 +24,72 @@ const sf::Color kGray(80, 80, 80), kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(2
     kMagenta(255, 0, 255);
 
 // What the X server shows in the engine's window: the pixels a player sees.
-sf::Image readWindowFromX() {
+sf::Image grabWindow(Display* display) {
     sf::Image out;
     out.create(TestEngine::W, TestEngine::H, sf::Color::Transparent);
-    // Polling flushes the engine's own X connection, so the presented frame has reached the server.
+    XSync(display, False);
+    const auto window = static_cast<::Window>(Services::pRenderWindow->getSystemHandle());
+    XImage* image = XGetImage(display, window, 0, 0, TestEngine::W, TestEngine::H, AllPlanes, ZPixmap);
+    if (!image) return out;
+    for (unsigned y = 0; y < TestEngine::H; ++y)
+        for (unsigned x = 0; x < TestEngine::W; ++x) {
+            const unsigned long p = XGetPixel(image, int(x), int(y));
+            out.setPixel(x, y,
+                         sf::Color(sf::Uint8((p & image->red_mask) >> 16), sf::Uint8((p & image->green_mask) >> 8),
+                                   sf::Uint8(p & image->blue_mask)));
+        }
+    XDestroyImage(image);
+    return out;
+}
+
+bool samePixels(const sf::Image& a, const sf::Image& b) {
+    const size_t bytes = size_t(TestEngine::W) * TestEngine::H * 4;
+    return std::equal(a.getPixelsPtr(), a.getPixelsPtr() + bytes, b.getPixelsPtr());
+}
+
+// The engine's frame travels over its own X connection, which this probe cannot synchronise with; on a busy
+// machine the server may not have shown it yet. Reads until two reads 20 ms apart agree (at most ~2 s), so the
+// result does not depend on what the test expects to see.
+sf::Image readWindowFromX() {
+    // Polling flushes the engine's own X connection, so the presented frame is on its way to the server.
     sf::Event event;
     while (Services::pRenderWindow->pollEvent(event)) {
     }
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return out;
-    XSync(display, False);
-    const auto window = static_cast<::Window>(Services::pRenderWindow->getSystemHandle());
-    XImage* image = XGetImage(display, window, 0, 0, TestEngine::W, TestEngine::H, AllPlanes, ZPixmap);
-    if (image) {
-        for (unsigned y = 0; y < TestEngine::H; ++y)
-            for (unsigned x = 0; x < TestEngine::W; ++x) {
-                const unsigned long p = XGetPixel(image, int(x), int(y));
-                out.setPixel(x, y,
-                             sf::Color(sf::Uint8((p & image->red_mask) >> 16),
-                                       sf::Uint8((p & image->green_mask) >> 8),
-                                       sf::Uint8(p & image->blue_mask)));
-            }
-        XDestroyImage(image);
+    if (!display) return sf::Image();
+    sf::Image last = grabWindow(display);
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sf::Image next = grabWindow(display);
+        const bool settled = samePixels(last, next);
+        last = std::move(next);
+        if (settled) break;
     }
     XCloseDisplay(display);
-    return out;
+    return last;
+}
+
+// A frame presented before the server has mapped the window is lost: wait until it is viewable.
+void waitUntilViewable() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    const auto window = static_cast<::Window>(Services::pRenderWindow->getSystemHandle());
+    for (int i = 0; i < 300; ++i) {
+        sf::Event event;
+        while (Services::pRenderWindow->pollEvent(event)) {
+        }
+        XWindowAttributes attr{};
+        XGetWindowAttributes(display, window, &attr);
+        if (attr.map_state == IsViewable) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(display);
 }
 
 // Engine frames until one is drawn and presented (the loop draws at most one frame per 14 ms of the
 // engine clock, and never on the first call of a second), then the window's pixels.
 sf::Image frameAndReadWindow(ManualClock& clock) {
+    waitUntilViewable();
     const int64_t presented = frameStats().framesPresented;
     for (int tries = 0; tries < 3 && frameStats().framesPresented == presented; ++tries) {
         clock.now += 15;

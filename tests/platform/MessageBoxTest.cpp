@@ -89,6 +89,8 @@ bool exitedCleanly(pid_t child, int timeoutMs) {
 // in a child process so that a box that never closes cannot hang the test.
 TEST(MessageBox, WindowBlocksUntilClosedByKeyOrButton) {
     unsetenv("QUILLANE_MSGBOX");
+    // A display of its own: the clicks below must not land in another test's window.
+    qltest::PrivateDisplay privateDisplay;
     DisplayConnection connection;
     if (!connection.display) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     ASSERT_FALSE(platform::messageBoxIsHeadless());

@@ -95,6 +95,8 @@ protected:
     void checkDialogueSteps(const std::function<void(int)>& input);
 
     qltest::TempDir m_dir;
+    // Declared before the probe: its connection must go to this test's own display.
+    qltest::PrivateDisplay m_display;
     qltest::X11Probe m_x;
     std::future<qltest::ProcessResult> m_process;
     Window m_window = 0;
