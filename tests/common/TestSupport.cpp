@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +124,9 @@ PrivateDisplay::PrivateDisplay() {
     if (pipe(fds) != 0) return;
     const pid_t pid = fork();
     if (pid == 0) {
+        // The server lives exactly as long as the test process: the engine and the window library keep
+        // their X connections open until exit, and losing the server before that ends the process.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         const int devnull = open("/dev/null", O_RDWR);
         if (devnull >= 0) {
@@ -161,16 +165,11 @@ PrivateDisplay::PrivateDisplay() {
 }
 
 PrivateDisplay::~PrivateDisplay() {
-    if (!m_name.empty()) {
-        if (m_hadDisplay)
-            setenv("DISPLAY", m_savedDisplay.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
+    if (m_name.empty()) return;
+    if (m_hadDisplay)
+        setenv("DISPLAY", m_savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 
 } // namespace qltest

@@ -55,8 +55,9 @@ private:
 namespace qltest {
 
 // A virtual X display of the test's own (Xvfb -displayfd), so tests that send real input with xdotool never
-// click into another test's window when CTest runs tests in parallel. Sets DISPLAY for this process and the
-// programs it starts; restores it and stops the server at the end. ok() is false when Xvfb cannot start.
+// click into another test's window, and no other window covers pixels read back, when CTest runs tests in
+// parallel. Sets DISPLAY for this process and the programs it starts (restored at the end); the server stops
+// when the test process ends. ok() is false when Xvfb cannot start.
 class PrivateDisplay {
 public:
     PrivateDisplay();

@@ -122,6 +122,8 @@ void expectPixels(const sf::Image& image, std::initializer_list<Probe> probes, c
 } // namespace
 
 TEST(SceneRender, ScriptedSceneWithReuseMirrorAndTween) {
+    // A display of its own: a window of a test running beside this one would cover the pixels read back.
+    qltest::PrivateDisplay display;
     REQUIRE_DISPLAY();
     TestEngine engine(true);
     ManualClock clock;
@@ -166,6 +168,7 @@ TEST(SceneRender, ScriptedSceneWithReuseMirrorAndTween) {
 }
 
 TEST(SceneRender, CameraMovesOnlyInCameraEntities) {
+    qltest::PrivateDisplay display;
     REQUIRE_DISPLAY();
     TestEngine engine(true);
     ManualClock clock;

@@ -63,6 +63,8 @@ TEST(Frame, OnTheRealClockWithTheLaunchersSleepFramesStayPaced) {
 }
 
 TEST(Frame, WindowShowsTheClearColour) {
+    // A display of its own: a window of a test running beside this one would cover the pixels read back.
+    qltest::PrivateDisplay display;
     ManualClock clock;
     qltest::GameFixture game;
     game.start();
