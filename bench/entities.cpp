@@ -117,14 +117,17 @@ void BM_UpdatePass(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_UpdateAndDrawCalls(benchmark::State& state) {
+// Update and draw calls of one frame; the driver rasterises the frame outside the timing, so every frame
+// starts with an empty queue. With offScreen the camera is moved far off the scene: every image is clipped
+// before the driver rasterises it, so what remains is the engine's work plus the per-call cost of SFML and
+// the driver.
+void runUpdateAndDrawCalls(benchmark::State& state, bool offScreen) {
     if (!haveDisplay(state)) return;
     Scene scene(static_cast<int>(state.range(0)));
+    if (offScreen) qle::Services::Entities().pCamera->getCurActiveEntity()->move(100000.f, 0.f);
     for (auto _ : state) {
         update();
         draw();
-        // The driver rasterises the frame here, outside the timing, so every frame starts with an empty
-        // queue.
         state.PauseTiming();
         qle::Services::pRenderTexture->display();
         glFinish();
@@ -133,22 +136,8 @@ void BM_UpdateAndDrawCalls(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// The same frame with the camera moved far off the scene: every image is clipped before the driver
-// rasterises it, so what remains is the engine's work plus the per-call cost of SFML and the driver.
-void BM_UpdateAndDrawCallsNoFill(benchmark::State& state) {
-    if (!haveDisplay(state)) return;
-    Scene scene(static_cast<int>(state.range(0)));
-    qle::Services::Entities().pCamera->getCurActiveEntity()->move(100000.f, 0.f);
-    for (auto _ : state) {
-        update();
-        draw();
-        state.PauseTiming();
-        qle::Services::pRenderTexture->display();
-        glFinish();
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(state.range(0));
-}
+void BM_UpdateAndDrawCalls(benchmark::State& state) { runUpdateAndDrawCalls(state, false); }
+void BM_UpdateAndDrawCallsNoFill(benchmark::State& state) { runUpdateAndDrawCalls(state, true); }
 
 void BM_WholeFrameWithDriver(benchmark::State& state) {
     if (!haveDisplay(state)) return;
