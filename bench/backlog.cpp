@@ -16,6 +16,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
+#include "host/Wiring.h"
 #include "commands/CmdHandlers.h"
 #include "entities/Backlog.h"
 #include "script/NParser.h"
@@ -49,7 +50,7 @@ public:
         Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
         Services::pRenderTexture->create(640, 480);
         Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
-        Services::InitNovelState(true);
+        qle::startNovelState(true);
         qle::CmdHandlers::ExecuteTextarea(
             {L"textbox", L"log", L"20", L"20", L"1", L"600", L"400", L"latin.ttf", L"20"});
         qle::CmdHandlers::ExecuteBacklogConfig({L"backlogConfig", L"log", L"none.png", L"0", L"0", L"0"});

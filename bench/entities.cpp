@@ -18,6 +18,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "host/Wiring.h"
 #include "commands/CmdHandlers.h"
 #include "entities/Camera.h"
 #include "entities/EntityPasses.h"
@@ -54,7 +55,7 @@ public:
         Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
         Services::pRenderTexture->create(kWidth, kHeight);
         Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
-        Services::InitNovelState(true);
+        qle::startNovelState(true);
         if (!Services::Entities().pCamera) Services::Entities().pCamera = std::make_shared<qle::NCamera>();
 
         qle::CmdHandlers::ExecuteBg({L"bg", L"bg.png"});
@@ -136,8 +137,12 @@ void runUpdateAndDrawCalls(benchmark::State& state, bool offScreen) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_UpdateAndDrawCalls(benchmark::State& state) { runUpdateAndDrawCalls(state, false); }
-void BM_UpdateAndDrawCallsNoFill(benchmark::State& state) { runUpdateAndDrawCalls(state, true); }
+void BM_UpdateAndDrawCalls(benchmark::State& state) {
+    runUpdateAndDrawCalls(state, false);
+}
+void BM_UpdateAndDrawCallsNoFill(benchmark::State& state) {
+    runUpdateAndDrawCalls(state, true);
+}
 
 void BM_WholeFrameWithDriver(benchmark::State& state) {
     if (!haveDisplay(state)) return;

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "play/Play.h"
 #include "platform/Clock.h"
 #include "quillane/Engine.h"
 #include "services/Services.h"
@@ -57,11 +58,11 @@ void BM_SkippedUpdate(benchmark::State& state) {
     // A clock that stands still: after the first call every update falls inside the current frame slot.
     qle::platform::setClockForTesting([] { return int64_t{1'000'000}; });
     CreateRenderWindow(nullptr, 0, 800, 600, L"Bench", L"start.txt", L"", L"application", 1);
-    qle::Services::UpdateEngine(true, true);
-    const int64_t framesBefore = qle::frameStats().framesPresented;
+    qle::play::UpdateEngine(true, true);
+    const int64_t framesBefore = qle::play::frameStats().framesPresented;
     for (auto _ : state)
-        qle::Services::UpdateEngine(true, true);
-    if (qle::frameStats().framesPresented != framesBefore) state.SkipWithError("a frame was drawn");
+        qle::play::UpdateEngine(true, true);
+    if (qle::play::frameStats().framesPresented != framesBefore) state.SkipWithError("a frame was drawn");
     DestroyRenderWindow();
     qle::platform::setClockForTesting({});
     fs::current_path(old);

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "host/Wiring.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
@@ -55,7 +56,7 @@ struct Game {
             << "<Tessary><Settings InitialScript=\"main.txt\" CommandFile=\"commands.xml\" /></Tessary>\n";
         std::ofstream(dir / "Config/commands.xml") << "<ScriptStrings />\n";
         fs::current_path(dir);
-        qle::Services::InitNovelState(false);
+        qle::startNovelState(false);
         qle::Services::SysVars()->loggingEnabled = true;
         text = generateScript();
     }

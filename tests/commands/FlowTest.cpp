@@ -3,8 +3,9 @@
 #include <string>
 
 #include "../script/ScriptFixture.h"
+#include "play/Play.h"
 #include "entities/Entity.h"
-#include "services/Input.h"
+#include "play/Input.h"
 
 using qltest::ScriptFixture;
 
@@ -99,7 +100,7 @@ TEST_F(ScriptFixture, MovieWaitWithoutAMovieGoesOn) {
     EXPECT_EQ(main()->readlineno, 3);
     // A wait restored without its movie (a loaded save) is released by the frame's pass.
     main()->setState(qle::WAIT_MOVIE_FIN);
-    qle::releaseOrphanMovieWait();
+    qle::play::releaseOrphanMovieWait();
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
     const std::string text = log();
     EXPECT_NE(text.find("no movie to wait for"), std::string::npos);

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "../script/ScriptFixture.h"
-#include "services/Input.h"
+#include "play/Play.h"
+#include "play/Input.h"
+#include "services/KeyNames.h"
 
 using qltest::ScriptFixture;
 
@@ -19,7 +21,7 @@ protected:
     // One frame's timer pass and task step at time t.
     void frameAt(int64_t t) {
         m_now = t;
-        qle::runTimers();
+        qle::play::runTimers();
         qle::runQueuedTasks();
     }
     std::wstring var(const std::wstring& name) { return vars().variables[name]; }
@@ -84,27 +86,27 @@ TEST_F(Timers, KeyTriggersBindUnbindAndRunTheirLines) {
     run(L"keyTrigger l.click jump target");
     run(L"keyTrigger wheel.down var n += 100");
     run(L"keyTrigger enter var n = 5"); // return carries no trigger
-    EXPECT_TRUE(qle::hasTrigger(0, false));
-    EXPECT_TRUE(qle::hasTriggerForKeyName(L"f12", false));
-    EXPECT_TRUE(qle::hasTrigger(0, true));
-    EXPECT_TRUE(qle::hasTrigger(3, true));
-    EXPECT_FALSE(qle::hasTriggerForKeyName(L"enter", false));
+    EXPECT_TRUE(qle::play::hasTrigger(0, false));
+    EXPECT_TRUE(qle::play::hasTriggerForKeyName(L"f12", false));
+    EXPECT_TRUE(qle::play::hasTrigger(0, true));
+    EXPECT_TRUE(qle::play::hasTrigger(3, true));
+    EXPECT_FALSE(qle::play::hasTriggerForKeyName(L"enter", false));
 
-    EXPECT_TRUE(qle::execTrigger(0, false));
-    EXPECT_TRUE(qle::execTrigger(qle::keyboardKeyCode(L"f12"), false));
-    EXPECT_TRUE(qle::execTrigger(3, true));
+    EXPECT_TRUE(qle::play::execTrigger(0, false));
+    EXPECT_TRUE(qle::play::execTrigger(qle::keyboardKeyCode(L"f12"), false));
+    EXPECT_TRUE(qle::play::execTrigger(3, true));
     qle::runQueuedTasks();
     EXPECT_EQ(var(L"n"), L"111");
 
     main()->setState(qle::PARSE_FIN);
-    EXPECT_TRUE(qle::execTrigger(0, true));
+    EXPECT_TRUE(qle::play::execTrigger(0, true));
     qle::runQueuedTasks();
     EXPECT_EQ(main()->readlineno, 1); // the jump moved the parser to the bookmark
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
 
     run(L"keyTrigger a");
-    EXPECT_FALSE(qle::hasTrigger(0, false));
-    EXPECT_FALSE(qle::execTrigger(0, false));
+    EXPECT_FALSE(qle::play::hasTrigger(0, false));
+    EXPECT_FALSE(qle::play::execTrigger(0, false));
     const std::string text = log();
     EXPECT_NE(text.find("INVALID TRIGGER KEY:enter"), std::string::npos);
     EXPECT_NE(text.find("TRIGGER SAVED. key:f12 trigger_func:var n += 10"), std::string::npos);
@@ -135,10 +137,10 @@ TEST_F(Timers, KeyNamesMapToTheWindowLibraryCodes) {
 TEST_F(Timers, EditorDropsATriggerBoundBelowItsLine) {
     start(L"a\nb\nc\nkeyTrigger s var n = 1\ne\n", false);
     main()->ReadScript(4);
-    ASSERT_TRUE(qle::hasTriggerForKeyName(L"s", false));
+    ASSERT_TRUE(qle::play::hasTriggerForKeyName(L"s", false));
     EXPECT_EQ(vars().keyTriggers[qle::keyboardKeyCode(L"s")].line, 4);
     main()->ResetToLine(3); // the editor went back above the keyTrigger line
-    EXPECT_FALSE(qle::execTrigger(qle::keyboardKeyCode(L"s"), false));
-    EXPECT_FALSE(qle::hasTriggerForKeyName(L"s", false));
+    EXPECT_FALSE(qle::play::execTrigger(qle::keyboardKeyCode(L"s"), false));
+    EXPECT_FALSE(qle::play::hasTriggerForKeyName(L"s", false));
     EXPECT_NE(log().find("trigger:'s' trigger-line:4 > cur-readlinno:2. remove"), std::string::npos);
 }

@@ -1,6 +1,8 @@
 // Value histories per script line, the editor moving back, and what the frame loop does with the registry.
 #include "EntityTestSupport.h"
 
+#include "play/Play.h"
+#include "host/Wiring.h"
 #include "commands/CmdHandlers.h"
 
 using namespace qle;
@@ -97,7 +99,7 @@ TEST(EntityModel, BuryingDropsHiddenEntitiesAfterTheFrame) {
     for (const wchar_t* n : {L"P", L"H", L"Q", L"R"})
         cmd::ExecuteCG({L"cg", n, L"red.png", L"0", L"0", L"1"});
     named(L"H")->setHidden(true);
-    BuryEntities();
+    qle::play::BuryEntities();
     EXPECT_EQ(layerNames(1), (std::vector<std::wstring>{L"P", L"R", L"Q"}));
     EXPECT_EQ(named(L"H"), nullptr);
     EXPECT_EQ(engine.registry().m_nameReferences.size(), 3u);
@@ -110,7 +112,7 @@ TEST(EntityModel, NovelStateComesWithCameraWaitIconAndCursor) {
     qltest::writeFile(engine.dir() / "Config/Config.xml",
                       "<?xml version=\"1.0\"?>\n<Tessary><Settings CommandFile=\"commands.xml\" />"
                       "<GameSettings sysWaitInputIcon=\"wait.png\" /></Tessary>\n");
-    Services::InitNovelState(true); // a fresh state that reads the icon setting
+    qle::startNovelState(true); // a fresh state that reads the icon setting
     Entities& reg = engine.registry();
     ASSERT_NE(reg.pCamera, nullptr);
     ASSERT_NE(reg.pWaitIcon, nullptr);

@@ -14,6 +14,8 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 
 #include "TestSupport.h"
+#include "play/Play.h"
+#include "host/Wiring.h"
 #include "entities/Camera.h"
 #include "entities/EntityPasses.h"
 #include "platform/Clock.h"
@@ -96,9 +98,9 @@ public:
             qle::Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
             qle::Services::pRenderTexture->create(W, H);
         }
-        qle::resetFrameLoop(); // frame accounting of an earlier test in this process
+        qle::play::resetFrameLoop(); // frame accounting of an earlier test in this process
         qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
-        qle::Services::InitNovelState(gameMode);
+        qle::startNovelState(gameMode);
         setLine(1);
     }
     ~TestEngine() {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "play/Play.h"
 #include "commands/CmdHandlers.h"
 
 // After the SFML headers: Xlib defines None.
@@ -35,8 +36,8 @@ sf::Image grabWindow(Display* display) {
         for (unsigned x = 0; x < TestEngine::W; ++x) {
             const unsigned long p = XGetPixel(image, int(x), int(y));
             out.setPixel(x, y,
-                         sf::Color(sf::Uint8((p & image->red_mask) >> 16), sf::Uint8((p & image->green_mask) >> 8),
-                                   sf::Uint8(p & image->blue_mask)));
+                         sf::Color(sf::Uint8((p & image->red_mask) >> 16),
+                                   sf::Uint8((p & image->green_mask) >> 8), sf::Uint8(p & image->blue_mask)));
         }
     XDestroyImage(image);
     return out;
@@ -48,8 +49,8 @@ bool samePixels(const sf::Image& a, const sf::Image& b) {
 }
 
 // The engine's frame travels over its own X connection, which this probe cannot synchronise with; on a busy
-// machine the server may not have shown it yet. Reads until two reads 20 ms apart agree (at most ~2 s), so the
-// result does not depend on what the test expects to see.
+// machine the server may not have shown it yet. Reads until two reads 20 ms apart agree (at most ~2 s), so
+// the result does not depend on what the test expects to see.
 sf::Image readWindowFromX() {
     // Polling flushes the engine's own X connection, so the presented frame is on its way to the server.
     sf::Event event;
@@ -90,12 +91,12 @@ void waitUntilViewable() {
 // engine clock, and never on the first call of a second), then the window's pixels.
 sf::Image frameAndReadWindow(ManualClock& clock) {
     waitUntilViewable();
-    const int64_t presented = frameStats().framesPresented;
-    for (int tries = 0; tries < 3 && frameStats().framesPresented == presented; ++tries) {
+    const int64_t presented = qle::play::frameStats().framesPresented;
+    for (int tries = 0; tries < 3 && qle::play::frameStats().framesPresented == presented; ++tries) {
         clock.now += 15;
-        Services::UpdateEngine(true, false);
+        qle::play::UpdateEngine(true, false);
     }
-    EXPECT_GT(frameStats().framesPresented, presented) << "no frame was presented";
+    EXPECT_GT(qle::play::frameStats().framesPresented, presented) << "no frame was presented";
     return readWindowFromX();
 }
 

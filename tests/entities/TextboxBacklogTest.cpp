@@ -3,7 +3,7 @@
 #include "TextboxTestSupport.h"
 
 #include "script/NParser.h"
-#include "services/TextboxAccess.h"
+#include "entities/TextboxAccess.h"
 
 using namespace qle;
 using namespace enttest;
@@ -148,13 +148,12 @@ TEST(TextboxBacklog, ClosingResumesOnlyAReadingScript) {
     }
 }
 
-TEST(TextboxBacklog, WheelStepsReachTheBacklogThroughTheTextboxOperations) {
+TEST(TextboxBacklog, WheelStepsScrollTheShownBacklog) {
     REQUIRE_DISPLAY();
     BacklogGame game;
     for (int i = 0; i < 20; ++i)
         game.say(L"line " + std::to_wstring(i));
-    const auto scroll = textboxOps().scrollBacklog;
-    ASSERT_NE(scroll, nullptr);
+    const auto scroll = qle::scrollShownBacklog;
     scroll(false);
     EXPECT_TRUE(game.engine.state().backlogShown.current());
     scroll(true);

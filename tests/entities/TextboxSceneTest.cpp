@@ -3,6 +3,7 @@
 // wait icon at its end; each click-equivalent read moves to the next line, and the backlog keeps them all.
 #include "TextboxTestSupport.h"
 
+#include "play/Play.h"
 #include "script/NParser.h"
 #include "support/NHelper.h"
 
@@ -19,7 +20,7 @@ const sf::IntRect kBox(20, 150, 280, 60);
 sf::Image advance(ManualClock& clock, int ms) {
     for (int passed = 0; passed < ms; passed += 15) {
         clock.now += 15;
-        Services::UpdateEngine(true, false);
+        qle::play::UpdateEngine(true, false);
     }
     return Services::pRenderTexture->getTexture().copyToImage();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "host/Wiring.h"
 #include "platform/Clock.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
@@ -33,7 +34,7 @@ protected:
     // Novel state in gameplay (application) or edit mode, then the main parser on text.
     void start(const std::wstring& text, bool gameMode = true, const std::wstring& name = L"main.txt") {
         if (!m_cwd) makeGame();
-        qle::Services::InitNovelState(gameMode);
+        qle::startNovelState(gameMode);
         qle::NovelState* vars = qle::Services::SysVars();
         vars->loggingEnabled = true;
         vars->gameMode = gameMode;

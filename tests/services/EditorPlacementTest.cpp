@@ -9,6 +9,7 @@
 
 #include "../script/ScriptFixture.h"
 #include "entities/Sprite.h"
+#include "play/Play.h"
 
 using qltest::ScriptFixture;
 
@@ -28,14 +29,14 @@ TEST_F(ScriptFixture, EditModeMousePlacesTheEditorsImage) {
     wheel.type = sf::Event::MouseWheelScrolled;
     wheel.mouseWheelScroll.wheel = sf::Mouse::VerticalWheel;
     wheel.mouseWheelScroll.delta = -1;
-    qle::Services::UpdateMouse(wheel); // wheel down grows the image
+    qle::play::UpdateMouse(wheel); // wheel down grows the image
     EXPECT_FLOAT_EQ(sprite->getCurrentSprite()->getScale().x, 1.1f);
 
     sf::Event move{};
     move.type = sf::Event::MouseMoved;
     move.mouseMove.x = 120;
     move.mouseMove.y = 80;
-    qle::Services::UpdateMouse(move);
+    qle::play::UpdateMouse(move);
     EXPECT_EQ(sprite->getCurrentSprite()->getPosition(), sf::Vector2f(120, 80));
     EXPECT_EQ(vars().entitySelection.state, 2);
     EXPECT_EQ(vars().entitySelection.kind, 1);
@@ -43,7 +44,7 @@ TEST_F(ScriptFixture, EditModeMousePlacesTheEditorsImage) {
     sf::Event press{};
     press.type = sf::Event::MouseButtonPressed;
     press.mouseButton.button = sf::Mouse::Left;
-    qle::Services::UpdateMouse(press);
+    qle::play::UpdateMouse(press);
     EXPECT_EQ(vars().entitySelection.kind, 2);
     EXPECT_EQ(vars().entitySelection.value, 110);
     EXPECT_EQ(vars().entitySelection.fileName, L"placing.png");

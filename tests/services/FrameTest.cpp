@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "play/Play.h"
 #include "platform/Clock.h"
 #include "support/NHelper.h"
 #include "services/Services.h"
@@ -26,7 +27,7 @@ struct ManualClock {
 
 void runFrames(ManualClock& clock, int updates) {
     for (int i = 0; i < updates; ++i) {
-        Services::UpdateEngine(true, true);
+        qle::play::UpdateEngine(true, true);
         ++clock.now;
     }
 }
@@ -97,7 +98,7 @@ TEST_P(FrameClose, ClosingTheWindowEndsTheGameWithoutAMessageBoxScript) {
     qltest::X11Probe x;
     x.requestClose(Services::pRenderWindow->getSystemHandle());
     for (int i = 0; i < 200 && !getGameOver(); ++i) {
-        Services::UpdateEngine(true, true);
+        qle::play::UpdateEngine(true, true);
         ++clock.now;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -139,7 +140,7 @@ TEST(Frame, QueuedTasksRunInOrderWithinOneFrame) {
     });
     std::thread other([&] { Services::PostTask([&] { order.push_back(2); }); });
     other.join();
-    Services::UpdateEngine(true, true);
+    qle::play::UpdateEngine(true, true);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "entities/LineMap.h"
+#include "host/Wiring.h"
+#include "services/LineMap.h"
 #include "script/NParser.h"
 #include "services/Services.h"
 
@@ -16,7 +17,7 @@ class LineMapTest : public ::testing::Test {
 protected:
     void start(bool gameMode, bool withParser) {
         if (withParser) Services::SetParserStack(std::make_unique<qle::NParser>(L"s.txt", L"1\n2\n3\n"));
-        Services::InitNovelState(gameMode);
+        qle::startNovelState(gameMode);
     }
     void setMainLine(int line) { Services::MainParser()->readlineno = line; }
     static std::vector<int> keys(const LineMap<int>& map) {

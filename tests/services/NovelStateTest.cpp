@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "host/Wiring.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
@@ -35,7 +36,7 @@ TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
     qltest::writeFile(game / "SaveData/global0.xml", "<GlobalVars><v var_name=\"g_seen\" var_val=\"1\"/><v "
                                                      "var_name=\"name\" var_val=\"Mina\"/></GlobalVars>");
 
-    Services::InitNovelState(true);
+    qle::startNovelState(true);
     const qle::NovelState& s = *Services::SysVars();
     EXPECT_TRUE(s.gameMode);
     EXPECT_EQ(s.msgboxScript, L"box.txt");
@@ -61,7 +62,7 @@ TEST(NovelState, MissingConfigStillBuildsTheWholeState) {
                       "<GlobalVars><v var_name=\"g\" var_val=\"7\"/></GlobalVars>");
     BoxRecorder boxes;
 
-    Services::InitNovelState(false);
+    qle::startNovelState(false);
     ASSERT_TRUE(Services::SysVars());
     const qle::NovelState& s = *Services::SysVars();
     EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), L"Config.xml file not found. cur-directory:"),
@@ -75,7 +76,7 @@ TEST(NovelState, MissingConfigStillBuildsTheWholeState) {
 TEST(NovelState, PlayThroughCopyIsIndependentAndRevertRestores) {
     qltest::TempDir game;
     qltest::ScopedCwd cwd(game.path());
-    Services::InitNovelState(false);
+    qle::startNovelState(false);
     qle::NovelState* original = Services::SysVars();
     original->variables[L"x"] = L"1";
     original->clearColour.setAt(3, sf::Color::Red);
@@ -100,7 +101,7 @@ TEST(NovelState, RemoveEntitiesFromLineCutsLineVersionedValuesAndMovesTheMainPar
     qltest::TempDir game;
     qltest::ScopedCwd cwd(game.path());
     Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L"a\nb\nc\n"));
-    Services::InitNovelState(false); // edit mode
+    qle::startNovelState(false); // edit mode
     qle::NovelState& s = *Services::SysVars();
     s.clearColour.setAt(9, sf::Color::Red);
     s.clearColour.setAt(10, sf::Color::Green);

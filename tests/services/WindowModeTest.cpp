@@ -4,6 +4,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include "GameFixture.h"
+#include "play/Play.h"
 #include "services/Services.h"
 
 namespace {
@@ -30,7 +31,7 @@ TEST(WindowMode, LetterboxKeepsTheAspectRatioCentred) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.desktopW << "x" << c.desktopH);
-        const sf::FloatRect r = qle::letterboxViewport(c.desktopW, c.desktopH, c.w, c.h);
+        const sf::FloatRect r = qle::play::letterboxViewport(c.desktopW, c.desktopH, c.w, c.h);
         expectRect(r, c.left, c.top, c.width, c.height);
         // The picture keeps its shape on screen.
         if (c.w > 0) {
@@ -56,7 +57,7 @@ TEST(WindowMode, FullWindowCoversTheScreenAndLetterboxesTheView) {
     EXPECT_EQ(Services::SysVars()->windowMode, 2);
 
     // Back to a normal window of the logical size, title kept.
-    Services::SetWindowMode(1, 0, 0);
+    qle::play::SetWindowMode(1, 0, 0);
     EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(800, 600));
     expectRect(Services::pRenderWindow->getView().getViewport(), 0, 0, 1, 1);
     EXPECT_EQ(Services::SysVars()->windowMode, 1);

@@ -6,7 +6,8 @@
 #include "resources/NStream.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Input.h"
+#include "entities/EntityRegistry.h"
+#include "services/KeyNames.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 

@@ -5,7 +5,7 @@
 #include "entities/Entity.h"
 #include "script/Parser.h"
 #include "services/Services.h"
-#include "services/TextboxAccess.h"
+#include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {

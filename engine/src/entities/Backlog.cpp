@@ -5,9 +5,8 @@
 
 #include "commands/CmdHandlers.h"
 #include "entities/EntityDraw.h"
-#include "script/NParser.h"
 #include "services/Services.h"
-#include "services/TextboxAccess.h"
+#include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -30,12 +29,10 @@ void setBacklogShown(bool shown) {
 // Closing the backlog lets a script that was merely reading go on; a wait for the reader's click or for a
 // button, message box, movie or text input is the player's to answer and stays.
 void resumeParserAfterClose() {
-    if (!Services::PeekParserStack()) return;
-    auto parser = Services::CurParser();
-    if (!parser) return;
-    const uint8_t state = parser->getState();
-    if (state == PARSE_FIN || state >= WAIT_BUTTON_SELECT) return;
-    parser->setState(PARSE_CONT);
+    LineContext& lines = Services::Lines();
+    const int state = lines.currentState();
+    if (state < 0 || state == PARSE_FIN || state >= WAIT_BUTTON_SELECT) return;
+    lines.continueCurrent();
 }
 
 std::wstring speakerName() {
@@ -300,18 +297,8 @@ void drawBacklogInPlaceOf(NTextbox& box) {
     if (backlog && backlog->attachedTextbox() == &box) backlog->Draw(mainLine());
 }
 
-namespace {
-
-void installBacklogScroll() {
-    TextboxOps ops = textboxOps();
-    ops.scrollBacklog = [](bool down) {
-        if (NBacklog* backlog = backlogEntity()) backlog->scroll(down ? L"down" : L"up", true);
-    };
-    installTextboxOps(ops);
+void scrollShownBacklog(bool down) {
+    if (NBacklog* backlog = backlogEntity()) backlog->scroll(down ? L"down" : L"up", true);
 }
-
-const bool g_scrollInstalled = (installBacklogScroll(), true);
-
-} // namespace
 
 } // namespace qle

@@ -3,7 +3,6 @@
 #include "entities/EntityTasks.h"
 #include "entities/Sprite.h"
 #include "entities/Textbox.h"
-#include "script/NParser.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -23,7 +22,8 @@ NEntity::NEntity() = default;
 NEntity::NEntity(NType type, const std::wstring& entityName, int32_t entityLayer)
     : nType(type), name(entityName) {
     layer.set(entityLayer, false);
-    if (auto parser = Services::CurParser()) creatorParserType = parser->parserType;
+    if (const int type = Services::ParserLines().currentType(); type >= 0)
+        creatorParserType = static_cast<uint8_t>(type);
 }
 
 void NEntity::Update() {

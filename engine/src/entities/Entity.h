@@ -10,7 +10,7 @@
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/System/Vector2.hpp>
 
-#include "entities/LineMap.h"
+#include "services/LineMap.h"
 #include "entities/NType.h"
 #include "entities/Tween.h"
 

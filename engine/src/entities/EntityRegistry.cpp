@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "entities/Camera.h"
-#include "script/NParser.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -12,8 +11,9 @@ namespace qle {
 namespace {
 
 int32_t currentLine() {
-    auto parser = Services::CurParser();
-    return parser ? parser->readlineno : -1;
+    std::wstring script;
+    int32_t line = -1;
+    return Services::ParserLines().position(script, line) ? line : -1;
 }
 
 std::wstring backlogTextboxName() {
@@ -34,9 +34,10 @@ bool takeEntity(const EntityPtr& e, NType type, bool thisScriptOnly, const std::
     const bool trackbarAsSysButton = type == NTYPE_SYSBUTTON && own == NTYPE_TRACKBAR;
     if (own != type && !trackbarAsSysButton) return false;
     if (thisScriptOnly && (type == NTYPE_SYSBUTTON || type == NTYPE_BUTTON) && !trackbarAsSysButton) {
-        auto parser = Services::CurParser();
+        std::wstring script;
+        int32_t line = 0;
         // Buttons opened by the trigger type 12 are excluded by the button code once buttons exist.
-        if (!parser || e->getSrcScriptName() != parser->scriptName) return false;
+        if (!Services::ParserLines().position(script, line) || e->getSrcScriptName() != script) return false;
     }
     if (type == NTYPE_TEXTBOX && isBacklogTextbox(e, backlogName)) return false;
     return true;
@@ -116,6 +117,15 @@ void moveEntityBetweenLayers(const EntityPtr& entity, int32_t oldLayer, int32_t 
     EntityPtr moved = *it; // the entity found there under that name
     list.erase(it);
     layers[newLayer].push_back(moved);
+}
+
+bool movieEntityPresent() {
+    const NovelState* vars = Services::SysVars();
+    if (!vars) return false;
+    for (const auto& [layer, entities] : vars->entities.entityLayers)
+        for (const EntityPtr& entity : entities)
+            if (entity && entity->getNType() == NTYPE_MOVIE) return true;
+    return false;
 }
 
 } // namespace qle

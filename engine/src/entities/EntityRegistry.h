@@ -21,4 +21,7 @@ bool InsNovelEntity(const EntityPtr& entity, int32_t entityLayer, const std::wst
 // Moves the entity to the end of newLayer's list, taking it out of oldLayer's list.
 void moveEntityBetweenLayers(const EntityPtr& entity, int32_t oldLayer, int32_t newLayer);
 
+// True when a movie entity exists that can end a movie wait.
+bool movieEntityPresent();
+
 } // namespace qle

@@ -6,7 +6,6 @@
 
 #include "entities/EntityDraw.h"
 #include "platform/Clock.h"
-#include "script/NParser.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -50,8 +49,7 @@ sSprite* NSprite::getCurrentSprite() {
 
 sSprite* NSprite::pushNewState(int line) {
     if (!inGameMode()) {
-        auto parser = Services::CurParser();
-        const int32_t from = (parser && parser->parserType == CALLED_SCRIPT) ? line + 1 : line;
+        const int32_t from = Services::ParserLines().currentType() == CALLED_SCRIPT ? line + 1 : line;
         m_SpriteStates.eraseFrom(from);
     }
     const sSprite copy = m_SpriteStates.current(true);

@@ -7,9 +7,8 @@
 
 #include "platform/Clock.h"
 #include "resources/ResourcePool.h"
-#include "script/NParser.h"
 #include "services/Services.h"
-#include "services/TextboxAccess.h"
+#include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -66,8 +65,7 @@ sTextbox& NTextbox::getCurrentTextState() {
 
 sTextbox* NTextbox::pushNewTextState(int line) {
     if (!inGameMode()) {
-        auto parser = Services::CurParser();
-        if (parser && parser->parserType == MAIN_SCRIPT) m_TextStates.eraseFrom(line);
+        if (Services::ParserLines().currentType() == MAIN_SCRIPT) m_TextStates.eraseFrom(line);
     }
     const sTextbox copy = m_TextStates.current(true);
     sTextbox* s = m_TextStates.set(copy, true);
@@ -119,53 +117,42 @@ NTextbox* asTextbox(NEntity& e) {
     return (t == NTYPE_TEXTBOX || t == NTYPE_BACKLOG_TEXTBOX) ? static_cast<NTextbox*>(&e) : nullptr;
 }
 
-// What input handling and variables reach through services/TextboxAccess.h.
-TextboxOps makeOps() {
-    TextboxOps ops;
-    ops.isFlowing = [](NEntity& e) {
-        NTextbox* b = asTextbox(e);
-        return b && b->isFlowing();
-    };
-    ops.flowElapsedMs = [](NEntity& e) {
-        NTextbox* b = asTextbox(e);
-        return b ? b->getFlowElapsed() : 0.f;
-    };
-    ops.isFlowTimerRunning = [](NEntity& e) {
-        NTextbox* b = asTextbox(e);
-        return b && b->isFlowTimerRunning();
-    };
-    ops.stopFlow = [](NEntity& e) {
-        if (NTextbox* b = asTextbox(e)) b->stopFlow();
-    };
-    ops.currentText = [](NEntity& e, std::wstring& text) {
-        NTextbox* b = asTextbox(e);
-        if (!b || b->m_TextStates.empty()) return false;
-        text = b->getCurrentTextState().getString().toWideString();
-        return true;
-    };
-    ops.setText = [](NEntity& e, const std::wstring& text, int line) {
-        NTextbox* b = asTextbox(e);
-        if (!b) return;
-        sTextbox* s = b->pushNewTextState(line);
-        s->setString(text);
-        s->vert_lines.clear();
-        if (s->textVertical) layoutVertical(*s, text, true);
-        b->stopFlow();
-    };
-    ops.scrollBacklog = nullptr; // installed by the backlog (Backlog.cpp)
-    return ops;
-}
-
-// The backlog installs its own operation (Backlog.cpp); static initialisation order between the two files
-// is open, so each keeps what the other installed.
-void installTextboxOperations() {
-    TextboxOps ops = makeOps();
-    ops.scrollBacklog = textboxOps().scrollBacklog;
-    installTextboxOps(ops);
-}
-
-const bool g_opsInstalled = (installTextboxOperations(), true);
-
 } // namespace
+
+bool textboxIsFlowing(NEntity& box) {
+    NTextbox* b = asTextbox(box);
+    return b && b->isFlowing();
+}
+
+float textboxFlowElapsedMs(NEntity& box) {
+    NTextbox* b = asTextbox(box);
+    return b ? b->getFlowElapsed() : 0.f;
+}
+
+bool textboxFlowTimerRunning(NEntity& box) {
+    NTextbox* b = asTextbox(box);
+    return b && b->isFlowTimerRunning();
+}
+
+void textboxStopFlow(NEntity& box) {
+    if (NTextbox* b = asTextbox(box)) b->stopFlow();
+}
+
+bool textboxText(NEntity& box, std::wstring& text) {
+    NTextbox* b = asTextbox(box);
+    if (!b || b->m_TextStates.empty()) return false;
+    text = b->getCurrentTextState().getString().toWideString();
+    return true;
+}
+
+void textboxSetText(NEntity& box, const std::wstring& text, int line) {
+    NTextbox* b = asTextbox(box);
+    if (!b) return;
+    sTextbox* s = b->pushNewTextState(line);
+    s->setString(text);
+    s->vert_lines.clear();
+    if (s->textVertical) layoutVertical(*s, text, true);
+    b->stopFlow();
+}
 
 } // namespace qle

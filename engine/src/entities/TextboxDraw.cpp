@@ -12,7 +12,6 @@
 #include "entities/Textbox.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
-#include "script/NParser.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -34,9 +33,7 @@ sf::RenderStates cameraStates(NEntity& entity) {
 }
 
 int parserState() {
-    if (!Services::PeekParserStack()) return -1;
-    auto parser = Services::CurParser();
-    return parser ? parser->getState() : -1;
+    return Services::Lines().currentState();
 }
 
 // The text four times in the shadow colour (with the text's alpha) around its place, then itself.

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "host/HostState.h"
+#include "play/Play.h"
 #include "services/Services.h"
+#include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -28,7 +30,7 @@ int countXError(Display*, XErrorEvent*) {
 bool CreateEditorWindow(QlNativeWindow parent, int width, int height) {
     std::string reason;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || parent == 0 ||
-        !displayAvailable(reason)) {
+        !play::displayAvailable(reason)) {
         LogFormatted(L"\n[DLL::CreateRenderWindow] ERROR: no child window (parent %i, size %ix%i) %s \n",
                      static_cast<int>(parent), width, height, NHelper::s2ws(reason).c_str());
         return false;

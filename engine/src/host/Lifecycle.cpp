@@ -9,13 +9,16 @@
 #include <SFML/OpenGL.hpp>
 
 #include "host/HostState.h"
+#include "host/Wiring.h"
 #include "platform/CrashHandler.h"
 #include "platform/MessageBox.h"
+#include "play/Play.h"
 #include "quillane/Engine.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
 #include "services/ConfigFile.h"
 #include "services/Services.h"
+#include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
 #ifndef GL_SHADING_LANGUAGE_VERSION
@@ -96,6 +99,7 @@ bool WarnWithoutNovelState(const wchar_t* exportName) {
 } // namespace qle
 
 QL_EXPORT void SetupBugTrapExceptionHandler() {
+    qle::wireEngine();
     if (g_crashHandlerInstalled) return;
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
@@ -117,7 +121,7 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
     Services::isApplication = text(usage) == L"application";
 
     if (Services::isApplication) {
-        Services::SetWindowMode(windowMode, width, height);
+        qle::play::SetWindowMode(windowMode, width, height);
     } else if (!qle::CreateEditorWindow(parent, width, height)) {
         qle::platform::showMessageBox(L"\nERROR creating render window!", L"\nERROR");
         return 0;
@@ -154,7 +158,7 @@ QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, con
     }
     if (!Services::pRenderTexture) createRenderTextureForWindow();
     Services::SetParserStack(std::make_unique<qle::NParser>(text(initialScript), text(scriptText)));
-    Services::InitNovelState(Services::isApplication);
+    qle::startNovelState(Services::isApplication);
 
     qle::NovelState& state = *Services::SysVars();
     state.parentWindow = parent;
@@ -178,11 +182,11 @@ QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, con
 QL_EXPORT void UpdateRenderWindow() {
     if (qle::WarnWithoutNovelState(L"UpdateRenderWindow") || !Services::pRenderWindow) return;
     qle::ActivateRenderWindow();
-    Services::UpdateEngine(true, true);
+    qle::play::UpdateEngine(true, true);
 }
 
 QL_EXPORT void DestroyRenderWindow() {
-    Services::CloseEngine();
+    qle::play::CloseEngine();
     qle::DestroyEditorWindow();
 }
 

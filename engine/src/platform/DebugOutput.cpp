@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "support/NHelper.h"
+#include "platform/Utf8.h"
 
 namespace qle::platform {
 void debugOutput(const std::string& utf8Text) {
@@ -15,6 +15,6 @@ void debugOutput(const std::string& utf8Text) {
     }
 }
 void debugOutput(const std::wstring& text) {
-    debugOutput(NHelper::ws2s(text));
+    debugOutput(toUtf8(text));
 }
 } // namespace qle::platform

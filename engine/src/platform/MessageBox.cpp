@@ -6,7 +6,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/MessageBoxX11.h"
-#include "support/NHelper.h"
+#include "platform/Utf8.h"
 
 namespace qle::platform {
 namespace {
@@ -29,7 +29,7 @@ void showMessageBox(const std::wstring& text, const std::wstring& caption) {
     }
     if (sink) sink(text, caption);
     if (!messageBoxIsHeadless() && showX11MessageBox(text, caption)) return;
-    debugOutput("[MSGBOX] " + NHelper::ws2s(text) + "\n");
+    debugOutput("[MSGBOX] " + toUtf8(text) + "\n");
 }
 
 void setMessageBoxSink(std::function<void(const std::wstring&, const std::wstring&)> sink) {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "support/NHelper.h"
+#include "platform/Utf8.h"
 
 namespace qle::platform {
 namespace {
@@ -177,7 +177,7 @@ void runBox(Display* display, const std::wstring& text, const std::wstring& capt
     const std::vector<std::wstring> lines = wrapLines(text);
     BoxFont font(display);
     const BoxGeometry g = layout(display, font, lines);
-    const std::string title = caption.empty() ? "Quillane" : NHelper::ws2s(caption);
+    const std::string title = caption.empty() ? "Quillane" : toUtf8(caption);
     Window w = createBoxWindow(display, g, title);
     Atom deleteAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, w, &deleteAtom, 1);

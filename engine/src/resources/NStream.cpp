@@ -9,7 +9,7 @@
 #include "resources/PackageArchive.h"
 #include "resources/PackagePassword.h"
 #include "resources/PackagePath.h"
-#include "services/Services.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -159,7 +159,7 @@ sf::Int64 NStream::getSize() {
 bool NStream::ReadTxtFile(const std::string& path, std::wstring& out) {
     const std::wstring normalised = normaliseResourcePath(NHelper::s2ws(path));
     std::string bytes;
-    if (readLooseFile(NHelper::ws2s(Services::pathPrefix + normalised), bytes) && !bytes.empty()) {
+    if (readLooseFile(NHelper::ws2s(GamePath::prefix + normalised), bytes) && !bytes.empty()) {
         dropCarriageReturns(bytes);
         out = NHelper::s2ws(bytes);
         return true;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/Services.h"
+#include "support/GamePath.h"
 
 namespace qle {
 
@@ -15,7 +15,7 @@ std::wstring forwardSlashes(std::wstring path) {
 
 std::wstring normaliseResourcePath(const std::wstring& path) {
     std::wstring result = forwardSlashes(path);
-    const std::wstring prefix = forwardSlashes(Services::pathPrefix);
+    const std::wstring prefix = forwardSlashes(GamePath::prefix);
     if (!prefix.empty() && result.compare(0, prefix.size(), prefix) == 0) result.erase(0, prefix.size());
     return result;
 }
@@ -23,7 +23,7 @@ std::wstring normaliseResourcePath(const std::wstring& path) {
 std::wstring packageFileFor(const std::wstring& normalisedPath) {
     const size_t slash = normalisedPath.find(L'/');
     if (slash == std::wstring::npos || slash == 0) return std::wstring();
-    return Services::pathPrefix + normalisedPath.substr(0, slash) + L".qlpak";
+    return GamePath::prefix + normalisedPath.substr(0, slash) + L".qlpak";
 }
 
 } // namespace qle

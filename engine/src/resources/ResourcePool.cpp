@@ -5,13 +5,11 @@
 
 #include <map>
 
-#include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Context.hpp>
 
 #include "resources/PackagePath.h"
-#include "script/NParser.h"
-#include "script/Parser.h"
-#include "services/Services.h"
+#include "support/GamePath.h"
+#include "support/LogContext.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -28,8 +26,10 @@ template <class T> Pool<T>& poolOf() {
     return pool;
 }
 
+void (*g_activateContext)() = nullptr;
+
 void activateContext() {
-    if (Services::pRenderWindow) ActivateRenderWindow();
+    if (g_activateContext) g_activateContext();
 }
 
 // Asks the driver to act on queued texture deletions now rather than at some later frame.
@@ -40,7 +40,7 @@ void flushGl() {
 }
 
 std::wstring fullPathFor(const std::wstring& path) {
-    std::wstring full = Services::pathPrefix + path;
+    std::wstring full = GamePath::prefix + path;
     for (wchar_t& c : full)
         if (c == L'\\') c = L'/';
     return full;
@@ -106,13 +106,14 @@ template <class T> bool loadFromPackage(std::shared_ptr<T>& out, const std::wstr
 }
 
 void logNewResource(const std::wstring& key, const std::wstring& full, long refs, size_t poolSize) {
-    NParser* stack = Services::PeekParserStack();
-    if (stack && !stack->m_parserDeque.empty()) {
+    const LogContext& lines = logContext();
+    std::wstring script;
+    int current = 0;
+    if (lines.scriptPosition && lines.mainParserLine && lines.scriptPosition(script, current)) {
         NHelper::OutputDebugStringN(L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, "
                                     L"pool_size:%i, line(m:%i,c:%i) \n",
                                     key.c_str(), full.c_str(), static_cast<int>(refs),
-                                    static_cast<int>(poolSize), stack->m_parserDeque.front()->readlineno,
-                                    stack->m_parserDeque.back()->readlineno);
+                                    static_cast<int>(poolSize), lines.mainParserLine(), current);
         return;
     }
     NHelper::OutputDebugStringN(
@@ -182,7 +183,7 @@ template <class T> void releaseAllOf() {
 
 std::wstring poolKeyFor(const std::wstring& path) {
     const std::wstring full = fullPathFor(path);
-    std::wstring prefix = Services::pathPrefix;
+    std::wstring prefix = GamePath::prefix;
     for (wchar_t& c : prefix)
         if (c == L'\\') c = L'/';
     const size_t slash = full.find(L'/', prefix.size());
@@ -256,6 +257,10 @@ template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Texture>() {
 }
 template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Font>() {
     return poolOf<Font>().method;
+}
+
+void ResourcePool::setContextActivator(void (*activate)()) {
+    g_activateContext = activate;
 }
 
 size_t ResourcePool::texturePoolSize() {

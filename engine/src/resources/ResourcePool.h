@@ -46,6 +46,10 @@ public:
     // Logs the entries of one type in key order.
     template <class T = Texture> static void printPool();
 
+    // Makes the render window's GL context current before textures are made or freed; installed at start-up
+    // (without it the pool uses whatever context is current).
+    static void setContextActivator(void (*activate)());
+
     static size_t texturePoolSize();
     static size_t fontPoolSize();
 

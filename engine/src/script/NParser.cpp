@@ -70,4 +70,27 @@ void NParser::stepFrame() {
     }
 }
 
+int32_t NParser::mainLine() const {
+    return m_parserDeque.empty() ? -1 : m_parserDeque.front()->readlineno;
+}
+
+bool NParser::position(std::wstring& script, int32_t& line) const {
+    if (m_parserDeque.empty()) return false;
+    script = m_parserDeque.back()->scriptName;
+    line = m_parserDeque.back()->readlineno;
+    return true;
+}
+
+int NParser::currentType() const {
+    return m_parserDeque.empty() ? -1 : m_parserDeque.back()->parserType;
+}
+
+int NParser::currentState() const {
+    return m_parserDeque.empty() ? -1 : m_parserDeque.back()->getState();
+}
+
+void NParser::continueCurrent() {
+    if (!m_parserDeque.empty()) m_parserDeque.back()->setState(PARSE_CONT);
+}
+
 } // namespace qle

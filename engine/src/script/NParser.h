@@ -5,10 +5,11 @@
 #include <memory>
 
 #include "script/Parser.h"
+#include "services/LineContext.h"
 
 namespace qle {
 
-class NParser {
+class NParser : public LineContext {
 public:
     // Deepest nesting of called scripts; a script that calls itself stops here instead of exhausting memory.
     static constexpr size_t kMaxDepth = 64;
@@ -27,6 +28,14 @@ public:
     void finishCalledParsers();
     int find(const std::wstring& scriptName) const;
     bool contains(const std::wstring& scriptName) const { return find(scriptName) != -1; }
+
+    // Where the stack stands: the main parser's line, the current parser's script and line.
+    bool hasMainParser() const override { return !m_parserDeque.empty(); }
+    int32_t mainLine() const override;
+    bool position(std::wstring& script, int32_t& line) const override;
+    int currentType() const override;
+    int currentState() const override;
+    void continueCurrent() override;
 
     // Once per frame: lets the current parser continue, then pops it if it is a finished called script.
     void stepFrame();

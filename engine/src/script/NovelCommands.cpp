@@ -107,4 +107,18 @@ void NovelCommands::readCommandFile() {
     readKeywordGroup(keywords.child("CmdOptions"), L"CmdOptions_", m_scriptStrings);
 }
 
+std::map<uint8_t, std::wstring> NovelCommands::typeWords() {
+    return {{1, getScriptString(L"Types_all")},
+            {3, getScriptString(L"Types_bg")},
+            {2, getScriptString(L"Types_cg")},
+            {4, getScriptString(L"Types_textbox")},
+            {5, L"button"},
+            {11, getScriptString(L"Types_sysButton")},
+            {16, getScriptString(L"Types_bgm")},
+            {6, getScriptString(L"Types_sfx")},
+            {7, getScriptString(L"Types_voice")},
+            {14, getScriptString(L"Types_backlog")},
+            {13, getScriptString(L"Types_camera")}};
+}
+
 } // namespace qle

@@ -100,6 +100,8 @@ public:
 
     // Keyword or display text for key; an unknown key is added with an empty text, which no token equals.
     const std::wstring& getScriptString(const std::wstring& key);
+    // The script words of the entity types that commands can name (type byte -> word).
+    std::map<uint8_t, std::wstring> typeWords();
     // Command by its default word; an unknown word yields (and adds) an empty entry.
     CommandPtr& getCommand(const std::wstring& defaultName);
 

@@ -8,27 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "entities/LineMap.h"
+#include "services/LineContext.h"
+#include "services/LineMap.h"
 #include "script/ScriptText.h"
 
 namespace qle {
 
 struct DispatchResult;
-
-enum ParserState : uint8_t {
-    PARSE_STOP = 0,
-    PARSE_CONT = 1,
-    PARSE_FIN = 2,
-    PARSE_SCRIPT_FIN = 3,
-    SYNC_EXEC = 4,
-    WAIT_BUTTON_SELECT = 5,
-    WAIT_MSGBOX_SELECT = 6,
-    WAIT_MOVIE_FIN = 7,
-    WAIT_MOVIE_FIN_USER_CAN_END = 8,
-    WAIT_TEXT_INPUT = 9,
-};
-
-enum ParserType : uint8_t { MAIN_SCRIPT = 1, CALLED_SCRIPT = 2, MSGBOX_SCRIPT = 5 };
 
 class Parser {
 public:

@@ -11,7 +11,7 @@
 
 #include <SFML/Graphics/Color.hpp>
 
-#include "entities/LineMap.h"
+#include "services/LineMap.h"
 
 namespace qle {
 
@@ -60,8 +60,6 @@ struct NovelTimer {
 };
 
 struct NovelState {
-    NovelState();
-
     std::wstring configFolder = L"Config/";
     std::array<std::pair<std::wstring, std::wstring>, 9> resourceFolders{{
         {L"Fonts/", L"Fonts.qlpak"},
@@ -75,7 +73,7 @@ struct NovelState {
         {L"Shaders/", L"Shaders.qlpak"},
     }};
     std::wstring saveFolder = L"SaveData/";
-    std::map<uint8_t, std::wstring> typeWords;
+    std::map<uint8_t, std::wstring> typeWords; // entity type -> script word (from the vocabulary)
     EntityPtr editorCG;
     EntitySelection entitySelection;
     std::map<int32_t, Trigger> keyTriggers;   // by keyboard key code

@@ -8,12 +8,10 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <pugixml.hpp>
 
-#include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "resources/ResourcePool.h"
-#include "script/NParser.h"
-#include "script/NovelCommands.h"
 #include "services/ConfigFile.h"
+#include "support/GamePath.h"
 #include "support/LogContext.h"
 #include "support/NHelper.h"
 
@@ -21,71 +19,15 @@ namespace qle {
 
 std::unique_ptr<sf::RenderWindow> Services::pRenderWindow;
 std::unique_ptr<sf::RenderTexture> Services::pRenderTexture;
-std::unique_ptr<NovelCommands> Services::pNCommands;
-std::wstring Services::pathPrefix;
+std::wstring& Services::pathPrefix = GamePath::prefix;
 bool Services::isApplication = false;
 unsigned long Services::nativeWindow = 0;
 std::wstring Services::windowTitle;
-std::unique_ptr<NParser> Services::s_parserStack;
+LineContext* Services::s_lines = nullptr;
+void (*Services::refreshScene)(int32_t line) = nullptr;
 std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
 
-// The script words for entity types come from the command vocabulary, which exists before any state.
-NovelState::NovelState() {
-    if (!Services::pNCommands) return;
-    NovelCommands& words = *Services::pNCommands;
-    typeWords = {{1, words.getScriptString(L"Types_all")},
-                 {3, words.getScriptString(L"Types_bg")},
-                 {2, words.getScriptString(L"Types_cg")},
-                 {4, words.getScriptString(L"Types_textbox")},
-                 {5, L"button"},
-                 {11, words.getScriptString(L"Types_sysButton")},
-                 {16, words.getScriptString(L"Types_bgm")},
-                 {6, words.getScriptString(L"Types_sfx")},
-                 {7, words.getScriptString(L"Types_voice")},
-                 {14, words.getScriptString(L"Types_backlog")},
-                 {13, words.getScriptString(L"Types_camera")}};
-}
-
 namespace {
-
-// The log asks these about the running game. They must not log themselves (the log calls them while it
-// formats a message), hence the quiet parser-stack access.
-Parser* topParser() {
-    qle::NParser* stack = Services::PeekParserStack();
-    return stack && !stack->m_parserDeque.empty() ? stack->m_parserDeque.back().get() : nullptr;
-}
-Parser* bottomParser() {
-    qle::NParser* stack = Services::PeekParserStack();
-    return stack && !stack->m_parserDeque.empty() ? stack->m_parserDeque.front().get() : nullptr;
-}
-
-void installLogContext() {
-    LogContext context;
-    context.hasNovelState = [] { return Services::SysVars() != nullptr; };
-    context.loggingEnabled = [] {
-        const NovelState* state = Services::SysVars();
-        return state && state->loggingEnabled;
-    };
-    context.gameMode = [] {
-        const NovelState* state = Services::SysVars();
-        return state && state->gameMode;
-    };
-    context.scriptPosition = [](std::wstring& script, int& line) {
-        const Parser* parser = topParser();
-        if (!parser) return false;
-        script = parser->scriptName;
-        line = parser->readlineno;
-        return true;
-    };
-    context.mainParserLine = [] {
-        const Parser* parser = bottomParser();
-        return parser ? parser->readlineno : -1;
-    };
-    setLogContext(context);
-}
-
-// Installed before any engine code can log.
-const bool g_logContextInstalled = (installLogContext(), true);
 
 void readGameSettings(NovelState& state, const pugi::xml_document& config) {
     const pugi::xml_node root = config.child("Tessary");
@@ -150,35 +92,7 @@ qle::Entities& Services::Entities() {
     return m_NovelStates.back()->entities;
 }
 
-qle::NParser* Services::NParser() {
-    if (!s_parserStack) NHelper::OutputDebugStringN(L"\nWARNING!!!! NPARSER NULLPTR!!! \n\n");
-    return s_parserStack.get();
-}
-
-qle::NParser* Services::PeekParserStack() {
-    return s_parserStack.get();
-}
-
-std::shared_ptr<Parser> Services::CurParser() {
-    qle::NParser* stack = NParser();
-    if (!stack || stack->m_parserDeque.empty()) return nullptr;
-    return stack->m_parserDeque.back();
-}
-
-std::shared_ptr<Parser> Services::MainParser() {
-    qle::NParser* stack = NParser();
-    if (!stack || stack->m_parserDeque.empty()) return nullptr;
-    return stack->m_parserDeque.front();
-}
-
-void Services::SetParserStack(std::unique_ptr<qle::NParser> stack) {
-    s_parserStack = std::move(stack);
-}
-
 void Services::InitNovelState(bool isApp) {
-    (void)g_logContextInstalled;
-    platform::debugOutput("SERVICES::INIT NOVEL STATE \n");
-    pNCommands = std::make_unique<NovelCommands>();
     m_NovelStates.push_back(std::make_shared<NovelState>());
     NovelState& state = *m_NovelStates.back();
     state.gameMode = isApp;
@@ -192,9 +106,6 @@ void Services::InitNovelState(bool isApp) {
         NHelper::OutputDebugStringN(
             L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");
     readGlobalVariables(state);
-    createSystemEntities(state);
-    // The backlog joins once it exists. The state is still quiet (loggingEnabled is false until start-up
-    // finishes), so start-up reports its absence.
     releaseAtExit();
 }
 
@@ -245,11 +156,7 @@ void Services::RemoveEntitiesFromLine(int32_t line) {
     state->backlogTextareaName.eraseFrom(line);
     state->curUseTextareaName.eraseFrom(line);
 
-    if (auto mainParser = PeekParserStack() ? MainParser() : nullptr) {
-        mainParser->readlineno = line - 1;
-        UpdateEngine(false, false);
-        mainParser->readlineno = line;
-    }
+    if (refreshScene) refreshScene(line);
     NHelper::restoreKeyboardLayout();
     NHelper::OutputDebugStringN(L"(Services::RemoveEntitiesFromLine) complete. line:%i \n", line);
 }
@@ -286,17 +193,56 @@ void RemoveEntities() {
     NHelper::OutputDebugStringN(L"[RemoveEntities] COMPLETE \n");
 }
 
+LineContext& Services::Lines() {
+    static struct NoParser : LineContext {
+        bool hasMainParser() const override { return false; }
+        int32_t mainLine() const override { return -1; }
+        bool position(std::wstring&, int32_t&) const override { return false; }
+        int currentType() const override { return -1; }
+        int currentState() const override { return -1; }
+        void continueCurrent() override {}
+    } none;
+    return s_lines ? *s_lines : none;
+}
+
+LineContext& Services::ParserLines() {
+    if (!s_lines) NHelper::OutputDebugStringN(L"\nWARNING!!!! NPARSER NULLPTR!!! \n\n");
+    return Lines();
+}
+
+// The log asks these about the running game. They must not log themselves (the log calls them while it
+// formats a message).
+void installLogContext() {
+    LogContext context;
+    context.hasNovelState = [] { return Services::SysVars() != nullptr; };
+    context.loggingEnabled = [] {
+        const NovelState* state = Services::SysVars();
+        return state && state->loggingEnabled;
+    };
+    context.gameMode = [] {
+        const NovelState* state = Services::SysVars();
+        return state && state->gameMode;
+    };
+    context.scriptPosition = [](std::wstring& script, int& line) {
+        int32_t at = 0;
+        if (!Services::Lines().position(script, at)) return false;
+        line = at;
+        return true;
+    };
+    context.mainParserLine = [] { return static_cast<int>(Services::Lines().mainLine()); };
+    setLogContext(context);
+}
+
 namespace linemap {
 bool editMode() {
     const NovelState* state = Services::SysVars();
     return state && !state->gameMode;
 }
 bool hasMainParser() {
-    return bottomParser() != nullptr;
+    return Services::Lines().hasMainParser();
 }
 int32_t mainParserLine() {
-    const Parser* parser = bottomParser();
-    return parser ? parser->readlineno : -1;
+    return Services::Lines().mainLine();
 }
 int32_t gameModeLine() {
     const NovelState* state = Services::SysVars();

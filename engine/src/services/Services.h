@@ -1,6 +1,6 @@
 #pragma once
 // The engine's static service registry: the render window and texture, the command vocabulary, the parser
-// stack and the sequence of novel states, plus the frame (UpdateEngine), the window modes and shutdown.
+// stack and the sequence of novel states, the main-thread task queue and the render window's context.
 // Main thread only, except PostTask, which any thread may call.
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include <SFML/Graphics/Rect.hpp>
 
+#include "services/LineContext.h"
 #include "services/NovelState.h"
 
 namespace sf {
@@ -30,7 +31,7 @@ public:
     static std::unique_ptr<sf::RenderWindow> pRenderWindow;
     static std::unique_ptr<sf::RenderTexture> pRenderTexture;
     static std::unique_ptr<NovelCommands> pNCommands;
-    static std::wstring pathPrefix; // "" or "../" when the current directory contains "Dlls"
+    static std::wstring& pathPrefix; // "" or "../" when the current directory contains "Dlls" (GamePath)
     static bool isApplication;
     static unsigned long nativeWindow;
     static std::wstring windowTitle;
@@ -48,6 +49,13 @@ public:
     // The parser stack without the missing-stack warning, for code that runs inside the log itself.
     static qle::NParser* PeekParserStack();
 
+    // Where the running script stands (the parser stack once it exists).
+    static LineContext& Lines();
+    // The same, with the missing-stack warning of NParser() when there is no parser stack.
+    static LineContext& ParserLines();
+
+    // Pushes the first novel state and reads the game settings and global variables into it (the start-up
+    // sequence, startNovelState, also builds the vocabulary and the system entities).
     static void InitNovelState(bool isApplication);
     static void PushNovelStateCopy();
     static void RevertNovelState();
@@ -57,73 +65,36 @@ public:
     static void ClearNovelStates();
     static std::vector<std::shared_ptr<NovelState>>& NovelStates();
 
-    // One frame: events, entity updates, queued tasks, message-box answers, pacing, drawing, parser step.
-    static void UpdateEngine(bool render, bool handleInput);
-    static void HandleEvents();
-    static void UpdateEntities();
-    static void DrawEntities();
-    static void ApplyTextreadMethod();
-    // Keyboard and mouse handling of one input event.
-    static void UpdateMouse(const sf::Event& event);
-    // Completes the current textbox's flowing text; true when it was flowing (a click in the first 200 ms
-    // of a flow is swallowed).
-    static bool StopCurTextboxTextFlow();
-    // Queues one command line to run in the current parser as a triggered line (keys, timers, buttons).
-    static void TriggerParseExec(const std::wstring& line);
-
-    // Creates the window (or reconfigures the existing one) in a window mode; 0 keeps the view's size.
-    static void SetWindowMode(uint8_t mode, int width, int height);
-    static void SetEngineResolution(int width, int height);
-    static void CloseEngine();
-
     // Process exit without shutdown: every engine object is left to the operating system, unfreed.
     static void AbandonAll();
 
     // Queues work for the main thread; it runs at the task step of the current or next frame.
     static void PostTask(std::function<void()> task);
 
+    // Runs after RemoveEntitiesFromLine has trimmed the registry: one engine update without drawing, so the
+    // remaining entities trim their histories to the line (the wiring installs the frame's update).
+    static void (*refreshScene)(int32_t line);
+
 private:
     static std::unique_ptr<qle::NParser> s_parserStack;
+    static LineContext* s_lines;
     static std::vector<std::shared_ptr<NovelState>> m_NovelStates;
 };
 
 void RemoveEntities();
-void BuryEntities();
-void UpdateKeyboard(const sf::Event& event);
 
 // Makes the window's OpenGL context current, retrying a failed activation up to ten times.
 bool ActivateRenderWindow();
 // The render texture when it exists, otherwise the window; all scene drawing goes here.
 sf::RenderTarget& GetRenderTarget();
 
-// The viewport that shows a width x height picture as large as possible on a desktop of the given size
-// without changing its aspect ratio, centred (bars left and right, or top and bottom).
-sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float width, float height);
-
-// Frame accounting of the current second, for diagnostics, tests and benchmarks.
-struct FrameStats {
-    int64_t secondStart = -1;    // -1 until the first frame
-    int32_t updates = 0;         // UpdateEngine calls in the current second
-    int32_t frames = 0;          // frames processed (after pacing) in the current second
-    int64_t framesPresented = 0; // since start-up
-};
-const FrameStats& frameStats();
 // Runs every queued task now, including tasks they post (the frame's task step; tests call it directly).
 void runQueuedTasks();
-// Forgets the accounting and drops queued tasks (engine shutdown).
-void resetFrameLoop();
+// Drops queued tasks (engine shutdown).
+void clearQueuedTasks();
 // At process exit, abandons the engine's objects when the host did not shut the engine down.
 void releaseAtExit();
+// Gives the debug log its view of the running game (novel state, game mode, script position).
+void installLogContext();
 
-// True when an X display can be opened; otherwise reason says what is missing.
-bool displayAvailable(std::string& reason);
-// Size of the default screen, read without opening another connection; false without a display.
-bool desktopSize(unsigned& width, unsigned& height);
-
-} // namespace qle
-
-namespace qle {
-// Logs a message formatted now. Before a novel state exists the log keeps format texts as they are, so code
-// that runs during start-up (window creation, versions) formats its own arguments with this.
-void LogFormatted(const wchar_t* format, ...);
 } // namespace qle

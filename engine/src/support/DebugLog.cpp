@@ -1,6 +1,7 @@
 // The engine-wide log call. Messages are formatted on the calling thread and handed to the log worker,
 // which writes them to the debugger output and debug.txt; during play, messages reporting an ERROR are also
 // shown to the player with the current script position.
+#include "support/GamePath.h"
 #include "support/DebugLog.h"
 
 #include <cstdarg>
@@ -12,7 +13,6 @@
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 #include "quillane/Engine.h"
-#include "services/Services.h"
 #include "support/LogContext.h"
 #include "support/LogFormat.h"
 #include "support/LogWorker.h"
@@ -104,7 +104,7 @@ void logMessage(const wchar_t* format, va_list* args) {
 
 namespace DebugLog {
 std::string filePath() {
-    return NHelper::ws2s(Services::pathPrefix + L"debug.txt");
+    return NHelper::ws2s(GamePath::prefix + L"debug.txt");
 }
 
 void flush() {

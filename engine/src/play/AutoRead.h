@@ -2,8 +2,10 @@
 // The auto reading method: a script stopped for the reader goes on by itself once the current text has
 // finished flowing and the configured auto-wait time has passed.
 namespace qle {
-
 struct NovelState;
+}
+
+namespace qle::play {
 
 // One frame of auto reading (textReadMethod 1); the frame calls it after drawing.
 void applyAutoRead(NovelState& state);
@@ -13,4 +15,4 @@ void applyAutoRead(NovelState& state);
 using AutoAdvanceHook = void (*)();
 void setAutoAdvanceHook(AutoAdvanceHook hook);
 
-} // namespace qle
+} // namespace qle::play

@@ -7,6 +7,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "play/Play.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
@@ -14,9 +15,10 @@
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
+#include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
-namespace qle {
+namespace qle::play {
 
 namespace {
 
@@ -101,31 +103,9 @@ sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float w
     return {0.f, (1.f - share) / 2.f, 1.f, share};
 }
 
-bool ActivateRenderWindow() {
-    // A closed window has no context left to activate; retrying would only fill the log.
-    if (!Services::pRenderWindow || !Services::pRenderWindow->isOpen()) return false;
-    bool failed = false;
-    for (int attempt = 0; attempt <= 10; ++attempt) {
-        if (Services::pRenderWindow->setActive(true)) {
-            if (failed) NHelper::OutputDebugStringN(L"\n");
-            return true;
-        }
-        NHelper::OutputDebugStringN(failed ? L"ERROR. ActivateRenderWindow FAILED!!!! \n"
-                                           : L"\nERROR. ActivateRenderWindow FAILED!!!! \n");
-        failed = true;
-    }
-    NHelper::OutputDebugStringN(L"\n");
-    return false;
-}
-
-sf::RenderTarget& GetRenderTarget() {
-    if (Services::pRenderTexture) return *Services::pRenderTexture;
-    return *Services::pRenderWindow;
-}
-
-void Services::SetWindowMode(uint8_t mode, int width, int height) {
-    if (pRenderWindow) {
-        const sf::Vector2f viewSize = pRenderWindow->getView().getSize();
+void SetWindowMode(uint8_t mode, int width, int height) {
+    if (Services::pRenderWindow) {
+        const sf::Vector2f viewSize = Services::pRenderWindow->getView().getSize();
         if (width == 0) width = static_cast<int>(viewSize.x);
         if (height == 0) height = static_cast<int>(viewSize.y);
         ActivateRenderWindow();
@@ -135,16 +115,16 @@ void Services::SetWindowMode(uint8_t mode, int width, int height) {
         return;
     }
     if (!canCreateWindow(width, height)) return;
-    pRenderTexture.reset();
-    if (!pRenderWindow) settleAfterClose();
+    Services::pRenderTexture.reset();
+    if (!Services::pRenderWindow) settleAfterClose();
     const sf::VideoMode desktop = desktopMode();
     const sf::FloatRect whole(0.f, 0.f, 1.f, 1.f);
     switch (mode) {
     case WINDOWMODE_FULLSCREEN:
         NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: Fullscreen mode \n");
-        if (pRenderWindow) {
+        if (Services::pRenderWindow) {
             createWindow(desktop, sf::Style::None);
-            pRenderWindow->setPosition({0, 0});
+            Services::pRenderWindow->setPosition({0, 0});
         } else {
             createWindow(sf::VideoMode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32),
                          sf::Style::Fullscreen);
@@ -161,7 +141,7 @@ void Services::SetWindowMode(uint8_t mode, int width, int height) {
     default:
         NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: FullWindow mode \n");
         createWindow(desktop, sf::Style::None);
-        pRenderWindow->setPosition({0, 0});
+        Services::pRenderWindow->setPosition({0, 0});
         setView(width, height,
                 letterboxViewport(static_cast<float>(desktop.width), static_cast<float>(desktop.height),
                                   static_cast<float>(width), static_cast<float>(height)));
@@ -169,40 +149,41 @@ void Services::SetWindowMode(uint8_t mode, int width, int height) {
     }
     glFlush();
     ActivateRenderWindow();
-    pRenderTexture = std::make_unique<sf::RenderTexture>();
-    if (!pRenderTexture->create(static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                sf::ContextSettings())) {
+    Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
+    if (!Services::pRenderTexture->create(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                          sf::ContextSettings())) {
         LogFormatted(L"\n[Services::SetWindowMode] ERROR: render texture %ix%i not created \n", width,
                      height);
-        pRenderTexture.reset();
+        Services::pRenderTexture.reset();
     }
     releaseAtExit();
-    if (NovelState* state = SysVars()) {
+    if (NovelState* state = Services::SysVars()) {
         state->windowMode = mode;
-        pRenderWindow->setTitle(state->windowTitle);
+        Services::pRenderWindow->setTitle(state->windowTitle);
     }
 }
 
-void Services::SetEngineResolution(int width, int height) {
-    if (isApplication) {
+void SetEngineResolution(int width, int height) {
+    if (Services::isApplication) {
         platform::debugOutput("\nERROR: (Services::SetEngineResolution) BEING CALLED BY APPLICATION (should "
                               "only be called by editor) \n");
         return;
     }
-    if (!pRenderWindow || width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
+    if (!Services::pRenderWindow || width <= 0 || height <= 0 || width > kMaxWindowSide ||
+        height > kMaxWindowSide) {
         NHelper::OutputDebugStringN(
             L"[Services::SetEngineResolution] ERROR: no window or size %ix%i invalid \n", width, height);
         return;
     }
     NHelper::OutputDebugStringN(
         L"[Services::SetEngineResolution] changing resolution to width:%i height:%i \n", width, height);
-    pRenderWindow->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
+    Services::pRenderWindow->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
     setView(width, height, sf::FloatRect(0.f, 0.f, 1.f, 1.f));
     ActivateRenderWindow();
 }
 
-void Services::CloseEngine() {
-    if (!pRenderWindow) {
+void CloseEngine() {
+    if (!Services::pRenderWindow) {
         platform::debugOutput("[CloseEngine] CALLED DESPITE RENDERWINDOW==NULLPTR \n");
         return;
     }
@@ -210,23 +191,23 @@ void Services::CloseEngine() {
     NHelper::forceUSKeyboardLayout();
     resetFrameLoop();
     ActivateRenderWindow();
-    if (PeekParserStack()) {
-        if (auto mainParser = MainParser()) mainParser->SaveCurReadlineTracker();
+    if (Services::PeekParserStack()) {
+        if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();
     }
-    for (const auto& state : NovelStates())
+    for (const auto& state : Services::NovelStates())
         state->editorCG.reset();
-    SetParserStack(nullptr);
-    pNCommands.reset();
-    ClearNovelStates();
+    Services::SetParserStack(nullptr);
+    Services::pNCommands.reset();
+    Services::ClearNovelStates();
     ResourcePool::releaseAllResources<Texture>();
     ResourcePool::releaseAllResources<Font>();
     NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
-    pRenderTexture.reset();
-    pRenderWindow->close();
-    pRenderWindow.reset();
+    Services::pRenderTexture.reset();
+    Services::pRenderWindow->close();
+    Services::pRenderWindow.reset();
     g_windowClosedAt = platform::nowMs();
     NHelper::restoreKeyboardLayout();
     platform::debugOutput("[CloseEngine] COMPLETE \n");
 }
 
-} // namespace qle
+} // namespace qle::play

@@ -14,15 +14,16 @@
 
 #include "entities/Backlog.h"
 #include "entities/EntityPasses.h"
+#include "play/Play.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
-#include "services/AutoRead.h"
-#include "services/Input.h"
+#include "play/AutoRead.h"
+#include "play/Input.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
-namespace qle {
+namespace qle::play {
 
 namespace {
 
@@ -32,8 +33,6 @@ constexpr int64_t kFrameMs = 14;
 
 FrameStats g_stats;
 bool g_handlingEvents = false;
-std::mutex g_taskMutex;
-std::deque<std::function<void()>> g_tasks;
 
 bool inputAccepted() {
     // The application takes input only while its window has the focus; an editor always forwards it.
@@ -106,23 +105,10 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
     }
     if (!inputAccepted()) return;
     if (state.gameMode) UpdateKeyboard(event);
-    Services::UpdateMouse(event);
+    UpdateMouse(event);
 }
 
 } // namespace
-
-void runQueuedTasks() {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard<std::mutex> lock(g_taskMutex);
-            if (g_tasks.empty()) return;
-            task = std::move(g_tasks.front());
-            g_tasks.pop_front();
-        }
-        task();
-    }
-}
 
 namespace {
 
@@ -169,7 +155,7 @@ void drawFrame(NovelState& state) {
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
     if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
-    Services::DrawEntities();
+    DrawEntities();
     if (Services::pRenderTexture) {
         Services::pRenderTexture->display();
         Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
@@ -198,14 +184,9 @@ const FrameStats& frameStats() {
     return g_stats;
 }
 
-void Services::PostTask(std::function<void()> task) {
-    std::lock_guard<std::mutex> lock(g_taskMutex);
-    g_tasks.push_back(std::move(task));
-}
-
-void Services::UpdateEngine(bool render, bool handleInput) {
+void UpdateEngine(bool render, bool handleInput) {
     if (!render) NHelper::OutputDebugStringN(L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
-    if (!SysVars()) {
+    if (!Services::SysVars()) {
         NHelper::OutputDebugStringN(L"\nERROR. Services::UpdateEngine CALLED DESPITE SYSVARS NULL \n");
         return;
     }
@@ -237,17 +218,17 @@ void Services::UpdateEngine(bool render, bool handleInput) {
     if (render) drawFrame(*state);
     if (handleInput && state->saveLoadStatus == 0 && !state->gameOver) {
         ApplyTextreadMethod();
-        if (qle::NParser* stack = PeekParserStack()) stack->stepFrame();
+        if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
     }
 }
 
-void Services::HandleEvents() {
+void HandleEvents() {
     if (g_handlingEvents)
         NHelper::OutputDebugStringN(
             L"WARNING!!!! HANDLE_EVENTS CALLED AGAIN WHILST PREVIOUSLY HANDLE_EVENTS NOT FINISHED \n");
     g_handlingEvents = true;
-    NovelState* state = SysVars();
-    if (!state || !pRenderWindow || !pRenderWindow->isOpen()) {
+    NovelState* state = Services::SysVars();
+    if (!state || !Services::pRenderWindow || !Services::pRenderWindow->isOpen()) {
         NHelper::OutputDebugStringN(L"ERROR. pRENDERWINDOW NOT OPEN \n");
         g_handlingEvents = false;
         return;
@@ -256,12 +237,12 @@ void Services::HandleEvents() {
     bool lastWasMove = false;
     sf::Event lastMove{};
     try {
-        while (pRenderWindow && pRenderWindow->pollEvent(event)) {
+        while (Services::pRenderWindow && Services::pRenderWindow->pollEvent(event)) {
             lastWasMove = event.type == sf::Event::MouseMoved;
             if (lastWasMove) lastMove = event;
             dispatchEvent(event, *state);
         }
-        if (lastWasMove && pRenderWindow && inputAccepted()) UpdateMouse(lastMove);
+        if (lastWasMove && Services::pRenderWindow && inputAccepted()) UpdateMouse(lastMove);
     } catch (const std::runtime_error& e) {
         logException(e, true);
     } catch (const std::exception& e) {
@@ -272,24 +253,24 @@ void Services::HandleEvents() {
     g_handlingEvents = false;
 }
 
-void Services::UpdateEntities() {
-    NovelState* state = SysVars();
+void UpdateEntities() {
+    NovelState* state = Services::SysVars();
     if (!state) return;
     updateLayeredEntities();
-    if (pRenderWindow && inputAccepted()) checkButtonsAtMouse(1, L"left.click"); // hover looks
+    if (Services::pRenderWindow && inputAccepted()) checkButtonsAtMouse(1, L"left.click"); // hover looks
     updateCameraEntity();
     updateBacklogEntity();
     runTimers();
     releaseOrphanMovieWait();
-    if (!state->gameMode && PeekParserStack()) {
-        const auto parser = MainParser();
+    if (!state->gameMode && Services::PeekParserStack()) {
+        const auto parser = Services::MainParser();
         if (parser)
             state->animations.erase(state->animations.upper_bound(parser->readlineno),
                                     state->animations.end());
     }
 }
 
-void Services::DrawEntities() {
+void DrawEntities() {
     drawLayeredEntities();
 }
 
@@ -297,8 +278,8 @@ void BuryEntities() {
     buryHiddenEntities();
 }
 
-void Services::ApplyTextreadMethod() {
-    NovelState* state = SysVars();
+void ApplyTextreadMethod() {
+    NovelState* state = Services::SysVars();
     if (!state) return;
     static int32_t toldAbout = 0;
     switch (state->textReadMethod) {
@@ -318,11 +299,18 @@ void Services::ApplyTextreadMethod() {
     }
 }
 
+void refreshSceneAt(int32_t line) {
+    const std::shared_ptr<Parser> mainParser = Services::PeekParserStack() ? Services::MainParser() : nullptr;
+    if (!mainParser) return;
+    mainParser->readlineno = line - 1;
+    UpdateEngine(false, false);
+    mainParser->readlineno = line;
+}
+
 void resetFrameLoop() {
     g_stats = FrameStats{};
     g_handlingEvents = false;
-    std::lock_guard<std::mutex> lock(g_taskMutex);
-    g_tasks.clear();
+    clearQueuedTasks();
 }
 
-} // namespace qle
+} // namespace qle::play

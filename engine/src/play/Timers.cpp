@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "entities/Entity.h"
+#include "play/Play.h"
 #include "platform/Clock.h"
 #include "script/NParser.h"
-#include "services/Input.h"
+#include "play/Input.h"
+#include "entities/EntityRegistry.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
-namespace qle {
+namespace qle::play {
 
 namespace {
 bool runningMessageBoxScript(const NovelState& vars) {
@@ -35,21 +37,12 @@ void runTimers() {
                                     timer.name.c_str(), static_cast<int>(passed));
         timer.fired = true;
         timer.start = now;
-        Services::TriggerParseExec(timer.command);
+        TriggerParseExec(timer.command);
     }
     auto& timers = vars->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(),
                                 [](const NovelTimer& t) { return t.fired && !t.repeat; }),
                  timers.end());
-}
-
-bool movieEntityPresent() {
-    const NovelState* vars = Services::SysVars();
-    if (!vars) return false;
-    for (const auto& [layer, entities] : vars->entities.entityLayers)
-        for (const EntityPtr& entity : entities)
-            if (entity && entity->getNType() == NTYPE_MOVIE) return true;
-    return false;
 }
 
 void releaseOrphanMovieWait() {
@@ -64,4 +57,4 @@ void releaseOrphanMovieWait() {
     parser->setState(PARSE_CONT);
 }
 
-} // namespace qle
+} // namespace qle::play

@@ -2,7 +2,8 @@
 #include <cwchar>
 #include <string>
 
-#include "services/Services.h"
+#include "support/LogContext.h"
+#include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -25,7 +26,8 @@ void LogFormatted(const wchar_t* format, ...) {
     const int n = std::vswprintf(buffer, sizeof buffer / sizeof buffer[0], wide.c_str(), args);
     va_end(args);
     if (n < 0) buffer[sizeof buffer / sizeof buffer[0] - 1] = L'\0';
-    if (Services::SysVars())
+    const LogContext& context = logContext();
+    if (context.hasNovelState && context.hasNovelState())
         NHelper::OutputDebugStringN(L"%s", buffer);
     else
         NHelper::OutputDebugStringN(buffer);

@@ -13,15 +13,16 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include "entities/Entity.h"
+#include "play/Play.h"
 #include "platform/MessageBox.h"
 #include "quillane/Engine.h"
 #include "script/NParser.h"
-#include "services/AutoRead.h"
+#include "play/AutoRead.h"
 #include "services/Services.h"
-#include "services/TextboxAccess.h"
+#include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
-namespace qle {
+namespace qle::play {
 
 namespace {
 
@@ -98,10 +99,10 @@ std::wstring compactError(const std::wstring& box) {
 
 } // namespace
 
-} // namespace qle
+} // namespace qle::play
 
 QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
-    qle::AutoplayState& a = qle::autoplay();
+    qle::play::AutoplayState& a = qle::play::autoplay();
     a.active = true;
     a.shotsDir =
         shotsDir && *shotsDir ? std::filesystem::path(qle::NHelper::ws2s(shotsDir)) : std::filesystem::path();
@@ -109,29 +110,29 @@ QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
         std::error_code ec;
         std::filesystem::create_directories(a.shotsDir, ec);
     }
-    qle::setAutoAdvanceHook(&qle::writeShot);
+    qle::play::setAutoAdvanceHook(&qle::play::writeShot);
     qle::platform::setMessageBoxSink([](const std::wstring& text, const std::wstring&) {
         if (text.find(L"ERROR") == std::wstring::npos) return;
-        qle::AutoplayState& state = qle::autoplay();
+        qle::play::AutoplayState& state = qle::play::autoplay();
         std::lock_guard<std::mutex> lock(state.errorMutex);
-        state.errors.push_back(qle::compactError(text));
+        state.errors.push_back(qle::play::compactError(text));
     });
 }
 
 QL_EXPORT bool UpdateAutoplay() {
-    qle::AutoplayState& a = qle::autoplay();
+    qle::play::AutoplayState& a = qle::play::autoplay();
     qle::NovelState* state = qle::Services::SysVars();
     if (!a.active || !state) return false;
     if (state->textReadMethod == 0) state->textReadMethod = 1;
-    return qle::finished(*state);
+    return qle::play::finished(*state);
 }
 
 QL_EXPORT int getAutoplayShotCount() {
-    return qle::autoplay().shots;
+    return qle::play::autoplay().shots;
 }
 
 QL_EXPORT int fillAutoplayErrors(wchar_t* buffer, int capacity) {
-    qle::AutoplayState& a = qle::autoplay();
+    qle::play::AutoplayState& a = qle::play::autoplay();
     std::lock_guard<std::mutex> lock(a.errorMutex);
     if (buffer && capacity > 0) {
         std::wstring all;

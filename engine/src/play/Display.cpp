@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-namespace qle {
+namespace qle::play {
 
 namespace {
 
@@ -49,4 +49,4 @@ bool desktopSize(unsigned& width, unsigned& height) {
     return true;
 }
 
-} // namespace qle
+} // namespace qle::play

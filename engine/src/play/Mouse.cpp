@@ -7,12 +7,14 @@
 #include "entities/Entity.h"
 #include "entities/Sprite.h"
 #include "script/NParser.h"
-#include "services/Input.h"
+#include "play/Input.h"
+#include "play/Play.h"
+#include "services/KeyNames.h"
 #include "services/Services.h"
-#include "services/TextboxAccess.h"
+#include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
-namespace qle {
+namespace qle::play {
 
 namespace {
 
@@ -52,19 +54,14 @@ void onTextEntered(uint32_t character) {
         found->second->getNType() != NTYPE_TEXTBOX)
         return;
     NEntity& box = *found->second;
-    const TextboxOps& ops = textboxOps();
-    if (!ops.setText) {
-        CmdHandlers::logNotImplemented(L"text input");
-        return;
-    }
     std::wstring text;
     textboxText(box, text);
     if (character == 8) {
-        if (!text.empty()) ops.setText(box, text.substr(0, text.size() - 1), mainLine());
+        if (!text.empty()) textboxSetText(box, text.substr(0, text.size() - 1), mainLine());
         return; // backspace on an empty text does nothing
     }
     if (character < 32 || character == 127) return; // other control characters are not text
-    ops.setText(box, text + static_cast<wchar_t>(character), mainLine());
+    textboxSetText(box, text + static_cast<wchar_t>(character), mainLine());
 }
 
 void onKeyPressed(sf::Keyboard::Key key) {
@@ -100,12 +97,7 @@ void onWheel(float delta) {
     const bool down = delta < 0;
     NHelper::OutputDebugStringN(down ? L"\nINPUT MOUSE HWEEL::DOWN \n" : L"\nINPUT MOUSE HWEEL::UP \n");
     if (vars.backlogShown.current()) {
-        Services::PostTask([down] {
-            if (const auto scroll = textboxOps().scrollBacklog)
-                scroll(down);
-            else
-                CmdHandlers::logNotImplemented(L"backlog scrolling");
-        });
+        Services::PostTask([down] { scrollShownBacklog(down); });
         return;
     }
     const int32_t code = down ? 3 : 2;
@@ -191,8 +183,8 @@ void UpdateKeyboard(const sf::Event& event) {
     }
 }
 
-void Services::UpdateMouse(const sf::Event& event) {
-    NovelState* vars = SysVars();
+void UpdateMouse(const sf::Event& event) {
+    NovelState* vars = Services::SysVars();
     if (!vars) return;
     if (!vars->gameMode) {
         placeEditorImage(event, *vars);
@@ -218,4 +210,4 @@ void Services::UpdateMouse(const sf::Event& event) {
     }
 }
 
-} // namespace qle
+} // namespace qle::play

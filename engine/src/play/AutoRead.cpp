@@ -1,13 +1,14 @@
-#include "services/AutoRead.h"
+#include "play/AutoRead.h"
 
 #include "entities/Entity.h"
+#include "play/Play.h"
 #include "platform/Clock.h"
 #include "script/NParser.h"
 #include "services/Services.h"
-#include "services/TextboxAccess.h"
+#include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
-namespace qle {
+namespace qle::play {
 
 namespace {
 int64_t g_timerStart = 0;
@@ -50,4 +51,4 @@ void applyAutoRead(NovelState& state) {
     g_restart = true;
 }
 
-} // namespace qle
+} // namespace qle::play

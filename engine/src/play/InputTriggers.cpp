@@ -3,36 +3,18 @@
 #include <SFML/Window/Mouse.hpp>
 
 #include "entities/Entity.h"
+#include "play/Play.h"
 #include "platform/Clock.h"
 #include "script/NParser.h"
-#include "services/Input.h"
+#include "play/Input.h"
+#include "services/KeyNames.h"
 #include "services/Services.h"
-#include "services/TextboxAccess.h"
+#include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
-namespace qle {
+namespace qle::play {
 
 namespace {
-
-struct KeyName {
-    const wchar_t* name;
-    int32_t code;
-};
-
-constexpr KeyName kMouseNames[] = {{L"l.click", 0}, {L"r.click", 1}, {L"wheel.up", 2}, {L"wheel.down", 3}};
-
-// Letters, digits and F-keys are generated; the rest are listed.
-constexpr KeyName kKeyboardNames[] = {
-    {L"esc", sf::Keyboard::Escape},     {L"ctrl", sf::Keyboard::LControl}, {L"shift.l", sf::Keyboard::LShift},
-    {L"shift.r", sf::Keyboard::RShift}, {L"space", sf::Keyboard::Space},   {L"+", sf::Keyboard::Add},
-    {L"-", sf::Keyboard::Subtract},     {L"*", sf::Keyboard::Multiply},    {L"/", sf::Keyboard::Divide},
-    {L"left", sf::Keyboard::Left},      {L"right", sf::Keyboard::Right},   {L"up", sf::Keyboard::Up},
-    {L"down", sf::Keyboard::Down},
-};
-static_assert(sf::Keyboard::A == 0 && sf::Keyboard::Num0 == 26 && sf::Keyboard::Escape == 36 &&
-                  sf::Keyboard::RShift == 42 && sf::Keyboard::Space == 57 && sf::Keyboard::Enter == 58 &&
-                  sf::Keyboard::Add == 67 && sf::Keyboard::Down == 74 && sf::Keyboard::F1 == 85,
-              "script key codes are the window library's key numbers");
 
 std::map<int32_t, Trigger>* triggerTable(bool isMouse) {
     NovelState* vars = Services::SysVars();
@@ -61,43 +43,6 @@ bool screenFadeRunning(const NovelState& vars) {
 }
 
 } // namespace
-
-int32_t keyboardKeyCode(const std::wstring& name) {
-    if (name.size() == 1 && name[0] >= L'a' && name[0] <= L'z') return name[0] - L'a';
-    if (name.size() == 1 && name[0] >= L'0' && name[0] <= L'9') return 26 + (name[0] - L'0');
-    if ((name.size() == 2 || name.size() == 3) && name[0] == L'f') {
-        int32_t n = 0;
-        for (size_t i = 1; i < name.size(); ++i) {
-            if (name[i] < L'0' || name[i] > L'9') return -1;
-            n = n * 10 + (name[i] - L'0');
-        }
-        if (n >= 1 && n <= 12 && name[1] != L'0') return sf::Keyboard::F1 + n - 1;
-        return -1;
-    }
-    for (const KeyName& key : kKeyboardNames)
-        if (name == key.name) return key.code;
-    return -1;
-}
-
-int32_t mouseKeyCode(const std::wstring& name) {
-    for (const KeyName& key : kMouseNames)
-        if (name == key.name) return key.code;
-    return -1;
-}
-
-std::wstring keyNameOf(int32_t code, bool isMouse) {
-    if (isMouse) {
-        for (const KeyName& key : kMouseNames)
-            if (key.code == code) return key.name;
-        return L"";
-    }
-    if (code >= 0 && code <= 25) return std::wstring(1, static_cast<wchar_t>(L'a' + code));
-    if (code >= 26 && code <= 35) return std::wstring(1, static_cast<wchar_t>(L'0' + code - 26));
-    if (code >= sf::Keyboard::F1 && code <= sf::Keyboard::F12) return L"f" + std::to_wstring(code - 84);
-    for (const KeyName& key : kKeyboardNames)
-        if (key.code == code) return key.name;
-    return L"";
-}
 
 bool hasTrigger(int32_t code, bool isMouse) {
     const auto* table = triggerTable(isMouse);
@@ -129,7 +74,7 @@ bool execTrigger(int32_t code, bool isMouse) {
     if (vars->gameMode || mainLine >= found->second.line) {
         NHelper::OutputDebugStringN(L"trigger:'%s' exists. trigger-line:%i execute. \n", name.c_str(),
                                     found->second.line);
-        Services::TriggerParseExec(found->second.command);
+        TriggerParseExec(found->second.command);
         return true;
     }
     NHelper::OutputDebugStringN(L"trigger:'%s' trigger-line:%i > cur-readlinno:%i. remove \n", name.c_str(),
@@ -138,25 +83,24 @@ bool execTrigger(int32_t code, bool isMouse) {
     return false;
 }
 
-void Services::TriggerParseExec(const std::wstring& line) {
-    PostTask([line] {
+void TriggerParseExec(const std::wstring& line) {
+    Services::PostTask([line] {
         NHelper::OutputDebugStringN(L"\nServices::TriggerParseExec:%s \n\n", line.c_str());
-        if (!PeekParserStack() || PeekParserStack()->size() == 0) return;
-        CurParser()->RunTriggeredLine(line);
+        if (!Services::PeekParserStack() || Services::PeekParserStack()->size() == 0) return;
+        Services::CurParser()->RunTriggeredLine(line);
     });
 }
 
-bool Services::StopCurTextboxTextFlow() {
+bool StopCurTextboxTextFlow() {
     const EntityPtr box = currentTextbox(
         L"\nWARNING. (Services::StopCurTextboxTextFlow) entity:'%s' does not exist or not a textarea  \n");
     if (!box || !textboxIsFlowing(*box)) return false;
-    const TextboxOps& ops = textboxOps();
-    const float elapsed = ops.flowElapsedMs ? ops.flowElapsedMs(*box) : 0.0f;
-    const bool completable = ops.isFlowTimerRunning && ops.isFlowTimerRunning(*box);
-    if (elapsed > 200.0f && completable && ops.stopFlow) {
+    const float elapsed = textboxFlowElapsedMs(*box);
+    const bool completable = textboxFlowTimerRunning(*box);
+    if (elapsed > 200.0f && completable) {
         NHelper::OutputDebugStringN(L"TEXT CUR FLOWING: TRIGGER DISPLAY ENTIRE TEXT. passedTime:%fms \n",
                                     static_cast<double>(elapsed));
-        ops.stopFlow(*box);
+        textboxStopFlow(*box);
     } else if (elapsed <= 200.0f) {
         NHelper::OutputDebugStringN(
             L"TEXT CUR FLOWING: input within the first 200ms ignored. passedTime:%fms \n",
@@ -166,7 +110,7 @@ bool Services::StopCurTextboxTextFlow() {
 }
 
 bool ExecuteContinueGame() {
-    if (Services::StopCurTextboxTextFlow()) return true;
+    if (StopCurTextboxTextFlow()) return true;
     NovelState* vars = Services::SysVars();
     if (!vars || vars->backlogShown.current()) return false;
     const EntityPtr box =
@@ -186,9 +130,16 @@ bool ExecuteContinueGame() {
     return true;
 }
 
-bool checkButtonsAtMouse(int kind, const std::wstring& label) {
-    const ButtonHandler handler = buttonHandler();
-    return handler && handler(kind, label);
+namespace {
+ButtonHandler g_buttons = nullptr;
 }
 
-} // namespace qle
+void installButtonHandler(ButtonHandler handler) {
+    g_buttons = handler;
+}
+
+bool checkButtonsAtMouse(int kind, const std::wstring& label) {
+    return g_buttons && g_buttons(kind, label);
+}
+
+} // namespace qle::play

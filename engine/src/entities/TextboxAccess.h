@@ -1,0 +1,22 @@
+#pragma once
+// What input handling, variables, auto reading and autoplay ask of a text box through a plain entity
+// pointer. Safe on any entity: an entity that is no text box answers "not flowing, no text" and ignores
+// edits.
+#include <string>
+
+namespace qle {
+
+class NEntity;
+
+bool textboxIsFlowing(NEntity& box);
+float textboxFlowElapsedMs(NEntity& box); // since the flow started (steady clock)
+bool textboxFlowTimerRunning(NEntity& box);
+void textboxStopFlow(NEntity& box); // the next frame shows the whole text
+// The current text state's text; false when the box has no text state.
+bool textboxText(NEntity& box, std::wstring& text);
+// Pushes a new text state for line and sets its text (shown at once, no flow).
+void textboxSetText(NEntity& box, const std::wstring& text, int line);
+// Scrolls the shown backlog one step (down = towards newer lines); nothing when there is no backlog.
+void scrollShownBacklog(bool down);
+
+} // namespace qle

@@ -1,0 +1,33 @@
+#include "host/Wiring.h"
+
+#include "entities/SystemEntities.h"
+#include "platform/DebugOutput.h"
+#include "play/Play.h"
+#include "resources/ResourcePool.h"
+#include "script/NovelCommands.h"
+#include "services/Services.h"
+
+namespace qle {
+
+void wireEngine() {
+    static bool wired = false;
+    if (wired) return;
+    wired = true;
+    installLogContext();
+    ResourcePool::setContextActivator([] { ActivateRenderWindow(); });
+    Services::refreshScene = &play::refreshSceneAt;
+}
+
+void startNovelState(bool isApplication) {
+    wireEngine();
+    platform::debugOutput("SERVICES::INIT NOVEL STATE \n");
+    // The vocabulary comes first: until a novel state exists the log keeps its format texts as they are,
+    // and the vocabulary's own start-up lines are written that way.
+    Services::pNCommands = std::make_unique<NovelCommands>();
+    Services::InitNovelState(isApplication);
+    NovelState& state = *Services::SysVars();
+    state.typeWords = Services::pNCommands->typeWords();
+    createSystemEntities(state);
+}
+
+} // namespace qle

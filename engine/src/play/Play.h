@@ -1,0 +1,62 @@
+#pragma once
+// The play layer: the frame (UpdateEngine), window events, keyboard and mouse, the reading methods, the
+// window modes and shutdown. It sits above the commands and drives everything below it; nothing below
+// includes it.
+#include <cstdint>
+#include <string>
+
+#include <SFML/Graphics/Rect.hpp>
+
+namespace sf {
+class Event;
+} // namespace sf
+
+namespace qle::play {
+
+// One frame: events, entity updates, queued tasks, message-box answers, pacing, drawing, parser step.
+void UpdateEngine(bool render, bool handleInput);
+void HandleEvents();
+void UpdateEntities();
+void DrawEntities();
+void ApplyTextreadMethod();
+// Keyboard and mouse handling of one input event.
+void UpdateMouse(const sf::Event& event);
+void UpdateKeyboard(const sf::Event& event);
+// Completes the current textbox's flowing text; true when it was flowing (a click in the first 200 ms
+// of a flow is swallowed).
+bool StopCurTextboxTextFlow();
+// Queues one command line to run in the current parser as a triggered line (keys, timers, buttons).
+void TriggerParseExec(const std::wstring& line);
+
+// Creates the window (or reconfigures the existing one) in a window mode; 0 keeps the view's size.
+void SetWindowMode(uint8_t mode, int width, int height);
+void SetEngineResolution(int width, int height);
+void CloseEngine();
+
+void BuryEntities();
+
+// After the registry dropped the entities of lines >= line (edit mode): one update without drawing with the
+// main parser just above line, so the remaining entities trim their histories to it.
+void refreshSceneAt(int32_t line);
+
+// Frame accounting of the current second, for diagnostics, tests and benchmarks.
+struct FrameStats {
+    int64_t secondStart = -1;    // -1 until the first frame
+    int32_t updates = 0;         // UpdateEngine calls in the current second
+    int32_t frames = 0;          // frames processed (after pacing) in the current second
+    int64_t framesPresented = 0; // since start-up
+};
+const FrameStats& frameStats();
+// Forgets the accounting and drops queued tasks (engine shutdown).
+void resetFrameLoop();
+
+// The viewport that shows a width x height picture as large as possible on a desktop of the given size
+// without changing its aspect ratio, centred (bars left and right, or top and bottom).
+sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float width, float height);
+
+// True when an X display can be opened; otherwise reason says what is missing.
+bool displayAvailable(std::string& reason);
+// Size of the default screen, read without opening another connection; false without a display.
+bool desktopSize(unsigned& width, unsigned& height);
+
+} // namespace qle::play

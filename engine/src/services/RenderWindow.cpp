@@ -1,0 +1,32 @@
+// The render window's OpenGL context, which every texture upload, release and draw needs current.
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+bool ActivateRenderWindow() {
+    // A closed window has no context left to activate; retrying would only fill the log.
+    if (!Services::pRenderWindow || !Services::pRenderWindow->isOpen()) return false;
+    bool failed = false;
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        if (Services::pRenderWindow->setActive(true)) {
+            if (failed) NHelper::OutputDebugStringN(L"\n");
+            return true;
+        }
+        NHelper::OutputDebugStringN(failed ? L"ERROR. ActivateRenderWindow FAILED!!!! \n"
+                                           : L"\nERROR. ActivateRenderWindow FAILED!!!! \n");
+        failed = true;
+    }
+    NHelper::OutputDebugStringN(L"\n");
+    return false;
+}
+
+sf::RenderTarget& GetRenderTarget() {
+    if (Services::pRenderTexture) return *Services::pRenderTexture;
+    return *Services::pRenderWindow;
+}
+
+} // namespace qle

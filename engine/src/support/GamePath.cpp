@@ -1,0 +1,7 @@
+#include "support/GamePath.h"
+
+namespace qle {
+
+std::wstring GamePath::prefix;
+
+} // namespace qle
