@@ -8,6 +8,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <pugixml.hpp>
 
+#include "commands/CommandTable.h"
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "resources/ResourcePool.h"
@@ -179,6 +180,8 @@ void Services::InitNovelState(bool isApp) {
     (void)g_logContextInstalled;
     platform::debugOutput("SERVICES::INIT NOVEL STATE \n");
     pNCommands = std::make_unique<NovelCommands>();
+    // Start-up wiring: hands the command table to the parser and the variable sources to the store.
+    CmdHandlers::installCommandTable();
     m_NovelStates.push_back(std::make_shared<NovelState>());
     NovelState& state = *m_NovelStates.back();
     state.gameMode = isApp;
