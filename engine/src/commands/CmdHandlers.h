@@ -1,10 +1,14 @@
 #pragma once
-// Command handlers. The dispatcher (Parser::ParseTokens) calls one per script line with the line's processed
-// token list, token 0 being the command word. Handlers that can make the script wait return milliseconds.
-// One source file per command family: flow, variables, system, image, text, button, audio, animation.
+// Command handlers. The dispatcher (commands/CommandTable.h) calls one per script line with the line's
+// processed token list, token 0 being the command word. Handlers that can make the script wait return
+// milliseconds. One source file per command family: flow, variables, system, image, text, button, audio,
+// animation.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "entities/EntityOps.h"
+#include "services/VariablesStore.h"
 
 namespace qle::CmdHandlers {
 
@@ -21,10 +25,11 @@ void ExecuteTimerEnd(const Tokens& tokens);
 // Variables
 void ExecuteVar(const Tokens& tokens);
 void ExecuteVarIf(const Tokens& tokens);
-// The value of a variable, or "_VALUE_DOES_NOT_EXIST".
-std::wstring getVariableValue(const std::wstring& name);
-// The token with its first resolvable {{name}} reference replaced by the value.
-std::wstring ExpandVariables(const std::wstring& token);
+// Lookups live in the variable store below the entities; the commands use them under these names.
+using variables::ExpandVariables;
+using variables::getVariableValue;
+// Hands the store the sources it cannot reach itself (script variables, textbox texts).
+void installVariableSources();
 
 // System
 void ExecuteEndGame(const Tokens& tokens);
@@ -105,7 +110,7 @@ int ExecuteRGB(const Tokens& tokens, bool sync);
 int ExecuteShaderEffect(const Tokens& tokens, bool sync);
 void ExecuteCameraReset(const Tokens& tokens);
 
-// Logs once per command that its handler is not available in this build yet.
-void logNotImplemented(const wchar_t* command);
+// Logs once per command that its handler is not available in this build yet (entities/EntityOps.h).
+using qle::logNotImplemented;
 
 } // namespace qle::CmdHandlers

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "commands/CmdHandlers.h"
+#include "commands/CommandTable.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
@@ -185,6 +186,25 @@ void ExecuteTimerEnd(const Tokens& tokens) {
     timers.erase(std::remove_if(timers.begin(), timers.end(),
                                 [&](const NovelTimer& t) { return t.name == tokens[1]; }),
                  timers.end());
+}
+
+void registerFlowCommands(CommandTable& table) {
+    table.insert(
+        table.end(),
+        {
+            {&NovelCommands::jump, 340, [](CommandContext& c) { c.result.jumpLine = ExecuteJump(c.tokens); }},
+            {&NovelCommands::script, 350, [](CommandContext& c) { ExecuteScript(c.tokens, CALLED_SCRIPT); }},
+            {&NovelCommands::keyTrigger, 360, [](CommandContext& c) { ExecuteKeyTrigger(c.tokens); }},
+            {&NovelCommands::wait, 370,
+             [](CommandContext& c) {
+                 c.result.duration = ExecuteWait(c.tokens);
+                 if (c.result.duration != -1) c.result.sync = true;
+             }},
+            {&NovelCommands::timer, 640, [](CommandContext& c) { ExecuteTimer(c.tokens); }},
+            {&NovelCommands::timerEnd, 650, [](CommandContext& c) { ExecuteTimerEnd(c.tokens); }},
+            // A bookmark only marks a jump target; it is asked last so that it never hides another command.
+            {&NovelCommands::bookmark, 750, [](CommandContext&) {}},
+        });
 }
 
 } // namespace qle::CmdHandlers

@@ -5,7 +5,9 @@
 #include <SFML/Graphics/Texture.hpp>
 
 #include "commands/CmdHandlers.h"
+#include "commands/CommandTable.h"
 #include "commands/CmdHandlersImage.h"
+#include "entities/EntityOps.h"
 #include "entities/EntityRegistry.h"
 #include "entities/Sprite.h"
 #include "platform/Clock.h"
@@ -83,7 +85,7 @@ sSprite* reuseSprite(const EntityPtr& e, const std::wstring& imageFile, int32_t 
     e->setColour(e->isHidden() ? sf::Color::White : sf::Color(c.r, c.g, c.b, 255));
     state->setScale(1.f, 1.f);
     state->setRotation(0.f);
-    CmdHandlers::ExecuteLayer({L"layer", e->getName(), std::to_wstring(entityLayer)}, -1);
+    setEntityLayer(e->getName(), entityLayer, -1);
     e->setLayer(entityLayer);
     return state;
 }
@@ -166,17 +168,11 @@ void ExecuteClear(const Tokens&) {
 }
 
 void ExecuteLayer(const Tokens& tokens, int previousLayer) {
-    if (tokens.size() < 3 || !NHelper::isNumber({tokens[2]}, true)) return;
-    EntityPtr e = getEntityWithName(tokens[1], true);
-    if (!e) {
-        NHelper::OutputDebugStringN(L"ERROR. [ExecuteLayer] ENTITY DOES NOT EXIST:%s \n", tokens[1].c_str());
+    // isNumber accepts only what fits in 32 bits, so the conversion below cannot fail.
+    int32_t layer = 0;
+    if (tokens.size() < 3 || !NHelper::isNumber({tokens[2]}, true) || !NHelper::toInt(tokens[2], layer))
         return;
-    }
-    int32_t newLayer = 0;
-    if (!NHelper::toInt(tokens[2], newLayer)) return;
-    const int32_t oldLayer = previousLayer == -1 ? e->getLayer() : previousLayer;
-    e->setLayer(newLayer);
-    moveEntityBetweenLayers(e, oldLayer, newLayer);
+    setEntityLayer(tokens[1], layer, previousLayer);
 }
 
 void ExecuteImage(const Tokens& tokens) {
@@ -213,6 +209,19 @@ void ExecuteInverse(const Tokens& tokens) {
     if (!flipped) return;
     copy.setTexture(flipped);
     *state = copy;
+}
+
+void registerImageCommands(CommandTable& table) {
+    table.insert(table.end(),
+                 {
+                     {&NovelCommands::bg, 10, [](CommandContext& c) { ExecuteBg(c.tokens); }},
+                     {&NovelCommands::cg, 20, [](CommandContext& c) { ExecuteCG(c.tokens); }},
+                     {&NovelCommands::remove, 30, [](CommandContext& c) { ExecuteRemove(c.tokens); }},
+                     {&NovelCommands::clear, 40, [](CommandContext& c) { ExecuteClear(c.tokens); }},
+                     {&NovelCommands::layer, 500, [](CommandContext& c) { ExecuteLayer(c.tokens, -1); }},
+                     {&NovelCommands::image, 510, [](CommandContext& c) { ExecuteImage(c.tokens); }},
+                     {&NovelCommands::inverse, 530, [](CommandContext& c) { ExecuteInverse(c.tokens); }},
+                 });
 }
 
 } // namespace CmdHandlers

@@ -2,6 +2,7 @@
 // message boxes, mouse cursor, clear colour, placeholder pictures.
 // Until the entity and media subsystems arrive these handlers only report that they are not available.
 #include "commands/CmdHandlers.h"
+#include "commands/CommandTable.h"
 
 namespace qle::CmdHandlers {
 
@@ -43,6 +44,22 @@ void ExecuteClearRGB(const Tokens&) {
 
 void ExecuteCreateDummyCG(const Tokens&) {
     logNotImplemented(L"createDummyCG");
+}
+
+void registerSystemCommands(CommandTable& table) {
+    table.insert(
+        table.end(),
+        {
+            {&NovelCommands::dialog, 630, [](CommandContext& c) { ExecuteDialog(c.tokens); }},
+            {&NovelCommands::open, 660, [](CommandContext& c) { ExecuteOpen(c.tokens); }},
+            {&NovelCommands::endGame, 670, [](CommandContext& c) { ExecuteEndGame(c.tokens); }},
+            {&NovelCommands::clearRGB, 680, [](CommandContext& c) { ExecuteClearRGB(c.tokens); }},
+            {&NovelCommands::quickSave, 690, [](CommandContext& c) { ExecuteQuickSave(c.tokens); }},
+            {&NovelCommands::quickLoad, 700, [](CommandContext& c) { ExecuteQuickLoad(c.tokens); }},
+            {&NovelCommands::savedataPage, 710, [](CommandContext& c) { ExecuteSavedataPage(c.tokens); }},
+            {&NovelCommands::mouseCursor, 720, [](CommandContext& c) { ExecuteMouseCursor(c.tokens); }},
+            {&NovelCommands::createDummyCG, 740, [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); }},
+        });
 }
 
 } // namespace qle::CmdHandlers

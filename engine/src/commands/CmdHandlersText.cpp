@@ -3,6 +3,7 @@
 #include <SFML/Graphics/Font.hpp>
 
 #include "commands/CmdHandlers.h"
+#include "commands/CommandTable.h"
 #include "commands/TextCommands.h"
 #include "entities/Backlog.h"
 #include "entities/EntityRegistry.h"
@@ -258,6 +259,66 @@ void ExecuteBacklogConfig(const Tokens& t) {
 void ExecuteBacklogReset(const Tokens&) {
     if (!Services::SysVars()->gameMode) return;
     if (NBacklog* backlog = backlogEntity()) backlog->clear();
+}
+
+namespace {
+
+// The inline text command: text name x y layer font size [maxChars] [noCamera-word] text...
+void runInlineText(const Tokens& t) {
+    size_t i = 7;
+    int maxChars = -1;
+    bool camera = true;
+    int32_t number = 0;
+    if (NHelper::isNumber({t[7]}, true) && NHelper::toInt(t[7], number)) {
+        maxChars = number < 0 ? -1 : number;
+        i = 8;
+    }
+    if (i < t.size() && t[i] == Services::pNCommands->getScriptString(L"CmdOptions_noCamera")) {
+        camera = false;
+        ++i;
+    }
+    if (i >= t.size()) {
+        NHelper::OutputDebugStringN(L"WARNING. [ParseTokens] text command without text: '%s' \n",
+                                    t[1].c_str());
+        return;
+    }
+    std::wstring text = t[i];
+    const bool closingQuote = !text.empty() && text.back() == L'\'';
+    if (!text.empty() && text[0] == L'\'') text.erase(0, 1);
+    if (closingQuote && !text.empty()) text.pop_back();
+    for (size_t j = i + 1; j < t.size(); ++j)
+        text += L' ' + t[j];
+    InitTextarea(
+        {L"text", t[1], t[2], t[3], t[4], L"0", L"0", t[5], t[6], L"0", L"1", L"1", L"1", L"false", text},
+        camera);
+    SetTextboxMaxChars(t[1], maxChars);
+}
+
+} // namespace
+
+void registerTextCommands(CommandTable& table) {
+    table.insert(
+        table.end(),
+        {
+            {&NovelCommands::textLine, 120,
+             [](CommandContext& c) {
+                 ExecuteLine(c.tokens, c.line, true);
+                 c.parser.setTextBlock(true);
+             }},
+            {&NovelCommands::textLineContinued, 130,
+             [](CommandContext& c) {
+                 ExecuteLine(c.tokens, c.line, false);
+                 c.parser.setTextBlock(true);
+             }},
+            {&NovelCommands::tilde, 140, [](CommandContext& c) { ExecuteTilde(c.line); }},
+            {&NovelCommands::textbox, 150, [](CommandContext& c) { ExecuteTextarea(c.tokens); }},
+            {&NovelCommands::useTextbox, 160, [](CommandContext& c) { ExecuteUseTextbox(c.tokens); }},
+            {&NovelCommands::textAutoWait, 260, [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); }},
+            {&NovelCommands::textProgress, 290, [](CommandContext& c) { ExecuteTextProgress(c.tokens); }},
+            {&NovelCommands::text, 310, [](CommandContext& c) { runInlineText(c.tokens); }},
+            {&NovelCommands::backlogConfig, 320, [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); }},
+            {&NovelCommands::backlogReset, 330, [](CommandContext& c) { ExecuteBacklogReset(c.tokens); }},
+        });
 }
 
 } // namespace qle::CmdHandlers

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "commands/CmdHandlers.h"
+#include "commands/CommandTable.h"
 #include "commands/Variables.h"
 #include "script/NParser.h"
 #include "services/Services.h"
@@ -216,6 +217,14 @@ void ExecuteVarIf(const Tokens& t) {
     const std::shared_ptr<Parser> parser = Services::CurParser();
     if (parser && parser->getState() != PARSE_CONT) parser->ReadScript(-1);
     NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVarIf] condition false: continue cur script. \n");
+}
+
+void registerVariableCommands(CommandTable& table) {
+    table.insert(table.end(),
+                 {
+                     {&NovelCommands::var, 610, [](CommandContext& c) { ExecuteVar(c.tokens); }},
+                     {&NovelCommands::ifCmd, 620, [](CommandContext& c) { ExecuteVarIf(c.tokens); }},
+                 });
 }
 
 } // namespace qle::CmdHandlers

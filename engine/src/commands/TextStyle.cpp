@@ -4,6 +4,7 @@
 #include <SFML/Graphics/Font.hpp>
 
 #include "commands/CmdHandlers.h"
+#include "commands/CommandTable.h"
 #include "commands/TextCommands.h"
 #include "entities/EntityRegistry.h"
 #include "resources/ResourcePool.h"
@@ -177,6 +178,25 @@ void ExecuteTextboxSkin(const Tokens& t) {
 void ExecuteTextWaitIcon(const Tokens& t) {
     size_t v = 0;
     if (sTextbox* s = styleTarget(t, v)) s->loadWaitIcon(t[v]);
+}
+
+void registerTextStyleCommands(CommandTable& table) {
+    table.insert(
+        table.end(),
+        {
+            {&NovelCommands::textFont, 170, [](CommandContext& c) { ExecuteTextFont(c.tokens); }},
+            {&NovelCommands::textSize, 180, [](CommandContext& c) { ExecuteTextSize(c.tokens); }},
+            {&NovelCommands::textLineSize, 190, [](CommandContext& c) { ExecuteTextLineSize(c.tokens); }},
+            {&NovelCommands::textColour, 200, [](CommandContext& c) { ExecuteTextColour(c.tokens); }},
+            {&NovelCommands::textSpeed, 210, [](CommandContext& c) { ExecuteTextSpeed(c.tokens); }},
+            {&NovelCommands::textBold, 220, [](CommandContext& c) { ExecuteTextBold(c.tokens); }},
+            {&NovelCommands::textShadow, 230, [](CommandContext& c) { ExecuteTextShadow(c.tokens); }},
+            {&NovelCommands::textWordWrap, 240, [](CommandContext& c) { ExecuteTextWordWrap(c.tokens); }},
+            {&NovelCommands::textDir, 250, [](CommandContext& c) { ExecuteTextDir(c.tokens); }},
+            {&NovelCommands::textboxSkin, 270, [](CommandContext& c) { ExecuteTextboxSkin(c.tokens); }},
+            {&NovelCommands::textWaitIcon, 280, [](CommandContext& c) { ExecuteTextWaitIcon(c.tokens); }},
+            {&NovelCommands::textAlignment, 300, [](CommandContext& c) { ExecuteTextAlignment(c.tokens); }},
+        });
 }
 
 } // namespace qle::CmdHandlers

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commands/CmdHandlers.h"
 #include "entities/EntityDraw.h"
-#include "services/Services.h"
+#include "entities/EntityOps.h"
 #include "entities/TextboxAccess.h"
+#include "services/Services.h"
+#include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -36,8 +37,8 @@ void resumeParserAfterClose() {
 }
 
 std::wstring speakerName() {
-    const std::wstring name = CmdHandlers::getVariableValue(L"backlogName");
-    return name == L"_VALUE_DOES_NOT_EXIST" ? std::wstring() : name;
+    const std::wstring name = variables::getVariableValue(L"backlogName");
+    return name == variables::kMissing ? std::wstring() : name;
 }
 
 } // namespace
@@ -223,12 +224,18 @@ void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& t
     }
     const std::wstring hover = touched.empty() ? normal : touched;
     voiceImages = {normal, hover, hover};
-    const std::wstring layerText = std::to_wstring((box ? box->getLayer() : 0) + 1);
+    ButtonRecord button;
+    button.images.assign(voiceImages.begin(), voiceImages.end());
+    button.x = -1;
+    button.y = -1;
+    button.layer = (box ? box->getLayer() : 0) + 1;
+    button.action = L"backlogVoiceReplay";
+    button.isSysButton = true;
     for (int32_t i = 0; i < displayLines / 2; ++i) {
         const std::wstring index = std::to_wstring(i);
-        CmdHandlers::ExecuteButton({L"button", L"backlog_btn" + index, voiceImages[0], voiceImages[1],
-                                    voiceImages[2], L"-1", L"-1", layerText, L"backlogVoiceReplay", index},
-                                   true, std::wstring());
+        button.name = L"backlog_btn" + index;
+        button.operands = {index};
+        createButton(button);
     }
 }
 

@@ -5,7 +5,7 @@
 
 namespace qle {
 
-// Queues the layer command for the entity so that the registry's layer lists follow a layer change that
+// Queues a layer change for the entity so that the registry's layer lists follow a layer change that
 // the editor undid by moving back.
 void postLayerChange(const std::wstring& entityName, int32_t newLayer, int32_t previousLayer);
 

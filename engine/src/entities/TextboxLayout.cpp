@@ -2,8 +2,8 @@
 // as displayed (variables, maximum characters). Layout runs once per pushed text, never per frame.
 #include <SFML/Graphics/Font.hpp>
 
-#include "commands/CmdHandlers.h"
 #include "entities/Textbox.h"
+#include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -158,8 +158,7 @@ bool substituteVariables(std::wstring& text) {
     while ((pos = text.find(L"{{", pos)) != std::wstring::npos) {
         const size_t end = text.find(L"}}", pos + 2);
         if (end == std::wstring::npos) return false;
-        const std::wstring value =
-            CmdHandlers::getVariableValue(trimmed(text.substr(pos + 2, end - pos - 2)));
+        const std::wstring value = variables::getVariableValue(trimmed(text.substr(pos + 2, end - pos - 2)));
         text.replace(pos, end + 2 - pos, value);
         pos += value.size();
     }
@@ -178,7 +177,7 @@ void substituteColumnVariables(sTextbox& s) {
         const size_t close = column.find(L"}}", start + 2);
         if (close == std::wstring::npos) continue;
         const std::wstring value =
-            CmdHandlers::getVariableValue(trimmed(column.substr(start + 2, close - start - 2)));
+            variables::getVariableValue(trimmed(column.substr(start + 2, close - start - 2)));
         layoutVertical(s, column.substr(0, start) + value + column.substr(close + 2), false,
                        static_cast<int>(b));
     }

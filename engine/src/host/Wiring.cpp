@@ -1,5 +1,6 @@
 #include "host/Wiring.h"
 
+#include "commands/CommandTable.h"
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "play/Play.h"
@@ -14,6 +15,9 @@ void wireEngine() {
     if (wired) return;
     wired = true;
     installLogContext();
+    // The parser hands each line to the command table; the variables store reads script variables and
+    // text-box texts through the commands.
+    CmdHandlers::installCommandTable();
     ResourcePool::setContextActivator([] { ActivateRenderWindow(); });
     Services::refreshScene = &play::refreshSceneAt;
 }

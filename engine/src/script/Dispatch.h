@@ -1,5 +1,6 @@
 #pragma once
-// The dispatch table: which command a processed line belongs to, asked in a fixed order.
+// The seam between the parser and the commands: the parser hands every processed line to a dispatcher that
+// the command layer installs at start-up, so the script layer never sees a handler.
 #include <string>
 
 #include "script/Parser.h"
@@ -13,9 +14,16 @@ struct DispatchResult {
     int jumpLine = 0;      // a jump moved to this bookmark line of the same script
 };
 
-// Runs the first command whose test accepts tokens. Prefix commands claim every line whose first token
-// starts with their word, so the order matters (alphaFadein before alpha, for example).
-DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens,
-                            bool sync);
+struct LineDispatcher {
+    // Runs the first command that accepts tokens; sync is the line's synchronous prefix.
+    DispatchResult (*dispatch)(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens,
+                               bool sync) = nullptr;
+    // The text-line handler for lines inside a text block (newLine = the line opens a new paragraph).
+    void (*textLine)(const Parser::Tokens& tokens, const std::wstring& line, bool newLine) = nullptr;
+};
+
+// Until a dispatcher is installed no command accepts a line and text-block lines are dropped.
+void installLineDispatcher(const LineDispatcher& dispatcher);
+const LineDispatcher& lineDispatcher();
 
 } // namespace qle

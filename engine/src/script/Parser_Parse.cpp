@@ -2,12 +2,12 @@
 // synchronous prefix, and the dispatch of the line to the first command that accepts it.
 #include <cassert>
 
-#include "commands/CmdHandlers.h"
 #include "platform/Clock.h"
 #include "script/Dispatch.h"
 #include "script/NovelCommands.h"
 #include "script/Parser.h"
 #include "services/Services.h"
+#include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -36,7 +36,7 @@ Parser::Tokens joinQuotesAndExpand(Parser::Tokens& tokens) {
             if (token.find(L"{{") == std::wstring::npos)
                 out.push_back(std::move(token));
             else
-                out.push_back(CmdHandlers::ExpandVariables(token));
+                out.push_back(variables::ExpandVariables(token));
             continue;
         }
         std::wstring& joined = out.back();
@@ -63,12 +63,14 @@ bool cutComment(std::wstring& line) {
 
 bool Parser::textBlockLine(const std::wstring& line, const Tokens& tokens) {
     if (!textBlock()) return false;
+    const auto textLine = lineDispatcher().textLine;
+    if (!textLine) return true;
     if (startsWith(line, L"\""))
-        CmdHandlers::ExecuteLine(tokens, line, true);
+        textLine(tokens, line, true);
     else if (startsWith(line, L"-\""))
-        CmdHandlers::ExecuteLine(tokens, line, false);
+        textLine(tokens, line, false);
     else if (line.size() >= 2)
-        CmdHandlers::ExecuteLine(tokens, L"-\"" + line, false);
+        textLine(tokens, L"-\"" + line, false);
     return true;
 }
 
@@ -125,7 +127,9 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
     Tokens saved;
     if (triggered) saved.swap(curlineTokens);
     curlineTokens = tokens; // the command tests of the vocabulary look at the processed line
-    const DispatchResult result = dispatchLine(*this, *line, tokens, sync);
+    DispatchResult result;
+    result.sync = sync;
+    if (const auto dispatch = lineDispatcher().dispatch) result = dispatch(*this, *line, tokens, sync);
     if (triggered) curlineTokens.swap(saved);
 
     if (result.jumpLine != 0) return result.jumpLine;

@@ -1,14 +1,12 @@
-// The variable store's persistent side: global variables in global0.xml, save-slot information read by
-// name, and the random generator behind `var x = random n`.
+// The variable store: lookups by name, {{name}} expansion, save-slot information and the random generator.
 #include <chrono>
 #include <mutex>
 #include <random>
 
 #include <pugixml.hpp>
 
-#include "commands/Variables.h"
-#include "script/GlobalData.h"
 #include "services/Services.h"
+#include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
 namespace qle::variables {
@@ -28,7 +26,43 @@ std::mt19937& generator() {
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
+
+VariableSources g_sources; // empty until the command layer installs them
 } // namespace
+
+void installVariableSources(const VariableSources& sources) {
+    g_sources = sources;
+}
+
+std::wstring getVariableValue(const std::wstring& name) {
+    const NovelState* vars = Services::SysVars();
+    if (vars && startsWith(name, L"vn_slotPageNum")) return std::to_wstring(vars->saveSlotPage + 1);
+    if (vars && startsWith(name, L"vn_saveinfo")) return saveSlotInfo(name);
+    std::wstring value;
+    if (startsWith(name, L"_") && g_sources.scriptVariable && g_sources.scriptVariable(name, value))
+        return value;
+    if (vars) {
+        if (g_sources.textboxText && g_sources.textboxText(name, value)) return value;
+        const auto found = vars->variables.find(name);
+        if (found != vars->variables.end()) return found->second;
+    }
+    NHelper::OutputDebugStringN(L"[getVariableValue] WARNING: value:'%s' DOES NOT EXIST \n", name.c_str());
+    return kMissing;
+}
+
+std::wstring ExpandVariables(const std::wstring& token) {
+    size_t a = token.find(L"{{");
+    size_t b = token.find(L"}}");
+    while (a != std::wstring::npos && b != std::wstring::npos) {
+        if (b >= a + 2) {
+            const std::wstring value = getVariableValue(token.substr(a + 2, b - a - 2));
+            if (value != kMissing) return token.substr(0, a) + value + token.substr(b + 2);
+        }
+        a = token.find(L"{{", a + 1);
+        b = token.find(L"}}", b + 1);
+    }
+    return token;
+}
 
 int32_t drawRandom() {
     std::uniform_int_distribution<int32_t> range(0, 32767);
@@ -37,22 +71,6 @@ int32_t drawRandom() {
 
 void seedRandom(uint32_t seed) {
     generator().seed(seed);
-}
-
-bool saveGlobalVariables() {
-    const NovelState* vars = Services::SysVars();
-    if (!vars) return false;
-    pugi::xml_document doc;
-    GlobalData::load(doc); // a missing file starts an empty document
-    doc.remove_child("GlobalVars");
-    pugi::xml_node globals = doc.append_child("GlobalVars");
-    for (const auto& [name, value] : vars->variables) {
-        if (name.size() < 2 || name[0] != L'*') continue;
-        pugi::xml_node var = globals.append_child("var");
-        var.append_attribute("var_name").set_value(NHelper::ws2s(name).c_str());
-        var.append_attribute("var_val").set_value(NHelper::ws2s(value).c_str());
-    }
-    return GlobalData::save(doc);
 }
 
 std::wstring saveSlotInfo(const std::wstring& name) {

@@ -1,0 +1,38 @@
+#include "entities/EntityOps.h"
+
+#include <set>
+
+#include "entities/EntityRegistry.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+void setEntityLayer(const std::wstring& name, int32_t layer, int32_t previousLayer) {
+    EntityPtr e = getEntityWithName(name, true);
+    if (!e) {
+        NHelper::OutputDebugStringN(L"ERROR. [ExecuteLayer] ENTITY DOES NOT EXIST:%s \n", name.c_str());
+        return;
+    }
+    const int32_t oldLayer = previousLayer == -1 ? e->getLayer() : previousLayer;
+    e->setLayer(layer);
+    moveEntityBetweenLayers(e, oldLayer, layer);
+}
+
+void createButton(const ButtonRecord&) {
+    logNotImplemented(L"button");
+}
+
+void logNotImplemented(const wchar_t* feature) {
+    // Once per feature: a script full of dialogue must not bury everything else in the log.
+    static std::set<std::wstring> reported;
+    if (!reported.insert(feature).second) return;
+    std::wstring script;
+    int32_t line = 0;
+    if (!Services::ParserLines().position(script, line)) line = 0;
+    NHelper::OutputDebugStringN(
+        L"WARNING. [CmdHandlers] command '%s' is not implemented yet. script-name:%s curline:%i \n", feature,
+        script.c_str(), line);
+}
+
+} // namespace qle
