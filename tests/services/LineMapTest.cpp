@@ -43,8 +43,13 @@ TEST_F(LineMapTest, EditModeKeysByTheMainLineAndTrimKeepsTheCurrentLine) {
     EXPECT_EQ(map.current(), 90);
 
     setMainLine(7); // the editor moved back
-    EXPECT_EQ(map.current(true), 71) << "the entry of line 7 itself stays";
+    EXPECT_EQ(map.currentAtLine(), 71) << "reading the value at a line erases nothing";
+    EXPECT_EQ(keys(map), (std::vector<int>{3, 7, 9}));
+    map.trim();
+    EXPECT_EQ(map.current(), 71) << "the entry of line 7 itself stays";
     EXPECT_EQ(keys(map), (std::vector<int>{3, 7}));
+    setMainLine(2);
+    EXPECT_EQ(map.currentAtLine(), -1) << "before the first entry the default is in force";
 
     map.eraseFrom(3);
     EXPECT_TRUE(map.empty());

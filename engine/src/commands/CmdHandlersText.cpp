@@ -59,7 +59,7 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
 void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
     const DialogueText d = parseDialogue(line, newLine);
     NovelState& vars = *Services::SysVars();
-    const std::wstring boxName = vars.curUseTextareaName.current(true);
+    const std::wstring boxName = vars.curUseTextareaName.currentAtLine();
     EntityPtr e = getEntityWithName(boxName, true);
     if (!e || e->getNType() != NTYPE_TEXTBOX) {
         NHelper::OutputDebugStringN(L"\nERROR. (ExecuteLine) entity:'%s' does not exist or not a textbox  \n",
@@ -71,7 +71,7 @@ void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
     if (NBacklog* backlog = backlogEntity())
         backlog->pushNewLine(displayTextFor(d.text, box.getCurrentTextState().maxChars), newLine);
     if (!vars.gameMode) return;
-    if (d.forceWait || (vars.textAutoWait.current(true) && !d.noWait)) {
+    if (d.forceWait || (vars.textAutoWait.currentAtLine() && !d.noWait)) {
         if (auto parser = Services::CurParser()) parser->setState(PARSE_FIN);
     }
 }
@@ -253,7 +253,7 @@ void ExecuteBacklogConfig(const Tokens& t) {
     vars.backlogTextareaName.set(t[1], false);
     makeBacklogScrollbar(*backlog, t);
     backlog->setVoiceButtons(t.size() > 6 ? t[6] : std::wstring(), t.size() > 7 ? t[7] : std::wstring());
-    if (vars.curUseTextareaName.current(true) == t[1]) vars.curUseTextareaName.set(L"", false);
+    if (vars.curUseTextareaName.currentAtLine() == t[1]) vars.curUseTextareaName.set(L"", false);
 }
 
 void ExecuteBacklogReset(const Tokens&) {

@@ -44,10 +44,10 @@ std::wstring speakerName() {
 } // namespace
 
 NTextbox* NBacklog::attach(const wchar_t* caller) {
-    if (const TextboxPtr& box = m_pNTextbox.current(true)) return box.get();
+    if (const TextboxPtr& box = m_pNTextbox.currentAtLine()) return box.get();
     NovelState* vars = Services::SysVars();
     if (!vars) return nullptr;
-    const auto found = vars->entities.m_nameReferences.find(vars->backlogTextareaName.current(true));
+    const auto found = vars->entities.m_nameReferences.find(vars->backlogTextareaName.currentAtLine());
     if (found == vars->entities.m_nameReferences.end() || !isTextboxType(found->second)) {
         if (caller)
             NHelper::OutputDebugStringN(
@@ -274,7 +274,7 @@ void NBacklog::Update() {
 }
 
 void NBacklog::Draw(int line) {
-    const TextboxPtr& box = m_pNTextbox.current(true);
+    const TextboxPtr& box = m_pNTextbox.currentAtLine();
     if (!box) return;
     if (box.use_count() == 1) {
         NHelper::OutputDebugStringN(L"\nERROR. (NBacklog::Draw) m_pNTextbox.use_count() == 1. releasing \n");

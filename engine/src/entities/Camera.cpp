@@ -32,7 +32,8 @@ sSprite* NCamera::getCurActiveEntity() {
 
 sSprite* NCamera::pushNewCameraState(int line) {
     if (!inGameMode()) m_CameraStates.eraseFrom(line);
-    const sSprite copy = m_CameraStates.current(true);
+    m_CameraStates.trim();
+    const sSprite copy = m_CameraStates.current();
     m_CameraStates.set(copy, true); // keyed like every other state history
 
     return getCurActiveEntity();

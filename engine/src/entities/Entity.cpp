@@ -30,8 +30,9 @@ void NEntity::Update() {
     if (!linemap::hasMainParser()) return; // nothing is trimmed and no tween runs without a main parser
     const int32_t line = mainLine();
     if (!inGameMode()) {
-        const int32_t before = layer.current(false);
-        const int32_t after = layer.current(true);
+        const int32_t before = layer.current();
+        layer.trim();
+        const int32_t after = layer.current();
         // The editor moved back past a layer change: let the registry's layer lists follow, outside the
         // entity walk that is running now.
         if (before != after) postLayerChange(name, after, before);

@@ -43,11 +43,11 @@ public:
     NType getNType() const { return nType; }
     void setNType(NType type) { nType = type; }
     std::wstring getName() const { return name; }
-    int32_t getLayer() { return layer.current(true); }
+    int32_t getLayer() const { return layer.currentAtLine(); }
     void setLayer(int32_t n) { layer.set(n, false); }
     bool isInCamera() const { return incamera; }
     void setInCamera(bool b) { incamera = b; }
-    bool isHidden() { return hidden.current(true); }
+    bool isHidden() const { return hidden.currentAtLine(); }
     void setHidden(bool b) { hidden.set(b, false); }
 
     void addTween(const Tween& tween);

@@ -32,7 +32,7 @@ void setSystemCursorVisible(bool visible) {
 void drawMouseCursor(NovelState& state) {
     NSprite* cursor = state.entities.pMouseCursor.get();
     sSprite* s = nullptr;
-    if (!state.mouseCursorImage.current(true).empty() && cursor && Services::pRenderWindow) {
+    if (!state.mouseCursorImage.currentAtLine().empty() && cursor && Services::pRenderWindow) {
         cursor->m_SpriteStates.trim();
         s = cursor->m_SpriteStates.latest();
         if (s && !s->m_pTexture) s = nullptr;

@@ -18,7 +18,7 @@ int32_t currentLine() {
 
 std::wstring backlogTextboxName() {
     NovelState* state = Services::SysVars();
-    return state ? state->backlogTextareaName.current(true) : std::wstring();
+    return state ? state->backlogTextareaName.currentAtLine() : std::wstring();
 }
 
 bool isBacklogTextbox(const EntityPtr& e, const std::wstring& backlogName) {

@@ -52,7 +52,8 @@ sSprite* NSprite::pushNewState(int line) {
         const int32_t from = Services::ParserLines().currentType() == CALLED_SCRIPT ? line + 1 : line;
         m_SpriteStates.eraseFrom(from);
     }
-    const sSprite copy = m_SpriteStates.current(true);
+    m_SpriteStates.trim();
+    const sSprite copy = m_SpriteStates.current();
     m_SpriteStates.set(copy, true);
     m_SpriteStates.trim();
     return m_SpriteStates.latest();

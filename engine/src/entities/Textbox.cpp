@@ -67,7 +67,8 @@ sTextbox* NTextbox::pushNewTextState(int line) {
     if (!inGameMode()) {
         if (Services::ParserLines().currentType() == MAIN_SCRIPT) m_TextStates.eraseFrom(line);
     }
-    const sTextbox copy = m_TextStates.current(true);
+    m_TextStates.trim();
+    const sTextbox copy = m_TextStates.current();
     sTextbox* s = m_TextStates.set(copy, true);
     if (!s) s = &m_TextStates.setAt(line, copy);
     return s;

@@ -53,7 +53,7 @@ bool Parser::HasParserAbove() const {
 }
 
 bool Parser::textBlock() {
-    return textBlockFlags.current(true);
+    return textBlockFlags.currentAtLine();
 }
 void Parser::setTextBlock(bool inBlock) {
     textBlockFlags.set(inBlock, false);

@@ -2,6 +2,7 @@
 // A value history keyed by main-script line. In edit mode every value is stored under the line that set it,
 // so moving the editor back to an earlier line can trim what later lines did; in game mode keys simply grow.
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -41,11 +42,15 @@ public:
     // Stores value under an explicit line (used by state pushes that know their line).
     T& setAt(int32_t line, const T& value) { return m_map[line] = value; }
 
-    const T& current(bool trimFirst = false) {
-        if (trimFirst) trim();
-        return m_map.empty() ? m_default : m_map.rbegin()->second;
-    }
+    // The newest entry, whatever line set it.
     const T& current() const { return m_map.empty() ? m_default : m_map.rbegin()->second; }
+    // The value in force at the main parser's line: in edit mode entries of later lines are passed over (not
+    // erased; trim() erases them). In game mode the newest entry.
+    const T& currentAtLine() const {
+        if (!linemap::editMode() || !linemap::hasMainParser()) return current();
+        const auto after = m_map.upper_bound(linemap::mainParserLine());
+        return after == m_map.begin() ? m_default : std::prev(after)->second;
+    }
     T* latest() { return m_map.empty() ? nullptr : &m_map.rbegin()->second; }
 
     // Edit mode only: drop entries set by lines after the current one (the current line's entry stays).
