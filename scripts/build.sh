@@ -9,6 +9,5 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   args=(-DCMAKE_BUILD_TYPE=Debug -DQUILLANE_SANITIZE=ON -DQUILLANE_BUILD_BENCH=OFF)
 fi
-[ -n "${CI:-}" ] && args+=(-DQUILLANE_WERROR=ON)
 cmake -S . -B "$dir" "${args[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

@@ -23,7 +23,7 @@ private:
 };
 
 void writeFile(const fs::path& file, const std::string& content); // creates parent folders
-std::string readFile(const fs::path& file);                         // "" when missing
+std::string readFile(const fs::path& file);                       // "" when missing
 
 struct ProcessResult {
     int exitCode = -1; // -1 when it did not exit normally (signal or timeout)

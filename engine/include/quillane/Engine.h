@@ -14,10 +14,11 @@ using QlInstance = void*;
 QL_EXPORT void SetupBugTrapExceptionHandler();
 QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow parent, int width, int height,
                                             const wchar_t* title, const wchar_t* initialScript,
-                                            const wchar_t* scriptText, const wchar_t* usage, uint8_t windowMode);
+                                            const wchar_t* scriptText, const wchar_t* usage,
+                                            uint8_t windowMode);
 QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t* title,
-                                 const wchar_t* initialScript, const wchar_t* scriptText, const wchar_t* usage,
-                                 uint8_t windowMode);
+                                 const wchar_t* initialScript, const wchar_t* scriptText,
+                                 const wchar_t* usage, uint8_t windowMode);
 QL_EXPORT void UpdateRenderWindow();
 QL_EXPORT void DestroyRenderWindow();
 QL_EXPORT bool getGameOver();
