@@ -99,7 +99,7 @@ void update() {
 
 void draw() {
     qle::Services::pRenderTexture->clear();
-    qle::drawLayeredEntities();
+    qle::drawLayeredEntities(*qle::Services::pRenderTexture);
 }
 
 bool haveDisplay(benchmark::State& state) {
@@ -136,8 +136,12 @@ void runUpdateAndDrawCalls(benchmark::State& state, bool offScreen) {
     state.SetComplexityN(state.range(0));
 }
 
-void BM_UpdateAndDrawCalls(benchmark::State& state) { runUpdateAndDrawCalls(state, false); }
-void BM_UpdateAndDrawCallsNoFill(benchmark::State& state) { runUpdateAndDrawCalls(state, true); }
+void BM_UpdateAndDrawCalls(benchmark::State& state) {
+    runUpdateAndDrawCalls(state, false);
+}
+void BM_UpdateAndDrawCallsNoFill(benchmark::State& state) {
+    runUpdateAndDrawCalls(state, true);
+}
 
 void BM_WholeFrameWithDriver(benchmark::State& state) {
     if (!haveDisplay(state)) return;

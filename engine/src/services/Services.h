@@ -61,7 +61,7 @@ public:
     static void UpdateEngine(bool render, bool handleInput);
     static void HandleEvents();
     static void UpdateEntities();
-    static void DrawEntities();
+    static void DrawEntities(sf::RenderTarget& target);
     static void ApplyTextreadMethod();
     // Keyboard and mouse handling of one input event.
     static void UpdateMouse(const sf::Event& event);
@@ -93,8 +93,6 @@ void UpdateKeyboard(const sf::Event& event);
 
 // Makes the window's OpenGL context current, retrying a failed activation up to ten times.
 bool ActivateRenderWindow();
-// The render texture when it exists, otherwise the window; all scene drawing goes here.
-sf::RenderTarget& GetRenderTarget();
 
 // The viewport that shows a width x height picture as large as possible on a desktop of the given size
 // without changing its aspect ratio, centred (bars left and right, or top and bottom).

@@ -169,7 +169,11 @@ void drawFrame(NovelState& state) {
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
     if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
-    Services::DrawEntities();
+    // The scene goes into the off-screen texture when there is one, else straight into the window.
+    sf::RenderTarget& scene = Services::pRenderTexture
+                                  ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
+                                  : *Services::pRenderWindow;
+    Services::DrawEntities(scene);
     if (Services::pRenderTexture) {
         Services::pRenderTexture->display();
         Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
@@ -289,8 +293,8 @@ void Services::UpdateEntities() {
     }
 }
 
-void Services::DrawEntities() {
-    drawLayeredEntities();
+void Services::DrawEntities(sf::RenderTarget& target) {
+    drawLayeredEntities(target);
 }
 
 void BuryEntities() {

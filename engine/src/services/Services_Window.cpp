@@ -118,11 +118,6 @@ bool ActivateRenderWindow() {
     return false;
 }
 
-sf::RenderTarget& GetRenderTarget() {
-    if (Services::pRenderTexture) return *Services::pRenderTexture;
-    return *Services::pRenderWindow;
-}
-
 void Services::SetWindowMode(uint8_t mode, int width, int height) {
     if (pRenderWindow) {
         const sf::Vector2f viewSize = pRenderWindow->getView().getSize();
