@@ -100,7 +100,7 @@ void update() {
 
 void draw() {
     qle::Services::pRenderTexture->clear();
-    qle::drawLayeredEntities();
+    qle::drawLayeredEntities(*qle::Services::pRenderTexture);
 }
 
 bool haveDisplay(benchmark::State& state) {

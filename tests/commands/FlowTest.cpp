@@ -13,7 +13,7 @@ namespace {
 // Stands in for a playing movie: a movie wait needs an entity that can end it.
 struct MovieStandIn : qle::NEntity {
     MovieStandIn() : qle::NEntity(qle::NTYPE_MOVIE, L"movie", 0) {}
-    void Draw(int) override {}
+    void Draw(sf::RenderTarget&, int) override {}
 };
 } // namespace
 

@@ -1,7 +1,9 @@
 #pragma once
 // A small engine set up for entity tests: a temporary game folder (Config.xml, command file, solid-colour
-// test images), an optional window with its off-screen render texture, a novel state and a main parser
-// whose line the test moves. Each test runs in its own process, so the engine statics start fresh.
+// test images), an optional window with the engine's off-screen render texture, a novel state and a main
+// parser whose line the test moves. frame() draws the scene into a texture of the test's own, read back
+// with copyToImage: no X server round trip, nothing to wait for. Each test runs in its own process, so the
+// engine statics start fresh.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -97,6 +99,8 @@ public:
             qle::Services::pRenderWindow->setPosition(sf::Vector2i(0, 0));
             qle::Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
             qle::Services::pRenderTexture->create(W, H);
+            m_scene = std::make_unique<sf::RenderTexture>();
+            m_scene->create(W, H);
         }
         qle::play::resetFrameLoop(); // frame accounting of an earlier test in this process
         qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
@@ -107,6 +111,7 @@ public:
         qle::Services::ClearNovelStates();
         qle::Services::SetParserStack(nullptr);
         qle::Services::pNCommands.reset();
+        m_scene.reset();
         qle::Services::pRenderTexture.reset();
         qle::Services::pRenderWindow.reset();
     }
@@ -121,20 +126,24 @@ public:
     qle::NovelState& state() { return *qle::Services::SysVars(); }
     qle::Entities& registry() { return qle::Services::Entities(); }
 
-    // One frame of entity work: updates, then the scene drawn into the render texture.
+    // One frame of entity work: updates, then the scene drawn into the test's texture.
     void frame() {
         qle::updateLayeredEntities();
         qle::updateCameraEntity();
-        if (!qle::Services::pRenderTexture) return;
-        qle::Services::pRenderTexture->clear(sf::Color::Black);
-        qle::drawLayeredEntities();
-        qle::Services::pRenderTexture->display();
+        if (!m_scene) return;
+        m_scene->clear(sf::Color::Black);
+        qle::drawLayeredEntities(*m_scene);
+        m_scene->display();
     }
-    sf::Image scene() { return qle::Services::pRenderTexture->getTexture().copyToImage(); }
+    // What the last frame() drew.
+    sf::Image scene() { return m_scene->getTexture().copyToImage(); }
+    // What the engine's own frame loop (Services::UpdateEngine) drew last: its off-screen render texture.
+    sf::Image engineScene() { return qle::Services::pRenderTexture->getTexture().copyToImage(); }
 
 private:
     qltest::TempDir m_dir;
     qltest::ScopedCwd m_cwd;
+    std::unique_ptr<sf::RenderTexture> m_scene;
 };
 
 } // namespace enttest
@@ -145,7 +154,7 @@ namespace enttest {
 class FakeEntity : public qle::NEntity {
 public:
     FakeEntity(qle::NType type, const std::wstring& entityName) : qle::NEntity(type, entityName, 0) {}
-    void Draw(int) override {}
+    void Draw(sf::RenderTarget&, int) override {}
     qle::sSprite* pushNewState(int) override {
         ++pushes;
         return &state;

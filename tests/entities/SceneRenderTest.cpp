@@ -1,20 +1,13 @@
-// Whole frames through the engine loop on a real window: a script puts a background and character images
-// on the screen; pixels read back from the window show layer order, re-use, mirroring, a tween and the
-// camera.
+// Whole frames: a script puts a background and character images on the screen through the engine loop and
+// the pixels the real window shows are read back (layer order, re-use, mirroring, a tween); the camera is
+// checked on the scene drawn into the test's own texture.
 #include "EntityTestSupport.h"
-
-#include <SFML/Window/Event.hpp>
-
-#include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "play/Play.h"
 #include "commands/CmdHandlers.h"
 
 // After the SFML headers: Xlib defines None.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "../host/X11Probe.h"
 
 using namespace qle;
 using namespace enttest;
@@ -28,7 +21,6 @@ const sf::Color kGray(80, 80, 80), kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(2
 sf::Image grabWindow(Display* display) {
     sf::Image out;
     out.create(TestEngine::W, TestEngine::H, sf::Color::Transparent);
-    XSync(display, False);
     const auto window = static_cast<::Window>(Services::pRenderWindow->getSystemHandle());
     XImage* image = XGetImage(display, window, 0, 0, TestEngine::W, TestEngine::H, AllPlanes, ZPixmap);
     if (!image) return out;
@@ -43,61 +35,20 @@ sf::Image grabWindow(Display* display) {
     return out;
 }
 
-bool samePixels(const sf::Image& a, const sf::Image& b) {
-    const size_t bytes = size_t(TestEngine::W) * TestEngine::H * 4;
-    return std::equal(a.getPixelsPtr(), a.getPixelsPtr() + bytes, b.getPixelsPtr());
-}
-
-// The engine's frame travels over its own X connection, which this probe cannot synchronise with; on a busy
-// machine the server may not have shown it yet. Reads until two reads 20 ms apart agree (at most ~2 s), so
-// the result does not depend on what the test expects to see.
-sf::Image readWindowFromX() {
-    // Polling flushes the engine's own X connection, so the presented frame is on its way to the server.
-    sf::Event event;
-    while (Services::pRenderWindow->pollEvent(event)) {
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return sf::Image();
-    sf::Image last = grabWindow(display);
-    for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        sf::Image next = grabWindow(display);
-        const bool settled = samePixels(last, next);
-        last = std::move(next);
-        if (settled) break;
-    }
-    XCloseDisplay(display);
-    return last;
-}
-
-// A frame presented before the server has mapped the window is lost: wait until it is viewable.
-void waitUntilViewable() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return;
-    const auto window = static_cast<::Window>(Services::pRenderWindow->getSystemHandle());
-    for (int i = 0; i < 300; ++i) {
-        sf::Event event;
-        while (Services::pRenderWindow->pollEvent(event)) {
-        }
-        XWindowAttributes attr{};
-        XGetWindowAttributes(display, window, &attr);
-        if (attr.map_state == IsViewable) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    XCloseDisplay(display);
-}
-
 // Engine frames until one is drawn and presented (the loop draws at most one frame per 14 ms of the
-// engine clock, and never on the first call of a second), then the window's pixels.
-sf::Image frameAndReadWindow(ManualClock& clock) {
-    waitUntilViewable();
+// engine clock, and never on the first call of a second), then the window's pixels. A frame presented
+// before the server has mapped the window would be lost: the round trip first makes sure it is mapped.
+sf::Image frameAndReadWindow(qltest::X11Probe& x, ManualClock& clock) {
+    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
     const int64_t presented = qle::play::frameStats().framesPresented;
     for (int tries = 0; tries < 3 && qle::play::frameStats().framesPresented == presented; ++tries) {
         clock.now += 15;
         qle::play::UpdateEngine(true, false);
     }
     EXPECT_GT(qle::play::frameStats().framesPresented, presented) << "no frame was presented";
-    return readWindowFromX();
+    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
+    return grabWindow(x.display());
+#include "play/Play.h"
 }
 
 void runScript(const std::wstring& text) {
@@ -127,6 +78,8 @@ TEST(SceneRender, ScriptedSceneWithReuseMirrorAndTween) {
     qltest::PrivateDisplay display;
     REQUIRE_DISPLAY();
     TestEngine engine(true);
+    qltest::X11Probe x;
+    ASSERT_TRUE(x.ok());
     ManualClock clock;
     engine.image("bg.png", TestEngine::W, TestEngine::H, kGray);
     engine.image("red.png", 40, 30, kRed);
@@ -148,7 +101,7 @@ TEST(SceneRender, ScriptedSceneWithReuseMirrorAndTween) {
     move.setLoopCount(-1);
     named(L"left")->addTween(move);
 
-    const sf::Image start = frameAndReadWindow(clock);
+    const sf::Image start = frameAndReadWindow(x, clock);
     expectPixels(start,
                  {{5, 5, kGray, "background"},
                   {210, 75, kRed, "left (layer 2) over right (layer 1)"},
@@ -157,7 +110,7 @@ TEST(SceneRender, ScriptedSceneWithReuseMirrorAndTween) {
                  "start");
 
     clock.now += 1000;
-    const sf::Image end = frameAndReadWindow(clock);
+    const sf::Image end = frameAndReadWindow(x, clock);
     expectPixels(end,
                  {{5, 5, kGray, "background"},
                   {210, 75, kMagenta, "left half of the mirrored image, uncovered"},
@@ -169,22 +122,22 @@ TEST(SceneRender, ScriptedSceneWithReuseMirrorAndTween) {
 }
 
 TEST(SceneRender, CameraMovesOnlyInCameraEntities) {
-    qltest::PrivateDisplay display;
     REQUIRE_DISPLAY();
     TestEngine engine(true);
-    ManualClock clock;
     engine.image("red.png", 40, 30, kRed);
     engine.image("green.png", 40, 30, kGreen);
     CmdHandlers::ExecuteCG({L"cg", L"inside", L"red.png", L"20", L"20", L"1"});
     CmdHandlers::ExecuteCG({L"cg", L"outside", L"green.png", L"20", L"120", L"1", L"noCam"});
-    const sf::Image before = frameAndReadWindow(clock);
+    engine.frame();
+    const sf::Image before = engine.scene();
     expectPixels(before, {{25, 25, kRed, "in-camera image"}, {25, 125, kGreen, "image outside the camera"}},
                  "before");
 
     sf::Transformable* cam = getTransformable(std::static_pointer_cast<NEntity>(engine.registry().pCamera));
     ASSERT_NE(cam, nullptr);
     cam->move(50, 0);
-    const sf::Image after = frameAndReadWindow(clock);
+    engine.frame();
+    const sf::Image after = engine.scene();
     expectPixels(after,
                  {{25, 25, sf::Color::Black, "in-camera image moved away"},
                   {75, 25, kRed, "in-camera image 50 px further right"},

@@ -16,13 +16,13 @@ namespace {
 const sf::Color kIconGreen(0, 255, 0);
 const sf::IntRect kBox(20, 150, 280, 60);
 
-// Runs engine frames over ms of the engine clock, then returns the drawn scene.
-sf::Image advance(ManualClock& clock, int ms) {
+// Runs engine frames over ms of the engine clock, then returns the scene the last one drew.
+sf::Image advance(TestEngine& engine, ManualClock& clock, int ms) {
     for (int passed = 0; passed < ms; passed += 15) {
         clock.now += 15;
         qle::play::UpdateEngine(true, false);
     }
-    return Services::pRenderTexture->getTexture().copyToImage();
+    return engine.engineScene();
 }
 
 bool contains(const sf::IntRect& outer, const sf::IntRect& inner) {
@@ -77,14 +77,14 @@ TEST(TextboxScene, ThreeDialogueLinesFlowInsideTheBox) {
         SCOPED_TRACE(NHelper::ws2s(line));
         const std::wstring lastLine =
             line.substr(line.rfind(L'\n') == std::wstring::npos ? 0 : line.rfind(L'\n') + 1);
-        const sf::Image early = advance(clock, 90); // about 4 of the letters at 20 ms each
+        const sf::Image early = advance(engine, clock, 90); // about 4 of the letters at 20 ms each
         const sf::IntRect partial = litArea(early, wholeScene());
         ASSERT_GT(partial.width, 0) << "the flow has begun";
         EXPECT_LT(partial.left + partial.width, textRight(line.substr(0, 8)))
             << "only the first letters so far";
         EXPECT_EQ(countColour(early, kIconGreen), 0) << "no wait icon while the text flows";
 
-        const sf::Image done = advance(clock, 20 * int(line.size()) + 60);
+        const sf::Image done = advance(engine, clock, 20 * int(line.size()) + 60);
         const sf::IntRect all = litArea(done, wholeScene());
         EXPECT_TRUE(contains(kBox, all)) << "text and icon stay inside the box: lit " << all.left << ","
                                          << all.top << " " << all.width << "x" << all.height;

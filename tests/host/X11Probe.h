@@ -1,6 +1,9 @@
 #pragma once
 // Looks at real X11 windows from a test: find by title, size, pixels, and the window manager's close request.
-// Include after any SFML header (Xlib's None macro).
+// Include after any other SFML header (Xlib's None macro).
+#include <SFML/Window/Window.hpp>
+
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -54,6 +57,19 @@ public:
         const auto value = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
         XDestroyImage(image);
         return value;
+    }
+
+    // An engine window of this process presents its frames over the graphics library's own X connection,
+    // which the probe's connection does not see. A round trip on that connection (the display of the
+    // window's current OpenGL context) returns once the server has handled everything sent before it: the
+    // window's mapping, the presented frame. Pixels read after it are the frame's, without waiting and
+    // reading again. False when the window has no context to activate.
+    static bool syncWithWindow(sf::Window& window) {
+        if (!window.setActive(true)) return false;
+        ::Display* own = glXGetCurrentDisplay();
+        if (!own) return false;
+        XSync(own, False);
+        return true;
     }
 
     // What a window manager sends when the player clicks the close button.

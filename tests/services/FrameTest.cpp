@@ -2,6 +2,8 @@
 // answers and the main-thread task queue.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,15 @@ void runFrames(ManualClock& clock, int updates) {
         qle::play::UpdateEngine(true, true);
         ++clock.now;
     }
+}
+
+// Updates until the next frame has been presented, then waits until the X server has shown it.
+void presentFrame(ManualClock& clock) {
+    const int64_t presented = qle::play::frameStats().framesPresented;
+    for (int i = 0; i < 100 && qle::play::frameStats().framesPresented == presented; ++i)
+        runFrames(clock, 1);
+    EXPECT_GT(qle::play::frameStats().framesPresented, presented) << "no frame was presented";
+    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
 }
 
 TEST(Frame, PacingCapsDrawnFramesWhileUpdatesRunEveryCall) {
@@ -73,21 +84,25 @@ TEST(Frame, WindowShowsTheClearColour) {
     ASSERT_TRUE(x.ok());
     const Window w = Services::pRenderWindow->getSystemHandle();
 
-    runFrames(clock, 20);
+    presentFrame(clock);
     EXPECT_EQ(x.pixel(w, 160, 120), 0x000000u) << "default clear colour is opaque black";
 
-    // The picture reaches the X server through the graphics library's own connection: give it a few frames.
     Services::SysVars()->clearColour.set(sf::Color(200, 40, 10), false);
-    for (int i = 0; i < 100 && x.pixel(w, 160, 120) != 0xC8280Au; ++i)
-        runFrames(clock, 15);
+    presentFrame(clock);
     for (const auto& [px, py] : {std::pair{0, 0}, {160, 120}, {319, 239}})
         EXPECT_EQ(x.pixel(w, px, py), 0xC8280Au) << px << "," << py;
 }
 
 struct CloseCase {
+    const char* name; // the test name's last part
     const char* settings;
     const char* logLine;
 };
+
+// Test names and failure messages show the case's name, not the bytes of its pointers.
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FrameClose : public ::testing::TestWithParam<CloseCase> {};
 
@@ -108,10 +123,12 @@ TEST_P(FrameClose, ClosingTheWindowEndsTheGameWithoutAMessageBoxScript) {
     EXPECT_NE(qltest::readFile(game.dir() / "debug.txt").find(GetParam().logLine), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(MessageBoxScript, FrameClose,
-                         ::testing::Values(CloseCase{"", "\nWARNING: MSG SCRIPT NOT SET: GAME END\n"},
-                                           CloseCase{"MsgboxScript=\"absent.txt\"",
-                                                     "\nERROR: MSG SCRIPT DOES NOT EXIST: GAME END\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    MessageBoxScript, FrameClose,
+    ::testing::Values(CloseCase{"NotSet", "", "\nWARNING: MSG SCRIPT NOT SET: GAME END\n"},
+                      CloseCase{"Missing", "MsgboxScript=\"absent.txt\"",
+                                "\nERROR: MSG SCRIPT DOES NOT EXIST: GAME END\n"}),
+    [](const ::testing::TestParamInfo<CloseCase>& p) { return std::string(p.param.name); });
 
 TEST(Frame, EndGameAnswerEndsTheGameOnlyOnYes) {
     const std::pair<const wchar_t*, bool> answers[] = {

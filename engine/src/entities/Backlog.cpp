@@ -273,7 +273,7 @@ void NBacklog::Update() {
     NEntity::Update();
 }
 
-void NBacklog::Draw(int line) {
+void NBacklog::Draw(sf::RenderTarget& target, int line) {
     const TextboxPtr& box = m_pNTextbox.currentAtLine();
     if (!box) return;
     if (box.use_count() == 1) {
@@ -282,9 +282,9 @@ void NBacklog::Draw(int line) {
         return;
     }
     sTextbox& s = box->getCurrentTextState();
-    if (sSprite* skin = s.getSkin(); skin && skin->getTexture()) DrawEntity(*skin, *box);
-    if (scrollbar) scrollbar->Draw(line);
-    if (!m_page.empty()) drawTextState(pageState, *box, pageState.textShadow > 0);
+    if (sSprite* skin = s.getSkin(); skin && skin->getTexture()) DrawEntity(target, *skin, *box);
+    if (scrollbar) scrollbar->Draw(target, line);
+    if (!m_page.empty()) drawTextState(target, pageState, *box, pageState.textShadow > 0);
 }
 
 NBacklog* backlogEntity() {
@@ -299,9 +299,9 @@ void updateBacklogEntity() {
         vars->entities.pBacklog->Update();
 }
 
-void drawBacklogInPlaceOf(NTextbox& box) {
+void drawBacklogInPlaceOf(sf::RenderTarget& target, NTextbox& box) {
     NBacklog* backlog = backlogShownNow() ? backlogEntity() : nullptr;
-    if (backlog && backlog->attachedTextbox() == &box) backlog->Draw(mainLine());
+    if (backlog && backlog->attachedTextbox() == &box) backlog->Draw(target, mainLine());
 }
 
 void scrollShownBacklog(bool down) {

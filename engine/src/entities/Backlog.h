@@ -35,7 +35,7 @@ public:
     void clear();
 
     void Update() override;
-    void Draw(int mainLine) override;
+    void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override { return 0; }
 
     // The whole backlog text, lines joined with line feeds (builds a copy: for saves and tests).
@@ -70,6 +70,6 @@ NBacklog* backlogEntity();
 // The frame's backlog update (attaching its box, emptying it in edit mode).
 void updateBacklogEntity();
 // Draws the backlog in place of its text box while the backlog is shown.
-void drawBacklogInPlaceOf(NTextbox& box);
+void drawBacklogInPlaceOf(sf::RenderTarget& target, NTextbox& box);
 
 } // namespace qle

@@ -10,7 +10,7 @@ public:
     NCamera();
 
     void Update() override;
-    void Draw(int) override {}
+    void Draw(sf::RenderTarget&, int) override {}
     sSprite* getCurActiveEntity() override;
     sSprite* pushNewCameraState(int line);
 

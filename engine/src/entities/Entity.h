@@ -15,8 +15,9 @@
 #include "entities/Tween.h"
 
 namespace sf {
+class RenderTarget;
 class Transformable;
-}
+} // namespace sf
 
 namespace qle {
 
@@ -34,7 +35,8 @@ public:
     virtual ~NEntity() = default;
 
     virtual void Update();
-    virtual void Draw(int mainLine) = 0;
+    // Draws the entity into target (the scene texture, the window, or a test's own texture).
+    virtual void Draw(sf::RenderTarget& target, int mainLine) = 0;
     virtual int32_t getCreatedLine() { return -1; }
     virtual sSprite* getCurActiveEntity() { return nullptr; }
     virtual sSprite* pushNewState(int /*line*/) { return nullptr; }

@@ -1,8 +1,7 @@
 #include "entities/EntityDraw.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
-#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
@@ -10,11 +9,6 @@
 #include "services/Services.h"
 
 namespace qle {
-
-sf::RenderTarget* sceneRenderTarget() {
-    if (Services::pRenderTexture) return Services::pRenderTexture.get();
-    return Services::pRenderWindow.get();
-}
 
 std::map<std::wstring, std::shared_ptr<sf::Shader>>& shaderPool() {
     static std::map<std::wstring, std::shared_ptr<sf::Shader>> pool;
@@ -46,9 +40,7 @@ sf::RenderStates entityRenderStates(NEntity& entity, const sf::Texture* texture)
 
 } // namespace
 
-void DrawEntity(const sf::Sprite& sprite, NEntity& entity) {
-    sf::RenderTarget* target = sceneRenderTarget();
-    if (!target) return;
+void DrawEntity(sf::RenderTarget& target, const sf::Sprite& sprite, NEntity& entity) {
     const sf::RenderStates states = entityRenderStates(entity, sprite.getTexture());
     const NovelState* state = Services::SysVars();
     if (state && state->boundingBoxDisplay) {
@@ -62,9 +54,9 @@ void DrawEntity(const sf::Sprite& sprite, NEntity& entity) {
         box.setOutlineThickness(-4.f);
         sf::RenderStates boxStates = states;
         boxStates.shader = nullptr;
-        target->draw(box, boxStates);
+        target.draw(box, boxStates);
     }
-    target->draw(sprite, states);
+    target.draw(sprite, states);
 }
 
 } // namespace qle

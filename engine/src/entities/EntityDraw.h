@@ -15,12 +15,9 @@ namespace qle {
 
 class NEntity;
 
-// Where the scene is drawn: the off-screen render texture when it exists, else the window (null if neither).
-sf::RenderTarget* sceneRenderTarget();
-
 // Fragment shaders by name, filled by the shader command.
 std::map<std::wstring, std::shared_ptr<sf::Shader>>& shaderPool();
 
-void DrawEntity(const sf::Sprite& sprite, NEntity& entity);
+void DrawEntity(sf::RenderTarget& target, const sf::Sprite& sprite, NEntity& entity);
 
 } // namespace qle

@@ -29,7 +29,7 @@ void setSystemCursorVisible(bool visible) {
     shown = visible;
 }
 
-void drawMouseCursor(NovelState& state) {
+void drawMouseCursor(sf::RenderTarget& target, NovelState& state) {
     NSprite* cursor = state.entities.pMouseCursor.get();
     sSprite* s = nullptr;
     if (!state.mouseCursorImage.currentAtLine().empty() && cursor && Services::pRenderWindow) {
@@ -48,7 +48,7 @@ void drawMouseCursor(NovelState& state) {
     s->setPosition(mouse.x - static_cast<float>(rect.width / 2),
                    mouse.y - static_cast<float>(rect.height / 2));
     cursor->Update();
-    cursor->Draw(linemap::mainParserLine());
+    cursor->Draw(target, linemap::mainParserLine());
 }
 
 } // namespace
@@ -65,7 +65,7 @@ void updateCameraEntity() {
     if (auto& camera = Services::Entities().pCamera) camera->Update();
 }
 
-void drawLayeredEntities() {
+void drawLayeredEntities(sf::RenderTarget& target) {
     NovelState* state = Services::SysVars();
     if (!state) return;
     const int line = linemap::mainParserLine();
@@ -74,13 +74,13 @@ void drawLayeredEntities() {
         for (auto& e : list) {
             if (e->isHidden()) continue;
             if (screenshot && !shownInScreenshot(*e)) continue;
-            e->Draw(line);
+            e->Draw(target, line);
         }
     }
     if (state->editorCG) {
-        if (sSprite* s = state->editorCG->getCurActiveEntity()) DrawEntity(*s, *state->editorCG);
+        if (sSprite* s = state->editorCG->getCurActiveEntity()) DrawEntity(target, *s, *state->editorCG);
     }
-    drawMouseCursor(*state);
+    drawMouseCursor(target, *state);
 }
 
 void buryHiddenEntities() {

@@ -1,13 +1,18 @@
 #pragma once
 // The per-frame passes over the entity registry that the engine loop runs.
+namespace sf {
+class RenderTarget;
+}
+
 namespace qle {
 
 // Update of every registered entity, layers ascending and each layer in order.
 void updateLayeredEntities();
 // The camera, which is not in the layer lists.
 void updateCameraEntity();
-// Draws the scene: visible entities in layer order, the editor's CG, then the custom mouse cursor.
-void drawLayeredEntities();
+// Draws the scene into target: visible entities in layer order, the editor's CG, then the custom mouse
+// cursor (placed at the mouse position in the window).
+void drawLayeredEntities(sf::RenderTarget& target);
 // Game mode, after drawing: drops the entities that have become hidden (a fade-out ended).
 void buryHiddenEntities();
 

@@ -25,11 +25,11 @@ void NSprite::Update() {
     NEntity::Update();
 }
 
-void NSprite::Draw(int) {
+void NSprite::Draw(sf::RenderTarget& target, int) {
     sSprite* s = getCurActiveEntity();
     if (!s) return;
     s->animationStep();
-    DrawEntity(*s, *this);
+    DrawEntity(target, *s, *this);
 }
 
 int32_t NSprite::getCreatedLine() {

@@ -66,7 +66,7 @@ public:
     NSprite(NType type, const std::wstring& entityName, int32_t entityLayer);
 
     void Update() override;
-    void Draw(int mainLine) override;
+    void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override;
     sSprite* getCurActiveEntity() override { return getCurrentSprite(); }
     sSprite* pushNewState(int line) override;

@@ -73,7 +73,7 @@ std::wstring displayTextFor(std::wstring text, int32_t maxChars);
 
 // The text draw service: bounding box, vertical letters, alignment and line size, shadow. revealed >= 0
 // limits vertical text to the letters with running index <= revealed.
-void drawTextState(sTextbox& s, NEntity& entity, bool shadow, int revealed = -1);
+void drawTextState(sf::RenderTarget& target, sTextbox& s, NEntity& entity, bool shadow, int revealed = -1);
 
 class NTextbox : public NEntity {
 public:
@@ -96,15 +96,15 @@ public:
     void stopFlow();
 
     void Update() override;
-    void Draw(int mainLine) override;
+    void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override;
 
     LineMap<sTextbox> m_TextStates;
 
 private:
-    void drawFullText(sTextbox& s);
-    void drawFlowText(sTextbox& s);
-    void drawWaitIcon(sTextbox& s, const std::wstring& shown);
+    void drawFullText(sf::RenderTarget& target, sTextbox& s);
+    void drawFlowText(sf::RenderTarget& target, sTextbox& s);
+    void drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::wstring& shown);
     bool waitIconWanted(const std::wstring& shown);
 
     bool flowTimerReset = false;

@@ -3,8 +3,6 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
-#include <SFML/Graphics/RenderWindow.hpp>
 
 #include "entities/Backlog.h"
 #include "entities/Camera.h"
@@ -107,23 +105,22 @@ void drawLines(sf::RenderTarget& target, sTextbox& s, bool shadow, const sf::Ren
 
 } // namespace
 
-void drawTextState(sTextbox& s, NEntity& entity, bool shadow, int revealed) {
-    sf::RenderTarget* target = sceneRenderTarget();
-    if (!target || !s.hasFont()) return;
+void drawTextState(sf::RenderTarget& target, sTextbox& s, NEntity& entity, bool shadow, int revealed) {
+    if (!s.hasFont()) return;
     const sf::RenderStates states = cameraStates(entity);
     const NovelState* vars = Services::SysVars();
-    if (vars && vars->boundingBoxDisplay) drawBoundingBox(*target, s, states);
+    if (vars && vars->boundingBoxDisplay) drawBoundingBox(target, s, states);
     if (s.textVertical)
-        drawVertical(*target, s, shadow, revealed, states);
+        drawVertical(target, s, shadow, revealed, states);
     else if (s.textLineSize == -1 && s.textAlignment == 0)
-        drawShadowed(*target, s, s.shadowColour, shadow, states);
+        drawShadowed(target, s, s.shadowColour, shadow, states);
     else
-        drawLines(*target, s, shadow, states);
+        drawLines(target, s, shadow, states);
 }
 
-void NTextbox::Draw(int) {
+void NTextbox::Draw(sf::RenderTarget& target, int) {
     if (nType == NTYPE_BACKLOG_TEXTBOX) {
-        drawBacklogInPlaceOf(*this); // draws only while the backlog is shown
+        drawBacklogInPlaceOf(target, *this); // draws only while the backlog is shown
         return;
     }
     sTextbox& s = getCurrentTextState();
@@ -131,14 +128,14 @@ void NTextbox::Draw(int) {
     if (sSprite* skin = s.getSkin(); skin && skin->getTexture()) {
         const sf::Color c = skin->getColor();
         skin->setColor(sf::Color(c.r, c.g, c.b, s.getFillColor().a));
-        DrawEntity(*skin, *this);
+        DrawEntity(target, *skin, *this);
     }
     // While the script is still reading this frame, the box keeps showing what it showed last.
     if (parserState() == PARSE_CONT) {
         if (!lastState.hasFont()) return;
         flowState = lastState;
         flowState.setString(prepareDisplayText(flowState));
-        drawTextState(flowState, *this, flowState.textShadow > 0);
+        drawTextState(target, flowState, *this, flowState.textShadow > 0);
         return;
     }
     lastState = s;
@@ -147,23 +144,23 @@ void NTextbox::Draw(int) {
         vars && ((!vars->tweenAnimationDisplay && !vars->gameMode) || vars->textReadMethod == 2);
     const int32_t systemSpeed = vars ? vars->sysTextSpeed : 0;
     if ((s.textSpeed == -1 && systemSpeed <= 0) || s.textSpeed == 0 || !flowActive || skip)
-        drawFullText(s);
+        drawFullText(target, s);
     else if (s.textSpeed == -1 || s.textSpeed > 0)
-        drawFlowText(s);
+        drawFlowText(target, s);
     else
         platform::debugOutput("\nERROR: INVALID MS_PER_LETTER \n");
 }
 
-void NTextbox::drawFullText(sTextbox& s) {
+void NTextbox::drawFullText(sf::RenderTarget& target, sTextbox& s) {
     flowActive = false;
     flowState = s;
     const std::wstring shown = prepareDisplayText(flowState);
     flowState.setString(shown);
-    drawTextState(flowState, *this, s.textShadow > 0);
-    if (waitIconWanted(shown)) drawWaitIcon(flowState, shown);
+    drawTextState(target, flowState, *this, s.textShadow > 0);
+    if (waitIconWanted(shown)) drawWaitIcon(target, flowState, shown);
 }
 
-void NTextbox::drawFlowText(sTextbox& s) {
+void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
     if (flowTimerReset) {
         NHelper::OutputDebugStringN(L"[NTextbox::DrawFlowText] FLOW TIMER RESET \n");
         flowStart = platform::nowMs();
@@ -187,7 +184,7 @@ void NTextbox::drawFlowText(sTextbox& s) {
         NHelper::OutputDebugStringN(L"TEXT FLOW FINISHED. passedTime:%fms \n", static_cast<double>(elapsed));
     }
     flowState.setString(shown.substr(0, static_cast<size_t>(revealed)));
-    drawTextState(flowState, *this, flowState.textShadow > 0, revealed);
+    drawTextState(target, flowState, *this, flowState.textShadow > 0, revealed);
 }
 
 bool NTextbox::waitIconWanted(const std::wstring& shown) {
@@ -217,7 +214,7 @@ sf::Vector2f waitIconPosition(sTextbox& s, const std::wstring& shown, const sf::
 
 } // namespace
 
-void NTextbox::drawWaitIcon(sTextbox& s, const std::wstring& shown) {
+void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::wstring& shown) {
     sSprite* icon = s.waitIcon ? s.waitIcon.get() : systemWaitIcon();
     if (!icon) {
         NHelper::OutputDebugStringN(
@@ -234,11 +231,11 @@ void NTextbox::drawWaitIcon(sTextbox& s, const std::wstring& shown) {
     if (icon->hasAnimation()) {
         if (changed) icon->restartAnimation();
         icon->animationStep();
-        DrawEntity(*icon, *this);
+        DrawEntity(target, *icon, *this);
         return;
     }
     if (changed) iconShownAt = now;
-    if (((now - iconShownAt) / kBlinkMs) % 2 == 0) DrawEntity(*icon, *this);
+    if (((now - iconShownAt) / kBlinkMs) % 2 == 0) DrawEntity(target, *icon, *this);
 }
 
 sSprite* systemWaitIcon() {

@@ -155,7 +155,11 @@ void drawFrame(NovelState& state) {
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
     if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
-    DrawEntities();
+    // The scene goes into the off-screen texture when there is one, else straight into the window.
+    sf::RenderTarget& scene = Services::pRenderTexture
+                                  ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
+                                  : *Services::pRenderWindow;
+    DrawEntities(scene);
     if (Services::pRenderTexture) {
         Services::pRenderTexture->display();
         Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
@@ -270,8 +274,8 @@ void UpdateEntities() {
     }
 }
 
-void DrawEntities() {
-    drawLayeredEntities();
+void DrawEntities(sf::RenderTarget& target) {
+    drawLayeredEntities(target);
 }
 
 void BuryEntities() {

@@ -9,6 +9,7 @@
 
 namespace sf {
 class Event;
+class RenderTarget;
 } // namespace sf
 
 namespace qle::play {
@@ -17,7 +18,7 @@ namespace qle::play {
 void UpdateEngine(bool render, bool handleInput);
 void HandleEvents();
 void UpdateEntities();
-void DrawEntities();
+void DrawEntities(sf::RenderTarget& target);
 void ApplyTextreadMethod();
 // Keyboard and mouse handling of one input event.
 void UpdateMouse(const sf::Event& event);

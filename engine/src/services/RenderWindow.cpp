@@ -24,9 +24,4 @@ bool ActivateRenderWindow() {
     return false;
 }
 
-sf::RenderTarget& GetRenderTarget() {
-    if (Services::pRenderTexture) return *Services::pRenderTexture;
-    return *Services::pRenderWindow;
-}
-
 } // namespace qle

@@ -85,8 +85,6 @@ void RemoveEntities();
 
 // Makes the window's OpenGL context current, retrying a failed activation up to ten times.
 bool ActivateRenderWindow();
-// The render texture when it exists, otherwise the window; all scene drawing goes here.
-sf::RenderTarget& GetRenderTarget();
 
 // Runs every queued task now, including tasks they post (the frame's task step; tests call it directly).
 void runQueuedTasks();
