@@ -22,8 +22,8 @@ NEntity::NEntity() = default;
 NEntity::NEntity(NType type, const std::wstring& entityName, int32_t entityLayer)
     : nType(type), name(entityName) {
     layer.set(entityLayer, false);
-    if (const int type = Services::ParserLines().currentType(); type >= 0)
-        creatorParserType = static_cast<uint8_t>(type);
+    if (const int parserType = Services::ParserLines().currentType(); parserType >= 0)
+        creatorParserType = static_cast<uint8_t>(parserType);
 }
 
 void NEntity::Update() {
