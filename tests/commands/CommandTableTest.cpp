@@ -1,6 +1,7 @@
 // The command table every script line is dispatched through: each command of the vocabulary has one row,
 // and lines are offered to the rows in the engine's fixed order (a prefix command asked too early would
 // claim lines meant for a longer word).
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,17 @@ using qltest::ScriptFixture;
 
 TEST_F(ScriptFixture, CommandTableAsksEveryCommandOnceInTheFixedOrder) {
     start(L"");
-    const qle::NovelCommands& commands = *qle::Services::pNCommands;
+    const std::vector<qle::CommandDefinition>& declared = qle::declaredCommands();
     std::vector<std::wstring> order;
+    std::set<qle::CommandId> seen;
     int previous = 0;
-    for (const qle::CmdHandlers::CommandRow& row : qle::CmdHandlers::commandTable()) {
+    for (const qle::CmdHandlers::DispatchRow& row : qle::CmdHandlers::commandTable()) {
         EXPECT_LT(previous, row.priority);
         previous = row.priority;
-        const auto& command = commands.*row.command;
-        for (const auto& [word, entry] : commands.commands())
-            if (entry == command) order.push_back(word);
+        ASSERT_LT(row.command, declared.size());
+        // Two families declaring one word would share an entry, and the later row would never run.
+        EXPECT_TRUE(seen.insert(row.command).second) << qle::NHelper::ws2s(declared[row.command].word);
+        order.push_back(declared[row.command].word);
     }
     const std::vector<std::wstring> expected{L"bg",
                                              L"cg",
@@ -97,6 +100,28 @@ TEST_F(ScriptFixture, CommandTableAsksEveryCommandOnceInTheFixedOrder) {
                                              L"createDummyCG",
                                              L"bookmark"};
     EXPECT_EQ(order, expected);
-    // Every vocabulary command but continue_game (never run from a script line) has its row.
-    EXPECT_EQ(order.size() + 1, commands.commands().size());
+    // Every declared command but continue_game (never run from a script line) has its row.
+    EXPECT_EQ(order.size() + 1, declared.size());
+}
+
+// Rows reach their command by id: the vocabulary holds every declared command at its id, with the declared
+// word and limits, and nothing else.
+TEST_F(ScriptFixture, VocabularyHoldsTheDeclaredCommandsByTheirIds) {
+    start(L"");
+    const qle::NovelCommands& commands = *qle::Services::pNCommands;
+    const std::vector<qle::CommandDefinition>& declared = qle::declaredCommands();
+    EXPECT_EQ(commands.commands().size(), declared.size());
+    for (qle::CommandId id = 0; id < declared.size(); ++id) {
+        const qle::CommandDefinition& definition = declared[id];
+        const qle::NovelCommand* command = commands.command(id);
+        ASSERT_NE(command, nullptr) << id;
+        EXPECT_EQ(command->name(), definition.word);
+        EXPECT_EQ(command->minimum(), definition.minimum);
+        EXPECT_EQ(command->maximum(), definition.maximum == 0 ? definition.minimum : definition.maximum);
+        EXPECT_EQ(command->isExact(), definition.match == qle::Match::exact);
+        EXPECT_EQ(commands.commands().at(definition.word).get(), command);
+    }
+    EXPECT_EQ(commands.command(declared.size()), nullptr);
+    const qle::NovelCommand* continueGame = commands.commands().at(L"continue_game").get();
+    EXPECT_TRUE(continueGame->test({L"continue_game", L"any", L"tokens"}));
 }

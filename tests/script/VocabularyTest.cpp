@@ -16,6 +16,7 @@ struct MatchCase {
 
 TEST_F(ScriptFixture, CommandsAcceptTheirTokenCountsAndWords) {
     makeGame();
+    qle::wireEngine(); // the command families declare the vocabulary
     qle::NovelCommands commands;
     const MatchCase cases[] = {
         {L"clear", {L"clear"}, true},
@@ -55,9 +56,9 @@ TEST_F(ScriptFixture, CommandFileRenamesCommandsAndDefinesKeywords) {
              "</Keywords>");
     start(L"");
     qle::NovelCommands& commands = *qle::Services::pNCommands;
-    EXPECT_EQ(commands.wait->name(), L"pause");
-    EXPECT_EQ(commands.jump->name(), L"leap");   // the last rename wins
-    EXPECT_EQ(commands.textLine->name(), L"\""); // an empty rename is refused
+    EXPECT_EQ(commands.getCommand(L"wait")->name(), L"pause");
+    EXPECT_EQ(commands.getCommand(L"jump")->name(), L"leap"); // the last rename wins
+    EXPECT_EQ(commands.getCommand(L"\"")->name(), L"\"");     // an empty rename is refused
     EXPECT_EQ(commands.commands().count(L"nosuch"), 0u);
     EXPECT_EQ(commands.getScriptString(L"Msg_endGame"), L"Quit?");
     EXPECT_EQ(commands.getScriptString(L"Types_cg"), L"chara");
@@ -79,14 +80,37 @@ TEST_F(ScriptFixture, CommandFileRenamesCommandsAndDefinesKeywords) {
     EXPECT_NE(text.find("command file gives '\"' an empty name"), std::string::npos);
 }
 
+// The editor's reload replaces the vocabulary: dispatch and the bookmark word follow the new one.
+TEST_F(ScriptFixture, ARebuiltVocabularyDrivesDispatch) {
+    start(L"bookmark start\nmark there\n");
+    qle::Parser& parser = *main();
+    qltest::writeFile(m_dir / "Config/commands.xml",
+                      "<?xml version=\"1.0\"?>\n<ScriptStrings><Commands><c cmd=\"wait\" name=\"pause\" />"
+                      "<c cmd=\"bookmark\" name=\"mark\" /></Commands></ScriptStrings>\n");
+    qle::Services::pNCommands.reset();
+    qle::Services::pNCommands = std::make_unique<qle::NovelCommands>();
+    parser.setState(qle::PARSE_CONT);
+    std::vector<std::wstring> oldWord{L"wait"};
+    parser.ParseTokens(L"wait", oldWord, false);
+    EXPECT_EQ(parser.getState(), qle::PARSE_CONT);
+    std::vector<std::wstring> newWord{L"pause"};
+    parser.ParseTokens(L"pause", newWord, false);
+    EXPECT_EQ(parser.getState(), qle::PARSE_FIN);
+    parser.setScriptText(L"main.txt", L"bookmark start\nmark there\n", true);
+    EXPECT_EQ(parser.GotoBookmark(L"there"), 2);
+    EXPECT_EQ(parser.GotoBookmark(L"start"), -1);
+    EXPECT_NE(log().find("UNKNOWN or INVALID COMMAND:'wait'"), std::string::npos);
+}
+
 TEST_F(ScriptFixture, MissingConfigKeepsDefaultWordsAndSaysSo) {
     setenv("QUILLANE_MSGBOX", "stderr", 1);
     qltest::ScopedCwd cwd(m_dir.path());
     std::wstring shown;
     qle::platform::setMessageBoxSink([&](const std::wstring& text, const std::wstring&) { shown = text; });
+    qle::wireEngine();
     {
         qle::NovelCommands commands;
-        EXPECT_EQ(commands.wait->name(), L"wait");
+        EXPECT_EQ(commands.getCommand(L"wait")->name(), L"wait");
         EXPECT_TRUE(commands.scriptStrings().empty());
     }
     qle::platform::setMessageBoxSink({});

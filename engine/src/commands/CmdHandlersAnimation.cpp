@@ -70,36 +70,48 @@ void registerAnimationCommands(CommandTable& table) {
     table.insert(
         table.end(),
         {
-            {&NovelCommands::animation, 380, [](CommandContext& c) { ExecuteAnimation(c.tokens); }},
-            {&NovelCommands::loop, 390, [](CommandContext& c) { ExecuteLoop(c.tokens); }},
-            {&NovelCommands::loopEnd, 400, [](CommandContext& c) { ExecuteLoopEnd(c.tokens); }},
-            {&NovelCommands::move, 410,
+            {{L"animation", 5, -1, Match::exact}, 380, [](CommandContext& c) { ExecuteAnimation(c.tokens); }},
+            {{L"loop", 3, -1, Match::exact}, 390, [](CommandContext& c) { ExecuteLoop(c.tokens); }},
+            {{L"loopEnd", 2, -1, Match::exact}, 400, [](CommandContext& c) { ExecuteLoopEnd(c.tokens); }},
+            {{L"move", 4, -1, Match::prefix},
+             410,
              [](CommandContext& c) { c.result.duration = ExecuteMove(c.tokens, c.result.sync); }},
-            {&NovelCommands::fadein, 420,
+            {{L"fadein", 2, -1, Match::exact},
+             420,
              [](CommandContext& c) { c.result.duration = ExecuteFadein(c.tokens, c.result.sync); }},
-            {&NovelCommands::fadeout, 430,
+            {{L"fadeout", 2, -1, Match::exact},
+             430,
              [](CommandContext& c) { c.result.duration = ExecuteFadeout(c.tokens, c.result.sync); }},
-            {&NovelCommands::rotate, 440,
+            {{L"rotate", 3, -1, Match::prefix},
+             440,
              [](CommandContext& c) { c.result.duration = ExecuteRotate(c.tokens, c.result.sync); }},
-            {&NovelCommands::zoom, 450,
+            {{L"zoom", 3, -1, Match::prefix},
+             450,
              [](CommandContext& c) { c.result.duration = ExecuteZoom(c.tokens, c.result.sync); }},
             // Before the prefix command alpha, which would otherwise claim these words.
-            {&NovelCommands::alphaFadein, 460,
+            {{L"alphaFadein", 2, 3, Match::exact},
+             460,
              [](CommandContext& c) {
                  c.result.sync = true;
                  c.result.duration = ExecuteAlphaFade(c.tokens, true, true);
              }},
-            {&NovelCommands::alphaFadeout, 470,
+            {{L"alphaFadeout", 2, 3, Match::exact},
+             470,
              [](CommandContext& c) {
                  c.result.sync = true;
                  c.result.duration = ExecuteAlphaFade(c.tokens, true, false);
              }},
-            {&NovelCommands::alpha, 480,
+            {{L"alpha", 3, -1, Match::prefix},
+             480,
              [](CommandContext& c) { c.result.duration = ExecuteAlpha(c.tokens, c.result.sync); }},
-            {&NovelCommands::cameraReset, 490, [](CommandContext& c) { ExecuteCameraReset(c.tokens); }},
-            {&NovelCommands::rgb, 520,
+            {{L"cameraReset", 1, 0, Match::exact},
+             490,
+             [](CommandContext& c) { ExecuteCameraReset(c.tokens); }},
+            {{L"rgb", 3, -1, Match::prefix},
+             520,
              [](CommandContext& c) { c.result.duration = ExecuteRGB(c.tokens, c.result.sync); }},
-            {&NovelCommands::shaderEffect, 540,
+            {{L"shaderEffect", 3, 5, Match::exact},
+             540,
              [](CommandContext& c) { ExecuteShaderEffect(c.tokens, c.result.sync); }},
         });
 }

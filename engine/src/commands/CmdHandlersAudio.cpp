@@ -33,12 +33,14 @@ void registerAudioCommands(CommandTable& table) {
     table.insert(
         table.end(),
         {
-            {&NovelCommands::bgm, 550, [](CommandContext& c) { ExecuteMusic(c.tokens); }},
-            {&NovelCommands::soundEffect, 560, [](CommandContext& c) { ExecuteSoundEffect(c.tokens); }},
-            {&NovelCommands::voice, 570, [](CommandContext& c) { ExecuteVoice(c.tokens, true); }},
-            {&NovelCommands::bgvoice, 580, [](CommandContext& c) { ExecuteBgVoice(c.tokens); }},
-            {&NovelCommands::volume, 590, [](CommandContext& c) { ExecuteVolume(c.tokens); }},
-            {&NovelCommands::movie, 600, [](CommandContext& c) { ExecuteMovie(c.tokens); }},
+            {{L"bgm", 2, 3, Match::exact}, 550, [](CommandContext& c) { ExecuteMusic(c.tokens); }},
+            {{L"soundEffect", 3, 4, Match::exact},
+             560,
+             [](CommandContext& c) { ExecuteSoundEffect(c.tokens); }},
+            {{L"voice", 2, 4, Match::exact}, 570, [](CommandContext& c) { ExecuteVoice(c.tokens, true); }},
+            {{L"bgvoice", 3, -1, Match::exact}, 580, [](CommandContext& c) { ExecuteBgVoice(c.tokens); }},
+            {{L"volume", 3, 0, Match::exact}, 590, [](CommandContext& c) { ExecuteVolume(c.tokens); }},
+            {{L"movie", 8, -1, Match::exact}, 600, [](CommandContext& c) { ExecuteMovie(c.tokens); }},
         });
 }
 

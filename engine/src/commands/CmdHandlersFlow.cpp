@@ -192,18 +192,25 @@ void registerFlowCommands(CommandTable& table) {
     table.insert(
         table.end(),
         {
-            {&NovelCommands::jump, 340, [](CommandContext& c) { c.result.jumpLine = ExecuteJump(c.tokens); }},
-            {&NovelCommands::script, 350, [](CommandContext& c) { ExecuteScript(c.tokens, CALLED_SCRIPT); }},
-            {&NovelCommands::keyTrigger, 360, [](CommandContext& c) { ExecuteKeyTrigger(c.tokens); }},
-            {&NovelCommands::wait, 370,
+            {{L"jump", 2, -1, Match::exact},
+             340,
+             [](CommandContext& c) { c.result.jumpLine = ExecuteJump(c.tokens); }},
+            {{L"script", 2, -1, Match::exact},
+             350,
+             [](CommandContext& c) { ExecuteScript(c.tokens, CALLED_SCRIPT); }},
+            {{L"keyTrigger", 2, -1, Match::exact},
+             360,
+             [](CommandContext& c) { ExecuteKeyTrigger(c.tokens); }},
+            {{L"wait", 1, -1, Match::exact},
+             370,
              [](CommandContext& c) {
                  c.result.duration = ExecuteWait(c.tokens);
                  if (c.result.duration != -1) c.result.sync = true;
              }},
-            {&NovelCommands::timer, 640, [](CommandContext& c) { ExecuteTimer(c.tokens); }},
-            {&NovelCommands::timerEnd, 650, [](CommandContext& c) { ExecuteTimerEnd(c.tokens); }},
+            {{L"timer", 4, -1, Match::exact}, 640, [](CommandContext& c) { ExecuteTimer(c.tokens); }},
+            {{L"timerEnd", 2, -1, Match::exact}, 650, [](CommandContext& c) { ExecuteTimerEnd(c.tokens); }},
             // A bookmark only marks a jump target; it is asked last so that it never hides another command.
-            {&NovelCommands::bookmark, 750, [](CommandContext&) {}},
+            {bookmarkCommand, 750, [](CommandContext&) {}},
         });
 }
 

@@ -50,15 +50,24 @@ void registerSystemCommands(CommandTable& table) {
     table.insert(
         table.end(),
         {
-            {&NovelCommands::dialog, 630, [](CommandContext& c) { ExecuteDialog(c.tokens); }},
-            {&NovelCommands::open, 660, [](CommandContext& c) { ExecuteOpen(c.tokens); }},
-            {&NovelCommands::endGame, 670, [](CommandContext& c) { ExecuteEndGame(c.tokens); }},
-            {&NovelCommands::clearRGB, 680, [](CommandContext& c) { ExecuteClearRGB(c.tokens); }},
-            {&NovelCommands::quickSave, 690, [](CommandContext& c) { ExecuteQuickSave(c.tokens); }},
-            {&NovelCommands::quickLoad, 700, [](CommandContext& c) { ExecuteQuickLoad(c.tokens); }},
-            {&NovelCommands::savedataPage, 710, [](CommandContext& c) { ExecuteSavedataPage(c.tokens); }},
-            {&NovelCommands::mouseCursor, 720, [](CommandContext& c) { ExecuteMouseCursor(c.tokens); }},
-            {&NovelCommands::createDummyCG, 740, [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); }},
+            {{L"dialog", 3, -1, Match::exact}, 630, [](CommandContext& c) { ExecuteDialog(c.tokens); }},
+            {{L"open", 2, 0, Match::exact}, 660, [](CommandContext& c) { ExecuteOpen(c.tokens); }},
+            {{L"endGame", -1, -1, Match::exact}, 670, [](CommandContext& c) { ExecuteEndGame(c.tokens); }},
+            {{L"clearRGB", 2, 4, Match::exact}, 680, [](CommandContext& c) { ExecuteClearRGB(c.tokens); }},
+            {{L"quickSave", 1, 0, Match::exact}, 690, [](CommandContext& c) { ExecuteQuickSave(c.tokens); }},
+            {{L"quickLoad", 1, 0, Match::exact}, 700, [](CommandContext& c) { ExecuteQuickLoad(c.tokens); }},
+            {{L"savedataPage", 2, 0, Match::exact},
+             710,
+             [](CommandContext& c) { ExecuteSavedataPage(c.tokens); }},
+            {{L"mouseCursor", 2, 0, Match::exact},
+             720,
+             [](CommandContext& c) { ExecuteMouseCursor(c.tokens); }},
+            {{L"createDummyCG", 6, -1, Match::exact},
+             740,
+             [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); }},
+            // Named in the vocabulary (a game may rename it) but never run from a script line: the continue
+            // action is the input layer's.
+            {{L"continue_game", -1, -1, Match::exact}, 0, nullptr},
         });
 }
 

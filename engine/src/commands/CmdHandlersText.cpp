@@ -300,24 +300,36 @@ void registerTextCommands(CommandTable& table) {
     table.insert(
         table.end(),
         {
-            {&NovelCommands::textLine, 120,
+            {{L"\"", -1, -1, Match::prefix},
+             120,
              [](CommandContext& c) {
                  ExecuteLine(c.tokens, c.line, true);
                  c.parser.setTextBlock(true);
              }},
-            {&NovelCommands::textLineContinued, 130,
+            {{L"-\"", -1, -1, Match::prefix},
+             130,
              [](CommandContext& c) {
                  ExecuteLine(c.tokens, c.line, false);
                  c.parser.setTextBlock(true);
              }},
-            {&NovelCommands::tilde, 140, [](CommandContext& c) { ExecuteTilde(c.line); }},
-            {&NovelCommands::textbox, 150, [](CommandContext& c) { ExecuteTextarea(c.tokens); }},
-            {&NovelCommands::useTextbox, 160, [](CommandContext& c) { ExecuteUseTextbox(c.tokens); }},
-            {&NovelCommands::textAutoWait, 260, [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); }},
-            {&NovelCommands::textProgress, 290, [](CommandContext& c) { ExecuteTextProgress(c.tokens); }},
-            {&NovelCommands::text, 310, [](CommandContext& c) { runInlineText(c.tokens); }},
-            {&NovelCommands::backlogConfig, 320, [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); }},
-            {&NovelCommands::backlogReset, 330, [](CommandContext& c) { ExecuteBacklogReset(c.tokens); }},
+            {{L"~", -1, -1, Match::prefix}, 140, [](CommandContext& c) { ExecuteTilde(c.line); }},
+            {{L"textbox", 9, 10, Match::exact}, 150, [](CommandContext& c) { ExecuteTextarea(c.tokens); }},
+            {{L"useTextbox", 2, 0, Match::exact},
+             160,
+             [](CommandContext& c) { ExecuteUseTextbox(c.tokens); }},
+            {{L"textAutoWait", 2, 0, Match::exact},
+             260,
+             [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); }},
+            {{L"textProgress", 2, 0, Match::exact},
+             290,
+             [](CommandContext& c) { ExecuteTextProgress(c.tokens); }},
+            {{L"text", 8, -1, Match::exact}, 310, [](CommandContext& c) { runInlineText(c.tokens); }},
+            {{L"backlogConfig", 6, -1, Match::exact},
+             320,
+             [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); }},
+            {{L"backlogReset", 1, 0, Match::exact},
+             330,
+             [](CommandContext& c) { ExecuteBacklogReset(c.tokens); }},
         });
 }
 

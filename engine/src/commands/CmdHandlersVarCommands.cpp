@@ -222,8 +222,8 @@ void ExecuteVarIf(const Tokens& t) {
 void registerVariableCommands(CommandTable& table) {
     table.insert(table.end(),
                  {
-                     {&NovelCommands::var, 610, [](CommandContext& c) { ExecuteVar(c.tokens); }},
-                     {&NovelCommands::ifCmd, 620, [](CommandContext& c) { ExecuteVarIf(c.tokens); }},
+                     {{L"var", 4, -1, Match::exact}, 610, [](CommandContext& c) { ExecuteVar(c.tokens); }},
+                     {{L"if", 6, 9, Match::exact}, 620, [](CommandContext& c) { ExecuteVarIf(c.tokens); }},
                  });
 }
 

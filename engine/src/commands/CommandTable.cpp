@@ -9,17 +9,23 @@ namespace qle::CmdHandlers {
 
 namespace {
 
-CommandTable g_table;
+std::vector<DispatchRow> g_table;
 
-CommandTable buildTable() {
-    CommandTable table;
+// Declaration follows the families' order and their rows' order; ids are positions in that order.
+std::vector<DispatchRow> buildTable() {
+    CommandTable rows;
     for (void (*family)(CommandTable&) :
          {registerImageCommands, registerButtonCommands, registerTextCommands, registerTextStyleCommands,
           registerFlowCommands, registerAnimationCommands, registerAudioCommands, registerVariableCommands,
           registerSystemCommands})
-        family(table);
+        family(rows);
+    std::vector<DispatchRow> table;
+    for (const CommandRow& row : rows) {
+        const CommandId id = declareCommand(row.entry);
+        if (row.run) table.push_back({id, row.priority, row.run});
+    }
     std::stable_sort(table.begin(), table.end(),
-                     [](const CommandRow& a, const CommandRow& b) { return a.priority < b.priority; });
+                     [](const DispatchRow& a, const DispatchRow& b) { return a.priority < b.priority; });
     return table;
 }
 
@@ -35,7 +41,7 @@ void installCommandTable() {
     installVariableSources();
 }
 
-const CommandTable& commandTable() {
+const std::vector<DispatchRow>& commandTable() {
     return g_table;
 }
 
@@ -44,8 +50,9 @@ DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Pars
     DispatchResult result;
     result.sync = sync;
     NovelCommands& commands = *Services::pNCommands;
-    for (const CommandRow& row : g_table) {
-        if (!(commands.*row.command)->test(tokens)) continue;
+    for (const DispatchRow& row : g_table) {
+        const NovelCommand* command = commands.command(row.command);
+        if (!command || !command->test(tokens)) continue;
         result.accepted = true;
         CommandContext context{parser, line, tokens, result};
         row.run(context);

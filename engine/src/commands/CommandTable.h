@@ -1,10 +1,12 @@
 #pragma once
-// The command table: one row per dispatched command, giving the vocabulary entry whose token test decides,
-// the dispatch priority and the handler. Each family file registers its own rows; installCommandTable()
-// collects them in priority order and hands the dispatcher to the parser.
+// The command table: one row per command, giving its vocabulary entry (whose token test decides), the
+// dispatch priority and the handler. Each family file registers its own rows; installCommandTable()
+// declares their entries to the vocabulary, sorts the rows by priority and hands the dispatcher to the
+// parser. Adding a command touches its family file only.
 #include <string>
 #include <vector>
 
+#include "script/CommandDefinition.h"
 #include "script/Dispatch.h"
 #include "script/NovelCommands.h"
 
@@ -18,16 +20,29 @@ struct CommandContext {
     DispatchResult& result;
 };
 
+// One command as its family file declares it.
 struct CommandRow {
-    NovelCommands::CommandPtr NovelCommands::*command;
+    // The vocabulary entry: default word, token limits and match kind. Declared at installation; its token
+    // test decides whether the row takes a line.
+    CommandDefinition entry;
     // Lines are offered to rows in ascending priority and the first that accepts wins. Prefix commands
     // claim every line whose first token starts with their word, so a longer word sharing the prefix needs
     // a lower number (alphaFadein before alpha). Numbers step by ten to leave room.
     int priority;
+    // nullptr: a vocabulary entry only, never offered a script line (continue_game).
     void (*run)(CommandContext& context);
 };
 
+// What the family files fill.
 using CommandTable = std::vector<CommandRow>;
+
+// A row as the dispatcher walks it: the vocabulary id of its entry is resolved once, at installation, and
+// is valid in every vocabulary built since (the editor's reload included).
+struct DispatchRow {
+    CommandId command;
+    int priority;
+    void (*run)(CommandContext& context);
+};
 
 // One per family file.
 void registerImageCommands(CommandTable& table);
@@ -40,11 +55,11 @@ void registerAudioCommands(CommandTable& table);
 void registerVariableCommands(CommandTable& table);
 void registerSystemCommands(CommandTable& table);
 
-// Builds the table from every family, installs the dispatcher in the parser and the variable sources in the
-// variable store. Called at start-up.
+// Collects every family's rows, declares their vocabulary entries (before the first vocabulary is built),
+// installs the dispatcher in the parser and the variable sources in the variable store. Called at start-up.
 void installCommandTable();
-// The rows in dispatch order (empty before installCommandTable).
-const CommandTable& commandTable();
+// The rows with a handler, in dispatch order (empty before installCommandTable).
+const std::vector<DispatchRow>& commandTable();
 // Runs the first row whose command accepts tokens.
 DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens,
                             bool sync);

@@ -24,17 +24,21 @@ NovelCommands::NovelCommands() {
 }
 
 NovelCommands::~NovelCommands() {
+    m_byId.clear();
     m_commands.clear();
     m_scriptStrings.clear();
     NHelper::OutputDebugStringN(L"[~NovelCommands] DESTRUCTION COMPLETE\n");
 }
 
+// One command per declaration, in id order; the map shares them under their default words.
 void NovelCommands::registerCommands() {
-#define QLE_REGISTER_COMMAND(member, word, minimum, maximum, exact)                                          \
-    member = std::make_shared<NovelCommand>(word, minimum, maximum, exact);                                  \
-    m_commands.emplace(word, member);
-    QLE_NOVEL_COMMANDS(QLE_REGISTER_COMMAND)
-#undef QLE_REGISTER_COMMAND
+    const std::vector<CommandDefinition>& declared = declaredCommands();
+    m_byId.reserve(declared.size());
+    for (const CommandDefinition& d : declared) {
+        m_byId.push_back(
+            std::make_shared<NovelCommand>(d.word, d.minimum, d.maximum, d.match == Match::exact));
+        m_commands.emplace(d.word, m_byId.back());
+    }
 }
 
 const std::wstring& NovelCommands::getScriptString(const std::wstring& key) {
@@ -43,6 +47,11 @@ const std::wstring& NovelCommands::getScriptString(const std::wstring& key) {
 
 NovelCommands::CommandPtr& NovelCommands::getCommand(const std::wstring& defaultName) {
     return m_commands[defaultName];
+}
+
+std::wstring NovelCommands::wordOf(const CommandDefinition& definition) const {
+    const auto found = m_commands.find(definition.word);
+    return found != m_commands.end() && found->second ? found->second->name() : definition.word;
 }
 
 namespace {

@@ -27,7 +27,7 @@ void clearLineHistories(NovelState& state) {
 } // namespace
 
 std::wstring Parser::bookmarkWord() {
-    return Services::pNCommands ? Services::pNCommands->bookmark->name() : std::wstring(L"bookmark");
+    return Services::pNCommands ? Services::pNCommands->wordOf(bookmarkCommand) : bookmarkCommand.word;
 }
 
 void Parser::ResetButtonBasicResources() {
