@@ -21,7 +21,8 @@ namespace qltest {
 TempDir::TempDir() {
     std::random_device rd;
     for (;;) {
-        m_path = fs::temp_directory_path() / ("quillane-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        m_path = fs::temp_directory_path() /
+                 ("quillane-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
         std::error_code ec;
         if (fs::create_directory(m_path, ec)) break;
     }
@@ -63,13 +64,17 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& c
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
 
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const auto& kv : extraEnv) env.push_back(kv);
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    for (const auto& kv : extraEnv)
+        env.push_back(kv);
     std::vector<char*> envp, args;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> argCopy = argv;
-    for (auto& a : argCopy) args.push_back(a.data());
+    for (auto& a : argCopy)
+        args.push_back(a.data());
     args.push_back(nullptr);
 
     pid_t pid = fork();
@@ -88,13 +93,16 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& c
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0) {
             result.timedOut = true;
             kill(pid, SIGKILL);
             break;
         }
-        pollfd fds[2] = {{outPipe[0], static_cast<short>(outOpen ? POLLIN : 0), 0}, {errPipe[0], static_cast<short>(errOpen ? POLLIN : 0), 0}};
+        pollfd fds[2] = {{outPipe[0], static_cast<short>(outOpen ? POLLIN : 0), 0},
+                         {errPipe[0], static_cast<short>(errOpen ? POLLIN : 0), 0}};
         if (poll(fds, 2, static_cast<int>(left)) <= 0) continue;
         if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) drain(outPipe[0], result.out, outOpen);
         if (errOpen && (fds[1].revents & (POLLIN | POLLHUP))) drain(errPipe[0], result.err, errOpen);
@@ -107,9 +115,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& c
     return result;
 }
 
-fs::path binPath(const std::string& name) { return fs::path(QUILLANE_BIN_DIR) / name; }
+fs::path binPath(const std::string& name) {
+    return fs::path(QUILLANE_BIN_DIR) / name;
+}
 
-ScopedCwd::ScopedCwd(const fs::path& dir) : m_old(fs::current_path()) { fs::current_path(dir); }
+ScopedCwd::ScopedCwd(const fs::path& dir) : m_old(fs::current_path()) {
+    fs::current_path(dir);
+}
 ScopedCwd::~ScopedCwd() {
     std::error_code ec;
     fs::current_path(m_old, ec);

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "GameFixture.h"
+#include "../services/GameFixture.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "support/NHelper.h"

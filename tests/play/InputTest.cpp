@@ -30,7 +30,8 @@ protected:
             m_dir / "Config/Config.xml",
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"InputGame\" "
             "InitialScript=\"start.txt\" Width=\"640\" Height=\"240\" ApplicationSize=\"Window\" "
-            "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"30\" sysAutoWait=\"60000\" /></Tessary>\n");
+            "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"30\" sysAutoWait=\"60000\" "
+            "/></Tessary>\n");
         qltest::writeFile(m_dir / "Config/commands.xml", "<?xml version=\"1.0\"?>\n<ScriptStrings />\n");
         qltest::writeFile(m_dir / "Scripts/start.txt", script);
         if (fs::exists(kFont)) {

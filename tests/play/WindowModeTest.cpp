@@ -3,7 +3,7 @@
 
 #include <SFML/Graphics/RenderTexture.hpp>
 
-#include "GameFixture.h"
+#include "../services/GameFixture.h"
 #include "play/Play.h"
 #include "services/Services.h"
 
