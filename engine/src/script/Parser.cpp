@@ -61,13 +61,19 @@ void Parser::setTextBlock(bool inBlock) {
 
 void Parser::ReadScript(int target) {
     if (gameOver() || m_ParserState == PARSE_STOP) return;
+    if (runawayResting()) return;
     const int64_t start = platform::nowMs();
     targetLine = target;
     ++readlineno;
     curlineTokens.clear();
     PrepareState();
+    NovelState* vars = Services::SysVars();
+    const bool mute = m_runawayReported && vars && vars->loggingEnabled;
+    if (mute) vars->loggingEnabled = false;
     ReadLoop();
+    if (mute && (vars = Services::SysVars())) vars->loggingEnabled = true;
     --readlineno;
+    if (!m_leftTrackers.empty()) writeTrackers(false);
     if (gameOver()) return;
     NHelper::OutputDebugStringN(
         L"[Parser::ReadScript] duration:%ims. script:%s read until line:%i (mainscriptline:%i) \n\n",
@@ -86,8 +92,11 @@ void Parser::PrepareState() {
 
 void Parser::ReadLoop() {
     if (m_ParserState == PARSE_FIN) m_ParserState = PARSE_CONT;
+    const int64_t start = platform::nowMs();
     std::wstring line;
+    bool spent = false;
     while (!ReadScriptBreak()) {
+        if ((spent = budgetSpent(start))) break;
         curlineTokens.clear();
         // A read that finds no further line ends the text; it is not a line and is neither tracked nor
         // counted.
@@ -102,10 +111,36 @@ void Parser::ReadLoop() {
         ++readlineno;
         if (!gameMode() && m_ParserState != SYNC_EXEC) m_ParserState = PARSE_CONT;
     }
+    m_spentReads = spent ? m_spentReads + 1 : 0;
+    if (spent) return; // still reading: the next frame goes on from here
+    m_runawayReported = false;
     if (curlineTokens.size() == 1 && curlineTokens[0] == L"script_fin")
         m_ParserState = PARSE_SCRIPT_FIN;
     else if (m_ParserState == PARSE_CONT && !HasParserAbove())
         m_ParserState = PARSE_FIN;
+}
+
+// Only gameplay reads are bounded: the editor reads to a target line and must get there in one call.
+bool Parser::budgetSpent(int64_t start) {
+    if (!gameMode() || targetLine != -1) return false;
+    const int64_t spent = platform::nowMs() - start;
+    if (spent < kReadBudgetMs) return false;
+    if (m_spentReads + 1 >= kRunawayReads && !m_runawayReported) {
+        m_runawayReported = true;
+        NHelper::OutputDebugStringN(
+            L"WARNING: [Parser::ReadScript] script:%s line:%i has been read for more than "
+            L"%ims without waiting (a jump loop?); reading goes on once a second \n",
+            scriptName.c_str(), readlineno, static_cast<int>(kReadBudgetMs * kRunawayReads));
+    }
+    return true;
+}
+
+bool Parser::runawayResting() {
+    if (m_spentReads < kRunawayReads) return false;
+    const int64_t now = platform::nowMs();
+    if (now - m_lastRunawayRead < kRunawayPauseMs) return true;
+    m_lastRunawayRead = now;
+    return false;
 }
 
 bool Parser::ReadScriptBreak() {

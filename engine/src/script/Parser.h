@@ -42,8 +42,19 @@ public:
     // Gives values to the script variables declared by the bookmark jumped to.
     void PushScriptVarNames(const Tokens& values);
 
+    // Writes the tracker of the current script and of every script left since the last write, in one write of
+    // global0.xml.
     bool SaveCurReadlineTracker();
     bool LoadCurReadlineTracker();
+
+    // Longest time one read may run before the frame goes on (events, drawing); the read continues in the
+    // next frame. A script that never waits (a jump loop) keeps the window alive this way.
+    static constexpr int64_t kReadBudgetMs = 100;
+    // After this many reads in a row that used up their budget, the script is taken to be in a loop that
+    // never waits: it is reported once, then read one budget a second with its log muted (the loop has logged
+    // all it has to say by then), so it can neither eat the processor nor fill the disk.
+    static constexpr int kRunawayReads = 3;
+    static constexpr int64_t kRunawayPauseMs = 1000;
 
     bool HasParserAbove() const;
     bool CheckStream();
@@ -87,11 +98,21 @@ private:
     void GotoLine(int n);
     void ResetButtonBasicResources();
     bool isMainTrackerOwner() const;
+    // Leaving a script: its tracker waits in m_leftTrackers for the write at the end of the read, so a loop
+    // across scripts writes global0.xml once a frame at most.
+    void keepTrackerOfLeftScript();
+    bool writeTrackers(bool withCurrent);
+    bool budgetSpent(int64_t start);
+    bool runawayResting();
     static std::wstring bookmarkWord(); // the bookmark command's current word
     bool textBlockLine(const std::wstring& line, const Tokens& tokens);
     void startSyncWait(const DispatchResult& result);
 
     ScriptText m_infile;
+    std::map<std::wstring, std::map<int, int>> m_leftTrackers;
+    int m_spentReads = 0;          // reads in a row that ended on the budget, not on a wait
+    int64_t m_lastRunawayRead = 0; // steady milliseconds
+    bool m_runawayReported = false;
 };
 
 } // namespace qle

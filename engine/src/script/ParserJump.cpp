@@ -65,7 +65,6 @@ int Parser::GotoBookmark(const std::wstring& name) {
 }
 
 void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) {
-    SaveCurReadlineTracker();
     std::wstring text;
     if (!NStream::ReadTxtFile(NHelper::ws2s(L"Scripts/" + name), text)) {
         NHelper::OutputDebugStringN(L"ERROR [Parser::GoToScript] FAILED! dest-script:%s, dest-bookmark:%s "
@@ -73,6 +72,7 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
                                     name.c_str(), bookmark.c_str());
         return;
     }
+    keepTrackerOfLeftScript();
     scriptName = name;
     m_infile.load(text, bookmarkWord());
     readlineno = 0;

@@ -42,12 +42,9 @@ void Parser::UpdateLineTracker() {
     }
 }
 
-bool Parser::SaveCurReadlineTracker() {
-    if (!isMainTrackerOwner()) return false;
-    pugi::xml_document doc;
-    GlobalData::load(doc);
-    pugi::xml_node tracker = doc.child("ReadTracker");
-    if (!tracker) tracker = doc.append_child("ReadTracker");
+namespace {
+
+void putTracker(pugi::xml_node tracker, const std::wstring& scriptName, const std::map<int, int>& ranges) {
     const std::string name = NHelper::ws2s(scriptName);
     for (pugi::xml_node script = tracker.child("Script"); script; script = script.next_sibling("Script")) {
         if (name == script.attribute("name").as_string()) {
@@ -57,23 +54,60 @@ bool Parser::SaveCurReadlineTracker() {
     }
     pugi::xml_node script = tracker.append_child("Script");
     script.append_attribute("name") = name.c_str();
-    for (const auto& [start, end] : readTracker) {
+    for (const auto& [start, end] : ranges) {
         pugi::xml_node range = script.append_child("start-end");
         range.append_attribute("start") = start;
         range.append_attribute("end") = end;
     }
+}
+
+} // namespace
+
+bool Parser::SaveCurReadlineTracker() {
+    return writeTrackers(true);
+}
+
+void Parser::keepTrackerOfLeftScript() {
+    if (isMainTrackerOwner()) m_leftTrackers[scriptName] = readTracker;
+}
+
+bool Parser::writeTrackers(bool withCurrent) {
+    if (!isMainTrackerOwner()) return false;
+    pugi::xml_document doc;
+    GlobalData::load(doc);
+    pugi::xml_node tracker = doc.child("ReadTracker");
+    if (!tracker) tracker = doc.append_child("ReadTracker");
+    std::vector<std::wstring> names;
+    for (const auto& [name, ranges] : m_leftTrackers) {
+        if (withCurrent && name == scriptName) continue; // the current one below is newer
+        putTracker(tracker, name, ranges);
+        names.push_back(name);
+    }
+    if (withCurrent) {
+        putTracker(tracker, scriptName, readTracker);
+        names.push_back(scriptName);
+    }
+    m_leftTrackers.clear();
     if (!GlobalData::save(doc)) {
-        NHelper::OutputDebugStringN(
-            L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n", scriptName.c_str());
+        for (const std::wstring& name : names)
+            NHelper::OutputDebugStringN(
+                L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n", name.c_str());
         return false;
     }
-    NHelper::OutputDebugStringN(L"\n\n[Parser::SaveCurReadlineTracker] SAVED. filename: \"%s\" \n\n",
-                                scriptName.c_str());
+    for (const std::wstring& name : names)
+        NHelper::OutputDebugStringN(L"\n\n[Parser::SaveCurReadlineTracker] SAVED. filename: \"%s\" \n\n",
+                                    name.c_str());
     return true;
 }
 
 bool Parser::LoadCurReadlineTracker() {
     readTracker.clear();
+    // A script left earlier in this read has newer ranges than global0.xml.
+    if (const auto left = m_leftTrackers.find(scriptName); left != m_leftTrackers.end()) {
+        readTracker = std::move(left->second);
+        m_leftTrackers.erase(left);
+        return true;
+    }
     pugi::xml_document doc;
     if (!GlobalData::load(doc)) return false;
     const std::string name = NHelper::ws2s(scriptName);
