@@ -74,7 +74,7 @@ TEST(ButtonCommand, SameNameReusesTheButtonAndBasicResourcesFillMissingLooks) {
     engine.image("red.png", 10, 10, sf::Color::Red);
     engine.image("green.png", 10, 10, sf::Color::Green);
     CmdHandlers::ExecuteButtonBasicRes({L"btnBasicRes", L"red.png", L"green.png", L"none"});
-    run(L"button b 40 50 5");
+    run(L"button b red.png 40 50 5");
     run(L"sysButton b red.png 40 50 5 jump x");
     const auto b = button(L"b");
     ASSERT_TRUE(b);
@@ -82,8 +82,8 @@ TEST(ButtonCommand, SameNameReusesTheButtonAndBasicResourcesFillMissingLooks) {
     EXPECT_EQ(layerNames(5), std::vector<std::wstring>{L"b"});
     EXPECT_EQ(b->getNType(), NTYPE_BUTTON) << "a re-used button keeps its type";
     sButton* s = b->currentState();
-    EXPECT_EQ(textureNameOf(s->images[1]), L"Images/green.png") << "touched look from btnBasicRes";
-    EXPECT_EQ(textureNameOf(s->images[2]), L"Images/red.png") << "clicked look falls back to the image";
+    EXPECT_EQ(textureNameOf(s->images[1]), L"green.png") << "touched look from btnBasicRes";
+    EXPECT_EQ(textureNameOf(s->images[2]), L"red.png") << "clicked look falls back to the image";
     EXPECT_EQ(s->getPosition(), sf::Vector2f(45, 55)) << "(x, y) is the top-left corner";
 }
 

@@ -48,7 +48,7 @@ protected:
         m_config = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary>\n\t<Settings NovelTitle=\"ButtonGame\" "
                    "InitialScript=\"start.txt\" Width=\"640\" Height=\"240\" ApplicationSize=\"Window\" "
                    "CommandFile=\"commands.xml\" " +
-                   settings + " />\n\t<GameSettings " + gameSettings + " />\n</Tessary>\n";
+                   settings + " />\n\t<GameSettings " + gameSettings + " />\n</Tessary>\n" + m_configTail;
         qltest::writeFile(m_dir / "Config/Config.xml", m_config);
         qltest::writeFile(m_dir / "Config/commands.xml", kCommands);
         qltest::writeFile(m_dir / "Scripts/start.txt", script);
@@ -117,6 +117,7 @@ protected:
     std::future<qltest::ProcessResult> m_process;
     Window m_window = 0;
     std::string m_config;
+    std::string m_configTail; // text after the root element (a file that does not parse)
     bool m_ended = false;
 };
 
@@ -127,7 +128,7 @@ const std::string kChoiceScript =
     "button a red.png green.png blue.png 20 20 5 jump routeA\n"
     "button b red.png green.png blue.png 200 20 5 jump routeB\n"
     "sysButton s red.png green.png blue.png 380 20 5 createDummyCG sys" + kMark +
-    "button t half.png 20 120 5 ignoreTrans createDummyCG trans" + kMark +
+    "sysButton t half.png 20 120 5 ignoreTrans createDummyCG trans" + kMark +
     "wait buttonSelect\n"
     "createDummyCG fellThrough" + kMark +
     "wait\n"
@@ -186,7 +187,8 @@ TEST_F(ButtonGame, SliderDragStoresTheValueOnce) {
 }
 
 TEST_F(ButtonGame, ConfigThatDoesNotParseIsNeverRewritten) {
-    play("trackbar speed 100 100 5 200 textSpeed knob.png\nwait\n", "", "sysTextSpeed=\"0\" broken=\"<\"");
+    m_configTail = "<Unclosed>\n";
+    play("trackbar speed 100 100 5 200 textSpeed knob.png\nwait\n", "", "sysTextSpeed=\"0\"");
     ASSERT_TRUE(waitForLog("does not parse"));
     moveTo(110, 110);
     xdotool({"mousedown", "1"});
@@ -234,6 +236,10 @@ TEST_F(ButtonGame, DialogRunsItsCommandOnlyOnYes) {
     clickAt(150, 130); // yes
     EXPECT_TRUE(waitFor([&] { return picture("second"); })) << log();
     EXPECT_FALSE(picture("first"));
+    m_x.requestClose(m_window); // the end-game box: answer yes
+    ASSERT_TRUE(waitForPixel(150, 130, 0x00FF00));
+    clickAt(150, 130);
+    EXPECT_EQ(waitForExit().exitCode, 0);
 }
 
 } // namespace

@@ -73,7 +73,12 @@ bool NButton::loadImages(const std::wstring& untouched, const std::wstring& touc
     const std::wstring files[3] = {untouched, touched, clicked};
     for (int i = 0; i < 3; ++i) {
         TexturePtr texture;
-        if (!fetchTexture(texture, files[i])) return false; // images loaded before stay
+        const NovelState* vars = Services::SysVars();
+        const std::wstring folder = vars ? vars->resourceFolders[1].first : std::wstring(L"Images/");
+        if (!fetchTexture(texture, folder + files[i])) {
+            NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", files[i].c_str());
+            return false; // images loaded before stay
+        }
         s->images[static_cast<size_t>(i)] = texture;
     }
     m_displayImage = s->images[0];
