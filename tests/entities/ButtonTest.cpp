@@ -47,12 +47,12 @@ TEST(ButtonCommand, LinesMakeButtonsWithTheirActions) {
         {L"button b red.png 1 2 3 msgvar yes", true, TRIGGER_MSGVAR, L""},
         {L"button b red.png 1 2 3 open www.example.org", true, TRIGGER_OPEN, L""},
         {L"button b red.png 1 2 3", true, TRIGGER_NONE, L""},
-        {L"button 7 red.png 1 2 3", false, 0, L""},                       // the first number is the name
+        {L"button 7 red.png 1 2 3", false, 0, L""},                         // the first number is the name
         {L"button b red.png red.png red.png red.png 1 2 3", false, 0, L""}, // four images
-        {L"button b red.png 1 2 3 saveslot", false, 0, L""},              // operand missing
-        {L"button b red.png 1 2 3 screen full", false, 0, L""},           // operand not a number
-        {L"button b missing.png 1 2 3", false, 0, L""},                   // image does not load
-        {L"button b 1 2 3", false, 0, L""},                               // "none" before btnBasicRes
+        {L"button b red.png 1 2 3 saveslot", false, 0, L""},                // operand missing
+        {L"button b red.png 1 2 3 screen full", false, 0, L""},             // operand not a number
+        {L"button b missing.png 1 2 3", false, 0, L""},                     // image does not load
+        {L"button b 1 2 3", false, 0, L""},                                 // "none" before btnBasicRes
     };
     for (const ButtonCase& c : cases) {
         TestEngine engine(true);
@@ -90,9 +90,10 @@ TEST(ButtonCommand, SameNameReusesTheButtonAndBasicResourcesFillMissingLooks) {
 TEST(Trackbar, ValuesFollowConfigAndVariablesAndDragsWriteBothStatesOnce) {
     REQUIRE_DISPLAY();
     TestEngine engine(true);
-    qltest::writeFile(engine.dir() / "Config/Config.xml",
-                      "<?xml version=\"1.0\"?>\n<Tessary><Settings CommandFile=\"commands.xml\" /><GameSettings "
-                      "sysAutoWait=\"2500\" /></Tessary>\n");
+    qltest::writeFile(
+        engine.dir() / "Config/Config.xml",
+        "<?xml version=\"1.0\"?>\n<Tessary><Settings CommandFile=\"commands.xml\" /><GameSettings "
+        "sysAutoWait=\"2500\" /></Tessary>\n");
     config::forgetConfigCache();
     engine.image("knob.png", 20, 20, sf::Color::White);
     run(L"trackbar wait 100 10 5 200 autoWait knob.png");
@@ -112,7 +113,8 @@ TEST(Trackbar, ValuesFollowConfigAndVariablesAndDragsWriteBothStatesOnce) {
     EXPECT_NE(config.find("sysAutoWait=\"3750\""), std::string::npos) << config;
     EXPECT_EQ(Services::SysVars()->sysAutoWait, 3750);
     EXPECT_EQ(Services::FirstNovelState()->sysAutoWait, 3750);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     stat((engine.dir() / "Config/Config.xml").c_str(), &before);
     waitNow.dragTo({260.5f, 20});
     stat((engine.dir() / "Config/Config.xml").c_str(), &after);

@@ -25,7 +25,8 @@ const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const char* const kCommands =
     "<?xml version=\"1.0\"?>\n<ScriptStrings><DisplayStrings><string name=\"Msg_endGame\" custom=\"Quit?\" "
-    "/></DisplayStrings><Keywords><CmdOptions><option name=\"buttonSelect\" custom=\"buttonSelect\" /><option "
+    "/></DisplayStrings><Keywords><CmdOptions><option name=\"buttonSelect\" custom=\"buttonSelect\" "
+    "/><option "
     "name=\"msgboxSelect\" custom=\"msgboxSelect\" /><option name=\"ignoreTrans\" custom=\"ignoreTrans\" "
     "/></CmdOptions></Keywords></ScriptStrings>\n";
 
@@ -45,10 +46,11 @@ class ButtonGame : public ::testing::Test {
 protected:
     void play(const std::string& script, const std::string& settings = "",
               const std::string& gameSettings = "sysTextSpeed=\"30\"") {
-        m_config = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary>\n\t<Settings NovelTitle=\"ButtonGame\" "
-                   "InitialScript=\"start.txt\" Width=\"640\" Height=\"240\" ApplicationSize=\"Window\" "
-                   "CommandFile=\"commands.xml\" " +
-                   settings + " />\n\t<GameSettings " + gameSettings + " />\n</Tessary>\n" + m_configTail;
+        m_config =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary>\n\t<Settings NovelTitle=\"ButtonGame\" "
+            "InitialScript=\"start.txt\" Width=\"640\" Height=\"240\" ApplicationSize=\"Window\" "
+            "CommandFile=\"commands.xml\" " +
+            settings + " />\n\t<GameSettings " + gameSettings + " />\n</Tessary>\n" + m_configTail;
         qltest::writeFile(m_dir / "Config/Config.xml", m_config);
         qltest::writeFile(m_dir / "Config/commands.xml", kCommands);
         qltest::writeFile(m_dir / "Scripts/start.txt", script);
@@ -86,7 +88,9 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     std::string wid() const { return std::to_string(m_window); }
-    void moveTo(int x, int y) { xdotool({"mousemove", "--window", wid(), std::to_string(x), std::to_string(y)}); }
+    void moveTo(int x, int y) {
+        xdotool({"mousemove", "--window", wid(), std::to_string(x), std::to_string(y)});
+    }
     void clickAt(int x, int y) {
         moveTo(x, y);
         std::this_thread::sleep_for(100ms);
@@ -124,20 +128,22 @@ protected:
 const std::string kMark = " DejaVuSans.ttf 16 16 mark\n"; // the rest of a createDummyCG line
 
 // Two choice buttons, a system button and an ignoreTrans button wait for a choice; each route leaves a file.
-const std::string kChoiceScript =
-    "button a red.png green.png blue.png 20 20 5 jump routeA\n"
-    "button b red.png green.png blue.png 200 20 5 jump routeB\n"
-    "sysButton s red.png green.png blue.png 380 20 5 createDummyCG sys" + kMark +
-    "sysButton t half.png 20 120 5 ignoreTrans createDummyCG trans" + kMark +
-    "wait buttonSelect\n"
-    "createDummyCG fellThrough" + kMark +
-    "wait\n"
-    "bookmark routeA\n"
-    "createDummyCG routeA" + kMark +
-    "wait\n"
-    "bookmark routeB\n"
-    "createDummyCG routeB" + kMark +
-    "wait\n";
+const std::string kChoiceScript = "button a red.png green.png blue.png 20 20 5 jump routeA\n"
+                                  "button b red.png green.png blue.png 200 20 5 jump routeB\n"
+                                  "sysButton s red.png green.png blue.png 380 20 5 createDummyCG sys" +
+                                  kMark + "sysButton t half.png 20 120 5 ignoreTrans createDummyCG trans" +
+                                  kMark +
+                                  "wait buttonSelect\n"
+                                  "createDummyCG fellThrough" +
+                                  kMark +
+                                  "wait\n"
+                                  "bookmark routeA\n"
+                                  "createDummyCG routeA" +
+                                  kMark +
+                                  "wait\n"
+                                  "bookmark routeB\n"
+                                  "createDummyCG routeB" +
+                                  kMark + "wait\n";
 
 TEST_F(ButtonGame, HoverClickAndChoice) {
     play(kChoiceScript);
@@ -225,8 +231,8 @@ TEST_F(ButtonGame, ClosingAsksAndOnlyYesEnds) {
 
 TEST_F(ButtonGame, DialogRunsItsCommandOnlyOnYes) {
     qltest::writeFile(m_dir / "Scripts/box.txt", kMsgbox);
-    play("dialog 'Make one?' createDummyCG first" + kMark + "wait 500\n" + "dialog 'Make two?' createDummyCG second" +
-             kMark + "wait\n",
+    play("dialog 'Make one?' createDummyCG first" + kMark + "wait 500\n" +
+             "dialog 'Make two?' createDummyCG second" + kMark + "wait\n",
          "MsgboxScript=\"box.txt\"");
     ASSERT_TRUE(waitForPixel(350, 130, 0xFF0000)) << log();
     clickAt(350, 130); // no

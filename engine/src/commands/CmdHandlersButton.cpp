@@ -76,8 +76,9 @@ bool parseButton(const Tokens& t, ButtonRecord& button) {
 }
 
 std::wstring joinFrom(const Tokens& t, size_t from) {
-    return from < t.size() ? NHelper::joinTokens(Tokens(t.begin() + static_cast<std::ptrdiff_t>(from), t.end()))
-                           : std::wstring();
+    return from < t.size()
+               ? NHelper::joinTokens(Tokens(t.begin() + static_cast<std::ptrdiff_t>(from), t.end()))
+               : std::wstring();
 }
 
 // The caption centred on the button's current look.
@@ -143,12 +144,14 @@ void ExecuteBtnText(const Tokens& t) {
 
 void ExecuteButtonBasicRes(const Tokens& t) {
     NovelState& vars = *Services::SysVars();
-    const std::vector<std::wstring> res = {t[1], t[2], t[3], t.size() > 4 ? t[4] : L"", t.size() > 5 ? t[5] : L""};
+    const std::vector<std::wstring> res = {t[1], t[2], t[3], t.size() > 4 ? t[4] : L"",
+                                           t.size() > 5 ? t[5] : L""};
     vars.buttonBasicResources.eraseFrom(mainLine());
     vars.buttonBasicResources.set(res, false);
-    NHelper::OutputDebugStringN(L"[ExecuteButtonBasicRes] updated. untouched-img:%s touched-img:%s, clicked-img:%s, "
-                                L"touched-sound:%s, clicked-sound:%s \n",
-                                res[0].c_str(), res[1].c_str(), res[2].c_str(), res[3].c_str(), res[4].c_str());
+    NHelper::OutputDebugStringN(
+        L"[ExecuteButtonBasicRes] updated. untouched-img:%s touched-img:%s, clicked-img:%s, "
+        L"touched-sound:%s, clicked-sound:%s \n",
+        res[0].c_str(), res[1].c_str(), res[2].c_str(), res[3].c_str(), res[4].c_str());
 }
 
 void ExecuteOnBtnTouch(const Tokens& t) {

@@ -62,7 +62,8 @@ void ExecuteEndGame(const Tokens&) {
     }
     NHelper::OutputDebugStringN(L"[ExecuteEndGame] APPLICATION MODE) endGame. \n");
     Services::SysVars()->gameOver = true;
-    if (qle::NParser* stack = Services::NParser(); stack && stack->size() > 0) stack->front()->setState(PARSE_STOP);
+    if (qle::NParser* stack = Services::NParser(); stack && stack->size() > 0)
+        stack->front()->setState(PARSE_STOP);
 }
 
 void ExecuteQuickSave(const Tokens&) {
@@ -101,7 +102,8 @@ void ExecuteMessageBox(const Tokens& t) {
     qle::NParser* stack = Services::NParser();
     if (!vars || !stack || stack->size() == 0 || t.empty()) return;
     if (stack->back()->scriptName == vars->msgboxScript) {
-        NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteMessageBox] MSGBOX SCRIPT ALREADY RUNNING. return. \n");
+        NHelper::OutputDebugStringN(
+            L"[CmdHandlers::ExecuteMessageBox] MSGBOX SCRIPT ALREADY RUNNING. return. \n");
         return;
     }
     vars->curMsgboxType = t[0];
@@ -128,11 +130,13 @@ void ExecuteClearRGB(const Tokens& t) {
 
 void ExecuteCreateDummyCG(const Tokens& t) {
     int32_t width = 0, height = 0;
-    if (!gameMode() || !tokenToInt(t[3], width) || !tokenToInt(t[4], height) || width <= 0 || height <= 0) return;
+    if (!gameMode() || !tokenToInt(t[3], width) || !tokenToInt(t[4], height) || width <= 0 || height <= 0)
+        return;
     if (!safePictureName(t[1])) {
-        NHelper::OutputDebugStringN(L"\n[ExecuteCreateDummyCG] ERROR. picture name '%s' refused: it must be a "
-                                    L"plain file name \n",
-                                    t[1].c_str());
+        NHelper::OutputDebugStringN(
+            L"\n[ExecuteCreateDummyCG] ERROR. picture name '%s' refused: it must be a "
+            L"plain file name \n",
+            t[1].c_str());
         return;
     }
     if (Services::pRenderWindow) ActivateRenderWindow();
@@ -163,8 +167,8 @@ void ExecuteCreateDummyCG(const Tokens& t) {
     target.display();
     // Written beside the target and renamed into place, so a reader never sees half a picture.
     const std::string path = NHelper::ws2s(Services::pathPrefix + L"Images/" + t[1] + L".png");
-    const std::string temp = NHelper::ws2s(Services::pathPrefix + L"Images/.") + NHelper::ws2s(t[1]) + ".tmp-" +
-                             std::to_string(getpid()) + ".png";
+    const std::string temp = NHelper::ws2s(Services::pathPrefix + L"Images/.") + NHelper::ws2s(t[1]) +
+                             ".tmp-" + std::to_string(getpid()) + ".png";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (!target.getTexture().copyToImage().saveToFile(temp) || std::rename(temp.c_str(), path.c_str()) != 0) {

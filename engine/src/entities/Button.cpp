@@ -170,7 +170,8 @@ void NButton::Update() {
     if (!inGameMode()) states.trim();
     refreshSlotDisplay();
     const NovelState* vars = Services::SysVars();
-    if (triggerType == TRIGGER_TEXTPROGRESS && vars && vars->textReadMethod == textProgressValue) showImage(1);
+    if (triggerType == TRIGGER_TEXTPROGRESS && vars && vars->textReadMethod == textProgressValue)
+        showImage(1);
     if (triggerType == TRIGGER_BACKLOGVOICEREPLAY && vars && vars->backlogShown.current() &&
         !placeOnBacklogRow())
         return;

@@ -33,7 +33,7 @@ enum ButtonTrigger : uint8_t {
 
 class sButton : public sSprite {
 public:
-    std::array<TexturePtr, 3> images; // untouched, touched, clicked
+    std::array<TexturePtr, 3> images;   // untouched, touched, clicked
     std::array<std::wstring, 2> sounds; // touched, clicked
     std::shared_ptr<NTextbox> label;
     std::wstring onClick;
@@ -44,9 +44,9 @@ public:
 // What a button needs from the layers above it; host/Wiring.cpp installs them. A missing hook makes its
 // action log that it is not available.
 struct ButtonHooks {
-    void (*messageBox)(const std::wstring& kind) = nullptr;               // opens the message-box script
-    void (*setWindowMode)(uint8_t mode) = nullptr;                        // keeps the view's size
-    void (*runLine)(const std::wstring& line) = nullptr;                  // a triggered line, current parser
+    void (*messageBox)(const std::wstring& kind) = nullptr; // opens the message-box script
+    void (*setWindowMode)(uint8_t mode) = nullptr;          // keeps the view's size
+    void (*runLine)(const std::wstring& line) = nullptr;    // a triggered line, current parser
     void (*playSound)(const std::wstring& name, const std::wstring& file) = nullptr; // touch and click
 };
 void installButtonHooks(const ButtonHooks& hooks);

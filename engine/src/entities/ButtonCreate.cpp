@@ -75,7 +75,8 @@ bool parseAction(NButton& b, const ButtonRecord& r) {
 }
 
 // The three looks: named images first, then the basic resources, then the first named image.
-bool chooseImages(const ButtonRecord& r, std::array<std::wstring, 3>& out, const std::vector<std::wstring>& basic) {
+bool chooseImages(const ButtonRecord& r, std::array<std::wstring, 3>& out,
+                  const std::vector<std::wstring>& basic) {
     const std::vector<std::wstring>& img = r.images;
     auto orFirst = [&](const std::wstring& fallback) { return fallback == L"none" ? img[0] : fallback; };
     switch (img.size()) {
@@ -139,7 +140,8 @@ bool createButton(const ButtonRecord& r) {
     }
     if (r.ignoreTrans) b->ignoreTrans = true;
     if (!r.inCamera) b->setInCamera(false);
-    if (!r.srcScriptName.empty() && b->triggerType != TRIGGER_BACKLOGVOICEREPLAY) b->srcScriptName = r.srcScriptName;
+    if (!r.srcScriptName.empty() && b->triggerType != TRIGGER_BACKLOGVOICEREPLAY)
+        b->srcScriptName = r.srcScriptName;
     std::array<std::wstring, 3> images;
     if (!parseAction(*b, r) || !b->currentState()) {
         b->pushNewState(mainLine());

@@ -125,8 +125,9 @@ void NTrackbar::Update() {
     if (!config::readGameSetting("sysMasterVolume", ignored)) return; // the file is missing: no tweens
     float ratio = currentRatio();
     if (ratio < 0.f || ratio > 1.f || std::isnan(ratio)) {
-        NHelper::OutputDebugStringN(L"\nERROR: (NTrackbar:setTrackVarName) scaleVal:%f INVALID. trackVarName:%s \n",
-                                    static_cast<double>(ratio), trackVarName.c_str());
+        NHelper::OutputDebugStringN(
+            L"\nERROR: (NTrackbar:setTrackVarName) scaleVal:%f INVALID. trackVarName:%s \n",
+            static_cast<double>(ratio), trackVarName.c_str());
         ratio = ratio > 1.f ? 1.f : 0.f;
     }
     const float span = static_cast<float>(trackRange.second - trackRange.first);

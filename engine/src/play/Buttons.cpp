@@ -103,12 +103,14 @@ bool checkButtonsAtMouse(int kind, const std::wstring& label) {
         const NType type = e->getNType();
         const bool isButton = type == NTYPE_BUTTON || type == NTYPE_SYSBUTTON;
         if (!bounds.contains(mouse)) {
-            if (isButton && !static_cast<NButton&>(*e).hasRunningTweens()) static_cast<NButton&>(*e).showImage(0);
+            if (isButton && !static_cast<NButton&>(*e).hasRunningTweens())
+                static_cast<NButton&>(*e).showImage(0);
             continue;
         }
         if (isButton) {
             NButton& button = static_cast<NButton&>(*e);
-            if (!blockedByRegion(button, region)) consumed = handleButtonMouse(kind, label, button, mouse, bounds);
+            if (!blockedByRegion(button, region))
+                consumed = handleButtonMouse(kind, label, button, mouse, bounds);
         } else if (type == NTYPE_TRACKBAR && kind == 2) {
             NHelper::OutputDebugStringN(L"clicked trackbar \n");
             vars->entities.draggedTrackbar = e;

@@ -21,8 +21,8 @@ struct Cache {
     std::string path; // the file the document was parsed from
     pugi::xml_document doc;
     bool loaded = false;
-    bool clean = false;        // parsed without error: only then may it be written back
-    struct timespec mtime {};  // of the parsed file, to notice edits made by others
+    bool clean = false;       // parsed without error: only then may it be written back
+    struct timespec mtime {}; // of the parsed file, to notice edits made by others
     off_t size = -1;
     bool missingShown = false; // the "not found" box is shown once per disappearance
 };
