@@ -7,6 +7,7 @@
 #include "commands/CmdHandlers.h"
 #include "entities/AlphaMask.h"
 #include "entities/Button.h"
+#include "entities/Textbox.h"
 #include "entities/Trackbar.h"
 #include "services/ConfigStore.h"
 #include "support/NHelper.h"
@@ -145,6 +146,41 @@ TEST(AlphaMask, ReadsEachTextureBackOnce) {
     EXPECT_TRUE(opaque);
     EXPECT_FALSE(textureAlphaAt(texture, 10, 1, opaque)) << "beyond the width is outside";
     EXPECT_EQ(alphaMaskReadbacks(), before + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ButtonLooks, TouchTextsRunOncePerEntryAndTheCaptionIsCentred) {
+    REQUIRE_DISPLAY();
+    TestEngine engine(true);
+    engine.image("red.png", 100, 40, sf::Color::Red);
+    engine.image("green.png", 100, 40, sf::Color::Green);
+    qltest::fs::create_directories(engine.dir() / "Fonts");
+    qltest::fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", engine.dir() / "Fonts/f.ttf");
+    run(L"button b red.png green.png 20 30 5");
+    engine.state().variables[L"in"] = L"0";
+    engine.state().variables[L"out"] = L"0";
+    CmdHandlers::ExecuteOnBtnTouch(NHelper::tokenize(L"onBtnTouch b var in += 1"));
+    CmdHandlers::ExecuteOnBtnNotTouch(NHelper::tokenize(L"onBtnNotTouch b var out += 1"));
+    const auto b = button(L"b");
+    for (int look : {1, 1, 0, 0, 1}) { // enter, stay, leave, stay away, enter again
+        b->showImage(static_cast<uint8_t>(look));
+        runQueuedTasks();
+    }
+    EXPECT_EQ(engine.state().variables[L"in"], L"2");
+    EXPECT_EQ(engine.state().variables[L"out"], L"1");
+    EXPECT_EQ(textureNameOf(b->displayImage()), L"green.png");
+
+    CmdHandlers::ExecuteBtnText(NHelper::tokenize(L"btnText b f.ttf 20 \"Start game"));
+    const auto& label = b->currentState()->label;
+    ASSERT_TRUE(label);
+    sTextbox& text = label->getCurrentTextState();
+    EXPECT_EQ(text.getString().toWideString(), L"Start game") << "one line, no wrap for a box without width";
+    const sf::FloatRect caption = text.getGlobalBounds(), look = b->getCurActiveEntity()->getGlobalBounds();
+    EXPECT_NEAR(caption.left + caption.width / 2, look.left + look.width / 2, 1.f);
+    EXPECT_NEAR(caption.top + caption.height / 2, look.top + look.height / 2, 1.f);
 }
 
 } // namespace
