@@ -142,6 +142,8 @@ TEST(Frame, EndGameAnswerEndsTheGameOnlyOnYes) {
         state.variables[L"Msg_endGame"] = answer;
         runFrames(clock, 3);
         EXPECT_EQ(state.gameOver, ends) << "answer '" << qle::NHelper::ws2s(answer) << "'";
+        // A "no" closes the box: a later "1" meant for another box must not end the game.
+        EXPECT_EQ(state.curMsgboxType.empty(), std::wstring(answer) == L"0") << qle::NHelper::ws2s(answer);
         DestroyRenderWindow();
     }
 }

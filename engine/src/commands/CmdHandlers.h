@@ -39,6 +39,8 @@ void ExecuteSavedataPage(const Tokens& tokens);
 void ExecuteOpen(const Tokens& tokens);
 void ExecuteDialog(const Tokens& tokens);
 void ExecuteMessageBox(const Tokens& tokens);
+// The command line the open dialog box runs on "yes"; taking it leaves none pending.
+std::wstring takePendingDialogCommand();
 void ExecuteMouseCursor(const Tokens& tokens);
 void ExecuteClearRGB(const Tokens& tokens);
 void ExecuteCreateDummyCG(const Tokens& tokens);

@@ -1,13 +1,69 @@
 // System commands: game end, quick save and load, save pages, desktop open, dialogs and
 // message boxes, mouse cursor, clear colour, placeholder pictures.
-// Until the entity and media subsystems arrive these handlers only report that they are not available.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include <SFML/Graphics/CircleShape.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Text.hpp>
+
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
+#include "commands/TextCommands.h"
+#include "entities/Button.h"
+#include "entities/Sprite.h"
+#include "resources/ResourcePool.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
+namespace {
+
+std::wstring g_pendingDialogCommand; // the command a "yes" to the dialog box runs (one per engine)
+
+bool gameMode() {
+    const NovelState* vars = Services::SysVars();
+    return vars && vars->gameMode;
+}
+
+// A picture name from a script (perhaps from variables) must stay a file name inside Images/.
+bool safePictureName(const std::wstring& name) {
+    return !name.empty() && name.find(L"..") == std::wstring::npos &&
+           name.find_first_of(L"/\\") == std::wstring::npos;
+}
+
+sf::Text dummyText(const FontPtr& font, const std::wstring& text, unsigned size, float y, float width) {
+    sf::Text t;
+    if (font) t.setFont(*font);
+    t.setString(sf::String(text));
+    t.setCharacterSize(size);
+    t.setFillColor(sf::Color::White);
+    t.setPosition(std::max(0.f, (width - t.getLocalBounds().width) / 2), y);
+    return t;
+}
+
+} // namespace
+
+std::wstring takePendingDialogCommand() {
+    std::wstring command;
+    command.swap(g_pendingDialogCommand);
+    return command;
+}
+
 void ExecuteEndGame(const Tokens&) {
-    logNotImplemented(L"endGame");
+    if (!Services::isApplication) {
+        NHelper::OutputDebugStringN(L"[ExecuteEndGame] EDITOR MODE) IGNORING CMD: endGame. \n");
+        return;
+    }
+    NHelper::OutputDebugStringN(L"[ExecuteEndGame] APPLICATION MODE) endGame. \n");
+    Services::SysVars()->gameOver = true;
+    if (qle::NParser* stack = Services::NParser(); stack && stack->size() > 0)
+        stack->front()->setState(PARSE_STOP);
 }
 
 void ExecuteQuickSave(const Tokens&) {
@@ -22,28 +78,103 @@ void ExecuteSavedataPage(const Tokens&) {
     logNotImplemented(L"savedataPage");
 }
 
-void ExecuteOpen(const Tokens&) {
-    logNotImplemented(L"open");
+void ExecuteOpen(const Tokens& t) {
+    if (gameMode()) openDesktopTarget(t[1]);
 }
 
-void ExecuteDialog(const Tokens&) {
-    logNotImplemented(L"dialog");
+void ExecuteDialog(const Tokens& t) {
+    if (!gameMode()) return;
+    const std::wstring command = NHelper::joinTokens(Tokens(t.begin() + 2, t.end()));
+    std::wstring text = t[1];
+    if (!text.empty() && text.front() == L'\'') text.erase(0, 1);
+    if (!text.empty() && text.back() == L'\'') text.pop_back();
+    Services::PostTask([command, text] {
+        NovelState* vars = Services::SysVars();
+        if (!vars) return;
+        vars->variables[L"vn_msg_str"] = text;
+        g_pendingDialogCommand = command;
+        ExecuteMessageBox({L"Msg_userDefined"});
+    });
 }
 
-void ExecuteMessageBox(const Tokens&) {
-    logNotImplemented(L"message box");
+void ExecuteMessageBox(const Tokens& t) {
+    NovelState* vars = Services::SysVars();
+    qle::NParser* stack = Services::NParser();
+    if (!vars || !stack || stack->size() == 0 || t.empty()) return;
+    if (stack->back()->scriptName == vars->msgboxScript) {
+        NHelper::OutputDebugStringN(
+            L"[CmdHandlers::ExecuteMessageBox] MSGBOX SCRIPT ALREADY RUNNING. return. \n");
+        return;
+    }
+    vars->curMsgboxType = t[0];
+    vars->variables[t[0]] = L"-1"; // no answer yet
+    ExecuteScript({L"script", vars->msgboxScript}, MSGBOX_SCRIPT);
 }
 
-void ExecuteMouseCursor(const Tokens&) {
-    logNotImplemented(L"mouseCursor");
+void ExecuteMouseCursor(const Tokens& t) {
+    NovelState& vars = *Services::SysVars();
+    NSprite* cursor = vars.entities.pMouseCursor.get();
+    if (!cursor) return;
+    sSprite loaded = cursor->m_SpriteStates.current();
+    if (!loaded.loadTexture(t[1])) return; // the loader logged it; cursor and history stay
+    if (sSprite* s = cursor->pushNewState(mainLine())) *s = loaded;
+    vars.mouseCursorImage.set(t[1], false);
 }
 
-void ExecuteClearRGB(const Tokens&) {
-    logNotImplemented(L"clearRGB");
+void ExecuteClearRGB(const Tokens& t) {
+    const Tokens words = t.size() == 4 ? Tokens{t[1], t[2], t[3]} : Tokens{t[1], L"", L""};
+    const std::array<int, 3> rgb = NHelper::parseRGB(words);
+    const auto low = [](int v) { return static_cast<sf::Uint8>(v & 0xFF); };
+    Services::SysVars()->clearColour.set(sf::Color(low(rgb[0]), low(rgb[1]), low(rgb[2]), 255), false);
 }
 
-void ExecuteCreateDummyCG(const Tokens&) {
-    logNotImplemented(L"createDummyCG");
+void ExecuteCreateDummyCG(const Tokens& t) {
+    int32_t width = 0, height = 0;
+    if (!gameMode() || !tokenToInt(t[3], width) || !tokenToInt(t[4], height) || width <= 0 || height <= 0)
+        return;
+    if (!safePictureName(t[1])) {
+        NHelper::OutputDebugStringN(
+            L"\n[ExecuteCreateDummyCG] ERROR. picture name '%s' refused: it must be a "
+            L"plain file name \n",
+            t[1].c_str());
+        return;
+    }
+    if (Services::pRenderWindow) ActivateRenderWindow();
+    sf::RenderTexture target;
+    if (!target.create(static_cast<unsigned>(width), static_cast<unsigned>(height))) return;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    target.clear(sf::Color(150, 50, 250, 255));
+    sf::CircleShape circle(std::min(w, h) / 3);
+    circle.setOrigin(circle.getRadius(), circle.getRadius());
+    circle.setPosition(w / 2, h / 2);
+    circle.setFillColor(sf::Color(120, 30, 220, 255));
+    target.draw(circle);
+    sf::RectangleShape frame(sf::Vector2f(w - 20, h - 20));
+    frame.setPosition(10, 10);
+    frame.setFillColor(sf::Color::Transparent);
+    frame.setOutlineColor(sf::Color(255, 255, 255, 160));
+    frame.setOutlineThickness(-4);
+    target.draw(frame);
+    const FontPtr font = loadFont(t[2]);
+    if (!font) NHelper::OutputDebugStringN(L"\n[ExecuteCreateDummyCG] ERROR. Font failed to load. \n\n");
+    sf::Text title = dummyText(font, t[5], 24, 20, w);
+    title.setStyle(sf::Text::Bold);
+    float y = 20;
+    if (font) target.draw(title);
+    if (t.size() > 6 && font) target.draw(dummyText(font, t[6], 40, y += 35, w));
+    for (size_t i = 7; i < t.size(); ++i, y += 35)
+        if (font) target.draw(dummyText(font, t[i], 24, y + 45, w));
+    target.display();
+    // Written beside the target and renamed into place, so a reader never sees half a picture.
+    const std::string path = NHelper::ws2s(Services::pathPrefix + L"Images/" + t[1] + L".png");
+    const std::string temp = NHelper::ws2s(Services::pathPrefix + L"Images/.") + NHelper::ws2s(t[1]) +
+                             ".tmp-" + std::to_string(getpid()) + ".png";
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (!target.getTexture().copyToImage().saveToFile(temp) || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        NHelper::OutputDebugStringN(L"\n[ExecuteCreateDummyCG] ERROR. Failed to save image \n\n");
+    }
 }
 
 void registerSystemCommands(CommandTable& table) {

@@ -226,17 +226,11 @@ void ExecuteTextProgress(const Tokens& t) {
 
 namespace {
 
-// The backlog's slider ball: an image on the track from y to y + length. Dragging it belongs to the
-// trackbar entity; until that exists the backlog moves the ball itself.
-void makeBacklogScrollbar(NBacklog& backlog, const Tokens& t) {
+// The backlog's slider ball: a vertical slider on the track from y to y + length.
+void makeBacklogScrollbar(const Tokens& t) {
     int32_t x = 0, y = 0, length = 0;
     if (!tokenToInt(t[3], x) || !tokenToInt(t[4], y) || !tokenToInt(t[5], length)) return;
-    auto ball = std::make_shared<NSprite>(NTYPE_TRACKBAR, L"_*backlog_scrollbarBall", -1);
-    sSprite* s = ball->pushNewState(mainLine());
-    if (!s) s = ball->m_SpriteStates.latest();
-    if (!s || !s->loadTexture(t[2])) return;
-    s->setPosition(static_cast<float>(x), static_cast<float>(y));
-    backlog.setScrollbar(ball, static_cast<float>(y), static_cast<float>(length));
+    createBacklogScrollBall(t[2], x, y, length);
 }
 
 } // namespace
@@ -251,7 +245,7 @@ void ExecuteBacklogConfig(const Tokens& t) {
     box->setNType(NTYPE_BACKLOG_TEXTBOX);
     backlog->setTextbox(box);
     vars.backlogTextareaName.set(t[1], false);
-    makeBacklogScrollbar(*backlog, t);
+    makeBacklogScrollbar(t);
     backlog->setVoiceButtons(t.size() > 6 ? t[6] : std::wstring(), t.size() > 7 ? t[7] : std::wstring());
     if (vars.curUseTextareaName.currentAtLine() == t[1]) vars.curUseTextareaName.set(L"", false);
 }

@@ -96,13 +96,13 @@ void NEntity::setColour(const sf::Color& c) {
     case NTYPE_CG:
     case NTYPE_BG:
     case NTYPE_TRACKBAR:
+    case NTYPE_BUTTON:
+    case NTYPE_SYSBUTTON:
         if (sSprite* state = getCurActiveEntity()) state->setColor(c);
         return;
     case NTYPE_TEXTBOX:
         static_cast<NTextbox*>(this)->getCurrentTextState().setFillColor(c);
         return;
-    case NTYPE_BUTTON:
-    case NTYPE_SYSBUTTON:
     case NTYPE_BGM:
     case NTYPE_SFX:
         NHelper::OutputDebugStringN(L"[NEntity::setColour] WARNING. not implemented for ntype:%i. name:%s \n",

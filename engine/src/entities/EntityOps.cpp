@@ -19,10 +19,6 @@ void setEntityLayer(const std::wstring& name, int32_t layer, int32_t previousLay
     moveEntityBetweenLayers(e, oldLayer, layer);
 }
 
-void createButton(const ButtonRecord&) {
-    logNotImplemented(L"button");
-}
-
 void logNotImplemented(const wchar_t* feature) {
     // Once per feature: a script full of dialogue must not bury everything else in the log.
     static std::set<std::wstring> reported;

@@ -24,10 +24,34 @@ struct ButtonRecord {
     std::vector<std::wstring> operands; // the tokens after the action word
     bool isSysButton = false;
     std::wstring srcScriptName; // empty: the current parser's script
+    // The command file's words for "no action" and for the text-progress command (empty: never matched).
+    std::wstring noneWord;
+    std::wstring textProgressWord;
 };
 
-// Creates the button, or updates the one of that name. Buttons are not built yet: this reports so.
-void createButton(const ButtonRecord& button);
+// Creates the button, or updates the one of that name (which keeps its type and layer). False, logged,
+// when the line cannot make a button; a new button is then not registered.
+bool createButton(const ButtonRecord& button);
+
+// A slider as the trackbar command describes it; the track runs from x to x + length.
+struct TrackbarRecord {
+    std::wstring name;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t layer = 0;
+    int32_t length = 0;
+    std::wstring variable;
+    bool hasRange = false;
+    int32_t varMin = -1;
+    int32_t varMax = -1;
+    std::wstring image;
+};
+// Creates and registers the slider. It joins the input list only once its name was registered, so a
+// slider that could not be registered never takes clicks.
+bool createTrackbar(const TrackbarRecord& trackbar);
+// The backlog's scroll ball: a vertical slider on the input list (in no layer) that replaces the previous
+// ball.
+bool createBacklogScrollBall(const std::wstring& image, int32_t x, int32_t y, int32_t length);
 
 // Logs once per feature that it is not available in this build yet, with the current script and line.
 void logNotImplemented(const wchar_t* feature);

@@ -55,9 +55,12 @@ void drawMouseCursor(sf::RenderTarget& target, NovelState& state) {
 
 void updateLayeredEntities() {
     if (!Services::SysVars()) return;
-    for (auto& [layerNo, list] : Services::Entities().entityLayers)
-        for (size_t i = 0; i < list.size(); ++i)
-            list[i]->Update();
+    // Each layer is walked as a copy: an update may add an entity (a button's sound) to the list walked.
+    for (auto& [layerNo, list] : Services::Entities().entityLayers) {
+        const std::vector<EntityPtr> snapshot = list;
+        for (const EntityPtr& e : snapshot)
+            e->Update();
+    }
 }
 
 void updateCameraEntity() {
@@ -71,7 +74,8 @@ void drawLayeredEntities(sf::RenderTarget& target) {
     const int line = linemap::mainParserLine();
     const bool screenshot = state->saveLoadStatus == 2;
     for (auto& [layerNo, list] : state->entities.entityLayers) {
-        for (auto& e : list) {
+        const std::vector<EntityPtr> snapshot = list; // a draw may add an entity to this list
+        for (const EntityPtr& e : snapshot) {
             if (e->isHidden()) continue;
             if (screenshot && !shownInScreenshot(*e)) continue;
             e->Draw(target, line);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entities/Button.h"
 #include "entities/Camera.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
@@ -36,8 +37,10 @@ bool takeEntity(const EntityPtr& e, NType type, bool thisScriptOnly, const std::
     if (thisScriptOnly && (type == NTYPE_SYSBUTTON || type == NTYPE_BUTTON) && !trackbarAsSysButton) {
         std::wstring script;
         int32_t line = 0;
-        // Buttons opened by the trigger type 12 are excluded by the button code once buttons exist.
         if (!Services::ParserLines().position(script, line) || e->getSrcScriptName() != script) return false;
+        // The backlog's voice-replay buttons belong to no script's screen.
+        const auto* button = dynamic_cast<const NButton*>(e.get());
+        if (button && button->triggerType == TRIGGER_BACKLOGVOICEREPLAY) return false;
     }
     if (type == NTYPE_TEXTBOX && isBacklogTextbox(e, backlogName)) return false;
     return true;

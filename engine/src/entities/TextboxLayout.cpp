@@ -69,7 +69,7 @@ void placeWordWithBreaks(WrapBuffer& b, const std::wstring& word, bool first) {
     std::wstring candidate = b.line;
     if (!first) candidate += L' ';
     candidate += head;
-    if (b.maxWidth != 0 && !b.line.empty() && b.widthOf(candidate) > static_cast<float>(b.maxWidth)) {
+    if (b.maxWidth > 0 && !b.line.empty() && b.widthOf(candidate) > static_cast<float>(b.maxWidth)) {
         b.breakLine(b.line);
         b.breakLine(head);
     } else {
@@ -91,7 +91,7 @@ bool layoutLetterWrap(sTextbox& s, const std::wstring& text, bool newText, bool 
     for (wchar_t c : text) {
         const size_t curLength = b.line.size();
         b.line += c;
-        if (b.maxWidth != 0 && c != L'\n' && b.widthOf(b.line) >= static_cast<float>(b.maxWidth)) {
+        if (b.maxWidth > 0 && c != L'\n' && b.widthOf(b.line) >= static_cast<float>(b.maxWidth)) {
             b.breakLine(b.line.substr(0, curLength));
             b.line.assign(1, c);
         } else if (c == L'\n') {
@@ -121,7 +121,7 @@ bool layoutWordWrap(sTextbox& s, const std::wstring& text, bool newText, bool he
             b.line += word;
             // A word longer than the box stays alone on its line, overflowing, rather than leaving an empty
             // line above it.
-            if (b.maxWidth != 0 && !before.empty() && b.widthOf(b.line) > static_cast<float>(b.maxWidth)) {
+            if (b.maxWidth > 0 && !before.empty() && b.widthOf(b.line) > static_cast<float>(b.maxWidth)) {
                 b.breakLine(before);
                 b.line = word;
             }

@@ -1,10 +1,13 @@
 #include "host/Wiring.h"
 
+#include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
+#include "entities/Button.h"
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "play/Play.h"
 #include "resources/ResourcePool.h"
+#include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
 
@@ -20,6 +23,16 @@ void wireEngine() {
     CmdHandlers::installCommandTable();
     ResourcePool::setContextActivator([] { ActivateRenderWindow(); });
     Services::refreshScene = &play::refreshSceneAt;
+    // Buttons open message boxes, switch window modes and run their command lines through the layers above
+    // them. Their sounds are not wired yet: a button with a sound logs that it is not implemented.
+    ButtonHooks buttons;
+    buttons.messageBox = [](const std::wstring& kind) { CmdHandlers::ExecuteMessageBox({kind}); };
+    buttons.setWindowMode = [](uint8_t mode) { play::SetWindowMode(mode, 0, 0); };
+    buttons.runLine = [](const std::wstring& line) {
+        if (qle::NParser* stack = Services::PeekParserStack(); stack && stack->size() > 0)
+            stack->back()->RunTriggeredLine(line);
+    };
+    installButtonHooks(buttons);
 }
 
 void startNovelState(bool isApplication) {

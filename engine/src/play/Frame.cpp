@@ -12,11 +12,13 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include "commands/CmdHandlers.h"
 #include "entities/Backlog.h"
 #include "entities/EntityPasses.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
+#include "script/NovelCommands.h"
 #include "script/NParser.h"
 #include "play/AutoRead.h"
 #include "play/Input.h"
@@ -75,11 +77,8 @@ void onWindowClosed(NovelState& state) {
         state.gameOver = true;
         return;
     }
-    // Asking the player needs the message-box command; until it exists closing the window must still end
-    // the game rather than leave the player without a way out.
-    NHelper::OutputDebugStringN(
-        L"\nWARNING: (HandleEvents) end-game message box not implemented: GAME END\n");
-    state.gameOver = true;
+    state.variables[L"vn_msg_str"] = Services::pNCommands->getScriptString(L"Msg_endGame");
+    CmdHandlers::ExecuteMessageBox({L"Msg_endGame"});
 }
 
 // A close request and focus changes are handled here; every other event is input.
@@ -119,22 +118,32 @@ bool isPlainNumber(const std::wstring& text) {
     return true;
 }
 
+// The answer of the open message box ("1" yes, "0" no; anything else is no answer yet). A "no" closes the
+// box, so a later "1" meant for another box cannot run this one's action.
 void checkMessageBoxResult(NovelState& state) {
     if (state.saveLoadStatus != 0 || state.curMsgboxType.empty()) return;
     const auto answer = state.variables.find(state.curMsgboxType);
     if (answer == state.variables.end() || !isPlainNumber(answer->second)) return;
-    if (state.curMsgboxType == L"Msg_endGame") {
-        if (answer->second == L"1") {
-            NHelper::OutputDebugStringN(L"\nGAME END\n");
-            state.gameOver = true;
-        }
+    const bool yes = answer->second == L"1";
+    if (!yes) {
+        if (state.curMsgboxType == L"Msg_userDefined") CmdHandlers::takePendingDialogCommand();
+        state.curMsgboxType.clear();
         return;
     }
-    static std::wstring toldAbout;
-    if (toldAbout == state.curMsgboxType) return;
-    toldAbout = state.curMsgboxType;
-    NHelper::OutputDebugStringN(L"WARNING: (UpdateEngine) answer of message box '%s' not implemented \n",
-                                state.curMsgboxType.c_str());
+    if (state.curMsgboxType == L"Msg_endGame") {
+        NHelper::OutputDebugStringN(L"\nGAME END\n");
+        state.gameOver = true;
+        return;
+    }
+    if (state.curMsgboxType == L"Msg_userDefined") {
+        const std::wstring command = CmdHandlers::takePendingDialogCommand();
+        state.curMsgboxType.clear();
+        if (!command.empty()) TriggerParseExec(command);
+        return;
+    }
+    // Overwrite, delete and load confirmations answer save-slot buttons.
+    logNotImplemented(L"save-slot confirmations");
+    state.curMsgboxType.clear();
 }
 
 // A screen transition over the frame. Until transitions are drawn, one ends at once as if its time had

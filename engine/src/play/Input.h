@@ -15,12 +15,13 @@ bool execTrigger(int32_t code, bool isMouse);
 // queues a read of the current parser. True when the input was used.
 bool ExecuteContinueGame();
 
-// Clickable entities (buttons, system buttons, trackbars): the button code installs the handler that
-// offers a hover (kind 1) or click (kind 2) at the mouse position; true when a button consumed it.
-using ButtonHandler = bool (*)(int kind, const std::wstring& label);
-void installButtonHandler(ButtonHandler handler);
-// Offers a hover (kind 1) or click (kind 2) to the buttons under the mouse; false until buttons exist.
+// Offers a hover (kind 1) or click (kind 2, label "left.click" or "right.click") at the mouse position to
+// the buttons and sliders of the input list; true when a button consumed it. A click on a slider holds its
+// knob until the button is released.
 bool checkButtonsAtMouse(int kind, const std::wstring& label);
+// The held slider follows the mouse (window pixel position) / is let go.
+void dragTrackbarTo(int x, int y);
+void releaseDraggedTrackbar();
 
 // Entity pass: runs due timers (not while the message-box script runs), drops fired one-shot timers; in
 // edit mode there are no timers. Also releases a movie wait when no movie is left to end it.

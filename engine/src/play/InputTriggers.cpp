@@ -130,16 +130,4 @@ bool ExecuteContinueGame() {
     return true;
 }
 
-namespace {
-ButtonHandler g_buttons = nullptr;
-}
-
-void installButtonHandler(ButtonHandler handler) {
-    g_buttons = handler;
-}
-
-bool checkButtonsAtMouse(int kind, const std::wstring& label) {
-    return g_buttons && g_buttons(kind, label);
-}
-
 } // namespace qle::play

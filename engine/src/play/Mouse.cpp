@@ -203,7 +203,10 @@ void UpdateMouse(const sf::Event& event) {
             onLeftClick();
         return;
     case sf::Event::MouseButtonReleased:
-        // Dragged trackbars are let go here once trackbars exist.
+        releaseDraggedTrackbar();
+        return;
+    case sf::Event::MouseMoved:
+        dragTrackbarTo(event.mouseMove.x, event.mouseMove.y);
         return;
     default:
         return;

@@ -33,6 +33,7 @@ struct Entities {
     std::shared_ptr<NCamera> pCamera;
     std::shared_ptr<NBacklog> pBacklog;
     std::vector<EntityPtr> inputEntities; // buttons and trackbars in creation order
+    EntityPtr draggedTrackbar;            // the slider whose knob the mouse holds, or null
 };
 
 struct EntitySelection {
@@ -124,6 +125,7 @@ struct NovelState {
     LineMap<bool> textAutoWait{false};
     int32_t saveSlotPage = 0;
     std::wstring curMsgboxType;
+    std::vector<std::wstring> buttonRegions; // scripts that restricted button input to themselves
     std::map<std::wstring, std::wstring> variables;
 
     Entities entities;

@@ -1,0 +1,163 @@
+// What a click on a button does: its action by trigger type, the save-slot display and the desktop open.
+#include <cwctype>
+#include <fstream>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
+#include "entities/Backlog.h"
+#include "entities/Button.h"
+#include "entities/EntityOps.h"
+#include "platform/DesktopOpen.h"
+#include "services/ConfigStore.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+bool numericVariable(const NovelState& vars, const wchar_t* name, int32_t& value) {
+    const auto found = vars.variables.find(name);
+    if (found == vars.variables.end() || found->second.empty()) return false;
+    for (size_t i = 0; i < found->second.size(); ++i)
+        if (!std::iswdigit(found->second[i]) && !(i == 0 && found->second[i] == L'-')) return false;
+    value = static_cast<int32_t>(std::wcstol(found->second.c_str(), nullptr, 10));
+    return true;
+}
+
+bool readable(const std::wstring& path) {
+    return std::ifstream(NHelper::ws2s(path)).good();
+}
+
+} // namespace
+
+bool openDesktopTarget(const std::wstring& target) {
+    std::string argument;
+    if (!platform::desktopOpenArgument(target, Services::pathPrefix, argument)) {
+        NHelper::OutputDebugStringN(L"ERROR. (open) target:'%s' refused: not a web page or a game file \n",
+                                    target.c_str());
+        return false;
+    }
+    if (!platform::openWithDesktop(argument)) {
+        NHelper::OutputDebugStringN(L"ERROR. (open) the desktop opener xdg-open could not be started \n");
+        return false;
+    }
+    return true;
+}
+
+bool NButton::leftClick() {
+    NHelper::OutputDebugStringN(L"[Button] L.CLICK! (name:%s) \n", name.c_str());
+    const NovelState* vars = Services::SysVars();
+    switch (triggerType) {
+    case TRIGGER_NONE:
+    case TRIGGER_NOACTION:
+        return false;
+    case TRIGGER_TEXTPROGRESS:
+    case TRIGGER_EXEC:
+        TRIGGER_PARSE_EXEC(2);
+        return true;
+    case TRIGGER_BACKLOGVOICEREPLAY:
+        if (!vars || !vars->backlogShown.current()) return false;
+        break;
+    default:
+        break;
+    }
+    const auto self = std::static_pointer_cast<NButton>(shared_from_this());
+    Services::PostTask([self] { self->runAction(); }); // the task keeps the button alive until it runs
+    return true;
+}
+
+bool NButton::rightClick() {
+    NHelper::OutputDebugStringN(L"[Button] R.CLICK! (name:%s) \n", name.c_str());
+    if (triggerType != TRIGGER_SAVESLOT || !slotUsed) return false;
+    logNotImplemented(L"save-slot delete");
+    return true;
+}
+
+void NButton::runAction() {
+    NovelState* vars = Services::SysVars();
+    if (!vars) return;
+    switch (triggerType) {
+    case TRIGGER_SAVESLOT:
+    case TRIGGER_LOADSLOT:
+    case TRIGGER_SAVEDELETE:
+    case TRIGGER_QUICKSAVE:
+    case TRIGGER_QUICKLOAD:
+        logNotImplemented(L"save-slot buttons");
+        return;
+    case TRIGGER_SCREEN:
+        if (windowModeValue != vars->windowMode && Services::isApplication) {
+            if (buttonHooks().setWindowMode)
+                buttonHooks().setWindowMode(windowModeValue);
+            else
+                logNotImplemented(L"screen buttons");
+        }
+        return;
+    case TRIGGER_MSGVAR:
+        NHelper::OutputDebugStringN(L"MESSAGE VAR selection (NButton::execMessageBoxVar) \n");
+        if (vars->curMsgboxType.empty()) return; // no box is open: nothing to answer
+        vars->variables[vars->curMsgboxType] = msgvarYes ? L"1" : L"0";
+        return;
+    case TRIGGER_TEXTSKIP:
+        vars->sysTextSkipMethod = textSkipValue;
+        config::writeGameSetting("sysTextSkipMethod", textSkipValue);
+        return;
+    case TRIGGER_VOICEREPLAY:
+    case TRIGGER_BACKLOGVOICEREPLAY:
+        logNotImplemented(L"voice replay buttons");
+        return;
+    case TRIGGER_OPEN:
+        openDesktopTarget(openTarget);
+        return;
+    default:
+        return;
+    }
+}
+
+// Save and load buttons show the screenshot of the slot they stand for on the current save page.
+void NButton::refreshSlotDisplay() {
+    NovelState* vars = Services::SysVars();
+    if (!vars || (triggerType != TRIGGER_SAVESLOT && triggerType != TRIGGER_LOADSLOT) ||
+        vars->saveSlotPage == shownPage)
+        return;
+    int32_t perPage = 0, pageMax = 0;
+    if (!numericVariable(*vars, L"vn_slotsPerPage", perPage) ||
+        !numericVariable(*vars, L"vn_slotPageMax", pageMax))
+        perPage = 0;
+    const int32_t n = perPage * vars->saveSlotPage + slotNumber;
+    const std::wstring stem = Services::pathPrefix + vars->saveFolder + L"saveslot" + std::to_wstring(n);
+    slotUsed = false;
+    if (readable(stem + L".png") && readable(stem + L".xml")) {
+        sf::Image image;
+        if (image.loadFromFile(NHelper::ws2s(stem + L".png"))) {
+            m_saveslot_screenshot = makeTextureFromImage(image, stem + L".png");
+            slotUsed = m_saveslot_screenshot != nullptr;
+        }
+    }
+    showScreenshotImage(slotUsed);
+    shownPage = vars->saveSlotPage;
+}
+
+void NButton::showScreenshotImage(bool show) {
+    NHelper::OutputDebugStringN(L"showScreenshotImage \n");
+    sButton* s = currentState();
+    if (!s || !s->m_pTexture) return;
+    setOriginKeepPlace(*s, sf::Vector2f(0, 0));
+    if (show && triggerType != TRIGGER_SAVEDELETE && m_saveslot_screenshot) {
+        const sf::Texture* shot = sfTextureOf(m_saveslot_screenshot);
+        s->sf::Sprite::setTexture(*shot, true);
+        s->setScale(static_cast<float>(displayWidth) / static_cast<float>(shot->getSize().x),
+                    static_cast<float>(displayHeight) / static_cast<float>(shot->getSize().y));
+        sf::Color c = s->getColor();
+        c.a = 255;
+        s->setColor(c);
+    } else if (triggerType != TRIGGER_SAVEDELETE && m_displayImage) {
+        s->sf::Sprite::setTexture(*sfTextureOf(m_displayImage), false);
+        s->setTextureRect(sf::IntRect(0, 0, displayWidth, displayHeight));
+        s->setScale(1, 1);
+    }
+    centerEntityOrigin(this);
+}
+
+} // namespace qle

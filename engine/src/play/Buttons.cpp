@@ -1,0 +1,140 @@
+// The mouse and the clickable entities: hover and click on buttons (looks, actions, releasing a wait for a
+// choice or a message-box answer) and dragging a slider's knob.
+#include <algorithm>
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/Mouse.hpp>
+
+#include "entities/AlphaMask.h"
+#include "entities/Button.h"
+#include "entities/Trackbar.h"
+#include "play/Input.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle::play {
+
+namespace {
+
+std::shared_ptr<Parser> topParser() {
+    qle::NParser* stack = Services::PeekParserStack();
+    return stack && stack->size() > 0 ? stack->back() : nullptr;
+}
+
+uint8_t topState() {
+    const auto parser = topParser();
+    return parser ? parser->getState() : static_cast<uint8_t>(PARSE_STOP);
+}
+
+void setTopState(uint8_t state) {
+    if (const auto parser = topParser()) parser->setState(state);
+}
+
+sf::Vector2f mousePosition() {
+    if (!Services::pRenderWindow) return {-1.f, -1.f};
+    return Services::pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*Services::pRenderWindow));
+}
+
+// The script that restricted button input to itself (btnAliveRegion), or empty.
+std::wstring activeRegion(NovelState& vars) {
+    if (!vars.gameMode) return {};
+    auto& regions = vars.buttonRegions;
+    regions.erase(std::unique(regions.begin(), regions.end()), regions.end());
+    return regions.empty() ? std::wstring() : regions.back();
+}
+
+bool blockedByRegion(const NButton& button, const std::wstring& region) {
+    if (region.empty() || button.triggerType == TRIGGER_BACKLOGVOICEREPLAY) return false;
+    const auto parser = topParser();
+    return parser && parser->scriptName == region && button.srcScriptName != region;
+}
+
+bool clickButton(const std::wstring& label, NButton& button) {
+    NHelper::OutputDebugStringN(L"button click. name:%s \n", button.getName().c_str());
+    if (label == L"left.click") {
+        if (topState() == WAIT_BUTTON_SELECT && !button.isSysButton) {
+            NHelper::OutputDebugStringN(L"BUTTON CLICK: RELEASING WAIT_BTNSEL \n");
+            setTopState(PARSE_CONT);
+        } else if (topState() == WAIT_MSGBOX_SELECT && button.triggerType == TRIGGER_MSGVAR) {
+            NHelper::OutputDebugStringN(L"MSGBTN CLICK: RELEASING WAIT_MSGBOXSEL \n");
+            setTopState(PARSE_CONT);
+        }
+    }
+    button.showImage(2);
+    return label == L"right.click" ? button.rightClick() : button.leftClick();
+}
+
+bool handleButtonMouse(int kind, const std::wstring& label, NButton& button, sf::Vector2f mouse,
+                       const sf::FloatRect& bounds) {
+    if (button.ignoreTrans) {
+        bool opaque = false;
+        if (!textureAlphaAt(button.displayImage(), static_cast<int>(mouse.x - bounds.left),
+                            static_cast<int>(mouse.y - bounds.top), opaque))
+            return false;
+        if (!opaque) {
+            button.showImage(0);
+            return false;
+        }
+    }
+    if (topState() == WAIT_MSGBOX_SELECT && button.triggerType != TRIGGER_MSGVAR) return false;
+    if (button.hasRunningTweens()) return true;
+    if (kind == 1) {
+        button.showImage(1);
+        return true;
+    }
+    return clickButton(label, button);
+}
+
+} // namespace
+
+bool checkButtonsAtMouse(int kind, const std::wstring& label) {
+    NovelState* vars = Services::SysVars();
+    if (!vars || !Services::pRenderWindow) return false;
+    const std::wstring region = activeRegion(*vars);
+    const sf::Vector2f mouse = mousePosition();
+    bool consumed = false;
+    // A click may add or remove buttons (a jump, a new screen): walk a copy.
+    const std::vector<EntityPtr> input = vars->entities.inputEntities;
+    for (const EntityPtr& e : input) {
+        sSprite* sprite = e->getCurActiveEntity();
+        if (!sprite) continue;
+        const sf::FloatRect bounds = sprite->getGlobalBounds();
+        const NType type = e->getNType();
+        const bool isButton = type == NTYPE_BUTTON || type == NTYPE_SYSBUTTON;
+        if (!bounds.contains(mouse)) {
+            if (isButton && !static_cast<NButton&>(*e).hasRunningTweens())
+                static_cast<NButton&>(*e).showImage(0);
+            continue;
+        }
+        if (isButton) {
+            NButton& button = static_cast<NButton&>(*e);
+            if (!blockedByRegion(button, region))
+                consumed = handleButtonMouse(kind, label, button, mouse, bounds);
+        } else if (type == NTYPE_TRACKBAR && kind == 2) {
+            NHelper::OutputDebugStringN(L"clicked trackbar \n");
+            vars->entities.draggedTrackbar = e;
+        }
+    }
+    return consumed;
+}
+
+void releaseDraggedTrackbar() {
+    NovelState* vars = Services::SysVars();
+    if (!vars || !vars->entities.draggedTrackbar) return;
+    NHelper::OutputDebugStringN(L"released trackbar \n");
+    vars->entities.draggedTrackbar.reset();
+}
+
+void dragTrackbarTo(int x, int y) {
+    NovelState* vars = Services::SysVars();
+    if (!vars || !vars->entities.draggedTrackbar || !Services::pRenderWindow) return;
+    const EntityPtr dragged = vars->entities.draggedTrackbar;
+    if (dragged->getNType() != NTYPE_TRACKBAR) {
+        NHelper::OutputDebugStringN(L"\n ERROR Services::UpdateMouse trackbar does not exist (nullptr) \n");
+        return;
+    }
+    static_cast<NTrackbar&>(*dragged).dragTo(Services::pRenderWindow->mapPixelToCoords({x, y}));
+}
+
+} // namespace qle::play

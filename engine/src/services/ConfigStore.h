@@ -1,0 +1,20 @@
+#pragma once
+// The player's settings in Config.xml (GameSettings attributes) as sliders and setting buttons read and
+// write them. The parsed document is kept per file and parsed again only when the file on disk changed,
+// so a slider that reads its value every frame does not parse the file every frame. Writes go through the
+// atomic writer, only when the value really changed and only when the file parsed cleanly: a file that
+// does not parse is never rewritten.
+#include <cstdint>
+
+namespace qle::config {
+
+// False when Config.xml is missing (the "not found" message box is shown once until it exists again).
+// Otherwise value is the GameSettings attribute as an integer (0 when absent or not a number).
+bool readGameSetting(const char* attribute, int32_t& value);
+// Stores the attribute (added when missing). False when the file is missing, did not parse or could not be
+// written; true also when the value was already stored (nothing is written then).
+bool writeGameSetting(const char* attribute, int32_t value);
+// Forgets the cached document (tests; a new game).
+void forgetConfigCache();
+
+} // namespace qle::config
