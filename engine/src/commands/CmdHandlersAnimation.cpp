@@ -1,69 +1,176 @@
-// Animation commands: tweens, animation loops, shader effects, the camera reset.
-// Until the entity and media subsystems arrive these handlers only report that they are not available.
+// Animation commands: the tween building blocks, loop blocks, frame animations, the camera reset, screen
+// transitions, and the command rows of the whole family (the tween commands are in CmdHandlersTween.cpp,
+// the shader effect in CmdHandlersShader.cpp).
+#include <SFML/Graphics/Transformable.hpp>
+
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
+#include "commands/TweenCommands.h"
+#include "entities/Camera.h"
+#include "entities/EntityRegistry.h"
+#include "platform/Clock.h"
+#include "script/Parser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
-void ExecuteAnimation(const Tokens&) {
-    logNotImplemented(L"animation");
+LoopSettings& loopSettings() {
+    static LoopSettings settings;
+    return settings;
 }
 
-void ExecuteLoop(const Tokens&) {
-    logNotImplemented(L"loop");
+std::vector<float> getInitVals(NEntity* e, uint8_t tweenType) {
+    if (e && tweenType <= TWEEN_ZOOM) {
+        for (const auto& [line, tween] : e->tweens)
+            if (tween.tweenType == tweenType) return tween.destVals;
+        if (tweenType == TWEEN_COLOUR) {
+            const sf::Color c = e->getColour();
+            return {float(c.r), float(c.g), float(c.b), float(c.a)};
+        }
+        if (const sf::Transformable* t = getTransformable(e)) {
+            switch (tweenType) {
+            case TWEEN_MOVE:
+                return {t->getPosition().x, t->getPosition().y};
+            case TWEEN_ROTATE:
+                return {t->getRotation()};
+            default:
+                return {t->getScale().x * 100.f, t->getScale().y * 100.f};
+            }
+        }
+    }
+    NHelper::OutputDebugStringN(L"\nERROR. (CmdHandlerTween:getInitVals) SHOULD NOT HAVE BEEN REACHED! \n\n");
+    return {};
 }
 
-void ExecuteLoopEnd(const Tokens&) {
-    logNotImplemented(L"loopEnd");
+uint8_t getTweenMethodFromToken(const std::wstring& token) {
+    // Digits only and small enough for a method byte: "t" followed by anything else is not a method.
+    bool proper = token.size() >= 2 && token.size() <= 4 && token[0] == L't';
+    for (size_t i = 1; proper && i < token.size(); ++i)
+        proper = token[i] >= L'0' && token[i] <= L'9';
+    const int value = proper ? std::stoi(token.substr(1)) : 256;
+    if (value <= 255) return static_cast<uint8_t>(value);
+    NHelper::OutputDebugStringN(L"ERROR. [getTweenMethodFromToken] not a proper tween token:%s \n",
+                                token.c_str());
+    return 4;
 }
 
-int ExecuteMove(const Tokens&, bool) {
-    logNotImplemented(L"move");
-    return 0;
+Tween makeTween(uint8_t type, uint8_t method, int32_t duration, bool removeWhenFaded,
+                const std::vector<float>& init, const std::vector<float>& dest) {
+    Tween tween(type, method, static_cast<double>(platform::nowMs()), duration < 0 ? 0 : duration,
+                removeWhenFaded);
+    tween.setInitVals(init, true);
+    tween.setDestVals(dest);
+    tween.setLoopMode(loopSettings().mode);
+    tween.setLoopCount(loopSettings().count);
+    if (Services::PeekParserStack())
+        if (const auto parser = Services::CurParser()) tween.cmd = NHelper::joinTokens(parser->curlineTokens);
+    return tween;
 }
 
-int ExecuteFadein(const Tokens&, bool) {
-    logNotImplemented(L"fadein");
-    return 0;
+void startTween(const EntityPtr& e, const Tween& tween) {
+    if (!e) return;
+    if (tween.duration != 0) {
+        e->addTween(tween);
+        return;
+    }
+    Tween once = tween;
+    Tween::execTween(e.get(), once, mainLine());
 }
 
-int ExecuteFadeout(const Tokens&, bool) {
-    logNotImplemented(L"fadeout");
-    return 0;
+bool durationToken(const std::vector<std::wstring>& tokens, size_t i, int32_t& out) {
+    if (i >= tokens.size() || !NHelper::isNumber({tokens[i]}, true)) return false;
+    NHelper::toInt(tokens[i], out);
+    if (out < 0) out = 0; // a negative duration would keep a tween from ever running
+    return true;
 }
 
-int ExecuteRotate(const Tokens&, bool) {
-    logNotImplemented(L"rotate");
-    return 0;
+namespace {
+
+// "x" followed by a number (a repeat count).
+bool countToken(const std::wstring& token, int32_t& count) {
+    return token.size() > 1 && token[0] == L'x' && NHelper::isNumber({token.substr(1)}, true) &&
+           NHelper::toInt(token.substr(1), count);
 }
 
-int ExecuteZoom(const Tokens&, bool) {
-    logNotImplemented(L"zoom");
-    return 0;
+} // namespace
+
+void ExecuteAnimation(const Tokens& tokens) {
+    int32_t repeat = 0;
+    const size_t frameTime = tokens.size() > 3 && countToken(tokens[3], repeat) ? 5 : 4;
+    if (tokens.size() < frameTime + 1) return;
+    if (!NHelper::isNumber({tokens[2], tokens[frameTime]}, true)) return;
+    NovelState* state = Services::SysVars();
+    if (!state) return;
+    std::vector<std::wstring> definition{tokens[1]};
+    definition.insert(definition.end(), tokens.begin() + 2, tokens.end());
+    // Running the same line again (the editor) replaces its definition rather than adding another.
+    auto& onLine = state->animations[mainLine()];
+    for (auto& existing : onLine) {
+        if (!existing.empty() && existing[0] == tokens[1]) {
+            existing = std::move(definition);
+            return;
+        }
+    }
+    onLine.push_back(std::move(definition));
 }
 
-int ExecuteAlphaFade(const Tokens&, bool, bool) {
-    logNotImplemented(L"alphaFadein/alphaFadeout");
-    return 0;
+void ExecuteLoop(const Tokens& tokens) {
+    int32_t mode = 0;
+    if (!NHelper::isNumber({tokens[1]}, true) || !NHelper::toInt(tokens[1], mode)) return;
+    int32_t count = -1;
+    const size_t first = countToken(tokens[2], count) ? 3 : 2;
+    if (first == 2) count = -1;
+    if (first >= tokens.size() || !Services::PeekParserStack()) return;
+    const auto parser = Services::CurParser();
+    if (!parser) return;
+    loopSettings() = {mode == 0 ? -1 : mode, count};
+    Tokens embedded(tokens.begin() + static_cast<long>(first), tokens.end());
+    parser->ParseTokens(NHelper::joinTokens(embedded), embedded, true);
+    loopSettings() = {};
 }
 
-int ExecuteAlpha(const Tokens&, bool) {
-    logNotImplemented(L"alpha");
-    return 0;
-}
-
-int ExecuteRGB(const Tokens&, bool) {
-    logNotImplemented(L"rgb");
-    return 0;
-}
-
-int ExecuteShaderEffect(const Tokens&, bool) {
-    logNotImplemented(L"shaderEffect");
-    return 0;
+void ExecuteLoopEnd(const Tokens& tokens) {
+    const NovelState* state = Services::SysVars();
+    if (!state) return;
+    const auto cameraWord = state->typeWords.find(NTYPE_CAMERA);
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        if (i > 1 && (tokens[i - 1].empty() || tokens[i - 1].back() != L',')) break;
+        std::wstring name = tokens[i];
+        if (!name.empty() && name.back() == L',') name.pop_back();
+        EntityPtr e;
+        if (cameraWord != state->typeWords.end() && !cameraWord->second.empty() && name == cameraWord->second)
+            e = state->entities.pCamera;
+        else
+            e = getEntityWithName(name, true);
+        if (e) e->tweens.clear();
+    }
 }
 
 void ExecuteCameraReset(const Tokens&) {
-    logNotImplemented(L"cameraReset");
+    NovelState* state = Services::SysVars();
+    if (!state) return;
+    state->entities.pCamera = std::make_shared<NCamera>();
+    centerEntityOrigin(state->entities.pCamera);
+}
+
+int ExecuteAlphaFade(const Tokens& tokens, bool, bool fadeIn) {
+    NovelState* state = Services::SysVars();
+    if (!state || !state->gameMode || tokens.size() != 3 || !NHelper::isNumber({tokens[2]}, true)) return -1;
+    int32_t duration = 0;
+    NHelper::toInt(tokens[2], duration);
+    state->maskImage = tokens[1];
+    state->maskDuration = duration;
+    state->maskRestart = true;
+    state->maskFadeIn = fadeIn;
+    // The frame draws the transition and lets this parser read on at its end.
+    if (Services::PeekParserStack()) {
+        if (const auto parser = Services::CurParser()) {
+            parser->setState(PARSE_STOP);
+            state->maskParser = parser;
+        }
+    }
+    return -1;
 }
 
 void registerAnimationCommands(CommandTable& table) {

@@ -3,6 +3,7 @@
 #include <SFML/Graphics/Transformable.hpp>
 
 #include "entities/Entity.h"
+#include "entities/Textbox.h"
 #include "platform/Clock.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
@@ -33,6 +34,12 @@ bool valuesFit(const Tween& tw, NEntity* e) {
     return false;
 }
 
+// A text box faded out for good shows nothing when it is faded in again.
+void emptyTextbox(sTextbox& text) {
+    text.setString(sf::String());
+    text.vert_lines.clear();
+}
+
 void applyColour(NEntity* e, Tween& tw, double elapsed) {
     const bool still = tw.duration == 0;
     const sf::Color cur = e->getColour();
@@ -50,8 +57,7 @@ void applyColour(NEntity* e, Tween& tw, double elapsed) {
     const int alphaInt = static_cast<int>(still ? tw.destVals[3] : alpha);
     if (tw.removeWhenFaded && tw.destVals[3] == 0 && alphaInt < 1 && inGameMode()) e->setHidden(true);
     if (e->getNType() == NTYPE_TEXTBOX && tw.removeWhenFaded && tw.destVals[3] == 0 && alphaInt <= 0)
-        NHelper::OutputDebugStringN(
-            L"[Tween::applyTween] WARNING. emptying a faded text box: not implemented \n");
+        emptyTextbox(static_cast<NTextbox*>(e)->getCurrentTextState());
 }
 
 } // namespace

@@ -35,7 +35,7 @@ std::vector<EntityPtr> Tween::getTweenEntitiesFull(const std::vector<std::wstrin
             if (cameraWord != state->typeWords.end() && target == cameraWord->second)
                 result.push_back(state->entities.pCamera);
             else
-                result.push_back(getEntityWithName(target, false));
+                result.push_back(getEntityWithName(target, true));
         }
         count = static_cast<int>(result.size());
     }

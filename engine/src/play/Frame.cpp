@@ -22,6 +22,7 @@
 #include "script/NParser.h"
 #include "play/AutoRead.h"
 #include "play/Input.h"
+#include "play/MaskTransition.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -146,20 +147,6 @@ void checkMessageBoxResult(NovelState& state) {
     state.curMsgboxType.clear();
 }
 
-// A screen transition over the frame. Until transitions are drawn, one ends at once as if its time had
-// passed, so a script that waits for it carries on.
-void endMaskTransition(NovelState& state) {
-    NHelper::OutputDebugStringN(L"WARNING: (UpdateEngine) mask transition '%s' not implemented: ended \n",
-                                state.maskImage.c_str());
-    state.maskImage.clear();
-    if (!state.maskFadeIn) {
-        RemoveEntities();
-        Services::pRenderWindow->clear(state.clearColour.current());
-    }
-    if (auto parser = Services::PeekParserStack() ? Services::CurParser() : nullptr)
-        if (parser->m_ParserState == PARSE_STOP) parser->m_ParserState = PARSE_CONT;
-}
-
 void drawFrame(NovelState& state) {
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
@@ -174,7 +161,7 @@ void drawFrame(NovelState& state) {
         Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
     }
     if (state.saveLoadStatus != 2) {
-        if (!state.maskImage.empty()) endMaskTransition(state);
+        if (!state.maskImage.empty()) drawMaskTransition(state, *Services::pRenderWindow);
         Services::pRenderWindow->display();
         if (++g_stats.framesPresented == 1)
             NHelper::OutputDebugStringN(L"(Services::UpdateEngine) first frame presented \n");

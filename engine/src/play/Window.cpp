@@ -7,6 +7,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "play/MaskTransition.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -199,6 +200,7 @@ void CloseEngine() {
     Services::SetParserStack(nullptr);
     Services::pNCommands.reset();
     Services::ClearNovelStates();
+    releaseMaskTransition();
     ResourcePool::releaseAllResources<Texture>();
     ResourcePool::releaseAllResources<Font>();
     NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");

@@ -19,6 +19,7 @@ class NEntity;
 class NSprite;
 class NCamera;
 class NBacklog;
+class Parser;
 
 enum WindowMode : uint8_t { WINDOWMODE_FULLSCREEN = 0, WINDOWMODE_WINDOW = 1, WINDOWMODE_FULLWINDOW = 2 };
 
@@ -108,6 +109,7 @@ struct NovelState {
     int32_t maskDuration = 0;
     bool maskRestart = false;
     bool maskFadeIn = false;
+    std::weak_ptr<Parser> maskParser; // the parser a screen transition stopped
     int32_t gameModeLine = 0;
     uint8_t gameModeParserState = 0;
     std::wstring gameModeScript;

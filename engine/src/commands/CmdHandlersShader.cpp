@@ -1,0 +1,97 @@
+// The shader effect command: fragment shaders from the Shaders/ folder or package, pooled by file name and
+// set on entities, which then draw through them.
+#include <filesystem>
+
+#include <SFML/Graphics/Shader.hpp>
+
+#include "commands/CmdHandlers.h"
+#include "entities/Entity.h"
+#include "entities/EntityDraw.h"
+#include "resources/NStream.h"
+#include "services/Services.h"
+#include "support/GamePath.h"
+#include "support/NHelper.h"
+
+namespace qle::CmdHandlers {
+
+namespace {
+
+enum class LoadMethod { undecided, files, streams };
+
+// Engine-wide, decided by the first shader that loads.
+LoadMethod g_loadMethod = LoadMethod::undecided;
+
+std::wstring shadersFolder() {
+    const NovelState* state = Services::SysVars();
+    return state ? state->resourceFolders[8].first : std::wstring(L"Shaders/");
+}
+
+bool loadFromFile(sf::Shader& shader, const std::wstring& path) {
+    const std::string file = NHelper::ws2s(GamePath::prefix + path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false; // not here: the package may hold it
+    if (!shader.loadFromFile(file, sf::Shader::Fragment)) return false;
+    if (g_loadMethod == LoadMethod::undecided) {
+        NHelper::OutputDebugStringN(L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+        g_loadMethod = LoadMethod::files;
+    }
+    return true;
+}
+
+bool loadFromStream(sf::Shader& shader, const std::wstring& path) {
+    NStream stream;
+    if (!stream.open(path)) {
+        NHelper::OutputDebugStringN(L"\n[ExecuteShaderEffect] ERROR. NStream::open FAILED. filepath:%s \n",
+                                    path.c_str());
+        return false;
+    }
+    if (!shader.loadFromStream(stream, sf::Shader::Fragment)) {
+        NHelper::OutputDebugStringN(L"\n[ExecuteShaderEffect] ERROR. loadFromStream FAILED. filepath:%s \n",
+                                    path.c_str());
+        return false;
+    }
+    if (g_loadMethod == LoadMethod::undecided) {
+        NHelper::OutputDebugStringN(L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+        g_loadMethod = LoadMethod::streams;
+    }
+    return true;
+}
+
+bool loadShader(const std::wstring& name) {
+    const std::wstring path = shadersFolder() + name;
+    auto shader = std::make_shared<sf::Shader>();
+    const bool loaded =
+        (g_loadMethod != LoadMethod::streams && loadFromFile(*shader, path)) || loadFromStream(*shader, path);
+    if (loaded) shaderPool()[name] = std::move(shader);
+    return loaded;
+}
+
+} // namespace
+
+int ExecuteShaderEffect(const Tokens& tokens, bool) {
+    if (!sf::Shader::isAvailable()) {
+        NHelper::OutputDebugStringN(L"ERROR. [ExecuteShaderEffect] shaders cannot be used on this system \n");
+        return -1;
+    }
+    const std::wstring name = tokens[2];
+    if (name.empty()) return -1;
+    int count = 0;
+    const std::vector<EntityPtr> targets = Tween::getTweenEntitiesFull(tokens, false, count);
+    if (name == L"none") {
+        for (const EntityPtr& e : targets)
+            if (e) e->setShaderEffect(ShaderEffect{});
+        return -1;
+    }
+    int32_t duration = 1;
+    if (tokens.size() >= 4 && NHelper::isNumber({tokens[3]}, true)) NHelper::toInt(tokens[3], duration);
+    const NovelState* state = Services::SysVars();
+    const bool held = shaderPool().count(name) != 0;
+    if (held) NHelper::OutputDebugStringN(L"[ExecuteShaderEffect] reloading shader:%s \n", name.c_str());
+    // The editor reloads every time, so an edited shader file shows at once.
+    if ((!held || (state && !state->gameMode)) && !loadShader(name)) return 0;
+    for (const EntityPtr& e : targets)
+        if (e) e->setShaderEffect(ShaderEffect{name, static_cast<float>(duration)});
+    return -1;
+}
+
+} // namespace qle::CmdHandlers

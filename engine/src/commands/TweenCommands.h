@@ -1,0 +1,35 @@
+#pragma once
+// What the animation command files share: the loop settings a loop block lends to the tweens its embedded
+// command builds, and the steps every tween command takes to build and start its tweens.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entities/Entity.h"
+
+namespace qle::CmdHandlers {
+
+// Engine-wide: both -1 except while a loop block runs its embedded command.
+struct LoopSettings {
+    int32_t mode = -1;
+    int32_t count = -1;
+};
+LoopSettings& loopSettings();
+
+// The starting values of a new tween of type tweenType on e: the end values of the first running tween of
+// that type, else the entity's current state. Empty (with an error line) for a null entity or a bad type.
+std::vector<float> getInitVals(NEntity* e, uint8_t tweenType);
+// "t" followed by a decimal number gives that number; anything else is logged and gives 4 (no curve).
+uint8_t getTweenMethodFromToken(const std::wstring& token);
+
+// A tween starting now with the current loop settings and the current line as its command text.
+Tween makeTween(uint8_t type, uint8_t method, int32_t duration, bool removeWhenFaded,
+                const std::vector<float>& init, const std::vector<float>& dest);
+// Duration 0: the tween is applied once at once and not kept; otherwise it joins the entity's tweens.
+void startTween(const EntityPtr& e, const Tween& tween);
+
+// True when token index i exists and is a 32-bit number; out gets it, negative durations becoming 0.
+bool durationToken(const std::vector<std::wstring>& tokens, size_t i, int32_t& out);
+
+} // namespace qle::CmdHandlers
