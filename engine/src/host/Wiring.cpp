@@ -1,6 +1,7 @@
 #include "host/Wiring.h"
 
 #include "commands/CommandTable.h"
+#include "entities/AudioOps.h"
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "play/Play.h"
@@ -20,6 +21,7 @@ void wireEngine() {
     CmdHandlers::installCommandTable();
     ResourcePool::setContextActivator([] { ActivateRenderWindow(); });
     Services::refreshScene = &play::refreshSceneAt;
+    Services::stopSceneMusic = &stopMusicEntities;
 }
 
 void startNovelState(bool isApplication) {

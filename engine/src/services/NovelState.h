@@ -124,6 +124,7 @@ struct NovelState {
     LineMap<bool> textAutoWait{false};
     int32_t saveSlotPage = 0;
     std::wstring curMsgboxType;
+    std::wstring recentVoiceName; // the voice entity most recently replayed from the backlog
     std::map<std::wstring, std::wstring> variables;
 
     Entities entities;
