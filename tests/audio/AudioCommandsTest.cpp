@@ -83,7 +83,8 @@ TEST_F(AudioFixture, SoundEffectsVoicesAndBackgroundVoicesTakeTheirVolumes) {
     run(30);
     EXPECT_FALSE(sound(L"door")->isPlaying());
     EXPECT_TRUE(sound(L"door")->isHidden());
-    EXPECT_NE(log().find("ERROR. name:door already exists but not a voice file"), std::string::npos);
+    const std::string text = log();
+    EXPECT_NE(text.find("ERROR. name:door already exists but not a voice file"), std::string::npos) << text;
 }
 
 TEST_F(AudioFixture, EditModeMakesNoSoundsButMusic) {
@@ -97,14 +98,14 @@ TEST_F(AudioFixture, EditModeMakesNoSoundsButMusic) {
 }
 
 TEST_F(AudioFixture, MusicThatCannotStartIsRetriedRarelyAndLoggedOnce) {
-    setenv("ALSOFT_DRIVERS", "no_such_driver", 1); // no sound device: nothing can play
     makeAudioGame();
     tone("BGM/tone.wav", 1.0);
     start(L"bgm tone.wav repeat\n");
     main()->ReadScript(-1);
+    qltest::fs::remove(m_dir / "BGM/tone.wav"); // gone before the first frame starts it
     run(1000);
     const std::string text = log();
-    EXPECT_LE(count(text, "reloaded music"), 1u) << "not a reopen every frame";
+    EXPECT_EQ(count(text, "failed to reload music file:tone.wav"), 1u) << "not a reopen every frame";
     EXPECT_EQ(count(text, "does not start"), 1u);
 }
 

@@ -86,7 +86,14 @@ inline WaveData readWave(const fs::path& file) {
 
 class AudioFixture : public ScriptFixture {
 protected:
-    void makeAudioGame() { makeGame(kAudioKeywords); }
+    // The system volumes all at 100 (a GameSettings element without them would give 0).
+    void makeAudioGame() {
+        makeGame(kAudioKeywords);
+        writeFile(m_dir / "Config/Config.xml",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings InitialScript=\"main.txt\" "
+                  "CommandFile=\"commands.xml\" /><GameSettings sysMasterVolume=\"100\" sysBgmVolume=\"100\" "
+                  "sysSfxVolume=\"100\" sysVoiceVolume=\"100\" /></Tessary>\n");
+    }
 
     // Sends all sound to a WAV file of this test (call before anything plays).
     void listen() {
@@ -101,9 +108,9 @@ protected:
     // A sine tone made with sox: seconds long, at volume (0..1).
     void tone(const std::string& rel, double seconds, int frequency = 440, double volume = 0.5) {
         fs::create_directories((m_dir / rel).parent_path());
-        const auto r = runProcess({"/usr/bin/sox", "-n", "-r", "44100", "-c", "1", "-b", "16", (m_dir / rel).string(),
-                                   "synth", std::to_string(seconds), "sine", std::to_string(frequency), "vol",
-                                   std::to_string(volume)},
+        const auto r = runProcess({"/usr/bin/sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
+                                   (m_dir / rel).string(), "synth", std::to_string(seconds), "sine",
+                                   std::to_string(frequency), "vol", std::to_string(volume)},
                                   m_dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }

@@ -63,7 +63,7 @@ TEST_F(AudioFixture, MusicWithoutRepeatEndsAndStaysEnded) {
     const qltest::WaveData w = heard();
     EXPECT_GT(w.rms(0.05, 0.3), 0.1);
     EXPECT_LT(w.rms(0.7, 1.4), 0.001);
-    EXPECT_EQ(log().find("reloaded music"), std::string::npos);
+    EXPECT_EQ(count(log(), "reloaded music file:short.wav"), 1u) << "started once, never restarted";
 }
 
 TEST_F(AudioFixture, SoundEffectsAndVoicesAreHeardAndVoicesReplay) {

@@ -1,6 +1,8 @@
 // Movies in a running game (a real window under Xvfb): the picture shows the clip's colours where they
 // belong and changes as the clip plays, `wait movieFin` lets the script go on at the end, and movies that
 // cannot be read, or stop decoding part-way, never hold the script.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -18,8 +20,9 @@ bool haveDisplay() {
     return d && *d;
 }
 
-const char* kCommands = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ScriptStrings><Keywords><CmdOptions>"
-                        "<option name=\"movieFin\" custom=\"movieFin\" /></CmdOptions></Keywords></ScriptStrings>\n";
+const char* kCommands =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ScriptStrings><Keywords><CmdOptions>"
+    "<option name=\"movieFin\" custom=\"movieFin\" /></CmdOptions></Keywords></ScriptStrings>\n";
 
 // A 160x120 clip with a 440 Hz tone: 0.8 s red | blue halves, then 0.8 s green | yellow halves.
 void makeClip(const qltest::fs::path& file) {
@@ -27,10 +30,29 @@ void makeClip(const qltest::fs::path& file) {
     const std::string graph = "color=red:s=80x120:d=0.8:r=25[a];color=blue:s=80x120:d=0.8:r=25[b];"
                               "color=lime:s=80x120:d=0.8:r=25[c];color=yellow:s=80x120:d=0.8:r=25[d];"
                               "[a][b]hstack[ab];[c][d]hstack[cd];[ab][cd]concat=n=2:v=1:a=0[v]";
-    const auto r = qltest::runProcess({"/usr/bin/ffmpeg", "-v", "error", "-y", "-filter_complex", graph, "-f",
-                                       "lavfi", "-i", "sine=frequency=440:duration=1.6", "-map", "[v]", "-map",
-                                       "0:a", "-c:v", "mpeg4", "-q:v", "2", "-pix_fmt", "yuv420p", "-c:a",
-                                       "libvorbis", file.string()},
+    const auto r = qltest::runProcess({"/usr/bin/ffmpeg",
+                                       "-v",
+                                       "error",
+                                       "-y",
+                                       "-filter_complex",
+                                       graph,
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=440:duration=1.6",
+                                       "-map",
+                                       "[v]",
+                                       "-map",
+                                       "0:a",
+                                       "-c:v",
+                                       "mpeg4",
+                                       "-q:v",
+                                       "2",
+                                       "-pix_fmt",
+                                       "yuv420p",
+                                       "-c:a",
+                                       "libvorbis",
+                                       file.string()},
                                       file.parent_path(), {}, 60000);
     ASSERT_EQ(r.exitCode, 0) << r.err;
 }
@@ -67,9 +89,9 @@ public:
     const auto d = [](int a, int b) { return a > b ? a - b : b - a; };
     if (d(got.r, want.r) <= 40 && d(got.g, want.g) <= 40 && d(got.b, want.b) <= 40)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b)
-                                         << ") want (" << int(want.r) << "," << int(want.g) << ","
-                                         << int(want.b) << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ") want (" << int(want.r)
+           << "," << int(want.g) << "," << int(want.b) << ")";
 }
 
 } // namespace
@@ -81,7 +103,8 @@ TEST(Movie, PlaysItsPicturesInPlaceAndReleasesTheWaitAtTheEnd) {
     g.game.start();
     g.frames(300, [] { return false; });
     sf::Image first = g.scene();
-    EXPECT_TRUE(near(first.getPixel(80, 80), sf::Color::Red)) << "left half at its own size, placed at (40, 20)";
+    EXPECT_TRUE(near(first.getPixel(80, 80), sf::Color::Red))
+        << "left half at its own size, placed at (40, 20)";
     EXPECT_TRUE(near(first.getPixel(160, 80), sf::Color::Blue));
     EXPECT_TRUE(near(first.getPixel(20, 10), sf::Color::Black)) << "outside the movie";
     EXPECT_FALSE(g.scriptWentOn()) << "the script waits for the movie";

@@ -13,7 +13,8 @@ namespace qle::CmdHandlers {
 
 namespace {
 std::wstring repeatWord() {
-    return Services::pNCommands ? Services::pNCommands->getScriptString(L"CmdOptions_repeat") : std::wstring();
+    return Services::pNCommands ? Services::pNCommands->getScriptString(L"CmdOptions_repeat")
+                                : std::wstring();
 }
 
 // The optional repeat token at index: absent is false; present must be the repeat word (ok false otherwise,
@@ -43,7 +44,8 @@ void ExecuteSoundEffect(const Tokens& tokens) {
     if (!inGameMode()) return;
     const EntityPtr found = getEntityWithName(tokens[1], true);
     if (found && found->getNType() != NTYPE_SFX) {
-        NHelper::OutputDebugStringN(L"ERROR. name:%s already exists but not a sfx file \n", tokens[1].c_str());
+        NHelper::OutputDebugStringN(L"ERROR. name:%s already exists but not a sfx file \n",
+                                    tokens[1].c_str());
         return;
     }
     bool ok = true;

@@ -22,7 +22,8 @@ const std::wstring& folder(size_t index) {
 // The entity called name when it has type, a new one made by make when the name is free, or null (logged
 // with message) when the name belongs to another type.
 template <typename T, typename Make>
-std::shared_ptr<T> soundEntity(const std::wstring& name, NType type, const wchar_t* message, Make make, bool& isNew) {
+std::shared_ptr<T> soundEntity(const std::wstring& name, NType type, const wchar_t* message, Make make,
+                               bool& isNew) {
     const EntityPtr found = getEntityWithName(name, true);
     isNew = !found;
     if (!found) return make();
@@ -44,24 +45,26 @@ bool start(NSound& sound, const std::wstring& path, bool loop) {
 bool playSoundEffect(const std::wstring& name, const std::wstring& file, bool repeat) {
     if (!inGameMode()) return false;
     bool isNew = false;
-    auto sound = soundEntity<NSound>(name, NTYPE_SFX, L"ERROR. name:%s already exists but not a sfx file \n",
-                                     [&] { return std::make_shared<NSound>(name); }, isNew);
+    auto sound = soundEntity<NSound>(
+        name, NTYPE_SFX, L"ERROR. name:%s already exists but not a sfx file \n",
+        [&] { return std::make_shared<NSound>(name); }, isNew);
     if (!sound || !start(*sound, folder(4) + file, repeat)) return false;
     if (isNew) InsNovelEntity(sound, 0, name);
     return true;
 }
 
-bool playVoice(const std::wstring& name, const std::wstring& file, const std::optional<std::wstring>& volumeVar,
-               bool recordInBacklog) {
+bool playVoice(const std::wstring& name, const std::wstring& file,
+               const std::optional<std::wstring>& volumeVar, bool recordInBacklog) {
     if (!inGameMode()) return false;
     bool isNew = false;
-    auto voice = soundEntity<NVoice>(name, NTYPE_VOICE, L"ERROR. name:%s already exists but not a voice file \n",
-                                     [&] { return std::make_shared<NVoice>(name); }, isNew);
+    auto voice = soundEntity<NVoice>(
+        name, NTYPE_VOICE, L"ERROR. name:%s already exists but not a voice file \n",
+        [&] { return std::make_shared<NVoice>(name); }, isNew);
     if (!voice || !start(*voice, folder(5) + file, false)) return false;
     if (volumeVar) voice->setVolumeVar(*volumeVar);
     NovelState& vars = *Services::SysVars();
     if (recordInBacklog) {
-        if (vars.entities.pBacklog) vars.entities.pBacklog->addVoice(file);
+        if (NBacklog* backlog = backlogEntity()) backlog->addVoice(file);
     } else {
         vars.recentVoiceName = name;
     }
@@ -69,13 +72,14 @@ bool playVoice(const std::wstring& name, const std::wstring& file, const std::op
     return true;
 }
 
-bool playBgVoice(const std::wstring& name, const std::wstring& file, const std::optional<std::wstring>& volumeVar,
+bool playBgVoice(const std::wstring& name, const std::wstring& file,
+                 const std::optional<std::wstring>& volumeVar,
                  const std::optional<std::wstring>& tabooPrefix) {
     if (!inGameMode()) return false;
     bool isNew = false;
-    auto voice = soundEntity<NBGVoice>(name, NTYPE_BGVOICE,
-                                       L"ERROR. name:%s already exists but not a bgVoice file \n",
-                                       [&] { return std::make_shared<NBGVoice>(name); }, isNew);
+    auto voice = soundEntity<NBGVoice>(
+        name, NTYPE_BGVOICE, L"ERROR. name:%s already exists but not a bgVoice file \n",
+        [&] { return std::make_shared<NBGVoice>(name); }, isNew);
     if (!voice || !start(*voice, folder(5) + file, true)) return false;
     if (isNew) InsNovelEntity(voice, 0, name);
     if (volumeVar) voice->setVolumeVar(*volumeVar);
@@ -104,7 +108,8 @@ bool playMusic(const std::wstring& file, bool repeat) {
 bool setMusicVolume(int32_t percent) {
     EntityPtr found = getEntityWithNType(NTYPE_BGM);
     if (!found) return false;
-    if (BgmState* state = std::static_pointer_cast<NMusic>(found)->pushNewBgmState(mainLine())) state->volume = percent;
+    if (BgmState* state = std::static_pointer_cast<NMusic>(found)->pushNewBgmState(mainLine()))
+        state->volume = percent;
     return true;
 }
 
@@ -114,8 +119,8 @@ void setSoundEffectVolume(const std::wstring& name, float percent) {
     static_cast<NSound*>(found.get())->setVolume(percent);
 }
 
-bool playMovie(const std::wstring& name, const std::wstring& file, float x, float y, int32_t layer, float width,
-               float height) {
+bool playMovie(const std::wstring& name, const std::wstring& file, float x, float y, int32_t layer,
+               float width, float height) {
     if (!inGameMode()) return false;
     auto movie = std::make_shared<NMovie>(name, layer);
     if (!movie->load(file, x, y, width, height)) {
@@ -133,8 +138,8 @@ void replayRecentVoice() {
     const EntityPtr found = getEntityWithName(name, false);
     if (!found) return;
     if (found->getNType() != NTYPE_VOICE) {
-        NHelper::OutputDebugStringN(L"ERROR. (execVoiceReplay) most recent voice file name:%s isn't a voice file \n",
-                                    name.c_str());
+        NHelper::OutputDebugStringN(
+            L"ERROR. (execVoiceReplay) most recent voice file name:%s isn't a voice file \n", name.c_str());
         return;
     }
     const std::wstring file = static_cast<NSound*>(found.get())->playFilename;

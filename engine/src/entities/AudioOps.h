@@ -18,11 +18,12 @@ bool playSoundEffect(const std::wstring& name, const std::wstring& file, bool re
 // Plays a voice (relative to the Voices folder; voices never loop). volumeVar, when given, names the
 // variable that sets its volume. recordInBacklog: the next backlog line gets the file and its replay
 // button; otherwise the entity becomes the most recent replayed voice (recentVoiceName). Game mode only.
-bool playVoice(const std::wstring& name, const std::wstring& file, const std::optional<std::wstring>& volumeVar,
-               bool recordInBacklog);
+bool playVoice(const std::wstring& name, const std::wstring& file,
+               const std::optional<std::wstring>& volumeVar, bool recordInBacklog);
 // A looping background voice, muted while voices whose names start with tabooPrefix play (empty prefix:
 // every voice). Game mode only.
-bool playBgVoice(const std::wstring& name, const std::wstring& file, const std::optional<std::wstring>& volumeVar,
+bool playBgVoice(const std::wstring& name, const std::wstring& file,
+                 const std::optional<std::wstring>& volumeVar,
                  const std::optional<std::wstring>& tabooPrefix);
 // The background music "sysBGM": plays file (relative to the BGM folder) from the main line on.
 bool playMusic(const std::wstring& file, bool repeat);
@@ -31,8 +32,8 @@ bool setMusicVolume(int32_t percent);
 // The playing sound of the sound effect called name (game mode).
 void setSoundEffectVolume(const std::wstring& name, float percent);
 // A new movie entity on layer, playing file from the Movies folder (width or height 0 or less: its own).
-bool playMovie(const std::wstring& name, const std::wstring& file, float x, float y, int32_t layer, float width,
-               float height);
+bool playMovie(const std::wstring& name, const std::wstring& file, float x, float y, int32_t layer,
+               float width, float height);
 
 // Voice replay button action: the voice most recently replayed from the backlog, once more.
 void replayRecentVoice();

@@ -130,7 +130,8 @@ sf::Color NEntity::audioColour() {
     const sf::Sound* playing = sound->getSound();
     if (!playing) return sf::Color(0, 0, 0, 0);
     float v = playing->getVolume();
-    if (sound->fixedVolume == -1 && vars) v = static_cast<float>(vars->sysMasterVolume * vars->sysSfxVolume) / 100.f;
+    if (sound->fixedVolume == -1 && vars)
+        v = static_cast<float>(vars->sysMasterVolume * vars->sysSfxVolume) / 100.f;
     return sf::Color(0, 0, 0, static_cast<sf::Uint8>(static_cast<int>(v) & 0xff));
 }
 

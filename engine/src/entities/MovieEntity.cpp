@@ -8,7 +8,8 @@
 
 namespace qle {
 
-NMovie::NMovie(const std::wstring& entityName, int32_t entityLayer) : NEntity(NTYPE_MOVIE, entityName, entityLayer) {}
+NMovie::NMovie(const std::wstring& entityName, int32_t entityLayer)
+    : NEntity(NTYPE_MOVIE, entityName, entityLayer) {}
 
 NMovie::~NMovie() = default;
 

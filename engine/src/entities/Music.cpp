@@ -79,20 +79,24 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
     if (!fromFile) {
         if (!stream->open(path)) {
             NHelper::OutputDebugStringN(
-                L"\n[NMusic::loadBgmStreamFromFile] ERROR. NStream::open FAILED. filepath:%s \n", path.c_str());
+                L"\n[NMusic::loadBgmStreamFromFile] ERROR. NStream::open FAILED. filepath:%s \n",
+                path.c_str());
             return false;
         }
         if (!m_pMusic->openFromStream(*stream)) {
             NHelper::OutputDebugStringN(
-                L"\n[NMusic::loadBgmStreamFromFile] ERROR. openFromStream FAILED. filepath:%s \n", path.c_str());
+                L"\n[NMusic::loadBgmStreamFromFile] ERROR. openFromStream FAILED. filepath:%s \n",
+                path.c_str());
             return false;
         }
         if (g_loadMethod == METHOD_UNSET) {
-            NHelper::OutputDebugStringN(L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+            NHelper::OutputDebugStringN(
+                L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
             g_loadMethod = METHOD_STREAM;
         }
     } else if (g_loadMethod == METHOD_UNSET) {
-        NHelper::OutputDebugStringN(L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+        NHelper::OutputDebugStringN(
+            L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
         g_loadMethod = METHOD_FILE;
     }
     state.stream = stream; // unopened when the file was used
@@ -107,13 +111,14 @@ bool NMusic::reload(const BgmState& state) {
     const std::wstring file = state.fileName ? *state.fileName : std::wstring();
     if (streamOpened(state)) {
         const bool ok = m_pMusic->openFromStream(*state.stream);
-        NHelper::OutputDebugStringN(ok ? L"reloaded music stream:%s \n" : L"ERROR. failed to reload music stream:%s \n",
+        NHelper::OutputDebugStringN(ok ? L"reloaded music stream:%s \n"
+                                       : L"ERROR. failed to reload music stream:%s \n",
                                     file.c_str());
         return ok;
     }
     const bool ok = m_pMusic->openFromFile(fullPath(file));
-    NHelper::OutputDebugStringN(ok ? L"reloaded music file:%s \n" : L"ERROR. failed to reload music file:%s \n",
-                                file.c_str());
+    NHelper::OutputDebugStringN(
+        ok ? L"reloaded music file:%s \n" : L"ERROR. failed to reload music file:%s \n", file.c_str());
     return ok;
 }
 
@@ -173,10 +178,10 @@ void NMusic::Update() {
                     m_retryAfter = platform::nowMs() + kRetryMs;
                     const std::wstring file = state->fileName ? *state->fileName : std::wstring();
                     if (m_failedFile != file)
-                        NHelper::OutputDebugStringN(
-                            L"WARNING. (NMusic::Update) music:%s does not start (no sound device or an unreadable "
-                            L"file); trying again every %i ms \n",
-                            file.c_str(), static_cast<int>(kRetryMs));
+                        NHelper::OutputDebugStringN(L"WARNING. (NMusic::Update) music:%s does not start (no "
+                                                    L"sound device or an unreadable "
+                                                    L"file); trying again every %i ms \n",
+                                                    file.c_str(), static_cast<int>(kRetryMs));
                     m_failedFile = file;
                 }
             }
@@ -185,8 +190,9 @@ void NMusic::Update() {
         }
         if (state->playing && state->fileName && vars) {
             if (game || vars->playMusicDuringEdit || state->volume != -1)
-                setVolume(state->volume == -1 ? static_cast<float>(vars->sysMasterVolume * vars->sysBgmVolume) / 100.f
-                                              : static_cast<float>(state->volume),
+                setVolume(state->volume == -1
+                              ? static_cast<float>(vars->sysMasterVolume * vars->sysBgmVolume) / 100.f
+                              : static_cast<float>(state->volume),
                           true);
             else
                 setVolume(0, true);

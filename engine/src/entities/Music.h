@@ -54,10 +54,10 @@ private:
     void playState(BgmState& state);
 
     std::shared_ptr<sf::Music> m_pMusic;
-    bool m_sawPlaying = false;    // the current file was heard playing, so a stop means it ended
-    int64_t m_retryAfter = 0;     // steady ms before which a failed start is not retried
-    std::wstring m_failedFile;    // the file whose failure was logged (once)
-    BgmState m_defaultState;      // the current state before any was recorded
+    bool m_sawPlaying = false; // the current file was heard playing, so a stop means it ended
+    int64_t m_retryAfter = 0;  // steady ms before which a failed start is not retried
+    std::wstring m_failedFile; // the file whose failure was logged (once)
+    BgmState m_defaultState;   // the current state before any was recorded
 };
 
 } // namespace qle

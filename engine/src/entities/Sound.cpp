@@ -40,7 +40,8 @@ bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
     if (!buffer->loadFromFile(NHelper::ws2s(full))) {
         stream = std::make_shared<NStream>();
         if (!stream->open(path)) {
-            NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n", path.c_str());
+            NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n",
+                                        path.c_str());
             sound->stop();
             return false;
         }
@@ -125,7 +126,8 @@ void NBGVoice::Update() {
         for (const EntityPtr& e : getEntitiesWithNType(NTYPE_VOICE, false)) {
             auto* voice = static_cast<NSound*>(e.get());
             if (!voice->isPlaying()) continue;
-            if (tabooVoicePrefix.empty() || e->getName().compare(0, tabooVoicePrefix.size(), tabooVoicePrefix) == 0) {
+            if (tabooVoicePrefix.empty() ||
+                e->getName().compare(0, tabooVoicePrefix.size(), tabooVoicePrefix) == 0) {
                 sound->setVolume(0); // a character speaks: muted for this frame
                 set = true;
             }

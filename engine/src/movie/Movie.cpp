@@ -13,8 +13,8 @@
 namespace qle {
 
 namespace {
-constexpr size_t kPicturesAhead = 3;  // decoded pictures kept ready
-constexpr double kSoundAhead = 0.5;   // seconds of sound kept queued
+constexpr size_t kPicturesAhead = 3;     // decoded pictures kept ready
+constexpr double kSoundAhead = 0.5;      // seconds of sound kept queued
 constexpr size_t kMaxPicturesAhead = 12; // a sound-heavy stretch may not pile pictures up without end
 
 double steadySeconds() {
@@ -76,7 +76,8 @@ bool Movie::openFromFile(const std::string& path) {
     }
     if (!d->texture.create(d->decoder.width(), d->decoder.height())) {
         NHelper::OutputDebugStringN(L"[Movie::openFromFile] ERROR. no texture of %ix%i \n",
-                                    static_cast<int>(d->decoder.width()), static_cast<int>(d->decoder.height()));
+                                    static_cast<int>(d->decoder.width()),
+                                    static_cast<int>(d->decoder.height()));
         d = std::make_unique<Impl>();
         return false;
     }

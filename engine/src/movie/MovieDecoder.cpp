@@ -78,8 +78,8 @@ bool MovieDecoder::open(const std::string& path, std::string& error) {
         m_rate = static_cast<unsigned>(m_audio->sample_rate);
         AVChannelLayout out;
         av_channel_layout_default(&out, static_cast<int>(m_channels));
-        if (swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_S16, m_audio->sample_rate, &in, m_audio->sample_fmt,
-                                m_audio->sample_rate, 0, nullptr) < 0 ||
+        if (swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_S16, m_audio->sample_rate, &in,
+                                m_audio->sample_fmt, m_audio->sample_rate, 0, nullptr) < 0 ||
             swr_init(m_swr) < 0) {
             swr_free(&m_swr);
             avcodec_free_context(&m_audio); // the picture plays without its sound
@@ -150,8 +150,8 @@ void MovieDecoder::decodeAudio(AVPacket* packet, const std::function<void(const 
         const int capacity = swr_get_out_samples(m_swr, m_frame->nb_samples);
         m_samples.resize(static_cast<size_t>(capacity > 0 ? capacity : 0) * m_channels);
         auto* out = reinterpret_cast<uint8_t*>(m_samples.data());
-        const int got = swr_convert(m_swr, &out, capacity, const_cast<const uint8_t**>(m_frame->extended_data),
-                                    m_frame->nb_samples);
+        const int got = swr_convert(m_swr, &out, capacity,
+                                    const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
         if (got > 0) sound(m_samples.data(), static_cast<size_t>(got) * m_channels);
         av_frame_unref(m_frame);
     }
