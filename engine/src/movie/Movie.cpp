@@ -13,9 +13,11 @@
 namespace qle {
 
 namespace {
-constexpr size_t kPicturesAhead = 3;     // decoded pictures kept ready
-constexpr double kSoundAhead = 0.5;      // seconds of sound kept queued
-constexpr size_t kMaxPicturesAhead = 12; // a sound-heavy stretch may not pile pictures up without end
+constexpr size_t kPicturesAhead = 2; // decoded pictures kept ready
+constexpr double kSoundAhead = 0.5;  // seconds of sound kept queued
+// Compressed pictures read ahead while looking for sound: files that interleave sound far from its
+// pictures need many, and a damaged one must not make the queue grow without end.
+constexpr size_t kMaxPacketsAhead = 1000;
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -32,14 +34,24 @@ struct Movie::Impl {
     Status status = Stopped;
     bool opened = false;
     bool finished = false;
+    bool noMorePictures = false;
     double wallBase = 0; // steady seconds at movie time 0
     double pausedAt = 0;
 
     void sound(const int16_t* samples, size_t count) {
         if (audio) audio->push(samples, count);
     }
-    bool pump() {
-        return decoder.pump(pictures, [this](const int16_t* s, size_t n) { sound(s, n); });
+    movie::MovieDecoder::SoundSink sink() {
+        return [this](const int16_t* s, size_t n) { sound(s, n); };
+    }
+    bool decodePicture() {
+        movie::Picture p;
+        if (!decoder.nextPicture(p, sink())) {
+            noMorePictures = true;
+            return false;
+        }
+        pictures.push_back(std::move(p));
+        return true;
     }
     bool audioLeads() { return audio && audio->getStatus() == sf::SoundSource::Playing; }
     // Movie time: the sound's playing position without the silence played while the decoder was late;
@@ -54,10 +66,12 @@ struct Movie::Impl {
         return steadySeconds() - wallBase;
     }
     void fill() {
-        while (!decoder.ended() && pictures.size() < kMaxPicturesAhead &&
-               (pictures.size() < kPicturesAhead || (audio && audio->bufferedSeconds() < kSoundAhead)))
-            pump();
-        if (decoder.ended() && audio) audio->finish();
+        while (!noMorePictures && pictures.size() < kPicturesAhead && decodePicture()) {
+        }
+        while (audio && !decoder.readAll() && decoder.queuedPackets() < kMaxPacketsAhead &&
+               audio->bufferedSeconds() < kSoundAhead)
+            decoder.readPacket(sink());
+        if (audio && (decoder.readAll() || noMorePictures)) audio->finish();
     }
     void show(const movie::Picture& p) { texture.update(p.rgba.data()); }
 };
@@ -132,8 +146,7 @@ void Movie::update() {
     const movie::Picture* due = nullptr;
     movie::Picture current;
     while (true) {
-        while (d->pictures.empty() && !d->decoder.ended())
-            d->pump();
+        if (d->pictures.empty() && !d->noMorePictures) d->decodePicture();
         if (d->pictures.empty() || d->pictures.front().time > now) break;
         current = std::move(d->pictures.front()); // only the newest due picture is uploaded
         d->pictures.pop_front();
@@ -142,7 +155,7 @@ void Movie::update() {
     if (due) d->show(*due);
     d->fill();
     const bool soundDone = !d->audio || (d->audio->drained() && !d->audioLeads());
-    if (d->decoder.ended() && d->pictures.empty() && soundDone) {
+    if (d->noMorePictures && d->pictures.empty() && soundDone) {
         d->status = Stopped;
         d->finished = true;
     }
@@ -166,8 +179,7 @@ bool Movie::hasAudio() const {
 
 bool Movie::advanceOneFrame() {
     if (!d->opened) return false;
-    while (d->pictures.empty() && !d->decoder.ended())
-        d->pump();
+    if (d->pictures.empty() && !d->noMorePictures) d->decodePicture();
     if (d->audio && d->status != Playing) d->audio->clearQueue(); // nobody listens while stepping
     if (d->pictures.empty()) return false;
     d->show(d->pictures.front());

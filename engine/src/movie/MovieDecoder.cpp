@@ -23,6 +23,8 @@ std::string averror(int code) {
 } // namespace
 
 MovieDecoder::~MovieDecoder() {
+    for (AVPacket* packet : m_videoPackets)
+        av_packet_free(&packet);
     sws_freeContext(m_sws);
     swr_free(&m_swr);
     av_frame_free(&m_frame);
@@ -92,35 +94,44 @@ bool MovieDecoder::open(const std::string& path, std::string& error) {
     return m_frame && m_packet;
 }
 
-bool MovieDecoder::pump(std::deque<Picture>& pictures,
-                        const std::function<void(const int16_t*, size_t)>& sound) {
-    if (m_ended) return false;
+bool MovieDecoder::readPacket(const SoundSink& sound) {
+    if (m_readAll) return false;
     if (av_read_frame(m_format, m_packet) < 0 || m_errors >= kMaxErrorsInARow) {
-        finish(pictures, sound);
+        m_readAll = true;
+        if (m_audio) decodeAudio(nullptr, sound); // drain what the sound decoder still holds
         return false;
     }
-    if (m_packet->stream_index == m_videoStream)
-        decodeVideo(m_packet, pictures);
-    else if (m_audio && m_packet->stream_index == m_audioStream)
+    if (m_packet->stream_index == m_videoStream) {
+        m_videoPackets.push_back(av_packet_clone(m_packet));
+    } else if (m_audio && m_packet->stream_index == m_audioStream) {
         decodeAudio(m_packet, sound);
+    }
     av_packet_unref(m_packet);
     return true;
 }
 
-void MovieDecoder::finish(std::deque<Picture>& pictures,
-                          const std::function<void(const int16_t*, size_t)>& sound) {
-    m_ended = true;
-    decodeVideo(nullptr, pictures); // drain what the decoders still hold
-    if (m_audio) decodeAudio(nullptr, sound);
+bool MovieDecoder::nextPicture(Picture& picture, const SoundSink& sound) {
+    while (true) {
+        if (receivePicture(picture)) return true;
+        if (m_drained || m_errors >= kMaxErrorsInARow) return false;
+        if (m_videoPackets.empty() && !m_readAll) {
+            readPacket(sound);
+            continue;
+        }
+        AVPacket* packet = m_videoPackets.empty() ? nullptr : m_videoPackets.front();
+        if (!packet) m_drained = true; // the end: the decoder hands out what it still holds
+        const int r = avcodec_send_packet(m_video, packet);
+        if (r == AVERROR(EAGAIN)) continue; // a picture is waiting first
+        if (packet) {
+            m_videoPackets.pop_front();
+            av_packet_free(&packet);
+        }
+        if (r < 0 && r != AVERROR_EOF) ++m_errors;
+    }
 }
 
-void MovieDecoder::decodeVideo(AVPacket* packet, std::deque<Picture>& pictures) {
-    if (avcodec_send_packet(m_video, packet) < 0) {
-        ++m_errors;
-        return;
-    }
+bool MovieDecoder::receivePicture(Picture& picture) {
     while (avcodec_receive_frame(m_video, m_frame) == 0) {
-        m_errors = 0;
         m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
                                      static_cast<AVPixelFormat>(m_frame->format), static_cast<int>(m_width),
                                      static_cast<int>(m_height), AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
@@ -130,7 +141,7 @@ void MovieDecoder::decodeVideo(AVPacket* packet, std::deque<Picture>& pictures) 
             av_frame_unref(m_frame);
             continue;
         }
-        Picture picture;
+        m_errors = 0;
         const int64_t stamp = m_frame->best_effort_timestamp;
         picture.time = stamp == AV_NOPTS_VALUE ? m_lastTime + m_frameStep
                                                : static_cast<double>(stamp) * m_videoBase - m_startTime;
@@ -139,12 +150,13 @@ void MovieDecoder::decodeVideo(AVPacket* packet, std::deque<Picture>& pictures) 
         uint8_t* planes[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {static_cast<int>(m_width * 4), 0, 0, 0};
         sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
-        pictures.push_back(std::move(picture));
         av_frame_unref(m_frame);
+        return true;
     }
+    return false;
 }
 
-void MovieDecoder::decodeAudio(AVPacket* packet, const std::function<void(const int16_t*, size_t)>& sound) {
+void MovieDecoder::decodeAudio(AVPacket* packet, const SoundSink& sound) {
     if (avcodec_send_packet(m_audio, packet) < 0) return; // a bad sound packet only costs its sound
     while (avcodec_receive_frame(m_audio, m_frame) == 0) {
         const int capacity = swr_get_out_samples(m_swr, m_frame->nb_samples);

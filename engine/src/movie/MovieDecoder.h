@@ -36,16 +36,22 @@ public:
     unsigned channels() const { return m_channels; }
     unsigned sampleRate() const { return m_rate; }
 
-    // Reads and decodes one packet: pictures go to pictures, samples to the sound sink. False once the file
-    // has ended or cannot be read any further (the decoders are drained then).
-    bool pump(std::deque<Picture>& pictures, const std::function<void(const int16_t*, size_t)>& sound);
-    bool ended() const { return m_ended; }
+    using SoundSink = std::function<void(const int16_t*, size_t)>;
+
+    // Reads one packet: sound is decoded at once into sound, a picture's packet waits in a queue until the
+    // picture is asked for (so the file can be read far ahead for its sound at little memory). False once
+    // the file has ended or cannot be read any further.
+    bool readPacket(const SoundSink& sound);
+    // The next picture, reading on as needed; false when there is none left.
+    bool nextPicture(Picture& picture, const SoundSink& sound);
+    // Everything is read (pictures may still wait in the packet queue).
+    bool readAll() const { return m_readAll; }
+    size_t queuedPackets() const { return m_videoPackets.size(); }
 
 private:
-    void decodeVideo(AVPacket* packet, std::deque<Picture>& pictures);
-    void decodeAudio(AVPacket* packet, const std::function<void(const int16_t*, size_t)>& sound);
+    bool receivePicture(Picture& picture);
+    void decodeAudio(AVPacket* packet, const SoundSink& sound);
     bool openCodec(int stream, AVCodecContext*& ctx);
-    void finish(std::deque<Picture>& pictures, const std::function<void(const int16_t*, size_t)>& sound);
 
     AVFormatContext* m_format = nullptr;
     AVCodecContext* m_video = nullptr;
@@ -65,7 +71,9 @@ private:
     double m_frameStep = 1.0 / 30;
     double m_lastTime = -1;
     int m_errors = 0; // decoding errors in a row
-    bool m_ended = false;
+    bool m_readAll = false;
+    bool m_drained = false; // the video decoder was told the end
+    std::deque<AVPacket*> m_videoPackets;
     std::vector<int16_t> m_samples;
 };
 
