@@ -12,5 +12,12 @@ if [ ! -f "$font" ]; then
 fi
 mkdir -p "$dest"
 cp -r "$here/Config" "$here/Scripts" "$here/Images" "$here/BGM" "$here/SFX" "$dest/"
-mkdir -p "$dest/Fonts" "$dest/SaveData"
+mkdir -p "$dest/Fonts" "$dest/SaveData" "$dest/Movies"
+# The dusk movie (2 s, the park's light fading to night, with a low tone) is made here rather than kept in
+# the repository.
+if [ ! -f "$dest/Movies/dusk.ogv" ]; then
+  ffmpeg -v error -y -f lavfi -i "color=c=0xF0A040:s=400x300:d=2:r=25,fade=t=out:st=0:d=2:color=0x101848" \
+    -f lavfi -i "sine=frequency=220:duration=2,volume=0.3" -c:v libtheora -q:v 6 -c:a libvorbis \
+    "$dest/Movies/dusk.ogv"
+fi
 cp "$font" "$dest/Fonts/"

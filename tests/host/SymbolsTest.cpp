@@ -37,10 +37,31 @@ TEST(Symbols, LibraryExportsExactlyItsDeclaredInterface) {
     std::istringstream lines(nm.out);
     std::string address, kind, name;
     while (lines >> address >> kind >> name)
-        exported.insert(name);
+        if (name.rfind("_Z", 0) != 0) exported.insert(name); // C++ names: the movie player, checked below
 
     for (const std::string& symbol : exported)
         EXPECT_TRUE(declared.count(symbol)) << "undeclared export: " << symbol;
     for (const std::string& symbol : declared)
         EXPECT_TRUE(exported.count(symbol)) << "declared but missing: " << symbol;
+}
+
+// The one C++ class of the interface, the movie player, is exported whole; no other C++ name is.
+TEST(Symbols, LibraryExportsTheMoviePlayerClassAndNoOtherCppName) {
+    const auto nm = qltest::runProcess(
+        {"/usr/bin/nm", "-D", "-C", "--defined-only", qltest::binPath("libEngine.so").string()},
+        qltest::fs::current_path());
+    ASSERT_EQ(nm.exitCode, 0) << nm.err;
+    std::set<std::string> movie;
+    std::istringstream lines(nm.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::string name = line.substr(line.find(' ', line.find(' ') + 1) + 1);
+        if (name.find("::") == std::string::npos && name.find(" for ") == std::string::npos) continue;
+        EXPECT_NE(name.find("qle::Movie"), std::string::npos) << "undeclared C++ export: " << name;
+        movie.insert(name.substr(0, name.find('(')));
+    }
+    for (const char* member : {"qle::Movie::openFromFile", "qle::Movie::getSize", "qle::Movie::fit",
+                               "qle::Movie::play", "qle::Movie::update", "qle::Movie::getStatus",
+                               "qle::Movie::Movie", "qle::Movie::~Movie", "vtable for qle::Movie"})
+        EXPECT_TRUE(movie.count(member)) << "missing: " << member;
 }

@@ -3,6 +3,7 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
+#include "entities/AudioOps.h"
 #include "entities/Backlog.h"
 #include "entities/EntityDraw.h"
 #include "entities/EntityOps.h"
@@ -109,10 +110,7 @@ namespace {
 
 void playButtonSound(const std::wstring& entityName, const std::wstring& file) {
     if (file.empty() || file == L"none") return;
-    if (buttonHooks().playSound)
-        buttonHooks().playSound(entityName, file);
-    else
-        logNotImplemented(L"button sounds");
+    playSoundEffect(entityName, file, false);
 }
 
 } // namespace

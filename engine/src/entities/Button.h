@@ -47,7 +47,6 @@ struct ButtonHooks {
     void (*messageBox)(const std::wstring& kind) = nullptr; // opens the message-box script
     void (*setWindowMode)(uint8_t mode) = nullptr;          // keeps the view's size
     void (*runLine)(const std::wstring& line) = nullptr;    // a triggered line, current parser
-    void (*playSound)(const std::wstring& name, const std::wstring& file) = nullptr; // touch and click
 };
 void installButtonHooks(const ButtonHooks& hooks);
 const ButtonHooks& buttonHooks();

@@ -5,6 +5,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include "entities/AudioOps.h"
 #include "entities/Backlog.h"
 #include "entities/Button.h"
 #include "entities/EntityOps.h"
@@ -104,8 +105,10 @@ void NButton::runAction() {
         config::writeGameSetting("sysTextSkipMethod", textSkipValue);
         return;
     case TRIGGER_VOICEREPLAY:
+        replayRecentVoice();
+        return;
     case TRIGGER_BACKLOGVOICEREPLAY:
-        logNotImplemented(L"voice replay buttons");
+        replayBacklogVoice(backlogLine);
         return;
     case TRIGGER_OPEN:
         openDesktopTarget(openTarget);

@@ -1,8 +1,12 @@
 #include "entities/Entity.h"
 
 #include "entities/EntityTasks.h"
+#include "entities/Music.h"
+#include "entities/Sound.h"
 #include "entities/Sprite.h"
 #include "entities/Textbox.h"
+
+#include <SFML/Audio/Sound.hpp>
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -75,9 +79,7 @@ sf::Color NEntity::getColour() {
         return static_cast<NTextbox*>(this)->getCurrentTextState().getFillColor();
     case NTYPE_BGM:
     case NTYPE_SFX:
-        NHelper::OutputDebugStringN(L"[NEntity::getColour] WARNING. not implemented for ntype:%i. name:%s \n",
-                                    static_cast<int>(nType), name.c_str());
-        return sf::Color(0, 0, 0, 0);
+        return audioColour();
     default:
         break;
     }
@@ -105,12 +107,44 @@ void NEntity::setColour(const sf::Color& c) {
         return;
     case NTYPE_BGM:
     case NTYPE_SFX:
-        NHelper::OutputDebugStringN(L"[NEntity::setColour] WARNING. not implemented for ntype:%i. name:%s \n",
-                                    static_cast<int>(nType), name.c_str());
+        setAudioColour(c);
         return;
     default:
         return;
     }
+}
+
+// Audio entities carry their volume in the alpha channel, so colour tweens fade them.
+sf::Color NEntity::audioColour() {
+    const NovelState* vars = Services::SysVars();
+    if (nType == NTYPE_BGM) {
+        const int v = static_cast<int>(static_cast<NMusic*>(this)->getVolume());
+        if (v == 0 && vars && vars->sysBgmVolume == 0) return sf::Color(0, 0, 0, 255);
+        if (v == 0) NHelper::OutputDebugStringN(L"getColour: bgm volume == 0 \n");
+        return sf::Color(0, 0, 0, static_cast<sf::Uint8>(v));
+    }
+    auto* sound = static_cast<NSound*>(this);
+    const sf::Sound* playing = sound->getSound();
+    if (!playing) return sf::Color(0, 0, 0, 0);
+    float v = playing->getVolume();
+    if (sound->fixedVolume == -1 && vars)
+        v = static_cast<float>(vars->sysMasterVolume * vars->sysSfxVolume) / 100.f;
+    return sf::Color(0, 0, 0, static_cast<sf::Uint8>(static_cast<int>(v) & 0xff));
+}
+
+void NEntity::setAudioColour(const sf::Color& c) {
+    if (nType == NTYPE_BGM) {
+        auto* music = static_cast<NMusic*>(this);
+        music->setVolume(c.a, false);
+        if (c.a == 0) {
+            music->stopMusic();
+            if (BgmState* state = music->m_BgmMap.latest()) state->playing = false;
+        }
+        return;
+    }
+    auto* sound = static_cast<NSound*>(this);
+    sound->setVolume(c.a);
+    if (c.a == 0 && sound->getSound()) sound->getSound()->stop();
 }
 
 void NEntity::setShaderEffect(const ShaderEffect& effect) {

@@ -67,6 +67,9 @@ public:
     uint8_t creatorParserType = 0;
 
 protected:
+    sf::Color audioColour();
+    void setAudioColour(const sf::Color& c);
+
     NType nType = NTYPE_NONE;
     std::wstring name;
     bool incamera = true;

@@ -6,6 +6,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Mouse.hpp>
 
+#include "entities/AudioOps.h"
 #include "entities/Camera.h"
 #include "entities/EntityDraw.h"
 #include "services/Services.h"
@@ -116,6 +117,8 @@ void buryHiddenEntities() {
             if (type == NTYPE_BUTTON || type == NTYPE_SYSBUTTON || type == NTYPE_TRACKBAR) {
                 auto& input = reg.inputEntities;
                 input.erase(std::remove(input.begin(), input.end(), e), input.end());
+            } else if (type == NTYPE_BGM) {
+                stopEntityMusic(*e);
             }
             reg.m_nameReferences.erase(entityName);
         }

@@ -3,6 +3,7 @@
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
 #include "entities/Button.h"
+#include "entities/AudioOps.h"
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "play/Play.h"
@@ -24,7 +25,7 @@ void wireEngine() {
     ResourcePool::setContextActivator([] { ActivateRenderWindow(); });
     Services::refreshScene = &play::refreshSceneAt;
     // Buttons open message boxes, switch window modes and run their command lines through the layers above
-    // them. Their sounds are not wired yet: a button with a sound logs that it is not implemented.
+    // them.
     ButtonHooks buttons;
     buttons.messageBox = [](const std::wstring& kind) { CmdHandlers::ExecuteMessageBox({kind}); };
     buttons.setWindowMode = [](uint8_t mode) { play::SetWindowMode(mode, 0, 0); };
@@ -33,6 +34,7 @@ void wireEngine() {
             stack->back()->RunTriggeredLine(line);
     };
     installButtonHooks(buttons);
+    Services::stopSceneMusic = &stopMusicEntities;
 }
 
 void startNovelState(bool isApplication) {

@@ -1,5 +1,6 @@
 #include "play/AutoRead.h"
 
+#include "entities/AudioOps.h"
 #include "entities/Entity.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
@@ -45,6 +46,7 @@ void applyAutoRead(NovelState& state) {
         g_restart = false;
         return;
     }
+    if (voicePlaying()) return; // the line is still being spoken
     if (g_hook) g_hook();
     NHelper::OutputDebugStringN(L"TEXT AUTO. PARSE CONT. TIME PASSED:%fms \n", static_cast<double>(passed));
     parser->setState(PARSE_CONT);

@@ -25,6 +25,7 @@ unsigned long Services::nativeWindow = 0;
 std::wstring Services::windowTitle;
 LineContext* Services::s_lines = nullptr;
 void (*Services::refreshScene)(int32_t line) = nullptr;
+void (*Services::stopSceneMusic)(qle::Entities& entities) = nullptr;
 std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
 
 namespace {
@@ -176,6 +177,7 @@ void RemoveEntities() {
     }
     NHelper::forceUSKeyboardLayout();
     qle::Entities& reg = state->entities;
+    if (Services::stopSceneMusic) Services::stopSceneMusic(reg);
     reg.entityLayers.clear();
     reg.entityLines.clear();
     reg.inputEntities.clear();

@@ -74,6 +74,9 @@ public:
     // Runs after RemoveEntitiesFromLine has trimmed the registry: one engine update without drawing, so the
     // remaining entities trim their histories to the line (the wiring installs the frame's update).
     static void (*refreshScene)(int32_t line);
+    // Stops the background music's stream before the scene is removed (installed by wireEngine; entities
+    // may be shared with the editor's saved novel state, so dropping them does not stop it).
+    static void (*stopSceneMusic)(qle::Entities& entities);
 
 private:
     static std::unique_ptr<qle::NParser> s_parserStack;

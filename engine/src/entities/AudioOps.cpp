@@ -1,0 +1,172 @@
+#include "entities/AudioOps.h"
+
+#include <memory>
+
+#include "entities/Backlog.h"
+#include "entities/EntityRegistry.h"
+#include "entities/MovieEntity.h"
+#include "entities/Music.h"
+#include "entities/Sound.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+const std::wstring& folder(size_t index) {
+    static const std::wstring none;
+    const NovelState* vars = Services::SysVars();
+    return vars ? vars->resourceFolders[index].first : none;
+}
+
+// The entity called name when it has type, a new one made by make when the name is free, or null (logged
+// with message) when the name belongs to another type.
+template <typename T, typename Make>
+std::shared_ptr<T> soundEntity(const std::wstring& name, NType type, const wchar_t* message, Make make,
+                               bool& isNew) {
+    const EntityPtr found = getEntityWithName(name, true);
+    isNew = !found;
+    if (!found) return make();
+    if (found->getNType() != type) {
+        NHelper::OutputDebugStringN(message, name.c_str());
+        return nullptr;
+    }
+    return std::static_pointer_cast<T>(found);
+}
+
+// A loaded sound plays: it is not hidden, even when it finished before (and is not yet buried).
+bool start(NSound& sound, const std::wstring& path, bool loop) {
+    if (!sound.loadSoundFromFile(path, loop)) return false;
+    sound.setHidden(false);
+    return true;
+}
+} // namespace
+
+bool playSoundEffect(const std::wstring& name, const std::wstring& file, bool repeat) {
+    if (!inGameMode()) return false;
+    bool isNew = false;
+    auto sound = soundEntity<NSound>(
+        name, NTYPE_SFX, L"ERROR. name:%s already exists but not a sfx file \n",
+        [&] { return std::make_shared<NSound>(name); }, isNew);
+    if (!sound || !start(*sound, folder(4) + file, repeat)) return false;
+    if (isNew) InsNovelEntity(sound, 0, name);
+    return true;
+}
+
+bool playVoice(const std::wstring& name, const std::wstring& file,
+               const std::optional<std::wstring>& volumeVar, bool recordInBacklog) {
+    if (!inGameMode()) return false;
+    bool isNew = false;
+    auto voice = soundEntity<NVoice>(
+        name, NTYPE_VOICE, L"ERROR. name:%s already exists but not a voice file \n",
+        [&] { return std::make_shared<NVoice>(name); }, isNew);
+    if (!voice || !start(*voice, folder(5) + file, false)) return false;
+    if (volumeVar) voice->setVolumeVar(*volumeVar);
+    NovelState& vars = *Services::SysVars();
+    if (recordInBacklog) {
+        if (NBacklog* backlog = backlogEntity()) backlog->addVoice(file);
+    } else {
+        vars.recentVoiceName = name;
+    }
+    if (isNew) InsNovelEntity(voice, 0, name);
+    return true;
+}
+
+bool playBgVoice(const std::wstring& name, const std::wstring& file,
+                 const std::optional<std::wstring>& volumeVar,
+                 const std::optional<std::wstring>& tabooPrefix) {
+    if (!inGameMode()) return false;
+    bool isNew = false;
+    auto voice = soundEntity<NBGVoice>(
+        name, NTYPE_BGVOICE, L"ERROR. name:%s already exists but not a bgVoice file \n",
+        [&] { return std::make_shared<NBGVoice>(name); }, isNew);
+    if (!voice || !start(*voice, folder(5) + file, true)) return false;
+    if (isNew) InsNovelEntity(voice, 0, name);
+    if (volumeVar) voice->setVolumeVar(*volumeVar);
+    if (tabooPrefix) voice->setTabooVoicePrefix(*tabooPrefix);
+    return true;
+}
+
+bool playMusic(const std::wstring& file, bool repeat) {
+    EntityPtr found = getEntityWithNType(NTYPE_BGM);
+    const bool isNew = !found;
+    auto music = isNew ? std::make_shared<NMusic>(L"sysBGM", 0) : std::static_pointer_cast<NMusic>(found);
+    music->tweens.clear(); // a running fade of the music ends
+    BgmState* state = music->pushNewBgmState(mainLine());
+    if (!state) return false;
+    if (!music->loadBgmStreamFromFile(file)) return false;
+    state = music->m_BgmMap.latest();
+    const NovelState* vars = Services::SysVars();
+    music->setLoop(repeat);
+    music->setVolume(vars ? static_cast<float>(vars->sysBgmVolume) : 100.f, true);
+    state->playing = true;
+    music->setHidden(false);
+    if (isNew) InsNovelEntity(music, 0, L"sysBGM");
+    return true;
+}
+
+bool setMusicVolume(int32_t percent) {
+    EntityPtr found = getEntityWithNType(NTYPE_BGM);
+    if (!found) return false;
+    if (BgmState* state = std::static_pointer_cast<NMusic>(found)->pushNewBgmState(mainLine()))
+        state->volume = percent;
+    return true;
+}
+
+void setSoundEffectVolume(const std::wstring& name, float percent) {
+    const EntityPtr found = getEntityWithName(name, true);
+    if (!found || found->getNType() != NTYPE_SFX || !inGameMode()) return;
+    static_cast<NSound*>(found.get())->setVolume(percent);
+}
+
+bool playMovie(const std::wstring& name, const std::wstring& file, float x, float y, int32_t layer,
+               float width, float height) {
+    if (!inGameMode()) return false;
+    auto movie = std::make_shared<NMovie>(name, layer);
+    if (!movie->load(file, x, y, width, height)) {
+        NHelper::OutputDebugStringN(L"ERROR. (ExecuteMovie) cannot play movie:%s name:%s \n", file.c_str(),
+                                    name.c_str());
+        return false;
+    }
+    return InsNovelEntity(movie, layer, name);
+}
+
+void replayRecentVoice() {
+    const NovelState* vars = Services::SysVars();
+    if (!vars || vars->recentVoiceName.empty()) return;
+    const std::wstring name = vars->recentVoiceName;
+    const EntityPtr found = getEntityWithName(name, false);
+    if (!found) return;
+    if (found->getNType() != NTYPE_VOICE) {
+        NHelper::OutputDebugStringN(
+            L"ERROR. (execVoiceReplay) most recent voice file name:%s isn't a voice file \n", name.c_str());
+        return;
+    }
+    const std::wstring file = static_cast<NSound*>(found.get())->playFilename;
+    if (!file.empty()) playVoice(name, file, std::nullopt, false);
+}
+
+void replayBacklogVoice(int32_t backlogLine) {
+    const NovelState* vars = Services::SysVars();
+    if (!vars || !vars->entities.pBacklog) return;
+    const std::wstring file = vars->entities.pBacklog->getVoiceEntry(backlogLine).second;
+    if (!file.empty()) playVoice(L"_sysVoice_backlogReplay", file, std::nullopt, false);
+}
+
+bool voicePlaying() {
+    for (const EntityPtr& e : getEntitiesWithNType(NTYPE_VOICE, false))
+        if (static_cast<NSound*>(e.get())->isPlaying()) return true;
+    return false;
+}
+
+void stopEntityMusic(NEntity& entity) {
+    if (entity.getNType() == NTYPE_BGM) static_cast<NMusic&>(entity).stopMusic();
+}
+
+void stopMusicEntities(Entities& entities) {
+    for (auto& [layerNo, list] : entities.entityLayers)
+        for (const EntityPtr& e : list)
+            if (e) stopEntityMusic(*e);
+}
+
+} // namespace qle

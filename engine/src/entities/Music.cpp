@@ -1,0 +1,205 @@
+#include "entities/Music.h"
+
+#include <algorithm>
+
+#include <SFML/Audio/Music.hpp>
+
+#include "platform/Clock.h"
+#include "resources/NStream.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+// How music files are opened, decided by the first successful open of the run (as the resource pool does).
+enum LoadMethod { METHOD_UNSET, METHOD_FILE, METHOD_STREAM };
+LoadMethod g_loadMethod = METHOD_UNSET;
+
+// After a failed start the music is not tried again for this long: without a sound device, or with a file
+// that cannot be read, each try would reopen it every frame.
+constexpr int64_t kRetryMs = 3000;
+
+std::wstring bgmFolder() {
+    const NovelState* vars = Services::SysVars();
+    return vars ? vars->resourceFolders[3].first : L"BGM/";
+}
+
+std::string fullPath(const std::wstring& file) {
+    std::wstring path = Services::pathPrefix + bgmFolder() + file;
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return NHelper::ws2s(path);
+}
+
+bool streamOpened(const BgmState& state) {
+    return state.stream && !state.stream->name().empty();
+}
+} // namespace
+
+NMusic::NMusic(const std::wstring& entityName, int32_t entityLayer)
+    : NEntity(NTYPE_BGM, entityName, entityLayer), m_pMusic(std::make_shared<sf::Music>()) {}
+
+NMusic::~NMusic() {
+    stopMusic(); // the stream thread reads from the state's NStream
+}
+
+BgmState& NMusic::getCurActiveState() {
+    if (m_BgmMap.empty()) {
+        NHelper::OutputDebugStringN(L"WARNING. (NMusic::getCurActiveState) m_BgmMap.empty() \n");
+        return m_defaultState;
+    }
+    return *m_BgmMap.latest();
+}
+
+BgmState* NMusic::pushNewBgmState(int32_t line) {
+    if (!inGameMode() && !m_BgmMap.empty() && m_BgmMap.lastLine() >= line) {
+        stopMusic();
+        m_BgmMap.eraseFrom(line);
+    }
+    const BgmState copy = m_BgmMap.empty() ? m_BgmMap.defaultValue() : *m_BgmMap.latest();
+    return m_BgmMap.set(copy, true);
+}
+
+std::wstring NMusic::currentFile() {
+    const BgmState* state = m_BgmMap.latest();
+    return state && state->fileName ? *state->fileName : std::wstring();
+}
+
+bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
+    BgmState& state = getCurActiveState();
+    if (state.fileName && *state.fileName == file) {
+        if (!state.playing) playState(state);
+        return true; // nothing is reloaded
+    }
+    stopMusic();
+    const std::wstring path = bgmFolder() + file;
+    auto stream = std::make_shared<NStream>();
+    bool fromFile = false;
+    if (g_loadMethod != METHOD_STREAM) fromFile = m_pMusic->openFromFile(fullPath(file));
+    if (!fromFile) {
+        if (!stream->open(path)) {
+            NHelper::OutputDebugStringN(
+                L"\n[NMusic::loadBgmStreamFromFile] ERROR. NStream::open FAILED. filepath:%s \n",
+                path.c_str());
+            return false;
+        }
+        if (!m_pMusic->openFromStream(*stream)) {
+            NHelper::OutputDebugStringN(
+                L"\n[NMusic::loadBgmStreamFromFile] ERROR. openFromStream FAILED. filepath:%s \n",
+                path.c_str());
+            return false;
+        }
+        if (g_loadMethod == METHOD_UNSET) {
+            NHelper::OutputDebugStringN(
+                L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+            g_loadMethod = METHOD_STREAM;
+        }
+    } else if (g_loadMethod == METHOD_UNSET) {
+        NHelper::OutputDebugStringN(
+            L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+        g_loadMethod = METHOD_FILE;
+    }
+    state.stream = stream; // unopened when the file was used
+    state.fileName = std::make_shared<std::wstring>(file);
+    m_sawPlaying = false;
+    m_retryAfter = 0;
+    m_failedFile.clear();
+    return true;
+}
+
+bool NMusic::reload(const BgmState& state) {
+    const std::wstring file = state.fileName ? *state.fileName : std::wstring();
+    if (streamOpened(state)) {
+        const bool ok = m_pMusic->openFromStream(*state.stream);
+        NHelper::OutputDebugStringN(ok ? L"reloaded music stream:%s \n"
+                                       : L"ERROR. failed to reload music stream:%s \n",
+                                    file.c_str());
+        return ok;
+    }
+    const bool ok = m_pMusic->openFromFile(fullPath(file));
+    NHelper::OutputDebugStringN(
+        ok ? L"reloaded music file:%s \n" : L"ERROR. failed to reload music file:%s \n", file.c_str());
+    return ok;
+}
+
+void NMusic::playState(BgmState&) {
+    m_sawPlaying = false;
+    m_pMusic->play();
+}
+
+void NMusic::setVolume(float v, bool absolute) {
+    const NovelState* vars = Services::SysVars();
+    const float master = vars ? static_cast<float>(vars->sysMasterVolume) : 100.f;
+    m_pMusic->setVolume(std::clamp(absolute ? v : master * v / 100.f, 0.f, 100.f));
+}
+
+float NMusic::getVolume() const {
+    return m_pMusic->getVolume();
+}
+
+void NMusic::setLoop(bool loop) {
+    m_pMusic->setLoop(loop);
+}
+
+bool NMusic::getLoop() const {
+    return m_pMusic->getLoop();
+}
+
+bool NMusic::isPlaying() const {
+    return m_pMusic->getStatus() == sf::SoundSource::Playing;
+}
+
+void NMusic::stopMusic() {
+    if (m_pMusic) m_pMusic->stop();
+}
+
+void NMusic::Update() {
+    NovelState* vars = Services::SysVars();
+    const bool game = inGameMode();
+    if (!game && !m_BgmMap.empty()) {
+        const std::wstring before = currentFile();
+        m_BgmMap.trim();
+        BgmState* now = m_BgmMap.latest();
+        // The editor went back to a line that plays another piece.
+        if (now && now->stream && now->fileName && !before.empty() && before != *now->fileName) reload(*now);
+    }
+    BgmState* state = m_BgmMap.latest();
+    if (!m_pMusic || !state) {
+        NHelper::OutputDebugStringN(L"[NMusic::Update] ERROR! m_pMusic == nullptr || m_BgmMap.size() < 1");
+    } else {
+        if (isPlaying()) m_sawPlaying = true;
+        if (state->playing && !isPlaying()) {
+            if (m_sawPlaying && !getLoop()) {
+                state->playing = false; // it ended by itself: it stays ended
+                m_sawPlaying = false;
+            } else if (platform::nowMs() >= m_retryAfter) {
+                if (state->fileName && reload(*state)) m_pMusic->play();
+                if (!isPlaying()) {
+                    m_retryAfter = platform::nowMs() + kRetryMs;
+                    const std::wstring file = state->fileName ? *state->fileName : std::wstring();
+                    if (m_failedFile != file)
+                        NHelper::OutputDebugStringN(L"WARNING. (NMusic::Update) music:%s does not start (no "
+                                                    L"sound device or an unreadable "
+                                                    L"file); trying again every %i ms \n",
+                                                    file.c_str(), static_cast<int>(kRetryMs));
+                    m_failedFile = file;
+                }
+            }
+        } else if (!state->playing || !state->stream) {
+            stopMusic();
+        }
+        if (state->playing && state->fileName && vars) {
+            if (game || vars->playMusicDuringEdit || state->volume != -1)
+                setVolume(state->volume == -1
+                              ? static_cast<float>(vars->sysMasterVolume * vars->sysBgmVolume) / 100.f
+                              : static_cast<float>(state->volume),
+                          true);
+            else
+                setVolume(0, true);
+        }
+        if (!state->playing && !isPlaying()) setHidden(true);
+    }
+    NEntity::Update();
+}
+
+} // namespace qle

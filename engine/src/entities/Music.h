@@ -1,0 +1,63 @@
+#pragma once
+// The background music: one entity (named "sysBGM" by the music command) with one streamed player and a
+// history of settings by script line, so the editor can move back to a line that played another piece.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "entities/Entity.h"
+
+namespace sf {
+class Music;
+}
+
+namespace qle {
+
+class NStream;
+
+struct BgmState {
+    std::shared_ptr<NStream> stream; // the source of the current file when it came from a package
+    std::shared_ptr<std::wstring> fileName;
+    bool playing = false; // the music should sound
+    int32_t volume = -1;  // -1: the system volumes decide
+};
+
+class NMusic : public NEntity {
+public:
+    NMusic(const std::wstring& entityName, int32_t entityLayer);
+    ~NMusic() override;
+
+    void Update() override;
+    void Draw(sf::RenderTarget&, int) override {}
+    // Music has no image state: commands that expect one get none.
+    sSprite* pushNewState(int) override { return nullptr; }
+
+    // Records a copy of the current settings at line and returns it.
+    BgmState* pushNewBgmState(int32_t line);
+    // Opens file (relative to the BGM folder) for the current state; the same file again only resumes.
+    bool loadBgmStreamFromFile(const std::wstring& file);
+    BgmState& getCurActiveState();
+    // Music volume v, or sysMasterVolume x v / 100 when absolute is false.
+    void setVolume(float v, bool absolute);
+    float getVolume() const;
+    void setLoop(bool loop);
+    bool getLoop() const;
+    bool isPlaying() const;
+    // Stops the stream (the entity is being removed, or a fade reached silence).
+    void stopMusic();
+    std::wstring currentFile();
+
+    LineMap<BgmState> m_BgmMap;
+
+private:
+    bool reload(const BgmState& state);
+    void playState(BgmState& state);
+
+    std::shared_ptr<sf::Music> m_pMusic;
+    bool m_sawPlaying = false; // the current file was heard playing, so a stop means it ended
+    int64_t m_retryAfter = 0;  // steady ms before which a failed start is not retried
+    std::wstring m_failedFile; // the file whose failure was logged (once)
+    BgmState m_defaultState;   // the current state before any was recorded
+};
+
+} // namespace qle

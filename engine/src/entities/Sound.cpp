@@ -1,0 +1,142 @@
+#include "entities/Sound.h"
+
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Audio/SoundBuffer.hpp>
+
+#include "entities/EntityRegistry.h"
+#include "resources/NStream.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+// The part of path after folder, when path contains it.
+void keepAfter(std::wstring& path, const std::wstring& folder) {
+    const size_t at = folder.empty() ? std::wstring::npos : path.find(folder);
+    if (at != std::wstring::npos) path = path.substr(at + folder.size());
+}
+} // namespace
+
+NSound::NSound(const std::wstring& entityName, NType type) : NEntity(type, entityName, -1) {}
+
+NSound::~NSound() {
+    if (sound) sound->stop(); // before the buffer goes
+}
+
+bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
+    const std::wstring full = Services::pathPrefix + path;
+    if (!sound) sound = std::make_shared<sf::Sound>();
+    sound->stop();
+    sound->resetBuffer();
+    buffer = std::make_shared<sf::SoundBuffer>();
+    stream.reset();
+    playFilename = path;
+    if (const NovelState* vars = Services::SysVars()) {
+        keepAfter(playFilename, vars->resourceFolders[5].first); // Voices/
+        keepAfter(playFilename, vars->resourceFolders[4].first); // SFX/
+    }
+    if (playFilename == L"none") return true;
+    if (!buffer->loadFromFile(NHelper::ws2s(full))) {
+        stream = std::make_shared<NStream>();
+        if (!stream->open(path)) {
+            NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n",
+                                        path.c_str());
+            sound->stop();
+            return false;
+        }
+        if (!buffer->loadFromStream(*stream)) {
+            NHelper::OutputDebugStringN(L"[loadSoundFromFile] loadFromStream FAILED. filepath:%s \n",
+                                        path.c_str());
+            sound->stop();
+            return false;
+        }
+    }
+    sound->setBuffer(*buffer);
+    sound->setVolume(0); // the next Update sets the real volume
+    sound->setLoop(loop);
+    sound->play();
+    return true;
+}
+
+void NSound::setVolume(float v) {
+    if (sound) sound->setVolume(v);
+}
+
+bool NSound::isPlaying() const {
+    return sound && sound->getStatus() == sf::SoundSource::Playing;
+}
+
+bool NSound::isLooping() const {
+    return sound && sound->getLoop();
+}
+
+bool NSound::variableVolume(const std::wstring& variable, float& volume) {
+    const NovelState* vars = Services::SysVars();
+    if (variable.empty() || !vars) return false;
+    const auto found = vars->variables.find(variable);
+    if (found == vars->variables.end()) return false;
+    try {
+        size_t used = 0;
+        const float v = std::stof(found->second, &used);
+        if (used != found->second.size()) return false;
+        volume = v;
+        return true;
+    } catch (...) {
+        return false; // not a number: the system volumes decide
+    }
+}
+
+float NSound::systemVolume(int32_t channelVolume) {
+    const NovelState* vars = Services::SysVars();
+    return vars ? static_cast<float>(vars->sysMasterVolume * channelVolume) / 100.f : 0.f;
+}
+
+void NSound::Update() {
+    if (sound) {
+        const NovelState* vars = Services::SysVars();
+        if (isPlaying()) {
+            if (fixedVolume == -1 && vars) sound->setVolume(systemVolume(vars->sysSfxVolume));
+        } else {
+            setHidden(true); // a finished sound effect counts as gone
+        }
+    }
+    NEntity::Update();
+}
+
+void NVoice::Update() {
+    if (isPlaying()) {
+        float v = 0;
+        if (variableVolume(volumeVar, v))
+            sound->setVolume(v);
+        else if (fixedVolume == -1 && Services::SysVars())
+            sound->setVolume(systemVolume(Services::SysVars()->sysVoiceVolume));
+    }
+    NEntity::Update();
+}
+
+void NBGVoice::Update() {
+    if (isPlaying()) {
+        bool set = false;
+        float v = 0;
+        if (variableVolume(volumeVar, v)) {
+            sound->setVolume(v);
+            set = true;
+        }
+        for (const EntityPtr& e : getEntitiesWithNType(NTYPE_VOICE, false)) {
+            auto* voice = static_cast<NSound*>(e.get());
+            if (!voice->isPlaying()) continue;
+            if (tabooVoicePrefix.empty() ||
+                e->getName().compare(0, tabooVoicePrefix.size(), tabooVoicePrefix) == 0) {
+                sound->setVolume(0); // a character speaks: muted for this frame
+                set = true;
+            }
+        }
+        if (!set && Services::SysVars())
+            sound->setVolume(fixedVolume == -1 ? systemVolume(Services::SysVars()->sysVoiceVolume)
+                                               : static_cast<float>(fixedVolume));
+    }
+    NEntity::Update();
+}
+
+} // namespace qle

@@ -1,0 +1,75 @@
+#pragma once
+// Sound effects, voices and background voices: entities that play one sound file each. They draw nothing;
+// their volume follows the system volumes every frame and travels in the alpha of their colour, so colour
+// tweens fade them.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "entities/Entity.h"
+
+namespace sf {
+class Sound;
+class SoundBuffer;
+} // namespace sf
+
+namespace qle {
+
+class NStream;
+
+class NSound : public NEntity {
+public:
+    explicit NSound(const std::wstring& entityName, NType type = NTYPE_SFX);
+    ~NSound() override;
+
+    void Update() override;
+    void Draw(sf::RenderTarget&, int) override {}
+
+    // Stops what plays, loads path (resource folder and file; a file named "none" loads nothing) and plays
+    // it, looping when asked. False, logged, when neither the file nor the package entry can be read.
+    bool loadSoundFromFile(const std::wstring& path, bool loop);
+    sf::Sound* getSound() { return sound.get(); }
+    void setVolume(float v);
+    bool isPlaying() const;
+    bool isLooping() const;
+
+    int32_t fixedVolume = -1; // -1: the system volumes decide
+    std::wstring playFilename;
+
+protected:
+    // The numeric value of the named variable, or false.
+    static bool variableVolume(const std::wstring& variable, float& volume);
+    // sysMasterVolume x the channel's volume / 100.
+    static float systemVolume(int32_t channelVolume);
+
+    std::shared_ptr<NStream> stream; // a package entry must outlive the buffer read from it
+    std::shared_ptr<sf::SoundBuffer> buffer;
+    std::shared_ptr<sf::Sound> sound;
+};
+
+class NVoice : public NSound {
+public:
+    explicit NVoice(const std::wstring& entityName) : NSound(entityName, NTYPE_VOICE) {}
+    void Update() override;
+    void setVolumeVar(const std::wstring& variable) { volumeVar = variable; }
+    const std::wstring& getVolumeVar() const { return volumeVar; }
+
+protected:
+    std::wstring volumeVar;
+};
+
+class NBGVoice : public NSound {
+public:
+    explicit NBGVoice(const std::wstring& entityName) : NSound(entityName, NTYPE_BGVOICE) {}
+    void Update() override;
+    void setVolumeVar(const std::wstring& variable) { volumeVar = variable; }
+    const std::wstring& getVolumeVar() const { return volumeVar; }
+    void setTabooVoicePrefix(const std::wstring& prefix) { tabooVoicePrefix = prefix; }
+    const std::wstring& getTabooVoicePrefix() const { return tabooVoicePrefix; }
+
+private:
+    std::wstring volumeVar;
+    std::wstring tabooVoicePrefix; // empty: every voice silences it
+};
+
+} // namespace qle
