@@ -128,7 +128,7 @@ struct NovelState {
     int32_t saveSlotPage = 0;
     std::wstring curMsgboxType;
     std::vector<std::wstring> buttonRegions; // scripts that restricted button input to themselves
-    std::wstring recentVoiceName; // the voice entity most recently replayed from the backlog
+    std::wstring recentVoiceName;            // the voice entity most recently replayed from the backlog
     std::map<std::wstring, std::wstring> variables;
 
     Entities entities;
