@@ -13,7 +13,9 @@ bool saveGlobalVariables() {
     if (!vars) return false;
     pugi::xml_document doc;
     GlobalData::load(doc); // a missing file starts an empty document
-    doc.remove_child("GlobalVars");
+    // One element only: duplicates (from older files) would leave the reader with stale values.
+    while (doc.remove_child("GlobalVars")) {
+    }
     pugi::xml_node globals = doc.append_child("GlobalVars");
     for (const auto& [name, value] : vars->variables) {
         if (name.size() < 2 || name[0] != L'*') continue;

@@ -6,6 +6,7 @@
 
 #include "services/Services.h"
 #include "support/AtomicFile.h"
+#include "support/FileRead.h"
 #include "support/NHelper.h"
 
 namespace qle::GlobalData {
@@ -17,8 +18,12 @@ std::string path() {
 }
 
 bool load(pugi::xml_document& doc) {
-    doc.reset();
-    const pugi::xml_parse_result result = doc.load_file(path().c_str());
+    std::string reason;
+    const std::string file = path();
+    const pugi::xml_parse_result result = loadXmlFile(doc, file, reason);
+    if (result.status == pugi::status_io_error)
+        NHelper::OutputDebugStringN(L"ERROR: [GlobalData] %s: %s \n", NHelper::s2ws(file).c_str(),
+                                    NHelper::s2ws(reason).c_str());
     if (!result) doc.reset();
     return static_cast<bool>(result);
 }
@@ -29,7 +34,13 @@ bool keepUnreadableFile(const std::string& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
     pugi::xml_document existing;
-    if (existing.load_file(file.c_str())) return true;
+    std::string reason;
+    if (loadXmlFile(existing, file, reason)) return true;
+    if (reason == "not a regular file") {
+        NHelper::OutputDebugStringN(L"[GlobalData] ERROR: %s is not a regular file: not replaced \n",
+                                    NHelper::s2ws(file).c_str());
+        return false;
+    }
     std::filesystem::copy_file(file, file + ".bad", std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
         NHelper::OutputDebugStringN(L"[GlobalData] ERROR: could not keep unreadable %s as .bad \n",

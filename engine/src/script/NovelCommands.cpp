@@ -1,4 +1,5 @@
 #include "script/NovelCommands.h"
+#include "support/FileRead.h"
 
 #include <pugixml.hpp>
 
@@ -57,7 +58,12 @@ std::wstring NovelCommands::wordOf(const CommandDefinition& definition) const {
 namespace {
 
 bool loadXml(pugi::xml_document& doc, const std::wstring& path) {
-    return static_cast<bool>(doc.load_file(NHelper::ws2s(path).c_str()));
+    std::string reason;
+    const pugi::xml_parse_result result = loadXmlFile(doc, NHelper::ws2s(path), reason);
+    if (result.status == pugi::status_io_error)
+        NHelper::OutputDebugStringN(L"ERROR: (NovelCommands) %s: %s \n", path.c_str(),
+                                    NHelper::s2ws(reason).c_str());
+    return static_cast<bool>(result);
 }
 
 std::wstring attr(const pugi::xml_node& node, const char* name) {

@@ -6,6 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "services/Services.h"
+#include "support/FileRead.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -14,9 +15,14 @@ bool LoadConfigFile(pugi::xml_document& doc) {
     std::wstring folder = L"Config/";
     if (const NovelState* state = Services::SysVars()) folder = state->configFolder;
     const std::string path = NHelper::ws2s(Services::pathPrefix + folder + L"Config.xml");
-    const pugi::xml_parse_result result = doc.load_file(path.c_str());
+    std::string reason;
+    const pugi::xml_parse_result result = loadXmlFile(doc, path, reason);
     if (result.status == pugi::status_file_not_found) {
         platform::showMessageBox(L"Config.xml file not found. cur-directory:");
+        return false;
+    }
+    if (result.status == pugi::status_io_error) {
+        NHelper::OutputDebugStringN(L"ERROR: (Config.xml) %s: not read \n", NHelper::s2ws(reason).c_str());
         return false;
     }
     return true;

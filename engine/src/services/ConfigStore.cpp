@@ -1,4 +1,5 @@
 #include "services/ConfigStore.h"
+#include "support/FileRead.h"
 
 #include <sys/stat.h>
 
@@ -57,7 +58,8 @@ Cache* document() {
     }
     c.missingShown = false;
     if (c.loaded && c.path == path && sameStamp(c, st)) return &c;
-    const pugi::xml_parse_result result = c.doc.load_file(path.c_str());
+    std::string reason;
+    const pugi::xml_parse_result result = loadXmlFile(c.doc, path, reason);
     c.path = path;
     c.loaded = true;
     c.clean = result.status == pugi::status_ok;

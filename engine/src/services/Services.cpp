@@ -12,6 +12,7 @@
 #include "resources/ResourcePool.h"
 #include "services/ConfigFile.h"
 #include "support/GamePath.h"
+#include "support/FileRead.h"
 #include "support/LogContext.h"
 #include "support/NHelper.h"
 
@@ -52,9 +53,17 @@ void readGameSettings(NovelState& state, const pugi::xml_document& config) {
 void readGlobalVariables(NovelState& state) {
     const std::string path = NHelper::ws2s(Services::pathPrefix + state.saveFolder + L"global0.xml");
     pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) return;
-    for (const pugi::xml_node var : doc.child("GlobalVars").children()) {
-        state.variables[configText(var, "var_name")] = configText(var, "var_val");
+    std::string reason;
+    if (!loadXmlFile(doc, path, reason)) return;
+    // Every GlobalVars element, in order: a file written by an older version may hold more than one, and
+    // the later one is the newer.
+    for (pugi::xml_node globals = doc.child("GlobalVars"); globals;
+         globals = globals.next_sibling("GlobalVars")) {
+        for (const pugi::xml_node var : globals.children()) {
+            const std::wstring name = configText(var, "var_name");
+            // Only global variables live in this file; anything else would set game state from outside.
+            if (name.size() >= 2 && name[0] == L'*') state.variables[name] = configText(var, "var_val");
+        }
     }
 }
 

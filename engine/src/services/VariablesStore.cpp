@@ -7,6 +7,7 @@
 
 #include "services/Services.h"
 #include "services/VariablesStore.h"
+#include "support/FileRead.h"
 #include "support/NHelper.h"
 
 namespace qle::variables {
@@ -89,7 +90,8 @@ std::wstring saveSlotInfo(const std::wstring& name) {
     const std::string path = NHelper::ws2s(Services::pathPrefix + vars->saveFolder + L"saveslot" +
                                            std::to_wstring(slot) + L".xml");
     pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) return L"";
+    std::string reason;
+    if (!loadXmlFile(doc, path, reason)) return L"";
     const pugi::xml_node info = doc.child("Info");
     const char* attribute = savedText ? "saveCurText" : "saveDate";
     return NHelper::s2ws(info.attribute(attribute).as_string());
