@@ -154,7 +154,7 @@ void NHelper::LogWorker::concurrentLogger(const std::wstring& message) {
     const std::string utf8 = NHelper::ws2s(message);
     platform::debugOutput(utf8);
     if (m_fd < 0) {
-        platform::debugOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
+        platform::terminalOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
         return;
     }
     writeFile(utf8);
