@@ -49,7 +49,8 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--format") == 0) {
-            if (!hasValue || (std::strcmp(argv[i + 1], "json") != 0 && std::strcmp(argv[i + 1], "text") != 0)) {
+            if (!hasValue ||
+                (std::strcmp(argv[i + 1], "json") != 0 && std::strcmp(argv[i + 1], "text") != 0)) {
                 std::fputs("qlplay: --format needs 'json' or 'text'\n", stderr);
                 return false;
             }

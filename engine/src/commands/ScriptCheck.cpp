@@ -54,6 +54,12 @@ void reportUnaccepted(CheckContext& ctx, const std::vector<DispatchRowInfo>& row
             return;
         }
     }
+    for (const DispatchRowInfo& row : rows) {
+        if (row.defaultWord != word || row.command->name() == word) continue;
+        ctx.error(L"unknown command '" + word + L"': the game's command file renames it to '" +
+                  row.command->name() + L"'");
+        return;
+    }
     std::wstring best;
     size_t bestDistance = word.size() / 2 + 2; // a suggestion far from the word helps nobody
     for (const DispatchRowInfo& row : rows) {
@@ -63,7 +69,8 @@ void reportUnaccepted(CheckContext& ctx, const std::vector<DispatchRowInfo>& row
             best = row.command->name();
         }
     }
-    ctx.error(L"unknown command '" + word + L"'" + (best.empty() ? L"" : L" (did you mean '" + best + L"'?)"));
+    ctx.error(L"unknown command '" + word + L"'" +
+              (best.empty() ? L"" : L" (did you mean '" + best + L"'?)"));
 }
 
 void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, const std::wstring& text) {
@@ -172,8 +179,8 @@ std::wstring formatFinding(const Finding& f, bool json) {
         }
         return out + L"\"";
     };
-    return L"{\"file\":" + quoted(f.file) + L",\"line\":" + std::to_wstring(f.line) + L",\"severity\":\"" + kind +
-           L"\",\"message\":" + quoted(f.message) + L"}";
+    return L"{\"file\":" + quoted(f.file) + L",\"line\":" + std::to_wstring(f.line) + L",\"severity\":\"" +
+           kind + L"\",\"message\":" + quoted(f.message) + L"}";
 }
 
 } // namespace qle::check

@@ -80,7 +80,8 @@ ScriptSet readGameScripts() {
     ScriptSet scripts;
     for (const std::wstring& file : files) {
         const std::wstring name = file.substr(8); // after "Scripts/"
-        if (scripts.count(name) || name.size() < 4 || name.compare(name.size() - 4, 4, L".txt") != 0) continue;
+        if (scripts.count(name) || name.size() < 4 || name.compare(name.size() - 4, 4, L".txt") != 0)
+            continue;
         std::wstring text;
         // An empty script reads as missing to the engine too; it is still a script of the game.
         if (!NStream::ReadTxtFile(NHelper::ws2s(file), text)) text.clear();

@@ -33,7 +33,8 @@ void needNumbers(CheckContext& ctx, const Tokens& t, std::initializer_list<size_
                  const wchar_t* what) {
     for (size_t i : positions) {
         if (i >= t.size() || variable(t[i]) || isNumber(t[i])) continue;
-        ctx.error(L"'" + t[i] + L"' is not a number (token " + std::to_wstring(i + 1) + L" of " + what + L")");
+        ctx.error(L"'" + t[i] + L"' is not a number (token " + std::to_wstring(i + 1) + L" of " + what +
+                  L")");
     }
 }
 
@@ -111,7 +112,8 @@ void checkFlow(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
 void checkImages(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
     const std::wstring images = L"Images/";
     if (word == L"bg") {
-        const bool nameFirst = t.size() == 4 || (t.size() == 3 && t[2] != option(ctx, L"CmdOptions_noCamera"));
+        const bool nameFirst =
+            t.size() == 4 || (t.size() == 3 && t[2] != option(ctx, L"CmdOptions_noCamera"));
         needFile(ctx, L"image", images, nameFirst ? t[2] : t[1]);
     } else if (word == L"cg") {
         needFile(ctx, L"image", images, t[2]);

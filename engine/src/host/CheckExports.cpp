@@ -40,11 +40,12 @@ QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
     int errors = 0;
     if (!scripts.count(initial)) {
         ++errors;
-        const std::wstring line = L"Config/Config.xml:0: error: the initial script 'Scripts/" + initial +
-                                  L"' does not exist";
+        const std::wstring line =
+            L"Config/Config.xml:0: error: the initial script 'Scripts/" + initial + L"' does not exist";
         if (report) report(line.c_str(), user);
     }
-    for (const qle::check::Finding& f : qle::check::checkScripts(scripts, initial, roots, vocabulary, resources)) {
+    for (const qle::check::Finding& f :
+         qle::check::checkScripts(scripts, initial, roots, vocabulary, resources)) {
         if (f.error) ++errors;
         if (report) report(qle::check::formatFinding(f, jsonLines != 0).c_str(), user);
     }
@@ -59,13 +60,14 @@ QL_EXPORT int listGameCommands(QlReportLine report, void* user) {
     for (const qle::CmdHandlers::DispatchRow& row : qle::CmdHandlers::commandTable()) {
         const qle::NovelCommand* c = vocabulary.command(row.command);
         if (!c) continue;
-        std::wstring tokens = c->minimum() == -1                 ? L"any"
-                              : c->maximum() == c->minimum()     ? std::to_wstring(c->minimum())
-                              : c->maximum() == -1               ? std::to_wstring(c->minimum()) + L"+"
-                                                                 : std::to_wstring(c->minimum()) + L"-" +
-                                                                     std::to_wstring(c->maximum());
+        std::wstring tokens = c->minimum() == -1             ? L"any"
+                              : c->maximum() == c->minimum() ? std::to_wstring(c->minimum())
+                              : c->maximum() == -1
+                                  ? std::to_wstring(c->minimum()) + L"+"
+                                  : std::to_wstring(c->minimum()) + L"-" + std::to_wstring(c->maximum());
         std::wstring line = c->name() + L"\t" + tokens + (c->isExact() ? L"" : L"\tprefix");
-        if (c->name() != declared[row.command].word) line += L"\t(renamed from " + std::wstring(declared[row.command].word) + L")";
+        if (c->name() != declared[row.command].word)
+            line += L"\t(renamed from " + std::wstring(declared[row.command].word) + L")";
         if (report) report(line.c_str(), user);
         ++count;
     }

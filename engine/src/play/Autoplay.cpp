@@ -100,8 +100,12 @@ std::wstring compactError(const std::wstring& box) {
 
 // The warnings a strict run fails on: a line no command takes, a file or bookmark that is not there.
 bool failsStrictRun(const std::wstring& message) {
-    static const wchar_t* const kinds[] = {L"UNKNOWN or INVALID COMMAND", L"does not exist", L"DOES NOT EXIST",
-                                           L"not found", L"NOT FOUND", L"INVALID BOOKMARK"};
+    static const wchar_t* const kinds[] = {L"UNKNOWN or INVALID COMMAND",
+                                           L"does not exist",
+                                           L"DOES NOT EXIST",
+                                           L"not found",
+                                           L"NOT FOUND",
+                                           L"INVALID BOOKMARK"};
     for (const wchar_t* kind : kinds)
         if (message.find(kind) != std::wstring::npos) return true;
     return false;

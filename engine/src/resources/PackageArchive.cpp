@@ -225,7 +225,8 @@ std::vector<std::string> Package::names() {
     std::vector<std::string> out;
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     for (zip_int64_t i = 0; i < count; ++i)
-        if (const char* name = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), 0)) out.emplace_back(name);
+        if (const char* name = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), 0))
+            out.emplace_back(name);
     return out;
 }
 
