@@ -100,15 +100,10 @@ std::wstring compactError(const std::wstring& box) {
 
 // The warnings a strict run fails on: a line no command takes, a file or bookmark that is not there.
 bool failsStrictRun(const std::wstring& message) {
-    static const wchar_t* const kinds[] = {L"UNKNOWN or INVALID COMMAND",
-                                           L"does not exist",
-                                           L"DOES NOT EXIST",
-                                           L"not found",
-                                           L"NOT FOUND",
-                                           L"INVALID BOOKMARK"};
-    for (const wchar_t* kind : kinds)
-        if (message.find(kind) != std::wstring::npos) return true;
-    return false;
+    if (message.find(L"UNKNOWN or INVALID COMMAND") != std::wstring::npos) return true;
+    if (message.find(L"image not loaded") != std::wstring::npos) return true;
+    return message.find(L"searched bookmark:") != std::wstring::npos &&
+           message.find(L"does not exist") != std::wstring::npos;
 }
 
 void collectStrictWarning(const std::wstring& message, const std::wstring& script, int line) {

@@ -118,7 +118,7 @@ void logMessage(const wchar_t* format, va_list* args) {
             // One buffer per thread: any thread may log without a lock.
             thread_local wchar_t buffer[kFormatBufferSize];
             if (!logformat::formatInto(buffer, kFormatBufferSize, format, *args))
-                platform::debugOutput(std::string(
+                platform::terminalOutput(std::string(
                     "[OutputDebugStringN] vsprintf_s error(possibly insufficient buffer size)\n"));
             message = buffer;
         }
@@ -126,7 +126,7 @@ void logMessage(const wchar_t* format, va_list* args) {
         if (std::wcsstr(message, L"ERROR")) {
             if (playing) showErrorBox(message, ctx);
             errorToTerminal(message, ctx, playing);
-        } else if (playing && std::wcsstr(message, L"WARNING")) {
+        } else if (playing) {
             if (const DebugLog::WarningObserver observer = g_warningObserver.load()) {
                 std::wstring script;
                 int line = 0;
