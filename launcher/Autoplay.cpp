@@ -48,12 +48,19 @@ std::string narrow(const std::wstring& text) {
 bool parseArguments(int argc, char** argv, Arguments& args) {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
-            std::strcmp(argv[i], "--max-seconds") == 0) {
+        if (std::strcmp(argv[i], "--format") == 0) {
+            if (!hasValue ||
+                (std::strcmp(argv[i + 1], "json") != 0 && std::strcmp(argv[i + 1], "text") != 0)) {
+                std::fputs("qlplay: --format needs 'json' or 'text'\n", stderr);
+                return false;
+            }
+            args.json = std::strcmp(argv[++i], "json") == 0;
+        } else if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
+                   std::strcmp(argv[i], "--max-seconds") == 0) {
             if (!hasValue) {
                 std::fprintf(stderr,
-                             "qlplay: %s needs a value\nusage: qlplay [--game DIR] [--autoplay [--shots DIR] "
-                             "[--max-seconds N]]\n",
+                             "qlplay: %s needs a value\nusage: qlplay [--game DIR] [--autoplay [--strict] "
+                             "[--shots DIR] [--max-seconds N]] [--check [--format json]] [--commands]\n",
                              argv[i]);
                 return false;
             }
@@ -70,6 +77,12 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             }
         } else if (std::strcmp(argv[i], "--autoplay") == 0) {
             args.autoplay = true;
+        } else if (std::strcmp(argv[i], "--strict") == 0) {
+            args.strict = true;
+        } else if (std::strcmp(argv[i], "--check") == 0) {
+            args.check = true;
+        } else if (std::strcmp(argv[i], "--commands") == 0) {
+            args.commands = true;
         }
     }
     return true;
@@ -109,6 +122,25 @@ int runAutoplay(const Arguments& args, bool started) {
         return 1;
     }
     return started ? 0 : 1;
+}
+
+namespace {
+void printLine(const wchar_t* line, void*) {
+    std::printf("%s\n", narrow(line).c_str());
+}
+} // namespace
+
+int runCheck(const Arguments& args) {
+    const int errors = checkGameScripts(args.json ? 1 : 0, &printLine, nullptr);
+    std::fflush(stdout);
+    if (errors < 0) return 1;
+    if (!args.json) std::fprintf(stderr, "qlplay: check finished: %d error(s)\n", errors);
+    return errors == 0 ? 0 : 1;
+}
+
+int runCommandList() {
+    listGameCommands(&printLine, nullptr);
+    return 0;
 }
 
 } // namespace qlplay

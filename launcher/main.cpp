@@ -1,6 +1,7 @@
 // qlplay: reads the window settings of Config/Config.xml, asks the engine for its window and drives frames
 // until the engine reports that the game is over. `qlplay --game DIR` runs the game in DIR as if started
-// there; `--autoplay` plays it headless for its author (Autoplay.h); any other arguments are ignored.
+// there; `--autoplay` plays it headless for its author (Autoplay.h), `--check` checks its scripts and
+// `--commands` lists its command words; any other arguments are ignored.
 #include <unistd.h>
 
 #include <cerrno>
@@ -110,6 +111,11 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 1;
     }
+    if (args.check || args.commands) {
+        // Author tools: nothing is shown, so nobody would close a message box.
+        setenv("QUILLANE_MSGBOX", "stderr", 1);
+        return args.check ? qlplay::runCheck(args) : qlplay::runCommandList();
+    }
     if (args.autoplay) {
         // Nobody is there to close a message box: errors go to standard error and are reported at the end.
         setenv("QUILLANE_MSGBOX", "stderr", 1);
@@ -119,6 +125,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         setAutoplay(shots.c_str());
+        setAutoplayStrict(args.strict);
     }
     SetupBugTrapExceptionHandler();
 

@@ -158,7 +158,10 @@ TEST_F(Variables, LongChainOfFalseConditionsReadsOnWithoutNesting) {
     text += L"wait\nnot_reached\n";
     start(text);
     vars().variables[L"a"] = L"0";
+    // A read is cut at its time budget and goes on in the next frame, as the frame's parser step does.
     main()->ReadScript(-1);
+    for (int frame = 0; frame < 1000 && main()->getState() == qle::PARSE_CONT; ++frame)
+        main()->ReadScript(-1);
     EXPECT_EQ(main()->getState(), qle::PARSE_FIN);
     EXPECT_EQ(main()->readlineno, lines + 1); // stopped at the wait after every condition was read once
     const std::string logText = log();

@@ -31,7 +31,7 @@ TEST(Demo, PlaysToItsEndWithoutErrors) {
 
     const qltest::ProcessResult r =
         qltest::runProcess({qltest::binPath("qlplay").string(), "--game", game.string(), "--autoplay",
-                            "--shots", "shots", "--max-seconds", "120"},
+                            "--strict", "--shots", "shots", "--max-seconds", "120"},
                            tmp.path(), {"ALSOFT_DRIVERS=null"}, 180000);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);

@@ -33,8 +33,10 @@ TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
                           "sysWaitInputIcon=\"wait.png\" sysMasterVolume=\"90\" sysSfxVolume=\"70\" "
                           "sysVoiceVolume=\"60\" sysTextSpeed=\"30\" sysAutoSpeed=\"50\" "
                           "sysAutoWait=\"1500\" sysTextSkipMethod=\"2\""));
-    qltest::writeFile(game / "SaveData/global0.xml", "<GlobalVars><v var_name=\"g_seen\" var_val=\"1\"/><v "
-                                                     "var_name=\"name\" var_val=\"Mina\"/></GlobalVars>");
+    qltest::writeFile(game / "SaveData/global0.xml",
+                      "<GlobalVars><v var_name=\"*seen\" var_val=\"1\"/><v "
+                      "var_name=\"name\" var_val=\"Mina\"/></GlobalVars>"
+                      "<GlobalVars><v var_name=\"*seen\" var_val=\"2\"/></GlobalVars>");
 
     qle::startNovelState(true);
     const qle::NovelState& s = *Services::SysVars();
@@ -49,8 +51,8 @@ TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
     EXPECT_EQ(s.sysAutoSpeed, 50);
     EXPECT_EQ(s.sysAutoWait, 1500);
     EXPECT_EQ(s.sysTextSkipMethod, 2);
-    EXPECT_EQ(s.variables.at(L"g_seen"), L"1");
-    EXPECT_EQ(s.variables.at(L"name"), L"Mina");
+    EXPECT_EQ(s.variables.at(L"*seen"), L"2") << "duplicate GlobalVars elements merge, the later one wins";
+    EXPECT_EQ(s.variables.count(L"name"), 0u) << "only global (*) names are taken from global0.xml";
     EXPECT_TRUE(Services::pNCommands);
     EXPECT_EQ(s.typeWords.at(5), L"button");
 }
@@ -59,7 +61,7 @@ TEST(NovelState, MissingConfigStillBuildsTheWholeState) {
     qltest::TempDir game;
     qltest::ScopedCwd cwd(game.path());
     qltest::writeFile(game / "SaveData/global0.xml",
-                      "<GlobalVars><v var_name=\"g\" var_val=\"7\"/></GlobalVars>");
+                      "<GlobalVars><v var_name=\"*g\" var_val=\"7\"/></GlobalVars>");
     BoxRecorder boxes;
 
     qle::startNovelState(false);
@@ -69,7 +71,7 @@ TEST(NovelState, MissingConfigStillBuildsTheWholeState) {
               boxes.texts.end());
     EXPECT_EQ(s.sysBgmVolume, 100) << "settings keep their start values";
     EXPECT_EQ(s.sysTextSkipMethod, 1);
-    EXPECT_EQ(s.variables.at(L"g"), L"7") << "the steps after the configuration still ran";
+    EXPECT_EQ(s.variables.at(L"*g"), L"7") << "the steps after the configuration still ran";
     EXPECT_TRUE(Services::pNCommands);
 }
 

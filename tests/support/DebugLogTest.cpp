@@ -266,3 +266,32 @@ TEST_F(DebugLogTest, ForkedChildCanLogAndExit) {
     NHelper::OutputDebugStringN(L"parent after fork\n");
     EXPECT_EQ(body(), "parent before fork\nparent after fork\n");
 }
+
+// The terminal shows errors with their script and line; the full mirror of debug.txt is opt-in. A box
+// written to standard error already says where, so its error is not printed twice.
+TEST_F(DebugLogTest, TerminalShowsErrorsWithTheirPlaceAndMirrorsOnlyWhenAsked) {
+    unsetenv("QUILLANE_LOG");
+    setenv("QUILLANE_MSGBOX", "stderr", 1);
+    {
+        qltest::StderrCapture err;
+        NHelper::OutputDebugStringN(L"an ordinary line %i\n", 1);
+        NHelper::OutputDebugStringN(L"\nERROR: failed to load font:'%s' \n", L"f.ttf");
+        LogTestGame::gameMode = true;
+        NHelper::OutputDebugStringN(L"ERROR during play\n");
+        DebugLog::flush();
+        const std::string text = err.text();
+        EXPECT_EQ(text.find("an ordinary line"), std::string::npos) << text;
+        EXPECT_NE(
+            text.find("quillane: ERROR: failed to load font:'f.ttf' (script Scripts/start.txt, line 12)\n"),
+            std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("quillane: ERROR during play"), std::string::npos) << text;
+        EXPECT_NE(text.find("[MSGBOX] [Quillane] ERROR during play"), std::string::npos) << text;
+    }
+    EXPECT_NE(body().find("an ordinary line 1\n"), std::string::npos);
+    setenv("QUILLANE_LOG", "stderr", 1);
+    qltest::StderrCapture err;
+    NHelper::OutputDebugStringN(L"an ordinary line %i\n", 2);
+    DebugLog::flush();
+    EXPECT_NE(err.text().find("an ordinary line 2\n"), std::string::npos);
+}

@@ -49,3 +49,17 @@ QL_EXPORT void setAutoplay(const wchar_t* shotsDir);
 QL_EXPORT bool UpdateAutoplay();
 QL_EXPORT int getAutoplayShotCount();
 QL_EXPORT int fillAutoplayErrors(wchar_t* buffer, int capacity);
+
+// Tools for game authors (qlplay --check, --commands, --autoplay --strict), run in the game's folder.
+// QlReportLine receives one line of output at a time (owned by the engine, valid during the call).
+using QlReportLine = void (*)(const wchar_t* line, void* user);
+// Reads every script in Scripts/ (folder or package) with the game's command file, as the engine would run
+// it, and reports each finding as "Scripts/<file>:<line>: error|warning: <message>" (jsonLines: one JSON
+// object per line instead). Returns the number of errors, or -1 when the game has no Config/Config.xml.
+QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user);
+// Reports the game's command vocabulary after its renames, one "word<TAB>tokens[<TAB>prefix]" line per
+// dispatched command in dispatch order; returns how many.
+QL_EXPORT int listGameCommands(QlReportLine report, void* user);
+// With strict on, autoplay also collects the WARNINGs of an unknown command, a missing file and a missing
+// bookmark as errors, with their script and line. Call after setAutoplay.
+QL_EXPORT void setAutoplayStrict(bool strict);

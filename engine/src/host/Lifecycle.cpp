@@ -83,11 +83,15 @@ void ReadGameplaySettings() {
     const pugi::xml_node root = config.child("Tessary");
     state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
+    // The system entities exist from start-up; the backlog is created by the script (backlogConfig), so
+    // its absence here is not a fault.
     const Entities& reg = state->entities;
-    if (!reg.pCamera || !reg.pBacklog || !reg.pWaitIcon || !reg.pMouseCursor)
-        qle::NHelper::OutputDebugStringN(L"(InitNovelSettings) WARNING: camera, backlog, mouse cursor and "
-                                         L"wait-input icon '%s' not implemented \n",
-                                         state->sysWaitInputIcon.c_str());
+    std::wstring missing;
+    if (!reg.pCamera) missing += L" camera";
+    if (!reg.pWaitIcon) missing += L" wait-input icon";
+    if (!reg.pMouseCursor) missing += L" mouse cursor";
+    if (!missing.empty())
+        qle::LogFormatted(L"(InitNovelSettings) WARNING: system entities missing:%s \n", missing.c_str());
 }
 
 bool WarnWithoutNovelState(const wchar_t* exportName) {

@@ -2,10 +2,17 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/Utf8.h"
 
 namespace qle::platform {
-void debugOutput(const std::string& utf8Text) {
+bool debugOutputMirrored() {
+    const char* mode = std::getenv("QUILLANE_LOG");
+    return mode && std::strcmp(mode, "stderr") == 0;
+}
+void terminalOutput(const std::string& utf8Text) {
     // write(2) rather than stdio: usable from any thread and unbuffered.
     size_t done = 0;
     while (done < utf8Text.size()) {
@@ -14,7 +21,13 @@ void debugOutput(const std::string& utf8Text) {
         done += static_cast<size_t>(n);
     }
 }
+void terminalOutput(const std::wstring& text) {
+    terminalOutput(toUtf8(text));
+}
+void debugOutput(const std::string& utf8Text) {
+    if (debugOutputMirrored()) terminalOutput(utf8Text);
+}
 void debugOutput(const std::wstring& text) {
-    debugOutput(toUtf8(text));
+    if (debugOutputMirrored()) terminalOutput(toUtf8(text));
 }
 } // namespace qle::platform

@@ -29,7 +29,7 @@ void showMessageBox(const std::wstring& text, const std::wstring& caption) {
     }
     if (sink) sink(text, caption);
     if (!messageBoxIsHeadless() && showX11MessageBox(text, caption)) return;
-    debugOutput("[MSGBOX] " + toUtf8(text) + "\n");
+    terminalOutput("[MSGBOX] " + toUtf8(text) + "\n");
 }
 
 void setMessageBoxSink(std::function<void(const std::wstring&, const std::wstring&)> sink) {

@@ -20,6 +20,7 @@
 #include "play/AutoRead.h"
 #include "services/Services.h"
 #include "entities/TextboxAccess.h"
+#include "support/DebugLog.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -97,9 +98,30 @@ std::wstring compactError(const std::wstring& box) {
     return out;
 }
 
+// The warnings a strict run fails on: a line no command takes, a file or bookmark that is not there.
+bool failsStrictRun(const std::wstring& message) {
+    if (message.find(L"UNKNOWN or INVALID COMMAND") != std::wstring::npos) return true;
+    if (message.find(L"image not loaded") != std::wstring::npos) return true;
+    return message.find(L"searched bookmark:") != std::wstring::npos &&
+           message.find(L"does not exist") != std::wstring::npos;
+}
+
+void collectStrictWarning(const std::wstring& message, const std::wstring& script, int line) {
+    if (!failsStrictRun(message)) return;
+    std::wstring box = L"[Quillane] " + message;
+    if (!script.empty()) box += L"\nscript: (" + script + L") lineno: " + std::to_wstring(line);
+    AutoplayState& state = autoplay();
+    std::lock_guard<std::mutex> lock(state.errorMutex);
+    state.errors.push_back(compactError(box));
+}
+
 } // namespace
 
 } // namespace qle::play
+
+QL_EXPORT void setAutoplayStrict(bool strict) {
+    qle::DebugLog::setWarningObserver(strict ? &qle::play::collectStrictWarning : nullptr);
+}
 
 QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
     qle::play::AutoplayState& a = qle::play::autoplay();

@@ -45,6 +45,7 @@ public:
 
     const FileIdentity& identity() const { return m_identity; }
     EntryResult read(const std::string& name, const std::string& password, std::string& out);
+    std::vector<std::string> names();
 
 private:
     EntryResult readDecompressed(zip_uint64_t index, const zip_stat_t& st, const std::string& password,
@@ -219,6 +220,16 @@ EntryResult Package::read(const std::string& name, const std::string& password, 
     return readDecompressed(at, st, password, out);
 }
 
+std::vector<std::string> Package::names() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> out;
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(m_archive, static_cast<zip_uint64_t>(i), 0))
+            out.emplace_back(name);
+    return out;
+}
+
 class PackageCache {
 public:
     static PackageCache& instance() {
@@ -276,6 +287,14 @@ EntryResult readPackageEntry(const std::string& packageFile, const std::string& 
         // A large entry on a machine short of memory: a failed read, not the end of the game.
         return fail(EntryStatus::ReadFailed, "not enough memory for the entry");
     }
+}
+
+bool listPackageEntries(const std::string& packageFile, std::vector<std::string>& out) {
+    EntryResult failure;
+    std::shared_ptr<Package> package = PackageCache::instance().acquire(packageFile, failure);
+    if (!package) return false;
+    out = package->names();
+    return true;
 }
 
 void closeAllPackages() {

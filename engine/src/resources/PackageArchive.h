@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qle {
 
@@ -31,6 +32,9 @@ struct EntryResult {
 // (UTF-8 path) into `out`. `out` is changed only on success. Thread-safe.
 EntryResult readPackageEntry(const std::string& packageFile, const std::string& entryName,
                              const std::string& password, std::string& out);
+
+// The names of every entry of a package (exact case, as stored); false when it cannot be opened.
+bool listPackageEntries(const std::string& packageFile, std::vector<std::string>& out);
 
 // Closes every cached package (tests, shutdown).
 void closeAllPackages();

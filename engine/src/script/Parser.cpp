@@ -114,6 +114,7 @@ void Parser::ReadLoop() {
     m_spentReads = spent ? m_spentReads + 1 : 0;
     if (spent) return; // still reading: the next frame goes on from here
     m_runawayReported = false;
+    m_jumpsSinceWait = 0;
     if (curlineTokens.size() == 1 && curlineTokens[0] == L"script_fin")
         m_ParserState = PARSE_SCRIPT_FIN;
     else if (m_ParserState == PARSE_CONT && !HasParserAbove())
@@ -125,7 +126,7 @@ bool Parser::budgetSpent(int64_t start) {
     if (!gameMode() || targetLine != -1) return false;
     const int64_t spent = platform::nowMs() - start;
     if (spent < kReadBudgetMs) return false;
-    if (m_spentReads + 1 >= kRunawayReads && !m_runawayReported) {
+    if (m_spentReads + 1 >= kRunawayReads && m_jumpsSinceWait >= kRunawayJumps && !m_runawayReported) {
         m_runawayReported = true;
         NHelper::OutputDebugStringN(
             L"WARNING: [Parser::ReadScript] script:%s line:%i has been read for more than "
@@ -136,7 +137,7 @@ bool Parser::budgetSpent(int64_t start) {
 }
 
 bool Parser::runawayResting() {
-    if (m_spentReads < kRunawayReads) return false;
+    if (!m_runawayReported) return false;
     const int64_t now = platform::nowMs();
     if (now - m_lastRunawayRead < kRunawayPauseMs) return true;
     m_lastRunawayRead = now;

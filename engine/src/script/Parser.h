@@ -50,10 +50,12 @@ public:
     // Longest time one read may run before the frame goes on (events, drawing); the read continues in the
     // next frame. A script that never waits (a jump loop) keeps the window alive this way.
     static constexpr int64_t kReadBudgetMs = 100;
-    // After this many reads in a row that used up their budget, the script is taken to be in a loop that
-    // never waits: it is reported once, then read one budget a second with its log muted (the loop has logged
-    // all it has to say by then), so it can neither eat the processor nor fill the disk.
+    // After this many reads in a row that used up their budget and this many jumps without a wait, the script
+    // is taken to be in a loop that never waits (no script jumps that often between two waits otherwise): it
+    // is reported once, then read one budget a second with its log muted (the loop has logged all it has to
+    // say by then), so it can neither eat the processor nor fill the disk.
     static constexpr int kRunawayReads = 3;
+    static constexpr int64_t kRunawayJumps = 10000;
     static constexpr int64_t kRunawayPauseMs = 1000;
 
     bool HasParserAbove() const;
@@ -111,6 +113,7 @@ private:
     ScriptText m_infile;
     std::map<std::wstring, std::map<int, int>> m_leftTrackers;
     int m_spentReads = 0;          // reads in a row that ended on the budget, not on a wait
+    int64_t m_jumpsSinceWait = 0;  // jumps (to a bookmark or another script) made by those reads
     int64_t m_lastRunawayRead = 0; // steady milliseconds
     bool m_runawayReported = false;
 };

@@ -36,6 +36,7 @@ void Parser::ResetButtonBasicResources() {
 }
 
 int Parser::GotoBookmark(const std::wstring& name) {
+    ++m_jumpsSinceWait;
     CheckStream();
     m_infile.clearFlags();
     GotoLine(0);
@@ -73,6 +74,7 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
         return;
     }
     keepTrackerOfLeftScript();
+    ++m_jumpsSinceWait;
     scriptName = name;
     m_infile.load(text, bookmarkWord());
     readlineno = 0;

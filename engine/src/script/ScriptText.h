@@ -37,6 +37,13 @@ public:
     const Bookmark* findBookmark(const std::wstring& bookmarkWord, const std::wstring& name,
                                  bool& finalTextBlock);
 
+    // Every bookmark line written with bookmarkWord, in line order (a name may appear more than once; the
+    // first wins).
+    const std::vector<Bookmark>& bookmarks(const std::wstring& bookmarkWord) {
+        if (!m_bookmarksIndexed || m_indexedWord != bookmarkWord) indexBookmarks(bookmarkWord);
+        return m_bookmarks;
+    }
+
 private:
     void indexLines();
     void indexBookmarks(const std::wstring& bookmarkWord);

@@ -4,6 +4,7 @@
 #include "support/GamePath.h"
 #include "support/DebugLog.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
@@ -56,10 +57,39 @@ void showErrorBox(const wchar_t* message, const LogContext& ctx) {
     boxFilter().touch(text, platform::nowMs());
 }
 
+std::atomic<DebugLog::WarningObserver> g_warningObserver{nullptr};
+
+bool scriptPosition(const LogContext& ctx, std::wstring& script, int& line) {
+    return ctx.scriptPosition && ctx.scriptPosition(script, line);
+}
+
+// An ERROR that no box put on standard error still reaches the terminal, on one line with its script
+// position; the full mirror of the log is opt-in (platform::debugOutput).
+void errorToTerminal(const wchar_t* message, const LogContext& ctx, bool boxed) {
+    if (platform::debugOutputMirrored() || (boxed && platform::messageBoxIsHeadless())) return;
+    std::wstring text = L"quillane:";
+    bool space = true;
+    for (const wchar_t* c = message; *c; ++c) {
+        const bool blank = *c == L' ' || *c == L'\n' || *c == L'\r' || *c == L'\t';
+        if (blank) {
+            space = true;
+            continue;
+        }
+        if (space) text += L' ';
+        space = false;
+        text += *c;
+    }
+    std::wstring script;
+    int line = 0;
+    if (scriptPosition(ctx, script, line))
+        text += L" (script " + script + L", line " + std::to_wstring(line) + L")";
+    platform::terminalOutput(text + L"\n");
+}
+
 void reportFailure(const std::exception* error) {
     // Logging the exception goes through the same path; never recurse more than once.
     thread_local bool reporting = false;
-    platform::debugOutput(std::string("[OutputDebugStringN] Something went wrong\n"));
+    platform::terminalOutput(std::string("[OutputDebugStringN] Something went wrong\n"));
     if (!error || reporting) return;
     reporting = true;
     NHelper::OutputDebugStringN(L"[Caught Exception] %s\n", NHelper::s2ws(error->what()).c_str());
@@ -88,11 +118,22 @@ void logMessage(const wchar_t* format, va_list* args) {
             // One buffer per thread: any thread may log without a lock.
             thread_local wchar_t buffer[kFormatBufferSize];
             if (!logformat::formatInto(buffer, kFormatBufferSize, format, *args))
-                platform::debugOutput(std::string(
+                platform::terminalOutput(std::string(
                     "[OutputDebugStringN] vsprintf_s error(possibly insufficient buffer size)\n"));
             message = buffer;
         }
-        if (ctx.gameMode && ctx.gameMode() && std::wcsstr(message, L"ERROR")) showErrorBox(message, ctx);
+        const bool playing = ctx.gameMode && ctx.gameMode();
+        if (std::wcsstr(message, L"ERROR")) {
+            if (playing) showErrorBox(message, ctx);
+            errorToTerminal(message, ctx, playing);
+        } else if (playing) {
+            if (const DebugLog::WarningObserver observer = g_warningObserver.load()) {
+                std::wstring script;
+                int line = 0;
+                scriptPosition(ctx, script, line);
+                observer(message, script, line);
+            }
+        }
         log.enqueue(message);
     } catch (const std::exception& e) {
         reportFailure(&e);
@@ -117,6 +158,10 @@ void flush() {
 
 void close() {
     logMessage(kCloseMarker, nullptr);
+}
+
+void setWarningObserver(WarningObserver observer) {
+    g_warningObserver.store(observer);
 }
 
 void logText(const std::wstring& text) {

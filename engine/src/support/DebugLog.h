@@ -21,4 +21,10 @@ void close();
 // while logging is disabled, shown in a box when it reports an ERROR during play.
 void logText(const std::wstring& text);
 
+// Called, during play, with every message that reports no ERROR and its script position (empty script and
+// line 0 when there is no parser): headless runs that treat warnings as failures collect them. nullptr:
+// nobody is told.
+using WarningObserver = void (*)(const std::wstring& message, const std::wstring& script, int line);
+void setWarningObserver(WarningObserver observer);
+
 } // namespace qle::DebugLog

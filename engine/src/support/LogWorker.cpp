@@ -152,11 +152,13 @@ void NHelper::LogWorker::run() {
 
 void NHelper::LogWorker::concurrentLogger(const std::wstring& message) {
     const std::string utf8 = NHelper::ws2s(message);
-    platform::debugOutput(utf8);
+    // Without debug.txt the terminal is the only place left for the log.
     if (m_fd < 0) {
-        platform::debugOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
+        platform::terminalOutput(utf8);
+        platform::terminalOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
         return;
     }
+    platform::debugOutput(utf8);
     writeFile(utf8);
     const std::string captured = m_capture.take();
     if (captured.empty()) return;

@@ -1,0 +1,186 @@
+// The script checker's walk: every line of every script classified as the parser does and offered to the
+// command table as the dispatcher does; what a line names is checked in ScriptCheckRules.cpp.
+#include "commands/ScriptCheck.h"
+
+#include <algorithm>
+
+#include "commands/CommandTable.h"
+#include "commands/ScriptCheckRules.h"
+#include "script/LineClass.h"
+#include "script/ScriptText.h"
+#include "support/NHelper.h"
+
+namespace qle::check {
+
+namespace {
+
+// Edit distance, for the suggestion of an unknown command word.
+size_t distance(const std::wstring& a, const std::wstring& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::wstring countText(const NovelCommand& c) {
+    if (c.maximum() == c.minimum()) return L"exactly " + std::to_wstring(c.minimum());
+    if (c.maximum() == -1) return std::to_wstring(c.minimum()) + L" or more";
+    return std::to_wstring(c.minimum()) + L" to " + std::to_wstring(c.maximum());
+}
+
+// The first row that accepts the tokens, as the dispatcher walks the table; nullptr when none does.
+const DispatchRowInfo* acceptingRow(const std::vector<DispatchRowInfo>& rows, const Tokens& tokens) {
+    for (const DispatchRowInfo& row : rows)
+        if (row.command && row.command->test(tokens)) return &row;
+    return nullptr;
+}
+
+void reportUnaccepted(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, const Tokens& tokens) {
+    const std::wstring& word = tokens[0];
+    for (const DispatchRowInfo& row : rows) {
+        const NovelCommand& c = *row.command;
+        if (c.isExact() ? word == c.name() : word.compare(0, c.name().size(), c.name()) == 0) {
+            ctx.error(L"'" + word + L"' takes " + countText(c) + L" tokens (command word included), not " +
+                      std::to_wstring(tokens.size()));
+            return;
+        }
+    }
+    for (const DispatchRowInfo& row : rows) {
+        if (row.defaultWord != word || row.command->name() == word) continue;
+        ctx.error(L"unknown command '" + word + L"': the game's command file renames it to '" +
+                  row.command->name() + L"'");
+        return;
+    }
+    std::wstring best;
+    size_t bestDistance = word.size() / 2 + 2; // a suggestion far from the word helps nobody
+    for (const DispatchRowInfo& row : rows) {
+        const size_t d = distance(word, row.command->name());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = row.command->name();
+        }
+    }
+    ctx.error(L"unknown command '" + word + L"'" +
+              (best.empty() ? L"" : L" (did you mean '" + best + L"'?)"));
+}
+
+void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, const std::wstring& text) {
+    ScriptText script;
+    script.load(text, ctx.bookmarkWord);
+    std::map<std::wstring, int> firstBookmark;
+    for (const ScriptText::Bookmark& b : script.bookmarks(ctx.bookmarkWord)) {
+        const auto [at, fresh] = firstBookmark.emplace(b.tokens[1], b.line);
+        ctx.line = b.line;
+        if (!fresh)
+            ctx.warning(L"bookmark '" + b.tokens[1] + L"' is defined again; line " +
+                        std::to_wstring(at->second) + L" is the one jumps reach");
+        for (size_t i = 2; i < b.tokens.size(); ++i)
+            ctx.variablesSet.insert(b.tokens[i]);
+    }
+    bool inTextBlock = false;
+    int blockOpened = 0;
+    std::wstring line;
+    std::wstring edited;
+    for (ctx.line = 1; script.readLine(line); ++ctx.line) {
+        Tokens tokens = NHelper::tokenize(line);
+        if (tokens.empty()) continue;
+        const LineClass shape = classifyLine(line, tokens, inTextBlock, false, edited, nullptr);
+        if (shape.closesTextBlock) inTextBlock = false;
+        if (shape.kind == LineKind::text) noteVariableReads(ctx, tokens);
+        if (shape.kind != LineKind::command) continue;
+        noteVariableReads(ctx, tokens);
+        const DispatchRowInfo* row = acceptingRow(rows, tokens);
+        if (!row) {
+            if (tokens[0] != L"script_fin") reportUnaccepted(ctx, rows, tokens);
+            continue;
+        }
+        if (row->opensTextBlock) {
+            inTextBlock = true;
+            blockOpened = ctx.line;
+        }
+        checkArguments(ctx, row->defaultWord, tokens);
+    }
+    if (inTextBlock) {
+        ctx.line = blockOpened;
+        ctx.error(L"text block opened here is still open at the end of the script (close it with a line "
+                  L"starting with '~')");
+    }
+}
+
+// Scripts reached from the roots through every script file a line names.
+std::set<std::wstring> reachable(const CheckContext& ctx, const std::vector<std::wstring>& roots) {
+    std::set<std::wstring> seen;
+    std::vector<std::wstring> todo = roots;
+    while (!todo.empty()) {
+        const std::wstring name = todo.back();
+        todo.pop_back();
+        if (!seen.insert(name).second) continue;
+        const auto edges = ctx.scriptEdges.find(name);
+        if (edges == ctx.scriptEdges.end()) continue;
+        for (const std::wstring& next : edges->second)
+            todo.push_back(next);
+    }
+    return seen;
+}
+
+} // namespace
+
+std::vector<Finding> checkScripts(const ScriptSet& scripts, const std::wstring& initialScript,
+                                  const std::vector<std::wstring>& extraRoots, NovelCommands& vocabulary,
+                                  ResourceIndex& resources) {
+    CheckContext ctx{vocabulary, resources, scripts};
+    ctx.bookmarkWord = vocabulary.wordOf(bookmarkCommand);
+    const std::vector<DispatchRowInfo> rows = dispatchRows(vocabulary);
+    for (const auto& [name, text] : scripts) {
+        ctx.file = name;
+        checkScript(ctx, rows, text);
+    }
+    std::vector<std::wstring> roots = extraRoots;
+    roots.push_back(initialScript);
+    const std::set<std::wstring> reached = reachable(ctx, roots);
+    for (const auto& entry : scripts) {
+        if (reached.count(entry.first)) continue;
+        ctx.file = entry.first;
+        ctx.line = 1;
+        ctx.warning(L"nothing reaches this script from the initial script " + initialScript);
+    }
+    reportUnsetVariables(ctx);
+    std::stable_sort(ctx.findings.begin(), ctx.findings.end(), [](const Finding& a, const Finding& b) {
+        return a.file != b.file ? a.file < b.file : a.line < b.line;
+    });
+    return ctx.findings;
+}
+
+std::wstring formatFinding(const Finding& f, bool json) {
+    const wchar_t* kind = f.error ? L"error" : L"warning";
+    if (!json) return f.file + L":" + std::to_wstring(f.line) + L": " + kind + L": " + f.message;
+    auto quoted = [](const std::wstring& text) {
+        std::wstring out = L"\"";
+        for (wchar_t c : text) {
+            if (c == L'"' || c == L'\\') {
+                out += L'\\';
+                out += c;
+            } else if (c < 0x20) {
+                wchar_t escape[8];
+                std::swprintf(escape, 8, L"\\u%04x", static_cast<unsigned>(c));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+        return out + L"\"";
+    };
+    return L"{\"file\":" + quoted(f.file) + L",\"line\":" + std::to_wstring(f.line) + L",\"severity\":\"" +
+           kind + L"\",\"message\":" + quoted(f.message) + L"}";
+}
+
+} // namespace qle::check

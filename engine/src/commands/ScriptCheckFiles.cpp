@@ -1,0 +1,93 @@
+// The checker's view of the game's files: loose files in the resource folders and entries of the
+// packages, looked up with and without letter case, and the game's scripts.
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+
+#include "commands/ScriptCheck.h"
+#include "resources/NStream.h"
+#include "resources/PackageArchive.h"
+#include "resources/PackagePath.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle::check {
+
+namespace {
+
+std::wstring folded(std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
+    return text;
+}
+
+// Every regular file below the folder, as game paths ("Images/sub/a.png").
+void addLooseFiles(const std::wstring& folderName, std::vector<std::wstring>& out) {
+    namespace fs = std::filesystem;
+    const fs::path root = NHelper::ws2s(Services::pathPrefix + folderName);
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string relative = fs::relative(it->path(), root, ec).generic_string();
+        if (!ec) out.push_back(folderName + L"/" + NHelper::s2ws(relative));
+    }
+}
+
+void addPackageEntries(const std::wstring& folderName, std::vector<std::wstring>& out) {
+    std::vector<std::string> names;
+    if (!listPackageEntries(NHelper::ws2s(packageFileFor(folderName + L"/x")), names)) return;
+    for (const std::string& name : names)
+        if (!name.empty() && name.back() != '/') out.push_back(NHelper::s2ws(name));
+}
+
+} // namespace
+
+ResourceIndex::Folder& ResourceIndex::folder(const std::wstring& name) {
+    const auto found = m_folders.find(name);
+    if (found != m_folders.end()) return found->second;
+    Folder& made = m_folders[name];
+    std::vector<std::wstring> files;
+    addLooseFiles(name, files);
+    addPackageEntries(name, files);
+    for (const std::wstring& file : files) {
+        made.exact.insert(file);
+        made.folded.emplace(folded(file), file);
+    }
+    return made;
+}
+
+void ResourceIndex::add(const std::wstring& path) {
+    Folder& f = folder(path.substr(0, path.find(L'/')));
+    f.exact.insert(path);
+    f.folded.emplace(folded(path), path);
+}
+
+ResourceIndex::Lookup ResourceIndex::find(const std::wstring& path, std::wstring& otherCase) {
+    const std::wstring normalised = normaliseResourcePath(path);
+    Folder& f = folder(normalised.substr(0, normalised.find(L'/')));
+    if (f.exact.count(normalised)) return Lookup::found;
+    const auto near = f.folded.find(folded(normalised));
+    if (near == f.folded.end()) return Lookup::missing;
+    otherCase = near->second;
+    return Lookup::otherCase;
+}
+
+ScriptSet readGameScripts() {
+    std::vector<std::wstring> files;
+    addLooseFiles(L"Scripts", files);
+    addPackageEntries(L"Scripts", files);
+    ScriptSet scripts;
+    for (const std::wstring& file : files) {
+        const std::wstring name = file.substr(8); // after "Scripts/"
+        if (scripts.count(name) || name.size() < 4 || name.compare(name.size() - 4, 4, L".txt") != 0)
+            continue;
+        std::wstring text;
+        // An empty script reads as missing to the engine too; it is still a script of the game.
+        if (!NStream::ReadTxtFile(NHelper::ws2s(file), text)) text.clear();
+        scripts.emplace(name, std::move(text));
+    }
+    return scripts;
+}
+
+} // namespace qle::check

@@ -1,0 +1,219 @@
+#include "commands/ScriptCheckRules.h"
+
+#include <algorithm>
+
+#include "commands/CommandTable.h"
+
+namespace qle::check {
+
+namespace {
+
+// A token whose value is only known in play.
+bool variable(const std::wstring& token) {
+    return token.find(L"{{") != std::wstring::npos;
+}
+
+// Numbers as the engine's number test reads them: optional sign, digits, at most one decimal point.
+bool isNumber(const std::wstring& token) {
+    size_t i = !token.empty() && (token[0] == L'-' || token[0] == L'+') ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; i < token.size(); ++i) {
+        if (token[i] >= L'0' && token[i] <= L'9')
+            digits = true;
+        else if (token[i] == L'.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+void needNumbers(CheckContext& ctx, const Tokens& t, std::initializer_list<size_t> positions,
+                 const wchar_t* what) {
+    for (size_t i : positions) {
+        if (i >= t.size() || variable(t[i]) || isNumber(t[i])) continue;
+        ctx.error(L"'" + t[i] + L"' is not a number (token " + std::to_wstring(i + 1) + L" of " + what +
+                  L")");
+    }
+}
+
+void needFile(CheckContext& ctx, const wchar_t* kind, const std::wstring& folder, const std::wstring& name) {
+    if (name.empty() || variable(name)) return;
+    std::wstring otherCase;
+    const std::wstring path = folder + name;
+    switch (ctx.resources.find(path, otherCase)) {
+    case ResourceIndex::Lookup::found:
+        return;
+    case ResourceIndex::Lookup::otherCase:
+        ctx.error(std::wstring(kind) + L" '" + path + L"' exists only as '" + otherCase +
+                  L"': letter case differs, which fails in packages and on case-sensitive systems");
+        return;
+    case ResourceIndex::Lookup::missing:
+        ctx.error(std::wstring(kind) + L" '" + path + L"' exists in no folder or package");
+        return;
+    }
+}
+
+// A script file and an optional bookmark in it; "here" (if) or no file means the current script.
+void needTarget(CheckContext& ctx, std::wstring file, const std::wstring& bookmark) {
+    if (variable(file) || variable(bookmark)) return;
+    if (!file.empty() && file[0] == L'*') file.erase(0, 1);
+    std::replace(file.begin(), file.end(), L'\\', L'/');
+    if (!file.empty()) {
+        const auto found = ctx.scripts.find(file);
+        if (found == ctx.scripts.end()) {
+            std::wstring otherCase;
+            const bool near =
+                ctx.resources.find(L"Scripts/" + file, otherCase) == ResourceIndex::Lookup::otherCase;
+            ctx.error(L"script file 'Scripts/" + file + L"' " +
+                      (near ? L"exists only as '" + otherCase + L"' (letter case differs)"
+                            : std::wstring(L"does not exist")));
+            return;
+        }
+        ctx.scriptEdges[ctx.file].insert(file);
+    }
+    if (bookmark.empty()) return;
+    const std::wstring& in = file.empty() ? ctx.file : file;
+    const auto script = ctx.scripts.find(in);
+    if (script == ctx.scripts.end()) return;
+    const auto [at, fresh] = ctx.indexed.try_emplace(in);
+    ScriptText& text = at->second;
+    if (fresh) text.load(script->second, ctx.bookmarkWord);
+    bool finalBlock = false;
+    if (!text.findBookmark(ctx.bookmarkWord, bookmark, finalBlock))
+        ctx.error(L"bookmark '" + bookmark + L"' does not exist in Scripts/" + in);
+}
+
+const std::wstring& option(CheckContext& ctx, const wchar_t* key) {
+    return ctx.vocabulary.getScriptString(key);
+}
+
+void checkFlow(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
+    if (word == L"jump") {
+        // A jump names a script file when its target contains ".txt"; otherwise a bookmark here.
+        if (t[1].find(L".txt") != std::wstring::npos)
+            needTarget(ctx, t[1], t.size() == 3 ? t[2] : L"");
+        else
+            needTarget(ctx, L"", t[1]);
+    } else if (word == L"script") {
+        needTarget(ctx, t[1], t.size() > 2 ? t[2] : L"");
+    } else if (word == L"if") {
+        ctx.variablesRead.emplace(t[1], std::make_pair(ctx.file, ctx.line));
+        needTarget(ctx, t[4] == L"here" ? L"" : t[4], t[5]);
+        if (t.size() == 9) needTarget(ctx, t[7] == L"here" ? L"" : t[7], t[8]);
+    } else if (word == L"var") {
+        ctx.variablesSet.insert(t[1]);
+    } else if (word == L"timer") {
+        needNumbers(ctx, t, {2}, L"timer");
+    }
+}
+
+void checkImages(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
+    const std::wstring images = L"Images/";
+    if (word == L"bg") {
+        const bool nameFirst =
+            t.size() == 4 || (t.size() == 3 && t[2] != option(ctx, L"CmdOptions_noCamera"));
+        needFile(ctx, L"image", images, nameFirst ? t[2] : t[1]);
+    } else if (word == L"cg") {
+        needFile(ctx, L"image", images, t[2]);
+        needNumbers(ctx, t, {3, 4, 5}, L"cg");
+    } else if (word == L"image") {
+        needFile(ctx, L"image", images, t[2]);
+    } else if (word == L"layer") {
+        needNumbers(ctx, t, {2}, L"layer");
+    } else if (word == L"mouseCursor") {
+        needFile(ctx, L"image", images, t[1]);
+    } else if (word == L"alphaFadein" || word == L"alphaFadeout") {
+        needFile(ctx, L"mask image", images, t[1]);
+        needNumbers(ctx, t, {2}, word.c_str());
+    } else if (word == L"textWaitIcon") {
+        needFile(ctx, L"image", images, t.back());
+    } else if (word == L"textboxSkin") {
+        const size_t v = t.size() == 2 || t.size() == 4 ? 1 : 2;
+        if (t[v] != L"none") needFile(ctx, L"image", images, t[v]);
+    } else if (word == L"backlogConfig") {
+        needFile(ctx, L"image", images, t[2]);
+        needNumbers(ctx, t, {3, 4, 5}, L"backlogConfig");
+    }
+}
+
+void checkText(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
+    const std::wstring fonts = L"Fonts/";
+    if (word == L"textbox") {
+        ctx.variablesSet.insert(t[1]); // a box's text is readable as a variable
+        needNumbers(ctx, t, {2, 3, 4, 5, 6, 8}, L"textbox");
+        needFile(ctx, L"font", fonts, t[7]);
+    } else if (word == L"text") {
+        ctx.variablesSet.insert(t[1]);
+        needNumbers(ctx, t, {2, 3, 4, 6}, L"text");
+        needFile(ctx, L"font", fonts, t[5]);
+    } else if (word == L"textFont") {
+        needFile(ctx, L"font", fonts, t.back());
+    } else if (word == L"textSize" || word == L"textLineSize" || word == L"textSpeed") {
+        needNumbers(ctx, t, {t.size() - 1}, word.c_str());
+    } else if (word == L"createDummyCG") {
+        needFile(ctx, L"font", fonts, t[2]);
+        needNumbers(ctx, t, {3, 4}, L"createDummyCG");
+    }
+}
+
+void checkMedia(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
+    if (word == L"bgm") {
+        needFile(ctx, L"music", L"BGM/", t[1]);
+    } else if (word == L"soundEffect") {
+        needFile(ctx, L"sound", L"SFX/", t[2]);
+    } else if (word == L"voice" || word == L"bgvoice") {
+        needFile(ctx, L"voice", L"Voices/", t[2]);
+    } else if (word == L"movie") {
+        needFile(ctx, L"movie", L"Movies/", t[2]);
+        needNumbers(ctx, t, {3, 4, 5, 6, 7}, L"movie");
+    } else if (word == L"shaderEffect") {
+        if (t[2] != L"none") needFile(ctx, L"shader", L"Shaders/", t[2]);
+    }
+}
+
+} // namespace
+
+std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary) {
+    std::vector<DispatchRowInfo> rows;
+    const std::vector<CommandDefinition>& declared = declaredCommands();
+    for (const CmdHandlers::DispatchRow& row : CmdHandlers::commandTable()) {
+        const NovelCommand* command = vocabulary.command(row.command);
+        if (!command) continue;
+        const std::wstring word = declared[row.command].word;
+        rows.push_back({command, word, word == L"\"" || word == L"-\""});
+    }
+    return rows;
+}
+
+void checkArguments(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
+    checkFlow(ctx, word, t);
+    checkImages(ctx, word, t);
+    checkText(ctx, word, t);
+    checkMedia(ctx, word, t);
+}
+
+void noteVariableReads(CheckContext& ctx, const Tokens& tokens) {
+    for (const std::wstring& token : tokens) {
+        for (size_t at = token.find(L"{{"); at != std::wstring::npos; at = token.find(L"{{", at + 2)) {
+            const size_t end = token.find(L"}}", at + 2);
+            if (end == std::wstring::npos) break;
+            ctx.variablesRead.emplace(token.substr(at + 2, end - at - 2), std::make_pair(ctx.file, ctx.line));
+        }
+    }
+}
+
+void reportUnsetVariables(CheckContext& ctx) {
+    for (const auto& [name, where] : ctx.variablesRead) {
+        // The engine provides the save-slot names, bookmark parameters (_name) and message-box answers.
+        if (name.empty() || name.rfind(L"vn_", 0) == 0 || name[0] == L'_' || name == L"curMsgboxType" ||
+            ctx.variablesSet.count(name))
+            continue;
+        ctx.file = where.first;
+        ctx.line = where.second;
+        ctx.warning(L"variable '" + name + L"' is read here but set nowhere");
+    }
+}
+
+} // namespace qle::check

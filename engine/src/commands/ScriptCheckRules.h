@@ -1,0 +1,54 @@
+#pragma once
+// The script checker's shared state and its per-command rules: which token of a command names a script,
+// a bookmark, a resource file or a number.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands/ScriptCheck.h"
+#include "script/ScriptText.h"
+
+namespace qle::check {
+
+using Tokens = std::vector<std::wstring>;
+
+struct CheckContext {
+    NovelCommands& vocabulary;
+    ResourceIndex& resources;
+    const ScriptSet& scripts;
+    std::wstring bookmarkWord;
+    std::wstring file; // the script being checked (without "Scripts/")
+    int line = 0;
+    std::vector<Finding> findings;
+    std::map<std::wstring, std::set<std::wstring>> scriptEdges; // script -> scripts its lines name
+    std::set<std::wstring> variablesSet;
+    std::map<std::wstring, std::pair<std::wstring, int>> variablesRead; // name -> first place read
+    std::map<std::wstring, ScriptText> indexed; // scripts whose bookmarks were looked up
+
+    void error(const std::wstring& message) { findings.push_back({L"Scripts/" + file, line, true, message}); }
+    void warning(const std::wstring& message) {
+        findings.push_back({L"Scripts/" + file, line, false, message});
+    }
+};
+
+// A row of the command table as the checker walks it: the game's command and its default word.
+struct DispatchRowInfo {
+    const NovelCommand* command;
+    std::wstring defaultWord;
+    bool opensTextBlock; // the text-line commands open a text block
+};
+
+// The rows of the installed command table in dispatch order, with their commands in vocabulary.
+std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary);
+
+// Checks what the tokens of a command (known by its default word) name.
+void checkArguments(CheckContext& ctx, const std::wstring& defaultWord, const Tokens& tokens);
+
+// Records the variables a line reads ({{name}} references).
+void noteVariableReads(CheckContext& ctx, const Tokens& tokens);
+
+// Warns about variables read somewhere and set nowhere.
+void reportUnsetVariables(CheckContext& ctx);
+
+} // namespace qle::check

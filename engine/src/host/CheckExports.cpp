@@ -1,0 +1,75 @@
+// The exports behind qlplay's tools for game authors: the script check and the command list.
+#include <pugixml.hpp>
+
+#include "commands/CommandTable.h"
+#include "commands/ScriptCheck.h"
+#include "host/Wiring.h"
+#include "quillane/Engine.h"
+#include "script/NovelCommands.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace {
+
+// Settings/@InitialScript and @MsgboxScript of Config/Config.xml; false when the file is missing.
+bool readScriptSettings(std::wstring& initial, std::wstring& msgbox) {
+    pugi::xml_document config;
+    const std::string path = qle::NHelper::ws2s(qle::Services::pathPrefix + L"Config/Config.xml");
+    if (config.load_file(path.c_str()).status == pugi::status_file_not_found) return false;
+    const pugi::xml_node settings = config.child("Tessary").child("Settings");
+    initial = qle::NHelper::s2ws(settings.attribute("InitialScript").as_string());
+    msgbox = qle::NHelper::s2ws(settings.attribute("MsgboxScript").as_string());
+    return true;
+}
+
+} // namespace
+
+QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
+    qle::wireEngine();
+    std::wstring initial;
+    std::wstring msgbox;
+    if (!readScriptSettings(initial, msgbox)) {
+        if (report) report(L"Config/Config.xml:0: error: the game's settings file does not exist", user);
+        return -1;
+    }
+    qle::NovelCommands vocabulary;
+    qle::check::ResourceIndex resources;
+    const qle::check::ScriptSet scripts = qle::check::readGameScripts();
+    std::vector<std::wstring> roots;
+    if (!msgbox.empty()) roots.push_back(msgbox);
+    int errors = 0;
+    if (!scripts.count(initial)) {
+        ++errors;
+        const std::wstring line =
+            L"Config/Config.xml:0: error: the initial script 'Scripts/" + initial + L"' does not exist";
+        if (report) report(line.c_str(), user);
+    }
+    for (const qle::check::Finding& f :
+         qle::check::checkScripts(scripts, initial, roots, vocabulary, resources)) {
+        if (f.error) ++errors;
+        if (report) report(qle::check::formatFinding(f, jsonLines != 0).c_str(), user);
+    }
+    return errors;
+}
+
+QL_EXPORT int listGameCommands(QlReportLine report, void* user) {
+    qle::wireEngine();
+    qle::NovelCommands vocabulary;
+    const std::vector<qle::CommandDefinition>& declared = qle::declaredCommands();
+    int count = 0;
+    for (const qle::CmdHandlers::DispatchRow& row : qle::CmdHandlers::commandTable()) {
+        const qle::NovelCommand* c = vocabulary.command(row.command);
+        if (!c) continue;
+        std::wstring tokens = c->minimum() == -1             ? L"any"
+                              : c->maximum() == c->minimum() ? std::to_wstring(c->minimum())
+                              : c->maximum() == -1
+                                  ? std::to_wstring(c->minimum()) + L"+"
+                                  : std::to_wstring(c->minimum()) + L"-" + std::to_wstring(c->maximum());
+        std::wstring line = c->name() + L"\t" + tokens + (c->isExact() ? L"" : L"\tprefix");
+        if (c->name() != declared[row.command].word)
+            line += L"\t(renamed from " + std::wstring(declared[row.command].word) + L")";
+        if (report) report(line.c_str(), user);
+        ++count;
+    }
+    return count;
+}

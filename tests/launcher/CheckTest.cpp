@@ -1,0 +1,202 @@
+// qlplay --check as an author runs it before shipping: one small game per fault, each reported once with
+// its file, line and kind in the form editors read, and the exit code CI acts on; then the demo, which
+// must be clean; and a strict autoplay run that fails on a misspelt command.
+#include <SFML/Graphics/Image.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game whose command file renames wait to pause; Images/room.png and Fonts/f.ttf exist.
+void makeGame(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& scripts) {
+    qltest::writeFile(dir / "Config/Config.xml",
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"Check\" "
+                      "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
+                      "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"5\" sysAutoWait=\"50\" "
+                      "/></Tessary>\n");
+    qltest::writeFile(
+        dir / "Config/commands.xml",
+        "<?xml version=\"1.0\"?>\n<ScriptStrings><Commands><command cmd=\"wait\" name=\"pause\" "
+        "/></Commands></ScriptStrings>\n");
+    for (const auto& [name, text] : scripts)
+        qltest::writeFile(dir / "Scripts" / name, text);
+    fs::create_directories(dir / "Images");
+    sf::Image room;
+    room.create(8, 8, sf::Color::Blue);
+    ASSERT_TRUE(room.saveToFile((dir / "Images/room.png").string()));
+    qltest::writeFile(dir / "Fonts/f.ttf", "not read by the check");
+}
+
+qltest::ProcessResult qlplay(const fs::path& game, const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--game", game.string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return qltest::runProcess(argv, game.parent_path(), {"ALSOFT_DRIVERS=null"}, 60000);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+struct FaultCase {
+    const char* name;
+    std::string start; // Scripts/start.txt
+    std::vector<std::pair<std::string, std::string>> others;
+    std::string expected; // the one finding's line, up to its message's start
+    std::string detail;   // a part of the message
+};
+
+const std::vector<FaultCase>& faultCases() {
+    static const std::vector<FaultCase> cases = {
+        {"UnknownCommand",
+         "bg room.png\nbgg room.png\n",
+         {},
+         "Scripts/start.txt:2: error: unknown command 'bgg'",
+         "did you mean 'bg'?"},
+        {"RenamedWord",
+         "bg room.png\n\nwait\n",
+         {},
+         "Scripts/start.txt:3: error: unknown command 'wait'",
+         "renames it to 'pause'"},
+        {"TokenCount",
+         "bg room.png a b c\n",
+         {},
+         "Scripts/start.txt:1: error: 'bg' takes 2 to 4 tokens",
+         "not 5"},
+        {"JumpToMissingBookmark",
+         "bookmark top\njump bottom\n",
+         {},
+         "Scripts/start.txt:2: error: bookmark 'bottom'",
+         "does not exist in Scripts/start.txt"},
+        {"ScriptFileMissing",
+         "script other.txt\n",
+         {},
+         "Scripts/start.txt:1: error: script file 'Scripts/other.txt'",
+         "does not exist"},
+        {"IfTargetsMissingBookmark",
+         "var x = 1\nif x == 1 second.txt there\n",
+         {{"second.txt", "bookmark here\n"}},
+         "Scripts/start.txt:2: error: bookmark 'there'",
+         "does not exist in Scripts/second.txt"},
+        {"ImageMissing",
+         "bg sky.png\n",
+         {},
+         "Scripts/start.txt:1: error: image 'Images/sky.png'",
+         "exists in no folder or package"},
+        {"ImageLetterCase",
+         "// comment\ncg a Room.png 0 0 1\n",
+         {},
+         "Scripts/start.txt:2: error: image 'Images/Room.png'",
+         "exists only as 'Images/room.png'"},
+        {"FontMissing",
+         "textbox box 10 10 0 300 200 g.ttf 20\n",
+         {},
+         "Scripts/start.txt:1: error: font 'Fonts/g.ttf'",
+         "exists in no folder or package"},
+        {"TextBlockLeftOpen",
+         "bg room.png\n\"Hello.\nbg sky.png // text, not a command\n",
+         {},
+         "Scripts/start.txt:2: error: text block opened here",
+         "still open"},
+        {"NotANumber",
+         "cg a room.png 0 ten 1\n",
+         {},
+         "Scripts/start.txt:1: error: 'ten' is not a number",
+         "token 5 of cg"},
+        {"BookmarkDefinedTwice",
+         "bookmark a\njump a\nbookmark a\n",
+         {},
+         "Scripts/start.txt:3: warning: bookmark 'a'",
+         "line 1"},
+        {"VariableNeverSet",
+         "var y = {{nope}}\n",
+         {},
+         "Scripts/start.txt:1: warning: variable 'nope'",
+         "set nowhere"},
+        {"UnreachedScript",
+         "bg room.png\n",
+         {{"lonely.txt", "bg room.png\n"}},
+         "Scripts/lonely.txt:1: warning: nothing reaches this script",
+         "start.txt"},
+    };
+    return cases;
+}
+
+class CheckFault : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(CheckFault, IsReportedOnceWithFileLineAndKind) {
+    const FaultCase& c = faultCases()[GetParam()];
+    qltest::TempDir tmp;
+    std::vector<std::pair<std::string, std::string>> scripts = c.others;
+    scripts.emplace_back("start.txt", c.start);
+    makeGame(tmp / "game", scripts);
+    const qltest::ProcessResult r = qlplay(tmp / "game", {"--check"});
+    const std::vector<std::string> found = lines(r.out);
+    ASSERT_EQ(found.size(), 1u) << c.name << "\n" << r.out;
+    EXPECT_EQ(found[0].rfind(c.expected, 0), 0u) << found[0];
+    EXPECT_NE(found[0].find(c.detail), std::string::npos) << found[0];
+    const bool error = c.expected.find(": error: ") != std::string::npos;
+    EXPECT_EQ(r.exitCode, error ? 1 : 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, CheckFault, ::testing::Range<size_t>(0, faultCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                             return std::string(faultCases()[param.param].name);
+                         });
+
+TEST(Check, JsonLinesCarryTheSameFinding) {
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", {{"start.txt", "bg room.png\nbgg \"a \\\"b\"\n"}});
+    const qltest::ProcessResult r = qlplay(tmp / "game", {"--check", "--format", "json"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out,
+              "{\"file\":\"Scripts/start.txt\",\"line\":2,\"severity\":\"error\",\"message\":\"unknown "
+              "command 'bgg' (did you mean 'bg'?)\"}\n");
+}
+
+TEST(Check, TheDemoHasNoErrorAndItsCommandsAreListed) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "demo";
+    const qltest::ProcessResult prepared = qltest::runProcess(
+        {"/bin/bash", std::string(QUILLANE_SOURCE_DIR) + "/examples/demo/prepare.sh", game.string()},
+        tmp.path());
+    ASSERT_EQ(prepared.exitCode, 0) << prepared.err;
+    const qltest::ProcessResult r = qlplay(game, {"--check"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.find(": error: "), std::string::npos) << r.out;
+
+    // The vocabulary as this game's command file leaves it.
+    makeGame(tmp / "renamed", {{"start.txt", "pause\n"}});
+    const qltest::ProcessResult list = qlplay(tmp / "renamed", {"--commands"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_NE(list.out.find("\npause\t1+\t(renamed from wait)\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("bg\t2-4\n"), std::string::npos) << list.out;
+}
+
+TEST(StrictAutoplay, AMisspeltCommandFailsWithItsFileAndLine) {
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", {{"start.txt", "bg room.png\nbgg room.png\n"}});
+    const qltest::ProcessResult lenient = qlplay(tmp / "game", {"--autoplay", "--max-seconds", "30"});
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.err;
+    const qltest::ProcessResult strict =
+        qlplay(tmp / "game", {"--autoplay", "--strict", "--max-seconds", "30"});
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_NE(
+        strict.err.find("script start.txt, line 2: WARNING. [ParseTokens] UNKNOWN or INVALID COMMAND:'bgg'"),
+        std::string::npos)
+        << strict.err;
+}
+
+} // namespace
