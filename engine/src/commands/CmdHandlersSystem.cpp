@@ -80,8 +80,8 @@ void ExecuteSavedataPage(const Tokens& t) {
     NovelState& vars = *Services::SysVars();
     int32_t m = 0, n = 0;
     const auto max = vars.variables.find(L"vn_slotPageMax");
-    if (max == vars.variables.end() || !NHelper::isNumber({max->second}, true) || !NHelper::toInt(max->second, m) ||
-        m == 0)
+    if (max == vars.variables.end() || !NHelper::isNumber({max->second}, true) ||
+        !NHelper::toInt(max->second, m) || m == 0)
         return;
     int32_t p = vars.saveSlotPage;
     if (t[1] == L"+")

@@ -23,14 +23,16 @@ bool pageNumber(const NovelState& vars, const wchar_t* name, int32_t& out) {
 
 bool slotFilesReadable(const std::wstring& stem) {
     const std::wstring base = Services::pathPrefix + stem;
-    return std::ifstream(NHelper::ws2s(base + L".png")).good() && std::ifstream(NHelper::ws2s(base + L".xml")).good();
+    return std::ifstream(NHelper::ws2s(base + L".png")).good() &&
+           std::ifstream(NHelper::ws2s(base + L".xml")).good();
 }
 
 ButtonPtr findSlotButton(int32_t k) {
     for (const EntityPtr& e : Services::Entities().inputEntities) {
         if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) continue;
         auto b = std::static_pointer_cast<NButton>(e);
-        if ((b->triggerType == TRIGGER_SAVESLOT || b->triggerType == TRIGGER_LOADSLOT) && b->slotNumber == k) return b;
+        if ((b->triggerType == TRIGGER_SAVESLOT || b->triggerType == TRIGGER_LOADSLOT) && b->slotNumber == k)
+            return b;
     }
     return nullptr;
 }
@@ -40,7 +42,8 @@ ButtonPtr findSlotButton(int32_t k) {
 bool NButton::slotStem(std::wstring& stem, int32_t& n) const {
     const NovelState* vars = Services::SysVars();
     int32_t perPage = 0, pageMax = 0;
-    if (!vars || !pageNumber(*vars, L"vn_slotsPerPage", perPage) || !pageNumber(*vars, L"vn_slotPageMax", pageMax))
+    if (!vars || !pageNumber(*vars, L"vn_slotsPerPage", perPage) ||
+        !pageNumber(*vars, L"vn_slotPageMax", pageMax))
         return false;
     n = perPage * vars->saveSlotPage + slotNumber;
     stem = vars->saveFolder + L"saveslot" + std::to_wstring(n);

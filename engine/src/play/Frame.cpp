@@ -124,7 +124,8 @@ void confirmSlotAction(NovelState& state) {
     const std::wstring kind = state.curMsgboxType;
     const auto named = state.variables.find(L"vn_msg_triggerBtnName");
     ButtonPtr button = named == state.variables.end() ? nullptr : getButtonWithName(named->second);
-    if (!button || (kind != L"Msg_saveOverwrite" && kind != L"Msg_saveDelete" && kind != L"Msg_loadConfirm")) {
+    if (!button ||
+        (kind != L"Msg_saveOverwrite" && kind != L"Msg_saveDelete" && kind != L"Msg_loadConfirm")) {
         state.curMsgboxType.clear();
         return;
     }

@@ -46,14 +46,16 @@ int32_t resumeLine(const SavedParser& p) {
     const int32_t found = relocateLine(lines, p.line, anchor, L"bookmark");
     if (found == p.line) return found;
     if (found < 0) {
-        NHelper::OutputDebugStringN(L"WARNING: (Services::loadSaveData) the saved line %i of %s was not found in "
-                                    L"the edited script; resuming at line %i \n",
-                                    p.line, p.script.c_str(), p.line);
+        NHelper::OutputDebugStringN(
+            L"WARNING: (Services::loadSaveData) the saved line %i of %s was not found in "
+            L"the edited script; resuming at line %i \n",
+            p.line, p.script.c_str(), p.line);
         return p.line;
     }
-    NHelper::OutputDebugStringN(L"WARNING: (Services::loadSaveData) %s was edited: the saved line %i now stands "
-                                L"at line %i; resuming there \n",
-                                p.script.c_str(), p.line, found);
+    NHelper::OutputDebugStringN(
+        L"WARNING: (Services::loadSaveData) %s was edited: the saved line %i now stands "
+        L"at line %i; resuming there \n",
+        p.script.c_str(), p.line, found);
     return found;
 }
 
@@ -91,10 +93,11 @@ void loadSystemValues(NovelState& vars, const SlotData& slot) {
 }
 
 void createTextbox(const SavedEntity& e) {
-    CmdHandlers::InitTextarea({L"", e.name, whole(e.transform.x), whole(e.transform.y), std::to_wstring(e.layer),
-                               attr(e, "width"), attr(e, "height"), attr(e, "fontName"), attr(e, "fontSize"),
-                               attr(e, "textSpeed"), std::to_wstring(intAttr(e, "textStyle") & 1),
-                               attr(e, "textShadow"), L"", attr(e, "textVertical"), attr(e, "text")},
+    CmdHandlers::InitTextarea({L"", e.name, whole(e.transform.x), whole(e.transform.y),
+                               std::to_wstring(e.layer), attr(e, "width"), attr(e, "height"),
+                               attr(e, "fontName"), attr(e, "fontSize"), attr(e, "textSpeed"),
+                               std::to_wstring(intAttr(e, "textStyle") & 1), attr(e, "textShadow"), L"",
+                               attr(e, "textVertical"), attr(e, "text")},
                               e.inCamera);
 }
 
@@ -133,8 +136,8 @@ void createEntity(const SavedEntity& e) {
     switch (e.type) {
     case NTYPE_CG:
     case NTYPE_BG:
-        CmdHandlers::HandleCG_InsRm(static_cast<NType>(e.type), e.name, attr(e, "imageFileName"), e.transform.x,
-                                    e.transform.y, e.layer, noCamera);
+        CmdHandlers::HandleCG_InsRm(static_cast<NType>(e.type), e.name, attr(e, "imageFileName"),
+                                    e.transform.x, e.transform.y, e.layer, noCamera);
         return;
     case NTYPE_TEXTBOX:
         createTextbox(e);
@@ -144,9 +147,16 @@ void createEntity(const SavedEntity& e) {
         createButton(e);
         return;
     case NTYPE_TRACKBAR: {
-        TrackbarRecord t{e.name, static_cast<int32_t>(e.transform.x), static_cast<int32_t>(e.transform.y),
-                         e.layer, intAttr(e, "width"), attr(e, "varName"), true, intAttr(e, "varMin"),
-                         intAttr(e, "varMax"), attr(e, "imageFileName")};
+        TrackbarRecord t{e.name,
+                         static_cast<int32_t>(e.transform.x),
+                         static_cast<int32_t>(e.transform.y),
+                         e.layer,
+                         intAttr(e, "width"),
+                         attr(e, "varName"),
+                         true,
+                         intAttr(e, "varMin"),
+                         intAttr(e, "varMax"),
+                         attr(e, "imageFileName")};
         createTrackbar(t);
         return;
     }
@@ -196,7 +206,8 @@ void loadEntities(const SlotData& slot) {
         applyTransform(e, saved.transform);
         e->setInCamera(saved.inCamera);
         if (saved.transform.present) e->setColour(saved.transform.colour);
-        if (!saved.shader.empty()) CmdHandlers::ExecuteShaderEffect({L"shaderEffect", saved.name, saved.shader}, false);
+        if (!saved.shader.empty())
+            CmdHandlers::ExecuteShaderEffect({L"shaderEffect", saved.name, saved.shader}, false);
         loadTweens(e, saved.transform.tweens);
     }
 }

@@ -49,8 +49,9 @@ bool captureScene(NovelState& vars, sf::Image& out) {
 }
 
 bool saveError(const std::wstring& stem, const wchar_t* what) {
-    NHelper::OutputDebugStringN(L"\nERROR: (Services::saveSaveData) %s. slot:%s; the slot keeps its old files \n",
-                                what, stem.c_str());
+    NHelper::OutputDebugStringN(
+        L"\nERROR: (Services::saveSaveData) %s. slot:%s; the slot keeps its old files \n", what,
+        stem.c_str());
     return false;
 }
 
@@ -67,7 +68,8 @@ bool saveSaveData(const std::wstring& stem) {
     // Both files are written and flushed beside their targets first; only then are they renamed, picture
     // first, so a failure at any step leaves the old slot whole.
     std::string xmlTmp;
-    if (!prepareFileAtomically(base + ".xml", document, xmlTmp)) return saveError(stem, L"the document could not be written");
+    if (!prepareFileAtomically(base + ".xml", document, xmlTmp))
+        return saveError(stem, L"the document could not be written");
     const std::string pngTmp = temporaryPathFor(base + ".png", ".png");
     if (!image.saveToFile(pngTmp) || !syncFile(pngTmp)) {
         unlink(pngTmp.c_str());
@@ -89,8 +91,9 @@ bool loadSaveData(const std::wstring& stem) {
     SlotData slot;
     std::wstring why;
     if (!readSlotDocument(NHelper::ws2s(Services::pathPrefix + stem + L".xml"), slot, why)) {
-        NHelper::OutputDebugStringN(L"\nERROR: (Services::loadSaveData) slot %s refused: %s. The game goes on as it was \n",
-                                    stem.c_str(), why.c_str());
+        NHelper::OutputDebugStringN(
+            L"\nERROR: (Services::loadSaveData) slot %s refused: %s. The game goes on as it was \n",
+            stem.c_str(), why.c_str());
         return false;
     }
     NHelper::OutputDebugStringN(L"\nLOAD STARTED \n");

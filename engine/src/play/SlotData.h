@@ -73,7 +73,4 @@ struct SlotData {
 // Reads and checks the document at path; false with the reason in why.
 bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why);
 
-
-
-
 } // namespace qle::play

@@ -74,7 +74,8 @@ bool readParser(Reader& r, const pugi::xml_node& n, bool first, SavedParser& p) 
     if (!r.integer(n, "readlineno", p.line) || !r.integer(n, "script_type", type) ||
         !r.integer(n, "parser_state", state) || !r.boolean(n, "parsing_scenario", p.textBlock))
         return false;
-    if (type != 1 && type != 2 && type != 5) return r.fail(L"parser type " + std::to_wstring(type) + L" unknown");
+    if (type != 1 && type != 2 && type != 5)
+        return r.fail(L"parser type " + std::to_wstring(type) + L" unknown");
     if (first && type != 1) return r.fail(L"the first parser is not the main script");
     if (state < 0 || state > 9) return r.fail(L"parser state " + std::to_wstring(state) + L" unknown");
     if (!safeScriptName(p.script)) return r.fail(L"script name '" + p.script + L"' refused");
@@ -87,7 +88,8 @@ bool readParser(Reader& r, const pugi::xml_node& n, bool first, SavedParser& p) 
     p.state = static_cast<uint8_t>(state == 0 ? 1 : state); // a mask transition saves 0: read on
     if (!n.attribute("lineHash").empty()) {
         int32_t hash = 0;
-        if (!r.integer(n, "bookmarkOffset", p.bookmarkOffset) || !r.integer(n, "lineHash", hash)) return false;
+        if (!r.integer(n, "bookmarkOffset", p.bookmarkOffset) || !r.integer(n, "lineHash", hash))
+            return false;
         p.lineHash = static_cast<uint32_t>(hash);
         p.bookmark = Reader::text(n, "bookmark");
         p.hasAnchor = true;
@@ -120,9 +122,9 @@ bool readTweens(Reader& r, const pugi::xml_node& holder, std::vector<SavedTween>
 bool readTransform(Reader& r, const pugi::xml_node& n, SavedTransform& t) {
     if (n.attribute("xPos").empty()) return true;
     t.present = true;
-    return r.boolean(n, "centerOrigin", t.centerOrigin) && r.number(n, "xPos", t.x) && r.number(n, "yPos", t.y) &&
-           r.number(n, "rotation", t.rotation) && r.number(n, "scale.x", t.scaleX) &&
-           r.number(n, "scale.y", t.scaleY) && readTweens(r, n, t.tweens);
+    return r.boolean(n, "centerOrigin", t.centerOrigin) && r.number(n, "xPos", t.x) &&
+           r.number(n, "yPos", t.y) && r.number(n, "rotation", t.rotation) &&
+           r.number(n, "scale.x", t.scaleX) && r.number(n, "scale.y", t.scaleY) && readTweens(r, n, t.tweens);
 }
 
 bool readColour(Reader& r, const pugi::xml_node& n, SavedTransform& t) {
@@ -133,10 +135,10 @@ bool readColour(Reader& r, const pugi::xml_node& n, SavedTransform& t) {
 
 // Attributes of each type that must hold whole numbers when present.
 const std::vector<const char*>& numericAttributes(int32_t type) {
-    static const std::vector<const char*> text{"width",         "height",        "fontSize",     "textSpeed",
-                                               "textStyle",     "textShadow",    "textShadow:r", "textShadow:g",
-                                               "textShadow:b",  "textLineSize",  "textAlignment", "skin_xPos",
-                                               "skin_yPos",     "scroll_x",      "scroll_y",     "scroll_height"};
+    static const std::vector<const char*> text{
+        "width",        "height",       "fontSize",     "textSpeed",    "textStyle",     "textShadow",
+        "textShadow:r", "textShadow:g", "textShadow:b", "textLineSize", "textAlignment", "skin_xPos",
+        "skin_yPos",    "scroll_x",     "scroll_y",     "scroll_height"};
     static const std::vector<const char*> button{"triggerType", "slotNumber", "btnTextFontSize"};
     static const std::vector<const char*> trackbar{"width", "varMin", "varMax"};
     static const std::vector<const char*> none;
@@ -156,7 +158,8 @@ bool readEntity(Reader& r, const pugi::xml_node& n, int32_t layer, SavedEntity& 
     e.name = Reader::text(n, "name");
     e.shader = Reader::text(n, "shader-frag");
     if (!readTransform(r, n, e.transform) || !readColour(r, n, e.transform)) return false;
-    for (const pugi::xml_attribute& a : n.attributes()) e.attrs[a.name()] = NHelper::s2ws(a.value());
+    for (const pugi::xml_attribute& a : n.attributes())
+        e.attrs[a.name()] = NHelper::s2ws(a.value());
     for (const char* attr : numericAttributes(e.type)) {
         int32_t unused = 0;
         if (!n.attribute(attr).empty() && !r.integer(n, attr, unused)) return false;

@@ -22,7 +22,8 @@ std::wstring bookmarkName(const std::wstring& line, const std::wstring& word) {
     return t[0] == word ? t[1] : std::wstring();
 }
 
-int32_t bookmarkLine(const std::vector<std::wstring>& lines, const std::wstring& name, const std::wstring& word) {
+int32_t bookmarkLine(const std::vector<std::wstring>& lines, const std::wstring& name,
+                     const std::wstring& word) {
     for (size_t i = 0; i < lines.size(); ++i)
         if (bookmarkName(lines[i], word) == name) return static_cast<int32_t>(i) + 1;
     return 0;

@@ -38,7 +38,8 @@ std::wstring fileOf(const std::wstring& key) {
 
 std::wstring joined(const std::vector<float>& values) {
     std::wostringstream out;
-    for (size_t i = 0; i < values.size(); ++i) out << (i ? L" " : L"") << values[i];
+    for (size_t i = 0; i < values.size(); ++i)
+        out << (i ? L" " : L"") << values[i];
     return out.str();
 }
 
@@ -130,7 +131,8 @@ void saveButton(NButton& b, pugi::xml_node n) {
     set(n, "clicked_sfx", s ? s->sounds[1] : L"");
     if (b.triggerType == TRIGGER_SAVESLOT || b.triggerType == TRIGGER_LOADSLOT)
         n.append_attribute("slotNumber") = b.slotNumber;
-    if ((b.triggerType == TRIGGER_EXEC || b.triggerType == TRIGGER_TEXTPROGRESS) && s) set(n, "exec_line", s->onClick);
+    if ((b.triggerType == TRIGGER_EXEC || b.triggerType == TRIGGER_TEXTPROGRESS) && s)
+        set(n, "exec_line", s->onClick);
     if (s && !s->onTouch.empty()) set(n, "exec_line_touch", s->onTouch);
 }
 
@@ -191,7 +193,8 @@ void saveEntity(NEntity& e, pugi::xml_node layer) {
     set(n, "shader-frag", shader ? shader->name : std::wstring());
     saveTransform(e, n, true);
     if (!saveByType(e, n))
-        NHelper::OutputDebugStringN(L"\nWARNING: SKIPPED ENTITIY THAT NEEDS SAVING. name:%s \n", e.getName().c_str());
+        NHelper::OutputDebugStringN(L"\nWARNING: SKIPPED ENTITIY THAT NEEDS SAVING. name:%s \n",
+                                    e.getName().c_str());
 }
 
 std::wstring saveDate() {
@@ -208,7 +211,8 @@ void saveInfo(const NovelState& vars, pugi::xml_node root) {
     set(info, "saveDate", saveDate());
     const auto box = vars.entities.m_nameReferences.find(vars.curUseTextareaName.current());
     if (box != vars.entities.m_nameReferences.end() && box->second->getNType() == NTYPE_TEXTBOX) {
-        std::wstring text = static_cast<NTextbox&>(*box->second).getCurrentTextState().getString().toWideString();
+        std::wstring text =
+            static_cast<NTextbox&>(*box->second).getCurrentTextState().getString().toWideString();
         for (wchar_t& c : text)
             if (c == L'\n') c = L' ';
         set(info, "saveCurText", text);
