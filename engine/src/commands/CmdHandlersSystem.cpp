@@ -67,15 +67,31 @@ void ExecuteEndGame(const Tokens&) {
 }
 
 void ExecuteQuickSave(const Tokens&) {
-    logNotImplemented(L"quickSave");
+    NHelper::OutputDebugStringN(L"[Execute] TRIGGER_QUICKSAVE \n");
+    if (Services::saveSaveData) Services::saveSaveData(Services::SysVars()->saveFolder + L"saveslot-quick");
 }
 
 void ExecuteQuickLoad(const Tokens&) {
-    logNotImplemented(L"quickLoad");
+    NHelper::OutputDebugStringN(L"[Execute] TRIGGER_QUICKLOAD \n");
+    if (Services::loadSaveData) Services::loadSaveData(Services::SysVars()->saveFolder + L"saveslot-quick");
 }
 
-void ExecuteSavedataPage(const Tokens&) {
-    logNotImplemented(L"savedataPage");
+void ExecuteSavedataPage(const Tokens& t) {
+    NovelState& vars = *Services::SysVars();
+    int32_t m = 0, n = 0;
+    const auto max = vars.variables.find(L"vn_slotPageMax");
+    if (max == vars.variables.end() || !NHelper::isNumber({max->second}, true) ||
+        !NHelper::toInt(max->second, m) || m == 0)
+        return;
+    int32_t p = vars.saveSlotPage;
+    if (t[1] == L"+")
+        p = (p + 1) % m;
+    else if (t[1] == L"-")
+        p = (p - 1) % m;
+    else if (NHelper::isNumber({t[1]}, true) && NHelper::toInt(t[1], n))
+        p = (n - 1) % m;
+    if (p < 0) p = m + p;
+    vars.saveSlotPage = p;
 }
 
 void ExecuteOpen(const Tokens& t) {

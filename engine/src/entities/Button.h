@@ -44,7 +44,7 @@ public:
 // What a button needs from the layers above it; host/Wiring.cpp installs them. A missing hook makes its
 // action log that it is not available.
 struct ButtonHooks {
-    void (*messageBox)(const std::wstring& kind) = nullptr; // opens the message-box script
+    void (*messageBox)(const std::wstring& kind) = nullptr; // sets vn_msg_str, opens the message-box script
     void (*setWindowMode)(uint8_t mode) = nullptr;          // keeps the view's size
     void (*runLine)(const std::wstring& line) = nullptr;    // a triggered line, current parser
 };
@@ -69,6 +69,8 @@ public:
     void showImage(uint8_t index);
     bool leftClick();
     bool rightClick();
+    // The action again once the player confirmed it in a message box (save, load, delete).
+    void runConfirmedAction(bool rightClick);
     // Runs the onNotTouch (0), onTouch (1) or onClick (2) text as a triggered line.
     void TRIGGER_PARSE_EXEC(int kind);
     void showScreenshotImage(bool show);
@@ -97,6 +99,13 @@ private:
     bool settingInForce() const;
     void runAction();
     void refreshSlotDisplay();
+    // Save-slot actions (ButtonSlots.cpp).
+    bool slotStem(std::wstring& stem, int32_t& n) const;
+    void saveToSlot();
+    bool execLoad(const std::wstring& stem);
+    void deleteSlot();
+    bool confirmed(const wchar_t* kind) const;
+    void askFirst(const wchar_t* kind);
     bool placeOnBacklogRow();
 
     bool touchExecuted = false;

@@ -72,7 +72,7 @@ bool NButton::leftClick() {
 bool NButton::rightClick() {
     NHelper::OutputDebugStringN(L"[Button] R.CLICK! (name:%s) \n", name.c_str());
     if (triggerType != TRIGGER_SAVESLOT || !slotUsed) return false;
-    logNotImplemented(L"save-slot delete");
+    deleteSlot();
     return true;
 }
 
@@ -81,11 +81,25 @@ void NButton::runAction() {
     if (!vars) return;
     switch (triggerType) {
     case TRIGGER_SAVESLOT:
-    case TRIGGER_LOADSLOT:
+        saveToSlot();
+        return;
+    case TRIGGER_LOADSLOT: {
+        NHelper::OutputDebugStringN(L"[Button] TRIGGER_LOADSLOT \n");
+        std::wstring stem;
+        int32_t n = 0;
+        if (slotStem(stem, n)) execLoad(stem);
+        return;
+    }
     case TRIGGER_SAVEDELETE:
+        deleteSlot();
+        return;
     case TRIGGER_QUICKSAVE:
+        NHelper::OutputDebugStringN(L"[Button] TRIGGER_QUICKSAVE \n");
+        if (Services::saveSaveData) Services::saveSaveData(vars->saveFolder + L"saveslot-quick");
+        return;
     case TRIGGER_QUICKLOAD:
-        logNotImplemented(L"save-slot buttons");
+        NHelper::OutputDebugStringN(L"[Button] TRIGGER_QUICKLOAD \n");
+        execLoad(vars->saveFolder + L"saveslot-quick");
         return;
     case TRIGGER_SCREEN:
         if (windowModeValue != vars->windowMode && Services::isApplication) {

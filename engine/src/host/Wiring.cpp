@@ -7,6 +7,7 @@
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "play/Play.h"
+#include "play/SaveSlots.h"
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
@@ -27,7 +28,11 @@ void wireEngine() {
     // Buttons open message boxes, switch window modes and run their command lines through the layers above
     // them.
     ButtonHooks buttons;
-    buttons.messageBox = [](const std::wstring& kind) { CmdHandlers::ExecuteMessageBox({kind}); };
+    buttons.messageBox = [](const std::wstring& kind) {
+        if (NovelState* vars = Services::SysVars(); vars && Services::pNCommands)
+            vars->variables[L"vn_msg_str"] = Services::pNCommands->getScriptString(kind);
+        CmdHandlers::ExecuteMessageBox({kind});
+    };
     buttons.setWindowMode = [](uint8_t mode) { play::SetWindowMode(mode, 0, 0); };
     buttons.runLine = [](const std::wstring& line) {
         if (qle::NParser* stack = Services::PeekParserStack(); stack && stack->size() > 0)
@@ -35,6 +40,8 @@ void wireEngine() {
     };
     installButtonHooks(buttons);
     Services::stopSceneMusic = &stopMusicEntities;
+    Services::saveSaveData = &play::saveSaveData;
+    Services::loadSaveData = &play::loadSaveData;
 }
 
 void startNovelState(bool isApplication) {

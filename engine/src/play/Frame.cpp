@@ -14,6 +14,7 @@
 
 #include "commands/CmdHandlers.h"
 #include "entities/Backlog.h"
+#include "entities/Button.h"
 #include "entities/EntityPasses.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
@@ -119,6 +120,21 @@ bool isPlainNumber(const std::wstring& text) {
     return true;
 }
 
+void confirmSlotAction(NovelState& state) {
+    const std::wstring kind = state.curMsgboxType;
+    const auto named = state.variables.find(L"vn_msg_triggerBtnName");
+    ButtonPtr button = named == state.variables.end() ? nullptr : getButtonWithName(named->second);
+    if (!button ||
+        (kind != L"Msg_saveOverwrite" && kind != L"Msg_saveDelete" && kind != L"Msg_loadConfirm")) {
+        state.curMsgboxType.clear();
+        return;
+    }
+    NHelper::OutputDebugStringN(kind == L"Msg_saveOverwrite" ? L"\nOVERWRITE SAVE DATA\n"
+                                : kind == L"Msg_saveDelete"  ? L"\nDELETE SAVE DATA\n"
+                                                             : L"\nLOAD DATA\n");
+    button->runConfirmedAction(kind == L"Msg_saveDelete" && button->triggerType == TRIGGER_SAVESLOT);
+}
+
 // The answer of the open message box ("1" yes, "0" no; anything else is no answer yet). A "no" closes the
 // box, so a later "1" meant for another box cannot run this one's action.
 void checkMessageBoxResult(NovelState& state) {
@@ -142,9 +158,9 @@ void checkMessageBoxResult(NovelState& state) {
         if (!command.empty()) TriggerParseExec(command);
         return;
     }
-    // Overwrite, delete and load confirmations answer save-slot buttons.
-    logNotImplemented(L"save-slot confirmations");
-    state.curMsgboxType.clear();
+    // Overwrite, delete and load confirmations answer the save-slot button that asked; it acts at once, so
+    // the same answer cannot run it twice.
+    confirmSlotAction(state);
 }
 
 void drawFrame(NovelState& state) {

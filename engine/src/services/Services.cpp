@@ -27,6 +27,8 @@ std::wstring Services::windowTitle;
 LineContext* Services::s_lines = nullptr;
 void (*Services::refreshScene)(int32_t line) = nullptr;
 void (*Services::stopSceneMusic)(qle::Entities& entities) = nullptr;
+bool (*Services::saveSaveData)(const std::wstring& stem) = nullptr;
+bool (*Services::loadSaveData)(const std::wstring& stem) = nullptr;
 std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
 
 namespace {

@@ -77,6 +77,10 @@ public:
     // Stops the background music's stream before the scene is removed (installed by wireEngine; entities
     // may be shared with the editor's saved novel state, so dropping them does not stop it).
     static void (*stopSceneMusic)(qle::Entities& entities);
+    // Save slots (stem relative to the game folder, without extension), installed by wireEngine: the save
+    // needs the frame for its screenshot and the load rebuilds every layer. Null: not available (logged).
+    static bool (*saveSaveData)(const std::wstring& stem);
+    static bool (*loadSaveData)(const std::wstring& stem);
 
 private:
     static std::unique_ptr<qle::NParser> s_parserStack;

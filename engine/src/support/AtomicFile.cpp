@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
@@ -31,6 +32,47 @@ bool writeFileAtomically(const std::string& path, const std::string& content) {
         return false;
     }
     return true;
+}
+
+bool prepareFileAtomically(const std::string& path, const std::string& content, std::string& tmp) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    tmp = path + ".tmp-XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool ok = done == content.size() && fsync(fd) == 0;
+    fchmod(fd, 0644);
+    if (close(fd) != 0 || !ok) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string temporaryPathFor(const std::string& path, const std::string& suffix) {
+    static std::atomic<unsigned> counter{0};
+    return path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + suffix;
+}
+
+bool syncFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+}
+
+bool commitFile(const std::string& tmp, const std::string& path) {
+    if (std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    unlink(tmp.c_str());
+    return false;
 }
 
 } // namespace qle

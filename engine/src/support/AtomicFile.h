@@ -8,4 +8,16 @@ namespace qle {
 // Creates missing parent folders. Returns false (and leaves any existing file untouched) on failure.
 bool writeFileAtomically(const std::string& path, const std::string& content);
 
+// The two-step form, for files that replace their targets as a group (a save slot's picture and document):
+// each is written beside its target and flushed first, then all are renamed. A failed step leaves every
+// target untouched.
+// Writes content to a new temporary file beside path (parent folders created); tmp receives its name.
+bool prepareFileAtomically(const std::string& path, const std::string& content, std::string& tmp);
+// A free temporary name beside path that ends in suffix (for writers that pick the format by extension).
+std::string temporaryPathFor(const std::string& path, const std::string& suffix);
+// Flushes a file written by someone else to the disk.
+bool syncFile(const std::string& path);
+// Renames tmp onto path; on failure tmp is removed and path keeps its old content.
+bool commitFile(const std::string& tmp, const std::string& path);
+
 } // namespace qle

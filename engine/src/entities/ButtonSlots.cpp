@@ -1,0 +1,144 @@
+// The save-slot actions of buttons: save (asking before overwriting), load (asking first), delete (asking
+// first), with the screenshot the button shows for its slot.
+#include <cstdio>
+#include <fstream>
+
+#include <SFML/Graphics/Image.hpp>
+
+#include "entities/Button.h"
+#include "entities/EntityOps.h"
+#include "entities/TextureLoad.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+bool pageNumber(const NovelState& vars, const wchar_t* name, int32_t& out) {
+    const auto found = vars.variables.find(name);
+    return found != vars.variables.end() && NHelper::isNumber({found->second}, true) &&
+           NHelper::toInt(found->second, out);
+}
+
+bool slotFilesReadable(const std::wstring& stem) {
+    const std::wstring base = Services::pathPrefix + stem;
+    return std::ifstream(NHelper::ws2s(base + L".png")).good() &&
+           std::ifstream(NHelper::ws2s(base + L".xml")).good();
+}
+
+ButtonPtr findSlotButton(int32_t k) {
+    for (const EntityPtr& e : Services::Entities().inputEntities) {
+        if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) continue;
+        auto b = std::static_pointer_cast<NButton>(e);
+        if ((b->triggerType == TRIGGER_SAVESLOT || b->triggerType == TRIGGER_LOADSLOT) && b->slotNumber == k)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool NButton::slotStem(std::wstring& stem, int32_t& n) const {
+    const NovelState* vars = Services::SysVars();
+    int32_t perPage = 0, pageMax = 0;
+    if (!vars || !pageNumber(*vars, L"vn_slotsPerPage", perPage) ||
+        !pageNumber(*vars, L"vn_slotPageMax", pageMax))
+        return false;
+    n = perPage * vars->saveSlotPage + slotNumber;
+    stem = vars->saveFolder + L"saveslot" + std::to_wstring(n);
+    return true;
+}
+
+bool NButton::confirmed(const wchar_t* kind) const {
+    const NovelState* vars = Services::SysVars();
+    if (!vars || vars->curMsgboxType != kind) return false;
+    const auto answer = vars->variables.find(kind);
+    return answer != vars->variables.end() && answer->second == L"1";
+}
+
+void NButton::askFirst(const wchar_t* kind) {
+    NovelState* vars = Services::SysVars();
+    if (!vars) return;
+    vars->variables[L"vn_msg_triggerBtnName"] = name;
+    if (buttonHooks().messageBox)
+        buttonHooks().messageBox(kind);
+    else
+        logNotImplemented(L"save-slot confirmations");
+}
+
+void NButton::saveToSlot() {
+    std::wstring stem;
+    int32_t n = 0;
+    if (!slotStem(stem, n) || !Services::saveSaveData) return;
+    if (slotUsed && !confirmed(L"Msg_saveOverwrite")) {
+        askFirst(L"Msg_saveOverwrite");
+        return;
+    }
+    NHelper::OutputDebugStringN(L"[Button] TRIGGER_SAVESLOT \n");
+    NovelState* vars = Services::SysVars();
+    const bool saved = Services::saveSaveData(stem);
+    vars->curMsgboxType.clear();
+    if (!saved) return; // the old files (if any) and what the button shows stay
+    const std::wstring png = Services::pathPrefix + stem + L".png";
+    m_saveslot_screenshot.reset();
+    sf::Image image;
+    if (image.loadFromFile(NHelper::ws2s(png))) m_saveslot_screenshot = makeTextureFromImage(image, png);
+    slotUsed = m_saveslot_screenshot != nullptr;
+    showScreenshotImage(slotUsed);
+}
+
+bool NButton::execLoad(const std::wstring& stem) {
+    if (!slotFilesReadable(stem) || !Services::loadSaveData) return false;
+    if (!confirmed(L"Msg_loadConfirm")) {
+        askFirst(L"Msg_loadConfirm");
+        return true;
+    }
+    NovelState* vars = Services::SysVars();
+    vars->saveLoadStatus = 3;
+    Services::loadSaveData(stem);
+    if ((vars = Services::SysVars())) {
+        vars->saveLoadStatus = 0;
+        vars->curMsgboxType.clear();
+    }
+    return true;
+}
+
+void NButton::deleteSlot() {
+    std::wstring stem;
+    int32_t n = 0;
+    if (!slotStem(stem, n)) return;
+    ButtonPtr shown = triggerType == TRIGGER_SAVEDELETE ? findSlotButton(slotNumber) : nullptr;
+    if (triggerType == TRIGGER_SAVEDELETE && (!shown || !shown->slotUsed)) return;
+    const auto self = std::static_pointer_cast<NButton>(shared_from_this());
+    if (!confirmed(L"Msg_saveDelete")) {
+        Services::PostTask([self] { self->askFirst(L"Msg_saveDelete"); });
+        return;
+    }
+    Services::PostTask([self, shown, stem, n] {
+        self->m_saveslot_screenshot.reset();
+        if (shown) shown->m_saveslot_screenshot.reset();
+        // The document goes first: a slot without it is no longer a save, whatever happens to the picture.
+        const std::string base = NHelper::ws2s(Services::pathPrefix + stem);
+        const bool removed = std::remove((base + ".xml").c_str()) == 0;
+        if (!(std::remove((base + ".png").c_str()) == 0 && removed)) {
+            NHelper::OutputDebugStringN(L"\nERROR: saveslot %i DELETE ERROR \n", n);
+        } else {
+            NHelper::OutputDebugStringN(L"saveslot %i DELETE COMPLETE \n", n);
+            self->slotUsed = false;
+            if (shown) shown->slotUsed = false;
+        }
+        self->showScreenshotImage(false);
+        if (shown) shown->showScreenshotImage(false);
+        if (NovelState* vars = Services::SysVars()) vars->curMsgboxType.clear();
+    });
+}
+
+void NButton::runConfirmedAction(bool right) {
+    if (right)
+        rightClick();
+    else
+        runAction();
+}
+
+} // namespace qle

@@ -1,0 +1,248 @@
+// Rebuilding the game from a checked save slot: parsers, system values, animations, triggers, variables,
+// entities (re-created through the same typed routines their commands use, with the saved values), camera.
+#include <SFML/Graphics/Transformable.hpp>
+
+#include "commands/CmdHandlers.h"
+#include "commands/CmdHandlersImage.h"
+#include "entities/AudioOps.h"
+#include "entities/Backlog.h"
+#include "entities/Camera.h"
+#include "entities/EntityOps.h"
+#include "entities/EntityRegistry.h"
+#include "play/Play.h"
+#include "play/SlotData.h"
+#include "play/SlotText.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle::play {
+
+namespace {
+
+// Reads of a called script that may still be waiting after a load; a jump loop must not hold the load.
+constexpr int kFinishSteps = 200;
+
+std::wstring attr(const SavedEntity& e, const char* name) {
+    const auto found = e.attrs.find(name);
+    return found == e.attrs.end() ? std::wstring() : found->second;
+}
+
+int32_t intAttr(const SavedEntity& e, const char* name) {
+    int32_t v = 0;
+    NHelper::toInt(attr(e, name), v);
+    return v;
+}
+
+std::wstring whole(float v) {
+    return std::to_wstring(static_cast<int32_t>(v));
+}
+
+// The line to resume at: the saved one, or where its text went when the script was edited.
+int32_t resumeLine(const SavedParser& p) {
+    if (!p.hasAnchor || p.line < 1) return p.line;
+    const std::vector<std::wstring> lines = splitScriptLines(p.text);
+    const LineAnchor anchor{p.bookmark, p.bookmarkOffset, p.lineHash};
+    const int32_t found = relocateLine(lines, p.line, anchor, L"bookmark");
+    if (found == p.line) return found;
+    if (found < 0) {
+        NHelper::OutputDebugStringN(
+            L"WARNING: (Services::loadSaveData) the saved line %i of %s was not found in "
+            L"the edited script; resuming at line %i \n",
+            p.line, p.script.c_str(), p.line);
+        return p.line;
+    }
+    NHelper::OutputDebugStringN(
+        L"WARNING: (Services::loadSaveData) %s was edited: the saved line %i now stands "
+        L"at line %i; resuming there \n",
+        p.script.c_str(), p.line, found);
+    return found;
+}
+
+void loadParsers(const SlotData& slot) {
+    if (!slot.hasParsers) return;
+    Services::SetParserStack(std::make_unique<qle::NParser>());
+    qle::NParser* stack = Services::NParser();
+    for (const SavedParser& p : slot.parsers) {
+        auto parser = std::make_shared<Parser>(p.script, p.text, p.type);
+        if (!stack->push(parser)) break;
+        parser->ResetToLine(resumeLine(p) + 1);
+        parser->setState(p.state);
+        parser->setTextBlock(p.textBlock);
+    }
+}
+
+void loadSystemValues(NovelState& vars, const SlotData& slot) {
+    vars.curUseTextareaName.clear();
+    vars.curUseTextareaName.set(slot.curTextbox, false);
+    vars.textAutoWait.clear();
+    vars.textAutoWait.set(slot.textAutoWait, false);
+    vars.animations.clear();
+    for (const auto& [name, tokens] : slot.animations) {
+        std::vector<std::wstring> def{name};
+        def.insert(def.end(), tokens.begin(), tokens.end());
+        vars.animations[0].push_back(std::move(def));
+    }
+    vars.keyTriggers.clear();
+    vars.mouseTriggers.clear();
+    for (const SavedTrigger& t : slot.triggers)
+        (t.mouse ? vars.mouseTriggers : vars.keyTriggers)[t.key] = Trigger{t.line, t.command};
+    vars.timers.clear(); // timers are not part of a slot: the old game's must not fire into the loaded one
+    for (const auto& [name, value] : slot.variables)
+        if (!name.empty() && name[0] != L'*') vars.variables[name] = value; // global values stay current
+}
+
+void createTextbox(const SavedEntity& e) {
+    CmdHandlers::InitTextarea({L"", e.name, whole(e.transform.x), whole(e.transform.y),
+                               std::to_wstring(e.layer), attr(e, "width"), attr(e, "height"),
+                               attr(e, "fontName"), attr(e, "fontSize"), attr(e, "textSpeed"),
+                               std::to_wstring(intAttr(e, "textStyle") & 1), attr(e, "textShadow"), L"",
+                               attr(e, "textVertical"), attr(e, "text")},
+                              e.inCamera);
+}
+
+void createButton(const SavedEntity& e) {
+    ButtonRecord b;
+    b.name = e.name;
+    b.images = {attr(e, "untouched_img"), attr(e, "touched_img"), attr(e, "clicked_img")};
+    b.x = static_cast<int32_t>(e.transform.x);
+    b.y = static_cast<int32_t>(e.transform.y);
+    b.layer = e.layer;
+    b.inCamera = e.inCamera;
+    b.isSysButton = e.type == NTYPE_SYSBUTTON;
+    b.srcScriptName = attr(e, "srcScriptName");
+    switch (intAttr(e, "triggerType")) {
+    case 1:
+        b.action = L"saveslot";
+        b.operands = {attr(e, "slotNumber")};
+        break;
+    case 2:
+        b.action = L"loadslot";
+        b.operands = {attr(e, "slotNumber")};
+        break;
+    default: {
+        const std::vector<std::wstring> line = NHelper::tokenize(attr(e, "exec_line"));
+        if (!line.empty()) {
+            b.action = line[0];
+            b.operands.assign(line.begin() + 1, line.end());
+        }
+    }
+    }
+    qle::createButton(b);
+}
+
+void createEntity(const SavedEntity& e) {
+    const std::wstring noCamera = e.inCamera ? std::wstring() : L"noCamera";
+    switch (e.type) {
+    case NTYPE_CG:
+    case NTYPE_BG:
+        CmdHandlers::HandleCG_InsRm(static_cast<NType>(e.type), e.name, attr(e, "imageFileName"),
+                                    e.transform.x, e.transform.y, e.layer, noCamera);
+        return;
+    case NTYPE_TEXTBOX:
+        createTextbox(e);
+        return;
+    case NTYPE_BUTTON:
+    case NTYPE_SYSBUTTON:
+        createButton(e);
+        return;
+    case NTYPE_TRACKBAR: {
+        TrackbarRecord t{e.name,
+                         static_cast<int32_t>(e.transform.x),
+                         static_cast<int32_t>(e.transform.y),
+                         e.layer,
+                         intAttr(e, "width"),
+                         attr(e, "varName"),
+                         true,
+                         intAttr(e, "varMin"),
+                         intAttr(e, "varMax"),
+                         attr(e, "imageFileName")};
+        createTrackbar(t);
+        return;
+    }
+    case NTYPE_BGM:
+        playMusic(attr(e, "playFilename"), attr(e, "repeat") == L"true");
+        return;
+    case NTYPE_SFX:
+        playSoundEffect(e.name, attr(e, "playFilename"), attr(e, "repeat") == L"true");
+        return;
+    case NTYPE_BGVOICE:
+        playBgVoice(e.name, attr(e, "playFilename"), attr(e, "volume-var"), attr(e, "taboo-voice-prefix"));
+        return;
+    default:
+        NHelper::OutputDebugStringN(L"WARNING: (Services::loadSaveData) ntype:%i not loaded \n", e.type);
+    }
+}
+
+void loadTweens(const EntityPtr& e, const std::vector<SavedTween>& tweens) {
+    const auto parser = Services::PeekParserStack() ? Services::CurParser() : nullptr;
+    if (!parser) return;
+    for (const SavedTween& t : tweens) {
+        parser->RunTriggeredLine(t.cmd);
+        auto& map = e->tweens.map();
+        for (auto it = map.rbegin(); it != map.rend(); ++it)
+            if (it->second.tweenType == t.type) {
+                it->second.setInitVals(t.initVals, true);
+                break;
+            }
+    }
+}
+
+void applyTransform(const EntityPtr& e, const SavedTransform& t) {
+    sf::Transformable* tr = getTransformable(e);
+    if (!tr || !t.present) return;
+    if (t.centerOrigin) centerEntityOrigin(e);
+    tr->setPosition(t.x, t.y);
+    tr->setRotation(t.rotation);
+    tr->setScale(t.scaleX, t.scaleY);
+}
+
+void loadEntities(const SlotData& slot) {
+    for (const SavedEntity& saved : slot.entities) {
+        if (saved.placeholder) continue;
+        createEntity(saved);
+        const EntityPtr e = getEntityWithName(saved.name, false);
+        if (!e) continue;
+        applyTransform(e, saved.transform);
+        e->setInCamera(saved.inCamera);
+        if (saved.transform.present) e->setColour(saved.transform.colour);
+        if (!saved.shader.empty())
+            CmdHandlers::ExecuteShaderEffect({L"shaderEffect", saved.name, saved.shader}, false);
+        loadTweens(e, saved.transform.tweens);
+    }
+}
+
+void loadCamera(NovelState& vars, const SlotData& slot) {
+    CmdHandlers::ExecuteCameraReset({L"cameraReset"});
+    if (!slot.hasCamera || !vars.entities.pCamera) return;
+    applyTransform(vars.entities.pCamera, slot.camera);
+    loadTweens(vars.entities.pCamera, slot.camera.tweens);
+}
+
+} // namespace
+
+void applySlot(SlotData& slot) {
+    NovelState& vars = *Services::SysVars();
+    if (const auto main = Services::PeekParserStack() ? Services::MainParser() : nullptr)
+        main->SaveCurReadlineTracker();
+    RemoveEntities();
+    vars.entities.pBacklog = std::make_shared<NBacklog>();
+    loadParsers(slot);
+    loadSystemValues(vars, slot);
+    loadEntities(slot);
+    loadCamera(vars, slot);
+    if (slot.hasCursor) CmdHandlers::ExecuteMouseCursor({L"mouseCursor", slot.cursorImage});
+    if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();
+    NHelper::OutputDebugStringN(L"LOAD COMPLETE \n\n");
+    qle::NParser* stack = Services::NParser();
+    for (int i = 0; stack && stack->size() > 1 && i < kFinishSteps; ++i) {
+        stack->back()->setState(PARSE_CONT);
+        stack->stepFrame();
+    }
+    if (stack && stack->size() > 1) stack->finishCalledParsers();
+    vars.curMsgboxType.clear();
+    UpdateEngine(true, false);
+    UpdateEngine(true, false);
+}
+
+} // namespace qle::play

@@ -1,0 +1,76 @@
+#pragma once
+// A save slot's document read into plain values, checked before anything of the running game is touched.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <SFML/Graphics/Color.hpp>
+
+namespace qle::play {
+
+struct SavedTween {
+    std::wstring cmd; // "loop <mode> [<count>] <tween command> ..."
+    uint8_t type = 0;
+    std::vector<float> initVals;
+};
+
+struct SavedTransform {
+    bool present = false;
+    bool centerOrigin = false;
+    float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
+    sf::Color colour{255, 255, 255, 255};
+    std::vector<SavedTween> tweens;
+};
+
+struct SavedEntity {
+    bool placeholder = false; // a "~" entity: saved as an empty element, not re-created
+    int32_t layer = 0;
+    int32_t type = 0;
+    std::wstring name;
+    bool inCamera = true;
+    std::wstring shader;
+    SavedTransform transform;
+    std::map<std::string, std::wstring> attrs; // the type's own attributes, numbers already checked
+};
+
+struct SavedParser {
+    std::wstring script;
+    std::wstring text; // the script's text, read while checking
+    int32_t line = 0;
+    uint8_t type = 1;
+    uint8_t state = 0;
+    bool textBlock = false;
+    // Where the line stood, so a patched script can be followed (absent in older slots).
+    bool hasAnchor = false;
+    std::wstring bookmark;
+    int32_t bookmarkOffset = 0;
+    uint32_t lineHash = 0;
+};
+
+struct SavedTrigger {
+    bool mouse = false;
+    int32_t key = 0;
+    int32_t line = 0;
+    std::wstring command;
+};
+
+struct SlotData {
+    bool hasParsers = false;
+    std::vector<SavedParser> parsers;
+    std::vector<SavedEntity> entities;
+    bool hasCamera = false;
+    SavedTransform camera;
+    bool hasCursor = false;
+    std::wstring cursorImage;
+    std::wstring curTextbox;
+    bool textAutoWait = false;
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> animations;
+    std::vector<SavedTrigger> triggers;
+    std::vector<std::pair<std::wstring, std::wstring>> variables;
+};
+
+// Reads and checks the document at path; false with the reason in why.
+bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why);
+
+} // namespace qle::play

@@ -1,0 +1,111 @@
+// Save slots on a real window: a round trip brings the scene and the variables back and writes the same
+// document again; a broken slot is refused and leaves the running game as it was.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <regex>
+#include <string>
+
+#include "../services/GameFixture.h"
+#include "StderrCapture.h"
+#include "entities/EntityRegistry.h"
+#include "play/SaveSlots.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+
+namespace {
+
+using qle::Services;
+
+const char* const kScript = "cg hero red.png 40 30 2\n"
+                            "var score = 7\n"
+                            "\"first line\\\n"
+                            "\"second line\\\n";
+
+class SaveSlot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sf::Image red;
+        red.create(16, 16, sf::Color::Red);
+        qltest::fs::create_directories(game.dir() / "Images");
+        ASSERT_TRUE(red.saveToFile((game.dir() / "Images/red.png").string()));
+        qltest::writeFile(game.dir() / "Scripts/start.txt", kScript);
+        game.start();
+        for (int i = 0; i < 5; ++i)
+            UpdateRenderWindow();
+        ASSERT_TRUE(Services::SysVars());
+    }
+    std::wstring var(const wchar_t* name) { return Services::SysVars()->variables[name]; }
+    std::string slot(int n) {
+        return qltest::readFile(game.dir() / ("SaveData/saveslot" + std::to_string(n) + ".xml"));
+    }
+    static std::string withoutDate(const std::string& xml) {
+        return std::regex_replace(xml, std::regex("saveDate=\"[^\"]*\""), "");
+    }
+
+    qltest::GameFixture game{"MsgboxScript=\"\""};
+};
+
+TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
+    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot1"));
+    EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot1.png"));
+    const int savedLine = Services::MainParser()->readlineno;
+
+    Services::SysVars()->variables[L"score"] = L"99";
+    qle::getEntityWithName(L"hero", false)->setHidden(true);
+    ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1"));
+    EXPECT_EQ(var(L"score"), L"7");
+    const qle::EntityPtr hero = qle::getEntityWithName(L"hero", false);
+    ASSERT_TRUE(hero);
+    EXPECT_FALSE(hero->isHidden());
+    EXPECT_EQ(Services::MainParser()->readlineno, savedLine);
+
+    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot2"));
+    EXPECT_EQ(withoutDate(slot(1)), withoutDate(slot(2)));
+}
+
+struct Broken {
+    const char* name;
+    const char* from; // regular expression in a good slot document
+    const char* to;
+};
+
+class BrokenSlot : public SaveSlot, public ::testing::WithParamInterface<Broken> {};
+
+TEST_P(BrokenSlot, IsRefusedAndTheGameGoesOnUntouched) {
+    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot1"));
+    std::string xml = std::regex_replace(slot(1), std::regex(GetParam().from), GetParam().to);
+    ASSERT_NE(xml, slot(1));
+    qltest::writeFile(game.dir() / "SaveData/saveslot9.xml", xml);
+    Services::SysVars()->variables[L"score"] = L"99";
+    const int line = Services::MainParser()->readlineno;
+
+    qltest::StderrCapture err;
+    EXPECT_FALSE(qle::play::loadSaveData(L"SaveData/saveslot9"));
+    EXPECT_EQ(var(L"score"), L"99");
+    EXPECT_TRUE(qle::getEntityWithName(L"hero", false));
+    EXPECT_EQ(Services::MainParser()->readlineno, line);
+    EXPECT_NE(err.text().find("ERROR: (Services::loadSaveData) slot SaveData/saveslot9 refused"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenSlot,
+    ::testing::Values(
+        Broken{"Truncated", "<Entities>[\\s\\S]*", "<Entities><layer"},
+        Broken{"MissingScript", "scriptname=\"start.txt\"", "scriptname=\"gone.txt\""},
+        Broken{"LineBeyondEnd", "readlineno=\"[0-9]+\"", "readlineno=\"400\""},
+        Broken{"AbsoluteScript", "scriptname=\"start.txt\"", "scriptname=\"/etc/passwd\""},
+        Broken{"DotDotScript", "scriptname=\"start.txt\"", "scriptname=\"../Config/Config.xml\""},
+        Broken{"UnknownTweenCommand", "<layer number=\"2\">",
+               "<layer number=\"2\"><entity nType=\"2\" name=\"x\" incamera=\"true\" shader-frag=\"\" "
+               "centerOrigin=\"false\" xPos=\"1\" yPos=\"1\" rotation=\"0\" scale.x=\"1\" scale.y=\"1\">"
+               "<tweens-looping><tween cmd=\"loop 1 endGame\" tweenType=\"1\" tweenInitVals=\"1 2\"/>"
+               "</tweens-looping></entity>"},
+        Broken{"NonNumericPosition", "xPos=\"[^\"]*\"", "xPos=\"left\""},
+        Broken{"NonNumericLine", "readlineno=\"[0-9]+\"", "readlineno=\"4x\""},
+        Broken{"WrongParserType", "script_type=\"1\"", "script_type=\"3\""}),
+    [](const ::testing::TestParamInfo<Broken>& p) { return std::string(p.param.name); });
+
+} // namespace
