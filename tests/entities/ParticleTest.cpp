@@ -3,6 +3,7 @@
 
 #include "EntityTestSupport.h"
 #include "entities/Particle.h"
+#include "support/NHelper.h"
 
 using enttest::ManualClock;
 using enttest::TestEngine;
@@ -19,6 +20,7 @@ protected:
     void SetUp() override {
         if (!enttest::haveDisplay()) GTEST_SKIP() << "needs an X display: run under xvfb-run";
         engine = std::make_unique<TestEngine>(false);
+        engine->state().loggingEnabled = true;
         enttest::writeSolidPng(engine->dir() / "Particles/dot.png", 2, 2, sf::Color::White);
     }
     qle::NParticle& emitter(const Settings& s) {

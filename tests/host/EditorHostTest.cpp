@@ -23,7 +23,9 @@ namespace {
 // qledit-host as a child process: commands go to its standard input, answers come back line by line.
 class HostProcess {
 public:
-    HostProcess(const qltest::fs::path& game, int width, int height) {
+    // at: where the host window goes; tests running side by side on one display must not cover each other's
+    // windows, or the covered pixels read back undefined.
+    HostProcess(const qltest::fs::path& game, int width, int height, const std::string& at) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) return;
         m_pid = fork();
@@ -35,7 +37,8 @@ public:
             const std::string bin = qltest::binPath("qledit-host").string();
             const std::string size = std::to_string(width) + "x" + std::to_string(height);
             const std::string dir = game.string();
-            execl(bin.c_str(), bin.c_str(), "--game", dir.c_str(), "--size", size.c_str(), nullptr);
+            execl(bin.c_str(), bin.c_str(), "--game", dir.c_str(), "--size", size.c_str(), "--at", at.c_str(),
+                  nullptr);
             _exit(127);
         }
         close(in[0]);
@@ -49,7 +52,8 @@ public:
         send("quit");
         close(m_in);
         int status = 0;
-        for (int i = 0; i < 200 && waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(20000);
+        for (int i = 0; i < 200 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
+            usleep(20000);
         if (waitpid(m_pid, &status, WNOHANG) == 0) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, &status, 0);
@@ -102,9 +106,10 @@ void writeImage(const qltest::fs::path& file, unsigned size, sf::Color colour) {
 class EditorHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        qltest::writeFile(m_dir.path() / "Config/Config.xml",
-                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings InitialScript=\"start.txt\" "
-                          "/><GameSettings /></Tessary>\n");
+        qltest::writeFile(
+            m_dir.path() / "Config/Config.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings InitialScript=\"start.txt\" "
+            "/><GameSettings /></Tessary>\n");
         writeImage(m_dir.path() / "Images/red.png", 100, sf::Color::Red);
         writeImage(m_dir.path() / "Images/green.png", 100, sf::Color::Green);
         writeImage(m_dir.path() / "Images/blue.png", 100, sf::Color::Blue);
@@ -122,23 +127,32 @@ protected:
         in >> word >> parent >> child;
     }
 
+    void click(Window w, int x, int y) {
+        const auto result =
+            qltest::runProcess({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(w),
+                                std::to_string(x), std::to_string(y), "click", "1"},
+                               m_dir.path());
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+    }
+
     // The presented colours at the centres of the four image places.
     std::vector<uint32_t> row(qltest::X11Probe& probe, Window w) {
         std::vector<uint32_t> out;
-        for (int x = 50; x < 400; x += 100) out.push_back(probe.pixel(w, x, 50));
+        for (int x = 50; x < 400; x += 100)
+            out.push_back(probe.pixel(w, x, 50));
         return out;
     }
 
     qltest::TempDir m_dir;
 };
 
-constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00, kWhite = 0xFFFFFF,
-                   kBlack = 0x000000;
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00,
+                   kWhite = 0xFFFFFF, kBlack = 0x000000;
 
 TEST_F(EditorHost, SceneFollowsTheEditorsLineAndATestPlayLeavesItUnchanged) {
     qltest::X11Probe probe;
     ASSERT_TRUE(probe.ok()) << "needs a display (xvfb-run)";
-    HostProcess host(m_dir.path(), 400, 200);
+    HostProcess host(m_dir.path(), 400, 200, "860,0");
     Window parent = 0, child = 0;
     windows(host.ready(), parent, child);
     ASSERT_NE(child, 0u) << "host did not start: " << host.ready();
@@ -171,6 +185,9 @@ TEST_F(EditorHost, SceneFollowsTheEditorsLineAndATestPlayLeavesItUnchanged) {
     const std::vector<uint32_t> edit = row(probe, child);
     EXPECT_EQ(edit, (std::vector<uint32_t>{kYellow, kGreen, kBlue, kBlack}));
     ASSERT_EQ(host.send("play"), "ok play");
+    host.send("frames 2");
+    // The play starts where edit mode left the script: waiting for the player, whose click reads on.
+    click(child, 10, 190);
     host.send("frames 6");
     EXPECT_EQ(row(probe, child), (std::vector<uint32_t>{kYellow, kGreen, kBlue, kWhite}))
         << "the test play runs on from the editor's line";
@@ -186,7 +203,7 @@ TEST_F(EditorHost, SceneFollowsTheEditorsLineAndATestPlayLeavesItUnchanged) {
 TEST_F(EditorHost, AddCGIsPlacedByARealClickAndReported) {
     qltest::X11Probe probe;
     ASSERT_TRUE(probe.ok()) << "needs a display (xvfb-run)";
-    HostProcess host(m_dir.path(), 400, 200);
+    HostProcess host(m_dir.path(), 400, 200, "860,240");
     Window parent = 0, child = 0;
     windows(host.ready(), parent, child);
     ASSERT_NE(child, 0u) << "host did not start: " << host.ready();
@@ -194,10 +211,10 @@ TEST_F(EditorHost, AddCGIsPlacedByARealClickAndReported) {
     ASSERT_EQ(host.send("addcg green.png"), "ok addcg");
     host.send("frames 2");
     const std::string id = std::to_string(child);
-    ASSERT_EQ(qltest::runProcess({"/usr/bin/xdotool", "mousemove", "--window", id, "250", "120"},
-                                 m_dir.path())
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        qltest::runProcess({"/usr/bin/xdotool", "mousemove", "--window", id, "250", "120"}, m_dir.path())
+            .exitCode,
+        0);
     host.send("frames 4");
     EXPECT_EQ(probe.pixel(child, 250, 120), kGreen) << "the image follows the mouse";
     ASSERT_EQ(qltest::runProcess({"/usr/bin/xdotool", "click", "1"}, m_dir.path()).exitCode, 0);
@@ -215,7 +232,7 @@ TEST_F(EditorHost, AddCGIsPlacedByARealClickAndReported) {
 TEST_F(EditorHost, ParticlePreviewBesideTheGameWindow) {
     qltest::X11Probe probe;
     ASSERT_TRUE(probe.ok()) << "needs a display (xvfb-run)";
-    HostProcess host(m_dir.path(), 400, 200);
+    HostProcess host(m_dir.path(), 400, 200, "860,480");
     Window parent = 0, child = 0;
     windows(host.ready(), parent, child);
     ASSERT_NE(child, 0u) << "host did not start: " << host.ready();
@@ -228,7 +245,8 @@ TEST_F(EditorHost, ParticlePreviewBesideTheGameWindow) {
     const auto lit = [&] {
         std::vector<bool> out;
         for (int y = 110; y <= 190; y += 2)
-            for (int x = 140; x <= 260; x += 2) out.push_back(probe.pixel(preview, x, y) == kWhite);
+            for (int x = 140; x <= 260; x += 2)
+                out.push_back(probe.pixel(preview, x, y) == kWhite);
         return out;
     };
     host.send("frames 3");

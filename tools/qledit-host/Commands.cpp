@@ -23,7 +23,8 @@ std::wstring widen(const std::string& s) {
             continue;
         }
         uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+        for (int k = 1; k <= extra; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
         out += static_cast<wchar_t>(cp);
         i += static_cast<size_t>(extra) + 1;
     }

@@ -6,11 +6,11 @@
 
 struct Host {
     Display* display = nullptr;
-    Window window = 0;        // the host's top-level window, parent of the engine's
-    unsigned long engine = 0; // the engine's child window
+    Window window = 0;         // the host's top-level window, parent of the engine's
+    unsigned long engine = 0;  // the engine's child window
     unsigned long preview = 0; // the particle preview's child window, 0 when closed
-    std::string script;       // file name under Scripts/
-    std::wstring text;        // the script text last pushed to the engine
+    std::string script;        // file name under Scripts/
+    std::wstring text;         // the script text last pushed to the engine
     int line = 1;
     bool quit = false;
 };

@@ -2,7 +2,7 @@
 // standard input, one per line, running engine frames while it waits for them. Uses only the engine's
 // exported C interface and Xlib.
 //
-//   qledit-host [--game DIR] [--size WxH] [--script NAME]
+//   qledit-host [--game DIR] [--size WxH] [--at X,Y] [--script NAME]
 #include <poll.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@ struct Options {
     int width = 800;
     int height = 600;
     std::string script = "start.txt";
+    int x = 0, y = 0; // where the host window goes on the screen
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -30,16 +31,18 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.game = argv[i + 1];
         else if (flag == "--script")
             options.script = argv[i + 1];
+        else if (flag == "--at" && std::sscanf(argv[i + 1], "%d,%d", &options.x, &options.y) == 2)
+            continue;
         else if (flag != "--size" || std::sscanf(argv[i + 1], "%dx%d", &options.width, &options.height) != 2)
             return false;
     }
     return (argc % 2) == 1 && options.width > 0 && options.height > 0;
 }
 
-Window openHostWindow(Display* display, int width, int height) {
-    const Window window =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), 0, 0, 0x202020);
+Window openHostWindow(Display* display, const Options& options) {
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), options.x, options.y,
+                                              static_cast<unsigned>(options.width),
+                                              static_cast<unsigned>(options.height), 0, 0, 0x202020);
     XStoreName(display, window, "qledit-host");
     XMapWindow(display, window);
     XSync(display, False);
@@ -70,7 +73,7 @@ bool pollLines(std::string& pending, std::string& line) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::cerr << "usage: qledit-host [--game DIR] [--size WxH] [--script NAME]\n";
+        std::cerr << "usage: qledit-host [--game DIR] [--size WxH] [--at X,Y] [--script NAME]\n";
         return 2;
     }
     if (!options.game.empty() && chdir(options.game.c_str()) != 0) {
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
         std::cerr << "qledit-host: no X display (DISPLAY is not set or not reachable)\n";
         return 1;
     }
-    host.window = openHostWindow(host.display, options.width, options.height);
+    host.window = openHostWindow(host.display, options);
     host.script = options.script;
 
     SetupBugTrapExceptionHandler();

@@ -22,7 +22,7 @@ std::wstring particlesFolder() {
 // neither overflows nor leaves a zero divisor.
 int64_t randomIn(int64_t lo, int64_t hi) {
     if (lo > hi) std::swap(lo, hi);
-    const int64_t r = (static_cast<int64_t>(drawRandom()) << 15) | drawRandom();
+    const int64_t r = (static_cast<int64_t>(variables::drawRandom()) << 15) | variables::drawRandom();
     return r % (hi - lo + 1) + lo;
 }
 
@@ -77,7 +77,8 @@ sParticle NParticle::makeParticle() const {
 
 void NParticle::Update() {
     if (!m_texture) return;
-    while (m_particles.size() < static_cast<size_t>(m_count)) m_particles.push_back(makeParticle());
+    while (m_particles.size() < static_cast<size_t>(m_count))
+        m_particles.push_back(makeParticle());
     const double now = static_cast<double>(platform::nowMs());
     for (sParticle& p : m_particles) {
         if (now > p.start + p.lifetime)
@@ -89,7 +90,8 @@ void NParticle::Update() {
 }
 
 void NParticle::Draw(sf::RenderTarget& target, int /*mainLine*/) {
-    for (const sParticle& p : m_particles) DrawEntity(target, p, *this);
+    for (const sParticle& p : m_particles)
+        DrawEntity(target, p, *this);
 }
 
 } // namespace qle

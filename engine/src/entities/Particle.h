@@ -31,8 +31,8 @@ public:
 
     // Empties the particle list and loads file from the Particles folder; false (logged) when missing.
     bool loadParticleTexture(const std::wstring& file);
-    void setParticleInfo(int32_t count, int32_t reserved, int32_t lifeMin, int32_t lifeMax, sf::Vector2i centre,
-                         sf::Vector2i spread, sf::Vector2i extra);
+    void setParticleInfo(int32_t count, int32_t reserved, int32_t lifeMin, int32_t lifeMax,
+                         sf::Vector2i centre, sf::Vector2i spread, sf::Vector2i extra);
 
     void Update() override;
     void Draw(sf::RenderTarget& target, int mainLine) override;

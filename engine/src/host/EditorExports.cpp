@@ -12,7 +12,7 @@
 #include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
-using qle::NHelper;
+namespace NHelper = qle::NHelper;
 using qle::Services;
 
 namespace {
@@ -23,7 +23,7 @@ std::wstring text(const wchar_t* s) {
 
 std::shared_ptr<qle::Parser> mainParser() {
     return Services::PeekParserStack() && Services::PeekParserStack()->size() > 0 ? Services::MainParser()
-                                                                                   : nullptr;
+                                                                                  : nullptr;
 }
 
 void enterGameplay(qle::NovelState& state) {
@@ -88,8 +88,8 @@ QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* script
         return;
     }
     if (line != -1 && line <= 0) {
-        NHelper::OutputDebugStringN(L"[Engine:setNovelScriptText:invalid] Invalid lineno argument: %d [return]\n",
-                                    line);
+        NHelper::OutputDebugStringN(
+            L"[Engine:setNovelScriptText:invalid] Invalid lineno argument: %d [return]\n", line);
         return;
     }
     Services::NParser()->keepOnlyMainParser();
@@ -129,7 +129,8 @@ QL_EXPORT void setRenderWindowProportion(float proportion) {
 }
 
 QL_EXPORT void setTweenAnimationDisplay(uint8_t on) {
-    if (!qle::WarnWithoutNovelState(L"setTweenAnimationDisplay")) Services::SysVars()->tweenAnimationDisplay = on;
+    if (!qle::WarnWithoutNovelState(L"setTweenAnimationDisplay"))
+        Services::SysVars()->tweenAnimationDisplay = on;
 }
 
 QL_EXPORT void setPlayMusicDuringEdit(uint8_t on) {

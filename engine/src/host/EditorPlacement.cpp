@@ -16,7 +16,7 @@
 #include "services/Services.h"
 #include "support/NHelper.h"
 
-using qle::NHelper;
+namespace NHelper = qle::NHelper;
 using qle::Services;
 
 namespace {
