@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include "quillane/Engine.h"
+#include "script/Parser.h"
+#include "services/NovelState.h"
+#include "services/Services.h"
 
 namespace {
 
@@ -119,6 +122,14 @@ bool ready(benchmark::State& state) {
         return false;
     }
     if (!g_editor) g_editor = new Editor();
+    if (qle::Services::MainParser()->readlineno != kStart) {
+        state.SkipWithError("the script was not read to its start line");
+        return false;
+    }
+    size_t entities = 0;
+    for (const auto& layer : qle::Services::Entities().entityLayers)
+        entities += layer.second.size();
+    state.counters["entities"] = static_cast<double>(entities);
     return true;
 }
 
