@@ -78,4 +78,22 @@ TEST_F(LineMapTest, GameModeKeysGrowFromTheLineGameModeStartedAt) {
     EXPECT_EQ(map.map().at(21), 3);
 }
 
+// A play-through from line 40 of an entity last changed in edit mode at line 5: its new values must sit
+// above line 40, or the return to edit mode at line 40 would keep them.
+TEST_F(LineMapTest, GameModeKeysStayAboveThePlayThroughsStartLine) {
+    start(false, true);
+    setMainLine(5);
+    LineMap<int> map(-1);
+    map.set(1, true); // edit mode: key 5
+    Services::SysVars()->gameMode = true;
+    Services::SysVars()->gameModeLine = 40;
+    map.set(2, true);
+    EXPECT_EQ(keys(map), (std::vector<int>{5, 41}));
+    Services::SysVars()->gameMode = false;
+    setMainLine(40);
+    EXPECT_EQ(map.currentAtLine(), 1);
+    map.trim();
+    EXPECT_EQ(keys(map), (std::vector<int>{5}));
+}
+
 } // namespace

@@ -27,6 +27,53 @@ QL_EXPORT bool isEngineFunctional();
 QL_EXPORT const wchar_t* getDLLVersion();
 QL_EXPORT int fillDLLVersion(wchar_t* buffer);
 
+// Editor controls (editor usage). Edit mode shows the scene as it stands at the edited line; gameplay mode
+// runs the game from there on a copy of the state, and edit mode afterwards brings the scene back.
+// setGameMode: 1 gameplay, 0 edit; the same mode again changes nothing. setNovelScriptText: line -1 reads
+// on until the script stops; resetScript with the main script's own name and current line amends from that
+// line, otherwise restarts the script.
+QL_EXPORT void setGameMode(uint8_t mode);
+QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* scriptText, int line,
+                                  uint8_t resetScript);
+QL_EXPORT void reloadCommands();
+QL_EXPORT void setEngineResolution(int width, int height);
+QL_EXPORT void setRenderWindowProportion(float proportion);
+QL_EXPORT void setTweenAnimationDisplay(uint8_t on);
+QL_EXPORT void setPlayMusicDuringEdit(uint8_t on);
+QL_EXPORT void setBoundingBoxDisplay(uint8_t on);
+// AddCG: an image of Images/ follows the mouse in edit mode; the wheel scales it, a click places it, and
+// getDLLInformation(..., withSelection 1) reports the placement.
+QL_EXPORT void AddCG(const wchar_t* fileName);
+
+// What getDLLInformation returns: the mouse in scene coordinates, the frame counts of the last second and
+// the main parser's state.
+struct QlInformation {
+    int32_t mouseX, mouseY, updatesLastSecond, framesLastSecond, parserState;
+};
+// The placement report: state 0 = nothing to report, 2 = a report; kind 1 = the image is moving, 2 = placed
+// (then width and height are the image's size and value its scale in percent; the report is cleared).
+struct QlSelection {
+    int32_t state, width, height, value, kind;
+};
+// The name buffer of getDLLInformation receives at most this many characters plus the terminator.
+constexpr int kQlNameChars = 259;
+QL_EXPORT QlInformation getDLLInformation(int32_t* outState, wchar_t* nameBuffer, QlSelection* selection,
+                                          uint8_t withSelection);
+QL_EXPORT void setEngineFullscreen();
+QL_EXPORT bool getEngineFullscreen();
+QL_EXPORT int getEngineWidth();
+QL_EXPORT int getEngineHeight();
+QL_EXPORT int getEngineColour();
+
+// Particle preview for a particle tool: a small window of its own with one emitter, embedded in parent.
+// Beside an editor's game window it leaves the game alone.
+QL_EXPORT QlNativeWindow CreateRenderWindow_ParticleSys(QlInstance instance, QlNativeWindow parent, int width,
+                                                        int height);
+QL_EXPORT void UpdateRenderWindow_ParticleSys();
+QL_EXPORT void DestroyRenderWindow_ParticleSys();
+QL_EXPORT void SetParticleInfo(const wchar_t* image, int count, int reserved, int lifeMin, int lifeMax,
+                               int centreX, int centreY, int spreadX, int spreadY, int extraX, int extraY);
+
 // Logging: writes host text into the engine's debug.txt.
 QL_EXPORT void OutputDebugStringN(const wchar_t* text);
 

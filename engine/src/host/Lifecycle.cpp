@@ -162,6 +162,8 @@ QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, con
     }
     if (!Services::pRenderTexture) createRenderTextureForWindow();
     Services::SetParserStack(std::make_unique<qle::NParser>(text(initialScript), text(scriptText)));
+    // An editor that initialises again (a project reopened) replaces the state instead of stacking one.
+    if (!Services::NovelStates().empty()) Services::ClearNovelStates();
     qle::startNovelState(Services::isApplication);
 
     qle::NovelState& state = *Services::SysVars();

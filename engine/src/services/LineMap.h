@@ -1,6 +1,7 @@
 #pragma once
 // A value history keyed by main-script line. In edit mode every value is stored under the line that set it,
 // so moving the editor back to an earlier line can trim what later lines did; in game mode keys simply grow.
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -30,10 +31,11 @@ public:
         if (linemap::editMode()) {
             if (!linemap::hasMainParser()) return nullptr;
             key = linemap::mainParserLine();
-        } else if (append && !m_map.empty()) {
-            key = m_map.rbegin()->first + 1;
         } else {
-            key = linemap::gameModeLine() + 1;
+            // Gameplay keys stay above the line the play-through started from, so the editor's return to
+            // that line trims them all, even on an entity last changed many lines earlier.
+            const int32_t floor = linemap::gameModeLine() + 1;
+            key = append && !m_map.empty() ? std::max(m_map.rbegin()->first + 1, floor) : floor;
         }
         T& slot = m_map[key];
         slot = value;

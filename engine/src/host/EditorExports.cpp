@@ -1,0 +1,157 @@
+// The editor's controls: switching between edit mode and a test play, pushing edited script text, the
+// vocabulary, the window's size and the editor overlays. Host user-interface thread, between frames.
+#include <SFML/Graphics/RenderWindow.hpp>
+
+#include "host/HostState.h"
+#include "play/Play.h"
+#include "quillane/Engine.h"
+#include "script/NParser.h"
+#include "script/NovelCommands.h"
+#include "script/Parser.h"
+#include "services/Services.h"
+#include "support/LogFormatted.h"
+#include "support/NHelper.h"
+
+namespace NHelper = qle::NHelper;
+using qle::Services;
+
+namespace {
+
+std::wstring text(const wchar_t* s) {
+    return s ? std::wstring(s) : std::wstring();
+}
+
+std::shared_ptr<qle::Parser> mainParser() {
+    return Services::PeekParserStack() && Services::PeekParserStack()->size() > 0 ? Services::MainParser()
+                                                                                  : nullptr;
+}
+
+void enterGameplay(qle::NovelState& state) {
+    if (Services::pRenderWindow) Services::pRenderWindow->requestFocus();
+    if (auto parser = mainParser()) {
+        state.gameModeLine = parser->readlineno;
+        state.gameModeParserState = parser->getState();
+        state.gameModeScript = parser->scriptName;
+    }
+    Services::PushNovelStateCopy();
+    qle::ReadGameplaySettings();
+}
+
+void enterEdit() {
+    // With one state only there is no copy to drop: dropping it would leave the engine without a state.
+    if (Services::NovelStates().size() > 1)
+        Services::RevertNovelState();
+    else
+        NHelper::OutputDebugStringN(L"WARNING: (setGameMode) no play-through copy to revert \n");
+    qle::NovelState& state = *Services::SysVars();
+    state.gameMode = false; // the parser below rewinds as edit mode does
+    auto parser = mainParser();
+    if (!parser) return;
+    Services::NParser()->keepOnlyMainParser();
+    if (parser->scriptName != state.gameModeScript) parser->GoToScript(state.gameModeScript, L"");
+    parser->ResetToLine(state.gameModeLine + 1);
+    parser->setState(state.gameModeParserState);
+    state.gameModeLine = -1;
+}
+
+} // namespace
+
+QL_EXPORT void setGameMode(uint8_t mode) {
+    if (qle::WarnWithoutNovelState(L"setGameMode")) return;
+    const bool gameplay = mode != 0;
+    // Only a real change runs the switch: the same mode twice would push a second copy or drop the only
+    // state.
+    if (Services::SysVars()->gameMode == gameplay) {
+        NHelper::OutputDebugStringN(L"[DLL::setGameMode] mode %i unchanged \n", static_cast<int>(mode));
+        return;
+    }
+    if (!Services::isApplication) {
+        if (gameplay)
+            enterGameplay(*Services::SysVars());
+        else
+            enterEdit();
+    }
+    Services::SysVars()->gameMode = gameplay;
+}
+
+QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* scriptText, int line,
+                                  uint8_t resetScript) {
+    if (qle::WarnWithoutNovelState(L"setNovelScriptText")) return;
+    // The main parser throughout: a called script on top of the stack is dropped below anyway.
+    auto parser = mainParser();
+    if (!parser) return;
+    const std::wstring name = text(fileName);
+    if (name == parser->scriptName && line == parser->readlineno && !resetScript) {
+        NHelper::OutputDebugStringN(L"[Engine:setNovelScriptText:invalid] filename: %s (same), lineno: %d "
+                                    L"(same), resetScript: %s [return] \n",
+                                    name.c_str(), line, L"false");
+        return;
+    }
+    if (line != -1 && line <= 0) {
+        NHelper::OutputDebugStringN(
+            L"[Engine:setNovelScriptText:invalid] Invalid lineno argument: %d [return]\n", line);
+        return;
+    }
+    Services::NParser()->keepOnlyMainParser();
+    qle::clearQueuedTasks();
+    if (resetScript) {
+        NHelper::OutputDebugStringN(
+            L"[DLL::setNovelScriptText:reset-script] filename:%s, lineno:%d, CurParser.readlineno:%d \n",
+            name.c_str(), line, parser->readlineno);
+        const bool amend = line == parser->readlineno && name == parser->scriptName;
+        NHelper::OutputDebugStringN(amend ? L"[DLL::setNovelScriptText:reset-script] AMEND CURLINE ONWARDS \n"
+                                          : L"[DLL::setNovelScriptText:reset-script] COMPLETE RESET \n");
+        parser->setScriptText(name, text(scriptText), !amend);
+    } else {
+        NHelper::OutputDebugStringN(L"[DLL::setNovelScriptText:same-script] filename:%s, lineno:%d \n",
+                                    name.c_str(), line);
+        if (line != -1 && line < parser->readlineno) {
+            NHelper::OutputDebugStringN(L"[DLL::setNovelScriptText:same-script] destination line:%d < parser "
+                                        L"curline:%d. amend entity list\n",
+                                        line, parser->readlineno);
+            parser->ResetToLine(line);
+        }
+    }
+    parser->ReadScript(line);
+}
+
+QL_EXPORT void reloadCommands() {
+    Services::pNCommands = std::make_unique<qle::NovelCommands>();
+    if (qle::NovelState* state = Services::SysVars()) state->typeWords = Services::pNCommands->typeWords();
+}
+
+QL_EXPORT void setEngineResolution(int width, int height) {
+    qle::play::SetEngineResolution(width, height);
+}
+
+QL_EXPORT void setRenderWindowProportion(float proportion) {
+    if (qle::NovelState* state = Services::SysVars()) state->windowProportion = proportion;
+}
+
+QL_EXPORT void setTweenAnimationDisplay(uint8_t on) {
+    if (!qle::WarnWithoutNovelState(L"setTweenAnimationDisplay"))
+        Services::SysVars()->tweenAnimationDisplay = on;
+}
+
+QL_EXPORT void setPlayMusicDuringEdit(uint8_t on) {
+    if (!qle::WarnWithoutNovelState(L"setPlayMusicDuringEdit")) Services::SysVars()->playMusicDuringEdit = on;
+}
+
+QL_EXPORT void setBoundingBoxDisplay(uint8_t on) {
+    if (!qle::WarnWithoutNovelState(L"setBoundingBoxDisplay")) Services::SysVars()->boundingBoxDisplay = on;
+}
+
+// Fullscreen, size and colour are the launcher's business; an editor asking gets neutral answers.
+QL_EXPORT void setEngineFullscreen() {}
+QL_EXPORT bool getEngineFullscreen() {
+    return false;
+}
+QL_EXPORT int getEngineWidth() {
+    return 0;
+}
+QL_EXPORT int getEngineHeight() {
+    return 0;
+}
+QL_EXPORT int getEngineColour() {
+    return 0;
+}

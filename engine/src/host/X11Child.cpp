@@ -1,0 +1,63 @@
+#include "host/X11Child.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "play/Play.h"
+#include "support/LogFormatted.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+
+int g_xErrors = 0;
+
+int countXError(Display*, XErrorEvent*) {
+    ++g_xErrors;
+    return 0;
+}
+
+} // namespace
+
+bool X11Child::create(QlNativeWindow parent, int width, int height, const wchar_t* logTag) {
+    std::string reason;
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || parent == 0 ||
+        !play::displayAvailable(reason)) {
+        LogFormatted(L"\n[%s] ERROR: no child window (parent %i, size %ix%i) %s \n", logTag,
+                     static_cast<int>(parent), width, height, NHelper::s2ws(reason).c_str());
+        return false;
+    }
+    destroy();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    m_display = display;
+    // Xlib's default error handler ends the process, and a host may pass a stale window id.
+    g_xErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(countXError);
+    m_window = XCreateSimpleWindow(display, static_cast<Window>(parent), 0, 0, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, 0, 0);
+    XStoreName(display, m_window, "renderwindow");
+    XMapWindow(display, m_window);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (g_xErrors == 0) return true;
+    LogFormatted(L"\n[%s] ERROR: parent window %i not usable \n", logTag, static_cast<int>(parent));
+    destroy();
+    return false;
+}
+
+void X11Child::destroy() {
+    if (!m_display) return;
+    auto* display = static_cast<Display*>(m_display);
+    XErrorHandler previous = XSetErrorHandler(countXError);
+    if (m_window) XDestroyWindow(display, static_cast<Window>(m_window));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    m_display = nullptr;
+    m_window = 0;
+}
+
+} // namespace qle
