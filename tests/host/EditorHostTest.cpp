@@ -105,7 +105,12 @@ void writeImage(const qltest::fs::path& file, unsigned size, sf::Color colour) {
 
 class EditorHost : public ::testing::Test {
 protected:
+    // Real pointer moves and clicks: a display of the test's own, so tests running beside it cannot move the
+    // pointer or cover the windows (the host process and xdotool inherit it).
+    qltest::PrivateDisplay m_display;
+
     void SetUp() override {
+        ASSERT_TRUE(m_display.ok()) << "no private display (Xvfb)";
         qltest::writeFile(
             m_dir.path() / "Config/Config.xml",
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings InitialScript=\"start.txt\" "
