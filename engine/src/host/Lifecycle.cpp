@@ -180,6 +180,11 @@ QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, con
     logGraphicsContext();
     qle::ReadGameplaySettings();
     if (text(usage) == L"application") {
+        // A game whose first script cannot be read would otherwise end at once as if it had been played.
+        if (text(scriptText).empty())
+            qle::NHelper::OutputDebugStringN(L"ERROR: (InitNovelSettings) the initial script 'Scripts/%s' is "
+                                             L"missing, empty or unreadable \n",
+                                             text(initialScript).c_str());
         if (auto parser = Services::CurParser()) parser->ReadScript(-1);
     }
     qle::NHelper::OutputDebugStringN(L"[DLL::InitNovelSettings] COMPLETE\n");

@@ -9,7 +9,9 @@
 #include "resources/PackageArchive.h"
 #include "resources/PackagePassword.h"
 #include "resources/PackagePath.h"
+#include "support/FileRead.h"
 #include "support/GamePath.h"
+#include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -55,13 +57,15 @@ void dropCarriageReturns(std::string& text) {
     text.resize(out);
 }
 
+// Loose files get the limit package entries have: a link to a device or a runaway file is refused, not read
+// until memory runs out.
 bool readLooseFile(const std::string& file, std::string& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-    return true;
+    std::string reason;
+    if (readRegularFile(file, bytes, kMaxPackageEntrySize, reason)) return true;
+    if (reason != "not found")
+        LogFormatted(L"WARNING: [NStream] %s: %s \n", NHelper::s2ws(file).c_str(),
+                     NHelper::s2ws(reason).c_str());
+    return false;
 }
 
 } // namespace

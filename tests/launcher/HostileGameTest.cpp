@@ -1,0 +1,116 @@
+// Broken games an author or a player may hand the engine: each is reported with a clear error and never
+// taken for a game that was played to its end, and no engine file is read past its limits.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void makeGame(const fs::path& dir) {
+    qltest::writeFile(
+        dir / "Config/Config.xml",
+        "<?xml version=\"1.0\"?>\n<Tessary><Settings NovelTitle=\"Broken\" InitialScript=\"start.txt\" "
+        "Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" /><GameSettings /></Tessary>\n");
+}
+
+qltest::ProcessResult autoplay(const fs::path& game) {
+    return qltest::runProcess(
+        {qltest::binPath("qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"},
+        game, {"ALSOFT_DRIVERS=null"}, 60000);
+}
+
+struct BrokenGame {
+    const char* name;
+    void (*make)(const fs::path& game);
+    const char* logged; // in debug.txt
+};
+
+const BrokenGame kBroken[] = {
+    {"MissingInitialScript", [](const fs::path&) {}, "the initial script 'Scripts/start.txt' is missing"},
+    // A script that is a link to a device: read without a limit, it never ends.
+    {"ScriptIsADevice",
+     [](const fs::path& g) {
+         fs::create_directories(g / "Scripts");
+         fs::create_symlink("/dev/zero", g / "Scripts/start.txt");
+     },
+     "Scripts/start.txt: not a regular file"},
+    {"ScriptIsAPipe",
+     [](const fs::path& g) {
+         fs::create_directories(g / "Scripts");
+         ::mkfifo((g / "Scripts/start.txt").c_str(), 0600);
+     },
+     "Scripts/start.txt: not a regular file"},
+};
+
+class BrokenGames : public ::testing::TestWithParam<BrokenGame> {};
+
+TEST_P(BrokenGames, AreReportedAndFailTheAutoplayRun) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    makeGame(game);
+    GetParam().make(game);
+    const qltest::ProcessResult r = autoplay(game);
+    ASSERT_FALSE(r.timedOut) << "the engine hung on the broken game";
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    const std::string log = qltest::readFile(game / "debug.txt");
+    EXPECT_NE(log.find("the initial script 'Scripts/start.txt' is missing, empty or unreadable"),
+              std::string::npos);
+    if (std::string(GetParam().logged) != "the initial script 'Scripts/start.txt' is missing") {
+        EXPECT_NE(log.find(GetParam().logged), std::string::npos) << GetParam().logged;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Initial, BrokenGames, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<BrokenGame>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Engine files in the wrong shape: a directory where a file belongs, a document nested without end, and
+// duplicate global variable lists. The game still starts, says what is wrong, and keeps no stale value.
+TEST(HostileFiles, DirectoriesDeepNestingAndDuplicateGlobalsAreHandled) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    makeGame(game);
+    qltest::writeFile(game / "Scripts/start.txt", "var *count += 1\n");
+    std::string deep = "<GlobalVars><var var_name=\"*count\" var_val=\"4\"/></GlobalVars><x>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "</a>";
+    deep += "</x>";
+    qltest::writeFile(game / "SaveData/global0.xml", deep);
+    const qltest::ProcessResult deepRun = autoplay(game);
+    ASSERT_FALSE(deepRun.timedOut);
+    const std::string deepLog = qltest::readFile(game / "debug.txt");
+    EXPECT_NE(deepLog.find("nested deeper than 64 elements"), std::string::npos);
+    // The refused file is kept aside and replaced by one the engine can read again.
+    EXPECT_TRUE(fs::exists(game / "SaveData/global0.xml.bad"));
+    EXPECT_LT(fs::file_size(game / "SaveData/global0.xml"), 4096u);
+
+    // Two lists, the later one newer: the reader takes it, the writer leaves one list.
+    qltest::writeFile(game / "SaveData/global0.xml",
+                      "<GlobalVars><var var_name=\"*count\" var_val=\"1\"/></GlobalVars>"
+                      "<GlobalVars><var var_name=\"*count\" var_val=\"7\"/></GlobalVars>");
+    autoplay(game);
+    const std::string merged = qltest::readFile(game / "SaveData/global0.xml");
+    EXPECT_NE(merged.find("var_val=\"8\""), std::string::npos) << merged;
+    EXPECT_EQ(merged.find("GlobalVars", merged.find("GlobalVars") + 20), merged.rfind("GlobalVars"))
+        << merged;
+
+    // A directory where global0.xml belongs: reported, not replaced.
+    fs::remove(game / "SaveData/global0.xml");
+    fs::create_directories(game / "SaveData/global0.xml");
+    autoplay(game);
+    EXPECT_TRUE(fs::is_directory(game / "SaveData/global0.xml"));
+    EXPECT_NE(qltest::readFile(game / "debug.txt").find("is not a regular file"), std::string::npos);
+}
+
+} // namespace
