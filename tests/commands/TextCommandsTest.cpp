@@ -135,6 +135,9 @@ TEST(TextCommands, StyleCommandsChangeTheNamedOrCurrentBox) {
         {{L"textSize", L"msg", L"30"}, L"msg", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 30u); }},
         {{L"textSize", L"26"}, L"other", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 26u); }},
         {{L"textSize", L"msg", L"big"}, L"msg", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 30u); }},
+        // Glyphs of 100,000 pixels crash the rasteriser: sizes are capped.
+        {{L"textSize", L"msg", L"100000"}, L"msg", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 1000u); }},
+        {{L"textSize", L"msg", L"-5"}, L"msg", [](auto& s) { EXPECT_EQ(s.getCharacterSize(), 0u); }},
         {{L"textLineSize", L"msg", L"40"}, L"msg", [](auto& s) { EXPECT_EQ(s.textLineSize, 40); }},
         {{L"textSpeed", L"msg", L"0"}, L"msg", [](auto& s) { EXPECT_EQ(s.textSpeed, 0); }},
         {{L"textColour", L"msg", L"#FF8000"},
@@ -206,7 +209,8 @@ TEST(TextCommands, TextLabels) {
               L"text t2 10 50 2 latin.ttf 24 5 'Hello there'\n"
               L"text t3 10 80 1 latin.ttf 24 -3 noCam plain words\n"
               L"text t4 10 80 1 latin.ttf 24 5 noCam\n"
-              L"text t5 10 80 1 missing.ttf 24 lost\n");
+              L"text t5 10 80 1 missing.ttf 24 lost\n"
+              L"text t6 10 110 1 latin.ttf 2000000 huge\n");
     ASSERT_NE(named(L"t1"), nullptr);
     const sTextbox& t1 = boxNamed(L"t1").getCurrentTextState();
     EXPECT_EQ(t1.getString().toWideString(), L"Hello world");
@@ -226,6 +230,8 @@ TEST(TextCommands, TextLabels) {
     EXPECT_FALSE(named(L"t3")->isInCamera());
     EXPECT_EQ(named(L"t4"), nullptr) << "options that use up every token leave no text: the line is ignored";
     EXPECT_EQ(named(L"t5"), nullptr) << "a label whose font does not load is not registered";
+    ASSERT_NE(named(L"t6"), nullptr);
+    EXPECT_EQ(boxNamed(L"t6").getCurrentTextState().getCharacterSize(), 1000u) << "sizes are capped";
 
     // A label shows at once: drawn in the first frame.
     engine.frame();

@@ -2,6 +2,9 @@
 // Japanese font and variables in shown text.
 #include "TextboxTestSupport.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include <SFML/Graphics/Font.hpp>
 
 using namespace qle;
@@ -249,6 +252,37 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
     EXPECT_GE(lit.left, 40 - 2);
     EXPECT_LE(lit.left + lit.width, 40 + 200 + 2);
     EXPECT_GT(lit.left + lit.width, 40 + 200 - 24 - 4) << "first column at the right edge";
+}
+
+// Script numbers at the ends of the 32-bit range: vertical layout must not overflow (the sanitizer build
+// checks it) and every letter gets a real position.
+TEST(Textbox, VerticalLayoutWithExtremeSizesStaysInRange) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    auto box = engine.box(L"tall", 10, 10, 200, 100);
+    sTextbox& s = box->getCurrentTextState();
+    struct Case {
+        int32_t width;
+        int32_t lineSize;
+        int32_t height;
+    };
+    const Case cases[] = {{200, INT32_MAX, 0},
+                          {200, -INT32_MAX, 0},
+                          {INT32_MIN, -1, 0},
+                          {INT32_MAX, INT32_MAX, 30},
+                          {INT32_MIN, INT32_MIN, 1}};
+    for (const Case& c : cases) {
+        s.width = c.width;
+        s.textLineSize = c.lineSize;
+        s.height = c.height;
+        ASSERT_TRUE(layoutVertical(s, L"ab\ncd\nef\ngh", true));
+        EXPECT_GE(s.vert_lines.size(), 4u);
+        for (const auto& column : s.vert_lines)
+            for (const sf::Text& letter : column) {
+                EXPECT_TRUE(std::isfinite(letter.getPosition().x));
+                EXPECT_TRUE(std::isfinite(letter.getPosition().y));
+            }
+    }
 }
 
 TEST(Textbox, AlignmentLineSizeShadowAndSkinWhenDrawn) {

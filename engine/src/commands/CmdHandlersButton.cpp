@@ -7,6 +7,7 @@
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
 #include "commands/TextCommands.h"
+#include "entities/TextLimits.h"
 #include "entities/Button.h"
 #include "entities/Textbox.h"
 #include "script/NovelCommands.h"
@@ -126,7 +127,7 @@ void ExecuteBtnText(const Tokens& t) {
         return;
     }
     s->setFont(font);
-    s->setCharacterSize(static_cast<unsigned>(std::max(size, 0)));
+    s->setCharacterSize(clampFontSize(size));
     s->setStyle(sf::Text::Bold);
     s->setShadow(1, sf::Color(0, 0, 0, 255));
     s->clearSkin();

@@ -5,6 +5,7 @@
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
 #include "commands/TextCommands.h"
+#include "entities/TextLimits.h"
 #include "entities/Backlog.h"
 #include "entities/EntityRegistry.h"
 #include "entities/Sprite.h"
@@ -137,7 +138,7 @@ void ExecuteTextarea(const Tokens& t) {
     }
     sTextbox& s = box->getCurrentTextState();
     s.setFont(font);
-    s.setCharacterSize(static_cast<unsigned>(std::max(size, 0)));
+    s.setCharacterSize(clampFontSize(size));
 }
 
 void ExecuteUseTextbox(const Tokens& t) {
@@ -191,7 +192,7 @@ void InitTextarea(const Tokens& a, bool camera) {
     sTextbox& s = box->getCurrentTextState();
     s.setFont(font);
     s.setPosition(static_cast<float>(x), static_cast<float>(y));
-    s.setCharacterSize(static_cast<unsigned>(std::max(size, 0)));
+    s.setCharacterSize(clampFontSize(size));
     s.textSpeed = speed;
     if (bold % 2 != 0) s.setStyle(s.getStyle() | sf::Text::Bold);
     s.setShadow(shadow, sf::Color(0, 0, 0, 255));

@@ -6,6 +6,7 @@
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
 #include "commands/TextCommands.h"
+#include "entities/TextLimits.h"
 #include "entities/EntityRegistry.h"
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
@@ -92,8 +93,7 @@ void ExecuteTextFont(const Tokens& t) {
 }
 
 void ExecuteTextSize(const Tokens& t) {
-    numberCommand(t,
-                  [](sTextbox& s, int32_t n) { s.setCharacterSize(static_cast<unsigned>(std::max(n, 0))); });
+    numberCommand(t, [](sTextbox& s, int32_t n) { s.setCharacterSize(clampFontSize(n)); });
 }
 
 void ExecuteTextLineSize(const Tokens& t) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "entities/EntityDraw.h"
 #include "entities/EntityOps.h"
@@ -228,7 +229,9 @@ void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& t
     button.images.assign(voiceImages.begin(), voiceImages.end());
     button.x = -1;
     button.y = -1;
-    button.layer = (box ? box->getLayer() : 0) + 1;
+    // Above the box; a box already on the topmost layer keeps its buttons on that layer.
+    const int32_t boxLayer = box ? box->getLayer() : 0;
+    button.layer = boxLayer < INT32_MAX ? boxLayer + 1 : boxLayer;
     button.action = L"backlogVoiceReplay";
     button.isSysButton = true;
     for (int32_t i = 0; i < displayLines / 2; ++i) {

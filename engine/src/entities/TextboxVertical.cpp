@@ -1,6 +1,9 @@
 // Vertical writing: letters go top to bottom in columns that run from the right edge of the box to the left.
 // Punctuation is pulled up or shifted and brackets and long vowel marks are turned, so that Japanese text
 // reads as it does in print.
+#include <algorithm>
+#include <cstdint>
+
 #include <SFML/Graphics/Font.hpp>
 
 #include "entities/Textbox.h"
@@ -26,34 +29,48 @@ const wchar_t kFullStop[] = L".\uFF0E";
 const wchar_t kQuote[] = L"'\"\u2019\u201D";
 
 struct Metrics {
-    int32_t f;      // character size
+    int64_t f;      // character size
     float spacing;  // font line spacing
-    int32_t gap;    // space between letters
-    int32_t top;    // first letter's y
-    int32_t right;  // first column's x
-    int32_t step;   // column distance
-    int32_t height; // column length (0: unlimited)
+    int64_t gap;    // space between letters
+    int64_t top;    // first letter's y
+    int64_t right;  // first column's x
+    int64_t step;   // column distance
+    int64_t height; // column length (0: unlimited)
 };
+
+// Positions and sizes come from scripts: any 32-bit value (or a float beyond it) must not overflow the
+// arithmetic below, which runs in 64 bits on values kept within a billion pixels.
+constexpr int64_t kFarPixels = 1000000000;
+
+int64_t pixels(float v) {
+    if (!(v > -static_cast<float>(kFarPixels))) return -kFarPixels; // also NaN
+    if (v > static_cast<float>(kFarPixels)) return kFarPixels;
+    return static_cast<int64_t>(v);
+}
+
+int32_t toInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 Metrics metricsOf(const sTextbox& s) {
     Metrics m;
-    m.f = static_cast<int32_t>(s.getCharacterSize());
+    m.f = static_cast<int64_t>(s.getCharacterSize());
     m.spacing = s.lineSpacing();
-    m.gap = static_cast<int32_t>(static_cast<float>(m.f) * 0.25f);
-    m.top = static_cast<int32_t>(s.getPosition().y);
-    m.right = static_cast<int32_t>(static_cast<float>(s.width) + s.getPosition().x) - m.f;
-    m.step = s.textLineSize == -1 ? static_cast<int32_t>(m.spacing) : s.textLineSize;
+    m.gap = m.f / 4;
+    m.top = pixels(s.getPosition().y);
+    m.right = pixels(static_cast<float>(s.width) + s.getPosition().x) - m.f;
+    m.step = s.textLineSize == -1 ? pixels(m.spacing) : s.textLineSize;
     m.height = s.height;
     return m;
 }
 
 // How far the letter moves up before it is placed, given the letter before it (0 when there is none).
-int32_t pullUp(const Metrics& m, wchar_t c, wchar_t p) {
+int64_t pullUp(const Metrics& m, wchar_t c, wchar_t p) {
     const bool hasPrev = p != 0 && p != L'\n';
-    if (inSet(kPeriod, c) && hasPrev) return static_cast<int32_t>(static_cast<float>(m.f) * 0.75f);
+    if (inSet(kPeriod, c) && hasPrev) return m.f * 3 / 4;
     if (inSet(kSpace, c) && hasPrev) return inSet(kBracket, p) ? m.f : m.f - m.gap;
     if (inSet(kBracket, c)) {
-        if (p != 0 && inSet(kBracket, p)) return static_cast<int32_t>(static_cast<float>(m.f) * 0.75f);
+        if (p != 0 && inSet(kBracket, p)) return m.f * 3 / 4;
         return (p != 0 && inSet(kSpace, p)) ? m.gap : 0;
     }
     return (p != 0 && inSet(kSpace, p)) ? m.gap : 0;
@@ -91,7 +108,7 @@ void orientLetter(sf::Text& letter, const Metrics& m, wchar_t c) {
 bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onlyColumn) {
     if (!s.hasFont()) return false;
     const Metrics m = metricsOf(s);
-    int32_t colX = s.colX, colY = s.colY;
+    int64_t colX = s.colX, colY = s.colY;
     if (onlyColumn < 0) {
         if (newText) {
             s.setString(text);
@@ -106,7 +123,7 @@ bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onl
             NHelper::OutputDebugStringN(L"\nERROR. onlyModifyVertLine >= vert_lines.size() \n");
             return false;
         }
-        colX = m.right - onlyColumn * static_cast<int32_t>(m.spacing);
+        colX = m.right - onlyColumn * pixels(m.spacing);
         colY = m.top;
         s.vert_lines[static_cast<size_t>(onlyColumn)].clear();
     }
@@ -134,8 +151,8 @@ bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onl
         colY += m.f + m.gap;
     }
     if (onlyColumn < 0 || colX <= s.colX) {
-        s.colX = colX;
-        s.colY = colY;
+        s.colX = toInt32(colX);
+        s.colY = toInt32(colY);
     }
     return true;
 }
