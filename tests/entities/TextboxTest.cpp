@@ -254,6 +254,25 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
     EXPECT_GT(lit.left + lit.width, 40 + 200 - 24 - 4) << "first column at the right edge";
 }
 
+// A box as wide as the 32-bit range: a long line never wraps. Measured letter by letter from the start of
+// the line each time, this took minutes (40,000 letters); it is laid out as it is typed.
+TEST(Textbox, ALongLineInAVeryWideBoxIsLaidOutOnce) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    auto box = engine.box(L"wide", 0, 0, 100, 100);
+    sTextbox& s = box->getCurrentTextState();
+    s.width = INT32_MAX;
+    std::wstring letters, words;
+    for (int i = 0; i < 40000; ++i)
+        letters += static_cast<wchar_t>(L'a' + i % 26);
+    for (int i = 0; i < 8000; ++i)
+        words += L"word ";
+    ASSERT_TRUE(layoutLetterWrap(s, letters, true, false));
+    EXPECT_EQ(s.getString().toWideString(), letters);
+    ASSERT_TRUE(layoutWordWrap(s, words, true, false));
+    EXPECT_EQ(s.getString().toWideString(), words);
+}
+
 // Script numbers at the ends of the 32-bit range: vertical layout must not overflow (the sanitizer build
 // checks it) and every letter gets a real position.
 TEST(Textbox, VerticalLayoutWithExtremeSizesStaysInRange) {

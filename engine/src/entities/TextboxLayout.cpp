@@ -1,8 +1,11 @@
 // Laying text into a text state: line wrapping (at any letter or at spaces), vertical writing, and the text
 // as displayed (variables, maximum characters). Layout runs once per pushed text, never per frame.
+#include <cmath>
+
 #include <SFML/Graphics/Font.hpp>
 
 #include "entities/Textbox.h"
+#include "resources/ResourcePool.h"
 #include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
@@ -11,10 +14,16 @@ namespace qle {
 namespace {
 
 // A line being built and the text finished so far. Measuring goes through one SFML text per part that
-// carries the state's font, size, style and scale.
+// carries the state's font, size, style and scale. Measuring a whole line costs its length, so doing it for
+// every letter is quadratic (a box as wide as the 32-bit range once took seconds for a long line): the pen
+// position, kept letter by letter, decides wherever the line is clearly narrower than the box, and only a
+// line within a few letters of the edge is measured exactly, so wrapping stays exactly as before.
 struct WrapBuffer {
     explicit WrapBuffer(const sTextbox& s, const std::wstring& text, bool newText, bool heightLimit)
-        : measure(s), limitHeight(heightLimit && s.height > 0), maxWidth(s.width), maxHeight(s.height) {
+        : measure(s), limitHeight(heightLimit && s.height > 0), maxWidth(s.width), maxHeight(s.height),
+          font(s.getFontResource().get()), size(s.getCharacterSize()), bold(s.getStyle() & sf::Text::Bold),
+          outline(s.getOutlineThickness()), letterSpacing(s.getLetterSpacing()),
+          scale(std::abs(s.getScale().x)) {
         std::wstring full = newText ? std::wstring() : s.getString().toWideString();
         const size_t brk = full.rfind(L'\n');
         if (brk == std::wstring::npos) {
@@ -24,11 +33,46 @@ struct WrapBuffer {
             line = full.substr(brk + 1);
         }
         line.reserve(line.size() + text.size());
+        // Ink may reach past the pen on either side by about a letter (bearings, slant, outline).
+        margin = (2.f * static_cast<float>(size) + 2.f * std::abs(outline) + 2.f) * scale;
+        linePen = penOf(line);
     }
 
     float widthOf(const std::wstring& str) {
         measure.setString(str);
         return measure.getGlobalBounds().width;
+    }
+    // The pen's advance over str, following the text's own rules for spaces, tabs and kerning.
+    float advance(wchar_t previous, wchar_t c) const {
+        if (!font) return 0.f;
+        const float spaceWidth = font->getGlyph(L' ', size, bold, outline).advance;
+        const float spacing = (spaceWidth / 3.f) * (letterSpacing - 1.f);
+        float x = previous ? font->getKerning(previous, c, size) : 0.f;
+        if (c == L' ')
+            x += spaceWidth + spacing;
+        else if (c == L'\t')
+            x += (spaceWidth + spacing) * 4.f;
+        else
+            x += font->getGlyph(c, size, bold, outline).advance + spacing;
+        return x * scale;
+    }
+    float penOf(const std::wstring& str, wchar_t previous = 0) const {
+        float x = 0.f;
+        for (wchar_t c : str) {
+            x += advance(previous, c);
+            previous = c;
+        }
+        return x;
+    }
+    // widthOf(str) > limit (or >= with orEqual), measured exactly only near the limit.
+    bool wider(const std::wstring& str, float pen, float limit, bool orEqual) {
+        if (pen + margin < limit) return false;
+        const float width = widthOf(str);
+        return orEqual ? width >= limit : width > limit;
+    }
+    void setLine(std::wstring text) {
+        line = std::move(text);
+        linePen = penOf(line);
     }
     // True when the finished text has grown taller than the box (the rest of the text is dropped).
     bool overflows() {
@@ -45,7 +89,13 @@ struct WrapBuffer {
     sf::Text measure;
     bool limitHeight;
     int32_t maxWidth, maxHeight;
+    const sf::Font* font;
+    unsigned size;
+    bool bold;
+    float outline, letterSpacing, scale;
+    float margin = 0.f;
     std::wstring done, line;
+    float linePen = 0.f; // pen advance over line
     size_t measuredDone = 0;
 };
 
@@ -69,7 +119,9 @@ void placeWordWithBreaks(WrapBuffer& b, const std::wstring& word, bool first) {
     std::wstring candidate = b.line;
     if (!first) candidate += L' ';
     candidate += head;
-    if (b.maxWidth > 0 && !b.line.empty() && b.widthOf(candidate) > static_cast<float>(b.maxWidth)) {
+    const float pen =
+        b.linePen + b.penOf(candidate.substr(b.line.size()), b.line.empty() ? 0 : b.line.back());
+    if (b.maxWidth > 0 && !b.line.empty() && b.wider(candidate, pen, static_cast<float>(b.maxWidth), false)) {
         b.breakLine(b.line);
         b.breakLine(head);
     } else {
@@ -80,7 +132,7 @@ void placeWordWithBreaks(WrapBuffer& b, const std::wstring& word, bool first) {
         b.breakLine(word.substr(start, brk - start));
         start = brk + 1;
     }
-    b.line = word.substr(start);
+    b.setLine(word.substr(start));
 }
 
 } // namespace
@@ -90,16 +142,18 @@ bool layoutLetterWrap(sTextbox& s, const std::wstring& text, bool newText, bool 
     WrapBuffer b(s, text, newText, heightLimit);
     for (wchar_t c : text) {
         const size_t curLength = b.line.size();
+        b.linePen += b.advance(b.line.empty() ? 0 : b.line.back(), c);
         b.line += c;
-        if (b.maxWidth > 0 && c != L'\n' && b.widthOf(b.line) >= static_cast<float>(b.maxWidth)) {
+        if (b.maxWidth > 0 && c != L'\n' &&
+            b.wider(b.line, b.linePen, static_cast<float>(b.maxWidth), true)) {
             b.breakLine(b.line.substr(0, curLength));
-            b.line.assign(1, c);
+            b.setLine(std::wstring(1, c));
         } else if (c == L'\n') {
             b.breakLine(b.line.substr(0, curLength));
-            b.line.clear();
+            b.setLine(std::wstring());
         }
         if (b.overflows()) {
-            b.line.clear();
+            b.setLine(std::wstring());
             break;
         }
     }
@@ -117,17 +171,19 @@ bool layoutWordWrap(sTextbox& s, const std::wstring& text, bool newText, bool he
             placeWordWithBreaks(b, word, i == 0);
         } else {
             const std::wstring before = b.line;
-            if (i > 0) b.line += L' ';
-            b.line += word;
+            const std::wstring added = i > 0 ? L" " + word : word;
+            b.linePen += b.penOf(added, before.empty() ? 0 : before.back());
+            b.line += added;
             // A word longer than the box stays alone on its line, overflowing, rather than leaving an empty
             // line above it.
-            if (b.maxWidth > 0 && !before.empty() && b.widthOf(b.line) > static_cast<float>(b.maxWidth)) {
+            if (b.maxWidth > 0 && !before.empty() &&
+                b.wider(b.line, b.linePen, static_cast<float>(b.maxWidth), false)) {
                 b.breakLine(before);
-                b.line = word;
+                b.setLine(word);
             }
         }
         if (b.overflows()) {
-            b.line.clear();
+            b.setLine(std::wstring());
             break;
         }
     }
