@@ -254,6 +254,39 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
     EXPECT_GT(lit.left + lit.width, 40 + 200 - 24 - 4) << "first column at the right edge";
 }
 
+// Style commands push a copy of the text state each: the letters of vertical text are shared by the copies
+// (a long line and a few dozen commands once took gigabytes) until a copy changes its own letters.
+TEST(Textbox, PushedVerticalStatesShareTheirLettersUntilOneChanges) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true); // game mode: every push appends a state
+    auto box = engine.box(L"tate", 0, 0, 200, 100);
+    box->getCurrentTextState().textVertical = true;
+    std::wstring line;
+    for (int i = 0; i < 2000; ++i)
+        line += static_cast<wchar_t>(L'a' + i % 26);
+    box->pushNewText(line, 1, true);
+    const sTextbox& first = box->getCurrentTextState();
+    ASSERT_FALSE(first.vert_lines.empty()) << "the text was not laid out vertically";
+    const size_t letters = first.vert_lines[0].size();
+    ASSERT_GT(letters, 0u);
+    const size_t before = box->m_TextStates.size();
+    for (int n = 2; n < 42; ++n)
+        box->pushNewTextState(n)->setFillColor(sf::Color(static_cast<sf::Uint8>(n), 0, 0));
+    ASSERT_EQ(box->m_TextStates.size(), before + 40);
+    const sTextbox& firstNow = box->m_TextStates.map().at(box->m_TextStates.lastLine() - 40);
+    for (const auto& [key, state] : box->m_TextStates) {
+        if (key >= box->m_TextStates.lastLine() - 40) {
+            EXPECT_TRUE(state.vert_lines.sharedWith(firstNow.vert_lines)) << "state of line " << key;
+        }
+    }
+
+    // The newest state lays out other text: the older states keep theirs.
+    layoutVertical(box->getCurrentTextState(), L"xyz", true);
+    EXPECT_EQ(box->getCurrentTextState().vert_lines[0].size(), 3u);
+    EXPECT_EQ(firstNow.vert_lines[0].size(), letters);
+    EXPECT_EQ(firstNow.vert_lines[0][0].getString(), sf::String(L"a"));
+}
+
 // A box as wide as the 32-bit range: a long line never wraps. Measured letter by letter from the start of
 // the line each time, this took minutes (40,000 letters); it is laid out as it is typed.
 TEST(Textbox, ALongLineInAVeryWideBoxIsLaidOutOnce) {

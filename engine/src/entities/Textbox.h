@@ -10,6 +10,7 @@
 
 #include "entities/Entity.h"
 #include "entities/Sprite.h"
+#include "entities/TextColumns.h"
 
 namespace qle {
 
@@ -49,7 +50,7 @@ public:
     bool wordWrap = false;
     bool textVertical = false;
     int32_t maxChars = -1;
-    std::vector<std::vector<sf::Text>> vert_lines;
+    TextColumns vert_lines;
     int32_t colX = 0;
     int32_t colY = 0;
 };

@@ -68,7 +68,9 @@ void drawVertical(sf::RenderTarget& target, sTextbox& s, bool shadow, int reveal
                   const sf::RenderStates& states) {
     const sf::Color fill = s.getFillColor();
     int index = 0;
-    for (auto& column : s.vert_lines) {
+    std::vector<TextColumns::Column>* columns = s.vert_lines.forDrawing();
+    if (!columns) return;
+    for (auto& column : *columns) {
         for (sf::Text& letter : column) {
             if (revealed >= 0 && index > revealed) return;
             ++index;

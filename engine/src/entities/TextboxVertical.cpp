@@ -125,9 +125,10 @@ bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onl
         }
         colX = m.right - onlyColumn * pixels(m.spacing);
         colY = m.top;
-        s.vert_lines[static_cast<size_t>(onlyColumn)].clear();
+        s.vert_lines.edit()[static_cast<size_t>(onlyColumn)].clear();
     }
-    if (s.vert_lines.empty()) s.vert_lines.emplace_back();
+    std::vector<TextColumns::Column>& columns = s.vert_lines.edit();
+    if (columns.empty()) columns.emplace_back();
 
     sf::Text letter(s);
     letter.setOrigin(m.spacing / 2.f, static_cast<float>(m.f) / 2.f);
@@ -136,7 +137,7 @@ bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onl
         const wchar_t p = i > 0 ? text[i - 1] : 0;
         if ((m.height > 0 && colY - m.top > m.height) || c == L'\n') {
             // A redone column keeps its letters together; only whole-text layout opens columns.
-            if (onlyColumn < 0) s.vert_lines.emplace_back();
+            if (onlyColumn < 0) columns.emplace_back();
             colY = m.top;
             colX -= m.step;
             if (c == L'\n') continue;
@@ -146,7 +147,7 @@ bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onl
         letter.setString(sf::String(c));
         letter.setPosition(static_cast<float>(colX), static_cast<float>(colY));
         orientLetter(letter, m, c);
-        auto& column = onlyColumn < 0 ? s.vert_lines.back() : s.vert_lines[static_cast<size_t>(onlyColumn)];
+        auto& column = onlyColumn < 0 ? columns.back() : columns[static_cast<size_t>(onlyColumn)];
         column.push_back(letter);
         colY += m.f + m.gap;
     }
