@@ -6,13 +6,17 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "../services/GameFixture.h"
 #include "StderrCapture.h"
+#include "commands/CmdHandlers.h"
 #include "entities/EntityRegistry.h"
 #include "play/SaveSlots.h"
+#include "play/SlotText.h"
 #include "script/NParser.h"
 #include "services/Services.h"
+#include "support/NHelper.h"
 
 namespace {
 
@@ -63,6 +67,53 @@ TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
 
     ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot2"));
     EXPECT_EQ(withoutDate(slot(1)), withoutDate(slot(2)));
+}
+
+// A script patched after the save (lines inserted above the saved line): a slot resumes on the line with the
+// same text and says where it moved; a slot written before lines were anchored keeps its line number,
+// silently.
+TEST_F(SaveSlot, SlotResumesOnTheSameLineTextAfterLinesWereInsertedAbove) {
+    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot1"));
+    const int savedLine = Services::MainParser()->readlineno;
+    const std::vector<std::wstring> before = qle::play::splitScriptLines(qle::NHelper::s2ws(kScript));
+    ASSERT_GE(savedLine, 1);
+    ASSERT_LE(savedLine, static_cast<int>(before.size()));
+    const std::string old =
+        std::regex_replace(slot(1), std::regex(" (bookmark|bookmarkOffset|lineHash)=\"[^\"]*\""), "");
+    ASSERT_NE(old, slot(1));
+    qltest::writeFile(game.dir() / "SaveData/saveslot2.xml", old);
+    qltest::writeFile(game.dir() / "Scripts/start.txt", std::string("var pad = 1\nvar pad = 2\n") + kScript);
+    const std::vector<std::wstring> after =
+        qle::play::splitScriptLines(qle::NHelper::s2ws(qltest::readFile(game.dir() / "Scripts/start.txt")));
+
+    {
+        qltest::StderrCapture err;
+        ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1"));
+        const int line = Services::MainParser()->readlineno;
+        EXPECT_EQ(line, savedLine + 2);
+        ASSERT_GE(line, 1);
+        ASSERT_LE(line, static_cast<int>(after.size()));
+        EXPECT_EQ(after[static_cast<size_t>(line - 1)], before[static_cast<size_t>(savedLine - 1)]);
+        EXPECT_NE(err.text().find("WARNING: (Services::loadSaveData) start.txt was edited: the saved line " +
+                                  std::to_string(savedLine) + " now stands at line " + std::to_string(line)),
+                  std::string::npos)
+            << err.text();
+    }
+    {
+        qltest::StderrCapture err;
+        ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot2"));
+        EXPECT_EQ(Services::MainParser()->readlineno, savedLine);
+        EXPECT_EQ(err.text().find("WARNING: (Services::loadSaveData)"), std::string::npos) << err.text();
+    }
+}
+
+TEST_F(SaveSlot, QuickSaveAndQuickLoadCommandsUseTheQuickSlot) {
+    qle::CmdHandlers::ExecuteLine({L"quickSave"}, L"quickSave", true);
+    EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot-quick.xml"));
+    EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot-quick.png"));
+    Services::SysVars()->variables[L"score"] = L"99";
+    qle::CmdHandlers::ExecuteLine({L"quickLoad"}, L"quickLoad", true);
+    EXPECT_EQ(var(L"score"), L"7");
 }
 
 struct Broken {
