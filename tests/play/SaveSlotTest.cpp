@@ -13,6 +13,7 @@
 #include "commands/CmdHandlers.h"
 #include "entities/EntityRegistry.h"
 #include "play/SaveSlots.h"
+#include "support/DebugLog.h"
 #include "play/SlotText.h"
 #include "script/NParser.h"
 #include "services/Services.h"
@@ -86,33 +87,43 @@ TEST_F(SaveSlot, SlotResumesOnTheSameLineTextAfterLinesWereInsertedAbove) {
     const std::vector<std::wstring> after =
         qle::play::splitScriptLines(qle::NHelper::s2ws(qltest::readFile(game.dir() / "Scripts/start.txt")));
 
+    const auto logText = [&] {
+        qle::DebugLog::flush();
+        return qltest::readFile(game.dir() / "debug.txt");
+    };
+    const std::string warning = "WARNING: (Services::loadSaveData)";
     {
-        qltest::StderrCapture err;
         ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1"));
         const int line = Services::MainParser()->readlineno;
         EXPECT_EQ(line, savedLine + 2);
         ASSERT_GE(line, 1);
         ASSERT_LE(line, static_cast<int>(after.size()));
         EXPECT_EQ(after[static_cast<size_t>(line - 1)], before[static_cast<size_t>(savedLine - 1)]);
-        EXPECT_NE(err.text().find("WARNING: (Services::loadSaveData) start.txt was edited: the saved line " +
-                                  std::to_string(savedLine) + " now stands at line " + std::to_string(line)),
-                  std::string::npos)
-            << err.text();
+        EXPECT_NE(logText().find(warning + " start.txt was edited: the saved line " +
+                                 std::to_string(savedLine) + " now stands at line " + std::to_string(line)),
+                  std::string::npos);
     }
+    const auto warnings = [&] {
+        const std::string text = logText();
+        size_t n = 0;
+        for (size_t at = text.find(warning); at != std::string::npos; at = text.find(warning, at + 1))
+            ++n;
+        return n;
+    };
     {
-        qltest::StderrCapture err;
+        const size_t warnedBefore = warnings();
         ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot2"));
         EXPECT_EQ(Services::MainParser()->readlineno, savedLine);
-        EXPECT_EQ(err.text().find("WARNING: (Services::loadSaveData)"), std::string::npos) << err.text();
+        EXPECT_EQ(warnings(), warnedBefore) << "an old slot loads at its line number without a warning";
     }
 }
 
 TEST_F(SaveSlot, QuickSaveAndQuickLoadCommandsUseTheQuickSlot) {
-    qle::CmdHandlers::ExecuteLine({L"quickSave"}, L"quickSave", true);
+    Services::CurParser()->RunTriggeredLine(L"quickSave");
     EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot-quick.xml"));
     EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot-quick.png"));
     Services::SysVars()->variables[L"score"] = L"99";
-    qle::CmdHandlers::ExecuteLine({L"quickLoad"}, L"quickLoad", true);
+    Services::CurParser()->RunTriggeredLine(L"quickLoad");
     EXPECT_EQ(var(L"score"), L"7");
 }
 
