@@ -75,6 +75,31 @@ TEST_F(Exports, ApplicationUsageRunsUntilTheWindowIsGone) {
     EXPECT_TRUE(getGameOver()) << "no novel state in application usage";
 }
 
+// A host that destroys the engine and creates it again (an editor reopening a project) keeps one debug.txt:
+// the second start appends to it, and what is logged between the two sessions is dropped.
+TEST_F(Exports, SecondStartInOneProcessRunsAndAppendsToTheLog) {
+    qltest::writeFile(m_game.path() / "Scripts/one.txt", "\n");
+    qltest::writeFile(m_game.path() / "Scripts/two.txt", "\n");
+    for (const wchar_t* script : {L"script one.txt\n", L"script two.txt\n"}) {
+        CreateRenderWindow(nullptr, 0, 200, 100, L"E", L"start.txt", script, L"application", 1);
+        ASSERT_TRUE(isEngineFunctional());
+        EXPECT_EQ(Services::NovelStates().size(), 1u);
+        DestroyRenderWindow();
+        ::OutputDebugStringN(L"between sessions\n");
+    }
+    const std::string log = qltest::readFile(m_game.path() / "debug.txt");
+    const size_t first = log.find("LOADING NEW SCRIPT:one.txt");
+    const size_t second = log.find("LOADING NEW SCRIPT:two.txt");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    const size_t restart = log.find("LOG START TIME", first);
+    EXPECT_TRUE(restart != std::string::npos && restart < second)
+        << "the second session starts a new section";
+    EXPECT_EQ(log.find("between sessions"), std::string::npos);
+    EXPECT_NE(log.find("[DLL::InitNovelSettings] COMPLETE", second), std::string::npos) << log;
+}
+
 TEST_F(Exports, EditorUsageEmbedsTheWindowAndWaitsForInit) {
     qltest::X11Probe x;
     ASSERT_TRUE(x.ok());
