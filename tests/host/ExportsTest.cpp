@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -75,6 +76,31 @@ TEST_F(Exports, ApplicationUsageRunsUntilTheWindowIsGone) {
     EXPECT_TRUE(getGameOver()) << "no novel state in application usage";
 }
 
+// A host that destroys the engine and creates it again (an editor reopening a project) keeps one debug.txt:
+// the second start appends to it, and what is logged between the two sessions is dropped.
+TEST_F(Exports, SecondStartInOneProcessRunsAndAppendsToTheLog) {
+    qltest::writeFile(m_game.path() / "Scripts/one.txt", "\n");
+    qltest::writeFile(m_game.path() / "Scripts/two.txt", "\n");
+    for (const wchar_t* script : {L"script one.txt\n", L"script two.txt\n"}) {
+        CreateRenderWindow(nullptr, 0, 200, 100, L"E", L"start.txt", script, L"application", 1);
+        ASSERT_TRUE(isEngineFunctional());
+        EXPECT_EQ(Services::NovelStates().size(), 1u);
+        DestroyRenderWindow();
+        ::OutputDebugStringN(L"between sessions\n");
+    }
+    const std::string log = qltest::readFile(m_game.path() / "debug.txt");
+    const size_t first = log.find("LOADING NEW SCRIPT:one.txt");
+    const size_t second = log.find("LOADING NEW SCRIPT:two.txt");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second);
+    const size_t restart = log.find("LOG START TIME", first);
+    EXPECT_TRUE(restart != std::string::npos && restart < second)
+        << "the second session starts a new section";
+    EXPECT_EQ(log.find("between sessions"), std::string::npos);
+    EXPECT_NE(log.find("[DLL::InitNovelSettings] COMPLETE", second), std::string::npos) << log;
+}
+
 TEST_F(Exports, EditorUsageEmbedsTheWindowAndWaitsForInit) {
     qltest::X11Probe x;
     ASSERT_TRUE(x.ok());
@@ -103,6 +129,41 @@ TEST_F(Exports, EditorUsageEmbedsTheWindowAndWaitsForInit) {
     EXPECT_FALSE(getGameOver());
     DestroyRenderWindow();
     XDestroyWindow(x.display(), parent);
+}
+
+// The editor sets the game's resolution: the embedded window and its view follow; sizes out of range and
+// calls in application usage leave the window as it was.
+TEST_F(Exports, EditorResolutionResizesTheWindowAndRefusesBadSizes) {
+    qltest::X11Probe x;
+    ASSERT_TRUE(x.ok());
+    const Window parent =
+        XCreateSimpleWindow(x.display(), DefaultRootWindow(x.display()), 0, 0, 800, 600, 0, 0, 0);
+    XMapWindow(x.display(), parent);
+    XSync(x.display(), False);
+    const QlNativeWindow child =
+        CreateRenderWindow(nullptr, parent, 320, 200, L"Ed", L"start.txt", L"", L"editor", 1);
+    ASSERT_NE(child, 0u);
+    InitNovelSettings(nullptr, parent, L"Ed", L"start.txt", L"\n", L"editor", 1);
+
+    setEngineResolution(400, 250);
+    EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(400, 250));
+    EXPECT_EQ(Services::pRenderWindow->getView().getSize(), sf::Vector2f(400.f, 250.f));
+    EXPECT_EQ(x.attributes(static_cast<Window>(child)).width, 400);
+    EXPECT_EQ(x.attributes(static_cast<Window>(child)).height, 250);
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 250}, {400, -1}, {16385, 250}}) {
+        setEngineResolution(w, h);
+        EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(400, 250)) << w << "x" << h;
+    }
+    DestroyRenderWindow();
+    XDestroyWindow(x.display(), parent);
+    const std::string log = qltest::readFile(m_game.path() / "debug.txt");
+    for (const char* bad : {"size 0x250 invalid", "size 400x-1 invalid", "size 16385x250 invalid"})
+        EXPECT_NE(log.find(bad), std::string::npos) << bad;
+
+    CreateRenderWindow(nullptr, 0, 200, 100, L"E", L"start.txt", L"", L"application", 1);
+    ASSERT_TRUE(Services::pRenderWindow);
+    setEngineResolution(400, 250);
+    EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(200, 100)) << "a game's size is its own";
 }
 
 TEST_F(Exports, EditorUsageWithAMissingParentWindowFails) {

@@ -18,6 +18,7 @@
 #include "script/NParser.h"
 #include "services/ConfigFile.h"
 #include "services/Services.h"
+#include "support/DebugLog.h"
 #include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
@@ -104,7 +105,12 @@ bool WarnWithoutNovelState(const wchar_t* exportName) {
 
 QL_EXPORT void SetupBugTrapExceptionHandler() {
     qle::wireEngine();
-    if (g_crashHandlerInstalled) return;
+    if (g_crashHandlerInstalled) {
+        // The engine starts again in this process (a host reopening a project): the last shutdown closed
+        // the log, which now continues in the same debug.txt.
+        qle::DebugLog::reopen();
+        return;
+    }
     std::error_code ec;
     const std::string cwd = std::filesystem::current_path(ec).string();
     const bool inDlls = cwd.find("Dlls") != std::string::npos;

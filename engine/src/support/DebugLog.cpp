@@ -160,6 +160,14 @@ void close() {
     logMessage(kCloseMarker, nullptr);
 }
 
+void reopen() {
+    try {
+        worker().reopen(filePath());
+    } catch (...) {
+        reportFailure(nullptr);
+    }
+}
+
 void setWarningObserver(WarningObserver observer) {
     g_warningObserver.store(observer);
 }

@@ -17,6 +17,10 @@ void flush();
 // Same as logging kCloseMarker.
 void close();
 
+// Opens the log again after a close, appending to debug.txt: called when the engine starts, so a host that
+// destroys the engine and creates it again in one process keeps one log. Nothing while the log is open.
+void reopen();
+
 // Logs text exactly as given (never read as a format) under the same rules as every message: dropped
 // while logging is disabled, shown in a box when it reports an ERROR during play.
 void logText(const std::wstring& text);

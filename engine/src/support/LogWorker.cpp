@@ -72,12 +72,7 @@ std::string startLine() {
 } // namespace
 
 NHelper::LogWorker::LogWorker(const std::string& path) {
-    // Plain descriptor writes: each message reaches the file in one write(2), so nothing waits in a user
-    // buffer if the process dies, and other programs can read the file while the game runs.
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (m_fd >= 0) writeFile(startLine());
-    m_previousErr = sf::err().rdbuf(&m_capture);
-    m_thread = std::thread([this] { run(); });
+    start(path, O_TRUNC);
     static const bool registered = pthread_atfork(NHelper::ForkGuard::prepare, NHelper::ForkGuard::parent,
                                                   NHelper::ForkGuard::child) == 0;
     (void)registered;
@@ -122,6 +117,27 @@ void NHelper::LogWorker::close() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopped = true;
     m_written.notify_all();
+}
+
+void NHelper::LogWorker::reopen(const std::string& path) {
+    std::lock_guard<std::mutex> joinLock(m_joinMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_forkedChild || !m_stopped) return;
+        // Before the thread starts: a worker that saw the close flag would end at once.
+        m_closing = m_stopped = false;
+    }
+    start(path, O_APPEND);
+}
+
+// Called with no thread running: from the constructor, or from reopen() after close() joined the thread.
+void NHelper::LogWorker::start(const std::string& path, int mode) {
+    // Plain descriptor writes: each message reaches the file in one write(2), so nothing waits in a user
+    // buffer if the process dies, and other programs can read the file while the game runs.
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644);
+    if (m_fd >= 0) writeFile(startLine());
+    m_previousErr = sf::err().rdbuf(&m_capture);
+    m_thread = std::thread([this] { run(); });
 }
 
 bool NHelper::LogWorker::isClosed() {

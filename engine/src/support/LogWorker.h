@@ -45,9 +45,15 @@ public:
     // Writes what is queued, then stops the thread; later messages are dropped. Safe to call twice.
     void close();
     bool isClosed();
+    // After close(): opens path for appending, writes the start line and starts the thread again, so a
+    // process that starts the engine a second time logs into the same file. Nothing while still open.
+    void reopen(const std::string& path);
 
 private:
     friend struct ForkGuard;
+    // Opens path (O_TRUNC or O_APPEND), writes the start line, redirects SFML's error output, starts the
+    // thread.
+    void start(const std::string& path, int mode);
     void run();
     // One message: debugger output, then debug.txt, then any captured SFML text.
     void concurrentLogger(const std::wstring& message);
