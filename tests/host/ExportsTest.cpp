@@ -148,6 +148,8 @@ TEST_F(Exports, EditorResolutionResizesTheWindowAndRefusesBadSizes) {
     setEngineResolution(400, 250);
     EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(400, 250));
     EXPECT_EQ(Services::pRenderWindow->getView().getSize(), sf::Vector2f(400.f, 250.f));
+    // The resize travels over the engine's own X connection: let the server act on it before looking.
+    ASSERT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
     EXPECT_EQ(x.attributes(static_cast<Window>(child)).width, 400);
     EXPECT_EQ(x.attributes(static_cast<Window>(child)).height, 250);
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 250}, {400, -1}, {16385, 250}}) {
