@@ -196,10 +196,16 @@ TEST_F(ButtonGame, ConfigThatDoesNotParseIsNeverRewritten) {
     m_configTail = "<Unclosed>\n";
     play("trackbar speed 100 100 5 200 textSpeed knob.png\nwait\n", "", "sysTextSpeed=\"0\"");
     ASSERT_TRUE(waitForLog("does not parse"));
+    // The broken file is reported at start-up, before the slider exists: drag only once it is drawn.
+    ASSERT_TRUE(waitForLog("read until line:2 "));
+    ASSERT_TRUE(waitForPixel(105, 105, 0xFFFFFF)) << "the knob is not shown";
     moveTo(110, 110);
+    std::this_thread::sleep_for(100ms);
     xdotool({"mousedown", "1"});
-    moveTo(200, 110);
-    moveTo(260, 110);
+    for (int x = 150; x <= 260; x += 30) {
+        moveTo(x, 110);
+        std::this_thread::sleep_for(30ms);
+    }
     xdotool({"mouseup", "1"});
     ASSERT_TRUE(waitForLog("released trackbar"));
     EXPECT_EQ(qltest::readFile(m_dir / "Config/Config.xml"), m_config);
