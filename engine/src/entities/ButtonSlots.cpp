@@ -37,6 +37,16 @@ ButtonPtr findSlotButton(int32_t k) {
     return nullptr;
 }
 
+// After a save or a delete every save and load button reads its slot's files again at its next update, so
+// a load button of the slot just written shows the new screenshot too.
+void redisplaySlotButtons() {
+    for (const EntityPtr& e : Services::Entities().inputEntities) {
+        if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) continue;
+        auto& b = static_cast<NButton&>(*e);
+        if (b.triggerType == TRIGGER_SAVESLOT || b.triggerType == TRIGGER_LOADSLOT) b.shownPage = -1;
+    }
+}
+
 } // namespace
 
 bool NButton::slotStem(std::wstring& stem, int32_t& n) const {
@@ -86,6 +96,7 @@ void NButton::saveToSlot() {
     if (image.loadFromFile(NHelper::ws2s(png))) m_saveslot_screenshot = makeTextureFromImage(image, png);
     slotUsed = m_saveslot_screenshot != nullptr;
     showScreenshotImage(slotUsed);
+    redisplaySlotButtons();
 }
 
 bool NButton::execLoad(const std::wstring& stem) {
@@ -127,6 +138,7 @@ void NButton::deleteSlot() {
             NHelper::OutputDebugStringN(L"saveslot %i DELETE COMPLETE \n", n);
             self->slotUsed = false;
             if (shown) shown->slotUsed = false;
+            redisplaySlotButtons();
         }
         self->showScreenshotImage(false);
         if (shown) shown->showScreenshotImage(false);

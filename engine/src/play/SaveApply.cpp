@@ -6,6 +6,7 @@
 #include "commands/CmdHandlersImage.h"
 #include "entities/AudioOps.h"
 #include "entities/Backlog.h"
+#include "entities/Button.h"
 #include "entities/Camera.h"
 #include "entities/EntityOps.h"
 #include "entities/EntityRegistry.h"
@@ -120,6 +121,10 @@ void createButton(const SavedEntity& e) {
         b.action = L"loadslot";
         b.operands = {attr(e, "slotNumber")};
         break;
+    case 4:
+        b.action = L"savedelete";
+        b.operands = {attr(e, "slotNumber")};
+        break;
     default: {
         const std::vector<std::wstring> line = NHelper::tokenize(attr(e, "exec_line"));
         if (!line.empty()) {
@@ -128,7 +133,12 @@ void createButton(const SavedEntity& e) {
         }
     }
     }
-    qle::createButton(b);
+    if (!qle::createButton(b)) return;
+    if (!attr(e, "btnText").empty())
+        CmdHandlers::ExecuteBtnText({L"btnText", e.name, attr(e, "btnTextFont"), attr(e, "btnTextFontSize"),
+                                     L"\"" + attr(e, "btnText")});
+    if (const ButtonPtr button = getButtonWithName(e.name))
+        button->loadSounds(attr(e, "touched_sfx"), attr(e, "clicked_sfx"));
 }
 
 void createEntity(const SavedEntity& e) {
@@ -188,13 +198,21 @@ void loadTweens(const EntityPtr& e, const std::vector<SavedTween>& tweens) {
     }
 }
 
-void applyTransform(const EntityPtr& e, const SavedTransform& t) {
+// A save or load slot button showing its slot's screenshot has the scale that fits the picture into the
+// button; the button's slot display sets it again once the button is back.
+bool showsSlotPicture(const SavedEntity& e) {
+    if (e.type != NTYPE_BUTTON && e.type != NTYPE_SYSBUTTON) return false;
+    const int32_t action = intAttr(e, "triggerType");
+    return action == TRIGGER_SAVESLOT || action == TRIGGER_LOADSLOT;
+}
+
+void applyTransform(const EntityPtr& e, const SavedTransform& t, bool keepScale = false) {
     sf::Transformable* tr = getTransformable(e);
     if (!tr || !t.present) return;
     if (t.centerOrigin) centerEntityOrigin(e);
     tr->setPosition(t.x, t.y);
     tr->setRotation(t.rotation);
-    tr->setScale(t.scaleX, t.scaleY);
+    if (!keepScale) tr->setScale(t.scaleX, t.scaleY);
 }
 
 void loadEntities(const SlotData& slot) {
@@ -203,7 +221,7 @@ void loadEntities(const SlotData& slot) {
         createEntity(saved);
         const EntityPtr e = getEntityWithName(saved.name, false);
         if (!e) continue;
-        applyTransform(e, saved.transform);
+        applyTransform(e, saved.transform, showsSlotPicture(saved));
         e->setInCamera(saved.inCamera);
         if (saved.transform.present) e->setColour(saved.transform.colour);
         if (!saved.shader.empty())

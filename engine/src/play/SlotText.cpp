@@ -97,7 +97,8 @@ int32_t relocateLine(const std::vector<std::wstring>& lines, int32_t savedLine, 
 bool loopTweenCommand(const std::wstring& cmd) {
     const std::vector<std::wstring> t = NHelper::tokenize(cmd);
     if (t.size() < 3 || t[0] != L"loop" || !isNumberWord(t[1])) return false;
-    const std::wstring& word = isNumberWord(t[2]) && t.size() > 3 ? t[3] : t[2];
+    const bool counted = t[2].size() > 1 && t[2][0] == L'x' && isNumberWord(t[2].substr(1));
+    const std::wstring& word = counted && t.size() > 3 ? t[3] : t[2];
     static const wchar_t* exact[] = {L"fadein", L"fadeout", L"alphaFadein", L"alphaFadeout"};
     static const wchar_t* prefix[] = {L"move", L"rotate", L"zoom", L"alpha", L"rgb"};
     for (const wchar_t* w : exact)

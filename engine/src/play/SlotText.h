@@ -27,7 +27,7 @@ LineAnchor anchorOf(const std::vector<std::wstring>& lines, int32_t n, const std
 int32_t relocateLine(const std::vector<std::wstring>& lines, int32_t savedLine, const LineAnchor& anchor,
                      const std::wstring& bookmarkWord);
 
-// True for "loop <mode> [<count>] <tween command> ...": the only command a saved looping tween may run.
+// True for "loop <mode> [x<count>] <tween command> ...": the only command a saved looping tween may run.
 bool loopTweenCommand(const std::wstring& cmd);
 
 } // namespace qle::play

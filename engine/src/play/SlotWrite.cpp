@@ -43,11 +43,16 @@ std::wstring joined(const std::vector<float>& values) {
     return out.str();
 }
 
-// The loop command that brings a looping tween back: its own line when it was made by a loop line (mode
-// first), else a loop line around it.
+// The loop command that brings a looping tween back, as the loop command reads it: the mode, then for a
+// counted loop "x" and the passes still to run, then the tween's own command.
 std::wstring loopLine(const Tween& t) {
     if (loopTweenCommand(t.cmd)) return t.cmd;
-    return L"loop " + std::to_wstring(t.loopMode) + L" " + std::to_wstring(t.loopCount) + L" " + t.cmd;
+    std::wstring line = L"loop " + std::to_wstring(t.loopMode) + L" ";
+    if (t.loopMax >= 0) {
+        const int32_t left = (t.loopMax - t.loopCount + t.loopMode - 1) / t.loopMode;
+        line += L"x" + std::to_wstring(left > 1 ? left : 1) + L" ";
+    }
+    return line + t.cmd;
 }
 
 void saveTweens(NEntity& e, pugi::xml_node n) {
@@ -129,11 +134,19 @@ void saveButton(NButton& b, pugi::xml_node n) {
     }
     set(n, "touched_sfx", s ? s->sounds[0] : L"");
     set(n, "clicked_sfx", s ? s->sounds[1] : L"");
-    if (b.triggerType == TRIGGER_SAVESLOT || b.triggerType == TRIGGER_LOADSLOT)
+    // A delete button needs its slot too, or a loaded game would bring it back without its action.
+    if (b.triggerType == TRIGGER_SAVESLOT || b.triggerType == TRIGGER_LOADSLOT ||
+        b.triggerType == TRIGGER_SAVEDELETE)
         n.append_attribute("slotNumber") = b.slotNumber;
     if ((b.triggerType == TRIGGER_EXEC || b.triggerType == TRIGGER_TEXTPROGRESS) && s)
         set(n, "exec_line", s->onClick);
     if (s && !s->onTouch.empty()) set(n, "exec_line_touch", s->onTouch);
+    if (s && s->label) {
+        sTextbox& caption = s->label->getCurrentTextState();
+        set(n, "btnText", caption.getString().toWideString());
+        set(n, "btnTextFont", caption.font ? fileOf(caption.font->name) : std::wstring());
+        n.append_attribute("btnTextFontSize") = caption.getCharacterSize();
+    }
 }
 
 void saveTrackbar(NTrackbar& t, pugi::xml_node n) {
@@ -247,12 +260,16 @@ void saveParsers(const NovelState& vars, pugi::xml_node root) {
 void saveEntities(const NovelState& vars, pugi::xml_node root) {
     pugi::xml_node entities = root.append_child("Entities");
     for (const auto& [number, list] : vars.entities.entityLayers) {
-        pugi::xml_node layer = entities.append_child("layer");
-        layer.append_attribute("number") = number;
+        // A layer holding nothing that is saved (emptied, or only the message box's) gets no element.
+        pugi::xml_node layer;
         for (const EntityPtr& e : list) {
             if (e->creatorParserType == MSGBOX_SCRIPT) {
                 NHelper::OutputDebugStringN(L"SKIPPING ENTITIY SAVE. name:%s \n", e->getName().c_str());
                 continue;
+            }
+            if (!layer) {
+                layer = entities.append_child("layer");
+                layer.append_attribute("number") = number;
             }
             saveEntity(*e, layer);
         }
