@@ -120,6 +120,7 @@ TEST_F(SaveSlot, SlotResumesOnTheSameLineTextAfterLinesWereInsertedAbove) {
 
 TEST_F(SaveSlot, QuickSaveAndQuickLoadCommandsUseTheQuickSlot) {
     Services::CurParser()->RunTriggeredLine(L"quickSave");
+    qle::play::finishSaving(); // the game's saves write their files in the background
     EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot-quick.xml"));
     EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot-quick.png"));
     Services::SysVars()->variables[L"score"] = L"99";

@@ -12,6 +12,7 @@
 #include "platform/DesktopOpen.h"
 #include "services/ConfigStore.h"
 #include "services/Services.h"
+#include "support/BackgroundJob.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -136,8 +137,8 @@ void NButton::runAction() {
 void NButton::refreshSlotDisplay() {
     NovelState* vars = Services::SysVars();
     if (!vars || (triggerType != TRIGGER_SAVESLOT && triggerType != TRIGGER_LOADSLOT) ||
-        vars->saveSlotPage == shownPage)
-        return;
+        vars->saveSlotPage == shownPage || background::pending())
+        return; // while a slot's files are being written, the display waits for them
     int32_t perPage = 0, pageMax = 0;
     if (!numericVariable(*vars, L"vn_slotsPerPage", perPage) ||
         !numericVariable(*vars, L"vn_slotPageMax", pageMax))

@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include <SFML/Graphics/Image.hpp>
-
 #include "entities/Button.h"
 #include "entities/EntityOps.h"
-#include "entities/TextureLoad.h"
 #include "services/Services.h"
+#include "support/BackgroundJob.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -90,16 +88,13 @@ void NButton::saveToSlot() {
     const bool saved = Services::saveSaveData(stem);
     vars->curMsgboxType.clear();
     if (!saved) return; // the old files (if any) and what the button shows stay
-    const std::wstring png = Services::pathPrefix + stem + L".png";
-    m_saveslot_screenshot.reset();
-    sf::Image image;
-    if (image.loadFromFile(NHelper::ws2s(png))) m_saveslot_screenshot = makeTextureFromImage(image, png);
-    slotUsed = m_saveslot_screenshot != nullptr;
-    showScreenshotImage(slotUsed);
+    // The files may still be being written: the slot display shows them once they are in place, and shows
+    // what the slot really holds when writing them failed.
     redisplaySlotButtons();
 }
 
 bool NButton::execLoad(const std::wstring& stem) {
+    background::finish(); // a slot saved a moment ago counts once its files are in place
     if (!slotFilesReadable(stem) || !Services::loadSaveData) return false;
     if (!confirmed(L"Msg_loadConfirm")) {
         askFirst(L"Msg_loadConfirm");
@@ -127,6 +122,7 @@ void NButton::deleteSlot() {
         return;
     }
     Services::PostTask([self, shown, stem, n] {
+        background::finish(); // a save still being written would put the files back
         self->m_saveslot_screenshot.reset();
         if (shown) shown->m_saveslot_screenshot.reset();
         // The document goes first: a slot without it is no longer a save, whatever happens to the picture.

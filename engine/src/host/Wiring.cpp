@@ -40,7 +40,7 @@ void wireEngine() {
     };
     installButtonHooks(buttons);
     Services::stopSceneMusic = &stopMusicEntities;
-    Services::saveSaveData = &play::saveSaveData;
+    Services::saveSaveData = &play::saveSaveDataInBackground;
     Services::loadSaveData = &play::loadSaveData;
 }
 

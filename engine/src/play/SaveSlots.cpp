@@ -8,12 +8,15 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <unistd.h>
 
+#include <memory>
+
 #include "play/Play.h"
 #include "play/SlotData.h"
 #include "play/SlotWrite.h"
 #include "script/NParser.h"
 #include "services/Services.h"
 #include "support/AtomicFile.h"
+#include "support/BackgroundJob.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -22,21 +25,31 @@ void applySlot(SlotData& slot); // SaveApply.cpp
 
 namespace {
 
+bool saveError(const std::wstring& stem, const std::wstring& what) {
+    NHelper::OutputDebugStringN(
+        L"\nERROR: (Services::saveSaveData) %s. slot:%s; the slot keeps its old files \n", what.c_str(),
+        stem.c_str());
+    return false;
+}
+
+} // namespace
+
 // The scene as the slot's screenshot shows it: drawn with saveLoadStatus 2 (overlays, the wait icon and the
 // cursor left out), nothing else of the frame run, so no timer, trigger or task can act in the middle of a
 // save.
-bool captureScene(NovelState& vars, sf::Image& out) {
-    if (!Services::pRenderWindow) return false;
+bool captureSlotScreenshot(sf::Image& out) {
+    NovelState* vars = Services::SysVars();
+    if (!vars || !Services::pRenderWindow) return false;
     ActivateRenderWindow();
-    vars.saveLoadStatus = 2;
+    vars->saveLoadStatus = 2;
     sf::Texture shot;
     if (Services::pRenderTexture) {
-        Services::pRenderTexture->clear(vars.clearColour.current());
+        Services::pRenderTexture->clear(vars->clearColour.current());
         DrawEntities(*Services::pRenderTexture);
         Services::pRenderTexture->display();
         out = Services::pRenderTexture->getTexture().copyToImage();
     } else {
-        Services::pRenderWindow->clear(vars.clearColour.current());
+        Services::pRenderWindow->clear(vars->clearColour.current());
         DrawEntities(*Services::pRenderWindow);
         const sf::Vector2u size = Services::pRenderWindow->getSize();
         if (shot.create(size.x, size.y)) {
@@ -44,50 +57,85 @@ bool captureScene(NovelState& vars, sf::Image& out) {
             out = shot.copyToImage();
         }
     }
-    vars.saveLoadStatus = 0;
+    vars->saveLoadStatus = 0;
     return out.getSize().x > 0 && out.getSize().y > 0;
 }
 
-bool saveError(const std::wstring& stem, const wchar_t* what) {
-    NHelper::OutputDebugStringN(
-        L"\nERROR: (Services::saveSaveData) %s. slot:%s; the slot keeps its old files \n", what,
-        stem.c_str());
-    return false;
+bool writeSlotFiles(const std::string& base, const sf::Image& image, const std::string& document,
+                    std::wstring& failure) {
+    // Both files are written and flushed beside their targets first; only then are they renamed, picture
+    // first, so a failure at any step leaves the old slot whole.
+    std::string xmlTmp;
+    if (!prepareFileAtomically(base + ".xml", document, xmlTmp)) {
+        failure = L"the document could not be written";
+        return false;
+    }
+    const std::string pngTmp = temporaryPathFor(base + ".png", ".png");
+    if (!image.saveToFile(pngTmp) || !syncFile(pngTmp)) {
+        unlink(pngTmp.c_str());
+        unlink(xmlTmp.c_str());
+        failure = L"the screenshot could not be written";
+        return false;
+    }
+    if (!commitFile(pngTmp, base + ".png")) {
+        unlink(xmlTmp.c_str());
+        failure = L"the screenshot could not be put in place";
+        return false;
+    }
+    if (!commitFile(xmlTmp, base + ".xml")) {
+        failure = L"the document could not be put in place";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The frame-thread half of a save: the screenshot and the document of the game as it is now.
+bool takeSlot(const std::wstring& stem, sf::Image& image, std::string& document) {
+    NovelState* vars = Services::SysVars();
+    if (!vars) return false;
+    if (!captureSlotScreenshot(image)) return saveError(stem, L"the screenshot could not be taken");
+    NHelper::OutputDebugStringN(L"\nSAVE STARTED \n");
+    document = buildSlotDocument(*vars);
+    if (const auto main = Services::MainParser()) main->SaveCurReadlineTracker();
+    return true;
+}
+
+bool writeTakenSlot(const std::wstring& stem, const sf::Image& image, const std::string& document) {
+    std::wstring failure;
+    if (!writeSlotFiles(NHelper::ws2s(Services::pathPrefix + stem), image, document, failure))
+        return saveError(stem, failure);
+    NHelper::OutputDebugStringN(L"SAVE COMPLETE \n\n");
+    return true;
 }
 
 } // namespace
 
 bool saveSaveData(const std::wstring& stem) {
-    NovelState* vars = Services::SysVars();
-    if (!vars) return false;
-    const std::string base = NHelper::ws2s(Services::pathPrefix + stem);
+    finishSaving(); // slots are written one after the other, never two at once
     sf::Image image;
-    if (!captureScene(*vars, image)) return saveError(stem, L"the screenshot could not be taken");
-    NHelper::OutputDebugStringN(L"\nSAVE STARTED \n");
-    const std::string document = buildSlotDocument(*vars);
-    // Both files are written and flushed beside their targets first; only then are they renamed, picture
-    // first, so a failure at any step leaves the old slot whole.
-    std::string xmlTmp;
-    if (!prepareFileAtomically(base + ".xml", document, xmlTmp))
-        return saveError(stem, L"the document could not be written");
-    const std::string pngTmp = temporaryPathFor(base + ".png", ".png");
-    if (!image.saveToFile(pngTmp) || !syncFile(pngTmp)) {
-        unlink(pngTmp.c_str());
-        unlink(xmlTmp.c_str());
-        return saveError(stem, L"the screenshot could not be written");
-    }
-    if (!commitFile(pngTmp, base + ".png")) {
-        unlink(xmlTmp.c_str());
-        return saveError(stem, L"the screenshot could not be put in place");
-    }
-    if (!commitFile(xmlTmp, base + ".xml")) return saveError(stem, L"the document could not be put in place");
-    if (const auto main = Services::MainParser()) main->SaveCurReadlineTracker();
-    NHelper::OutputDebugStringN(L"SAVE COMPLETE \n\n");
+    std::string document;
+    return takeSlot(stem, image, document) && writeTakenSlot(stem, image, document);
+}
+
+bool saveSaveDataInBackground(const std::wstring& stem) {
+    finishSaving();
+    auto image = std::make_shared<sf::Image>();
+    auto document = std::make_shared<std::string>();
+    if (!takeSlot(stem, *image, *document)) return false;
+    // Encoding the picture is most of a save's cost: it and the writing of both files leave the frame thread.
+    background::start([stem, image, document] { writeTakenSlot(stem, *image, *document); });
     return true;
+}
+
+void finishSaving() {
+    background::finish();
 }
 
 bool loadSaveData(const std::wstring& stem) {
     if (!Services::SysVars()) return false;
+    finishSaving(); // a slot saved just before is read whole
     SlotData slot;
     std::wstring why;
     if (!readSlotDocument(NHelper::ws2s(Services::pathPrefix + stem + L".xml"), slot, why)) {

@@ -9,6 +9,7 @@
 
 #include "play/MaskTransition.h"
 #include "play/Play.h"
+#include "play/SaveSlots.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
@@ -184,6 +185,7 @@ void SetEngineResolution(int width, int height) {
 }
 
 void CloseEngine() {
+    finishSaving(); // a save still being written ends whole
     if (!Services::pRenderWindow) {
         platform::debugOutput("[CloseEngine] CALLED DESPITE RENDERWINDOW==NULLPTR \n");
         return;
