@@ -24,6 +24,16 @@ namespace {
 using qle::Services;
 
 const char* const kScript = "cg hero red.png 40 30 2\n"
+                            "inverse hero left.right\n"
+                            "textbox box 10 100 6 200 80 DejaVuSans.ttf 16\n"
+                            "textShadow box 2 10 20 30\n"
+                            "textLineSize box 30\n"
+                            "textAlignment box middle\n"
+                            "textboxSkin box red.png 5 6\n"
+                            "textWaitIcon box red.png\n"
+                            "useTextbox box\n"
+                            "button go red.png 100 10 8 jump nowhere\n"
+                            "btnText go DejaVuSans.ttf 14 \"Go on\n"
                             "var score = 7\n"
                             "\"first line\\\n"
                             "\"second line\\\n";
@@ -35,7 +45,15 @@ protected:
         red.create(16, 16, sf::Color::Red);
         qltest::fs::create_directories(game.dir() / "Images");
         ASSERT_TRUE(red.saveToFile((game.dir() / "Images/red.png").string()));
+        qltest::fs::create_directories(game.dir() / "Fonts");
+        qltest::fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                              game.dir() / "Fonts/DejaVuSans.ttf");
         qltest::writeFile(game.dir() / "Scripts/start.txt", kScript);
+        qltest::writeFile(
+            game.dir() / "Config/commands.xml",
+            "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords><CmdOptions><option "
+            "name=\"left.right\" custom=\"left.right\" /><option name=\"middle\" custom=\"middle\" "
+            "/></CmdOptions></Keywords></ScriptStrings>\n");
         game.start();
         for (int i = 0; i < 5; ++i)
             UpdateRenderWindow();
@@ -49,7 +67,7 @@ protected:
         return std::regex_replace(xml, std::regex("saveDate=\"[^\"]*\""), "");
     }
 
-    qltest::GameFixture game{"MsgboxScript=\"\""};
+    qltest::GameFixture game{"MsgboxScript=\"\" CommandFile=\"commands.xml\""};
 };
 
 TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
@@ -59,7 +77,10 @@ TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
 
     Services::SysVars()->variables[L"score"] = L"99";
     qle::getEntityWithName(L"hero", false)->setHidden(true);
+    Services::CurParser()->RunTriggeredLine(L"mouseCursor red.png");
+    ASSERT_FALSE(Services::SysVars()->mouseCursorImage.current().empty());
     ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1"));
+    EXPECT_TRUE(Services::SysVars()->mouseCursorImage.current().empty()) << "the slot had the system cursor";
     EXPECT_EQ(var(L"score"), L"7");
     const qle::EntityPtr hero = qle::getEntityWithName(L"hero", false);
     ASSERT_TRUE(hero);
@@ -68,6 +89,14 @@ TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
 
     ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot2"));
     EXPECT_EQ(withoutDate(slot(1)), withoutDate(slot(2)));
+    // The looks the script gave, so the comparison above covers their coming back.
+    for (const char* look :
+         {"invertedHor=\"true\"",
+          "textShadow=\"2\" textShadow:r=\"10\" textShadow:g=\"20\" textShadow:b=\"30\"",
+          "textLineSize=\"30\" textAlignment=\"2\"",
+          "skinFilename=\"red.png\" skin_xPos=\"5\" skin_yPos=\"6\"", "waitIconFilename=\"red.png\"",
+          "btnText=\"Go on\" btnTextFont=\"DejaVuSans.ttf\" btnTextFontSize=\"14\""})
+        EXPECT_NE(slot(2).find(look), std::string::npos) << look << "\n" << slot(2);
 }
 
 // A script patched after the save (lines inserted above the saved line): a slot resumes on the line with the

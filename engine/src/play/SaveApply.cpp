@@ -10,10 +10,12 @@
 #include "entities/Camera.h"
 #include "entities/EntityOps.h"
 #include "entities/EntityRegistry.h"
+#include "entities/Textbox.h"
 #include "play/Play.h"
 #include "play/SlotData.h"
 #include "play/SlotText.h"
 #include "script/NParser.h"
+#include "script/NovelCommands.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -215,6 +217,32 @@ void applyTransform(const EntityPtr& e, const SavedTransform& t, bool keepScale 
     if (!keepScale) tr->setScale(t.scaleX, t.scaleY);
 }
 
+// The look of a text box beyond what creating it sets: shadow colour, line size, alignment, frame image and
+// wait icon, on its current text state.
+void applyTextboxLook(const EntityPtr& e, const SavedEntity& saved) {
+    if (e->getNType() != NTYPE_TEXTBOX) return;
+    sTextbox& s = static_cast<NTextbox&>(*e).getCurrentTextState();
+    const auto byte = [&](const char* name) { return static_cast<sf::Uint8>(intAttr(saved, name)); };
+    s.setShadow(intAttr(saved, "textShadow"),
+                sf::Color(byte("textShadow:r"), byte("textShadow:g"), byte("textShadow:b"), 255));
+    s.textLineSize = intAttr(saved, "textLineSize");
+    s.textAlignment = static_cast<decltype(s.textAlignment)>(intAttr(saved, "textAlignment"));
+    if (!attr(saved, "skinFilename").empty())
+        s.loadSkin(attr(saved, "skinFilename"), intAttr(saved, "skin_xPos"), intAttr(saved, "skin_yPos"));
+    if (!attr(saved, "waitIconFilename").empty()) s.loadWaitIcon(attr(saved, "waitIconFilename"));
+}
+
+// A mirrored picture is mirrored again, as the inverse command does it.
+void applyInverse(const SavedEntity& saved) {
+    if (saved.type != NTYPE_CG && saved.type != NTYPE_BG) return;
+    if (attr(saved, "invertedVer") == L"true")
+        CmdHandlers::ExecuteInverse(
+            {L"inverse", saved.name, Services::pNCommands->getScriptString(L"CmdOptions_up.down")});
+    if (attr(saved, "invertedHor") == L"true")
+        CmdHandlers::ExecuteInverse(
+            {L"inverse", saved.name, Services::pNCommands->getScriptString(L"CmdOptions_left.right")});
+}
+
 void loadEntities(const SlotData& slot) {
     for (const SavedEntity& saved : slot.entities) {
         if (saved.placeholder) continue;
@@ -227,6 +255,8 @@ void loadEntities(const SlotData& slot) {
         if (!saved.shader.empty())
             CmdHandlers::ExecuteShaderEffect({L"shaderEffect", saved.name, saved.shader}, false);
         loadTweens(e, saved.transform.tweens);
+        applyInverse(saved);
+        applyTextboxLook(e, saved);
     }
 }
 
@@ -249,7 +279,10 @@ void applySlot(SlotData& slot) {
     loadSystemValues(vars, slot);
     loadEntities(slot);
     loadCamera(vars, slot);
-    if (slot.hasCursor) CmdHandlers::ExecuteMouseCursor({L"mouseCursor", slot.cursorImage});
+    if (slot.hasCursor)
+        CmdHandlers::ExecuteMouseCursor({L"mouseCursor", slot.cursorImage});
+    else
+        vars.mouseCursorImage.clear(); // the slot had the system cursor
     if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();
     NHelper::OutputDebugStringN(L"LOAD COMPLETE \n\n");
     qle::NParser* stack = Services::NParser();
