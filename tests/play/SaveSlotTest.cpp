@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <pugixml.hpp>
 
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "../services/GameFixture.h"
 #include "StderrCapture.h"
 #include "commands/CmdHandlers.h"
+#include "entities/Button.h"
 #include "entities/EntityRegistry.h"
 #include "play/SaveSlots.h"
 #include "support/DebugLog.h"
@@ -155,6 +157,42 @@ TEST_F(SaveSlot, QuickSaveAndQuickLoadCommandsUseTheQuickSlot) {
     Services::SysVars()->variables[L"score"] = L"99";
     Services::CurParser()->RunTriggeredLine(L"quickLoad");
     EXPECT_EQ(var(L"score"), L"7");
+}
+
+// The game's saves encode and write in the background; whatever comes at once after one (a load, closing the
+// engine) finds its files whole.
+TEST_F(SaveSlot, LoadOrCloseRightAfterAGameSaveFindsTheWholeSlot) {
+    ASSERT_TRUE(qle::play::saveSaveDataInBackground(L"SaveData/saveslot1"));
+    Services::SysVars()->variables[L"score"] = L"99";
+    EXPECT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1")) << "the load did not wait for the new slot";
+    EXPECT_EQ(var(L"score"), L"7");
+
+    ASSERT_TRUE(qle::play::saveSaveDataInBackground(L"SaveData/saveslot3"));
+    DestroyRenderWindow();
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_file((game.dir() / "SaveData/saveslot3.xml").c_str()));
+    sf::Image shot;
+    EXPECT_TRUE(shot.loadFromFile((game.dir() / "SaveData/saveslot3.png").string()));
+}
+
+// A save whose files cannot be written (SaveData is a plain file) logs an ERROR and leaves the save button
+// without a screenshot: it shows what the slot holds, which is nothing.
+TEST_F(SaveSlot, SaveButtonWhoseFilesFailClaimsNoScreenshot) {
+    qltest::writeFile(game.dir() / "SaveData", "not a folder");
+    Services::CurParser()->RunTriggeredLine(L"var vn_slotsPerPage = 3");
+    Services::CurParser()->RunTriggeredLine(L"var vn_slotPageMax = 1");
+    Services::CurParser()->RunTriggeredLine(L"sysButton slot red.png 200 10 9 saveslot 1");
+    const qle::ButtonPtr button = qle::getButtonWithName(L"slot");
+    ASSERT_TRUE(button);
+    qltest::StderrCapture err;
+    ASSERT_TRUE(button->leftClick());
+    for (int i = 0; i < 3; ++i)
+        UpdateRenderWindow();
+    qle::play::finishSaving();
+    for (int i = 0; i < 3; ++i)
+        UpdateRenderWindow();
+    EXPECT_FALSE(button->slotUsed);
+    EXPECT_NE(err.text().find("ERROR: (Services::saveSaveData)"), std::string::npos) << err.text();
 }
 
 struct Broken {
