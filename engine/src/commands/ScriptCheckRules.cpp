@@ -109,6 +109,26 @@ void checkFlow(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
     }
 }
 
+// button name [images...] x y layer [ignoreTrans] [noCamera] [action ...]: its images, and the script or
+// bookmark its action line names (so a script opened only from a button counts as reached).
+void checkButton(CheckContext& ctx, const Tokens& t) {
+    size_t x = 2;
+    while (x < t.size() && !isNumber(t[x]))
+        ++x;
+    if (x + 3 > t.size()) return;
+    for (size_t i = 2; i < x; ++i)
+        if (t[i] != L"none") needFile(ctx, L"image", L"Images/", t[i]);
+    size_t a = x + 3;
+    for (const wchar_t* key : {L"CmdOptions_ignoreTrans", L"CmdOptions_noCamera"})
+        if (a < t.size() && t[a] == option(ctx, key)) ++a;
+    if (a >= t.size()) return;
+    const Tokens action(t.begin() + static_cast<std::ptrdiff_t>(a), t.end());
+    const std::wstring& word = action[0];
+    if (((word == L"jump" || word == L"script") && action.size() >= 2) ||
+        (word == L"if" && (action.size() == 6 || action.size() == 9)))
+        checkFlow(ctx, word, action);
+}
+
 void checkImages(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
     const std::wstring images = L"Images/";
     if (word == L"bg") {
@@ -189,6 +209,7 @@ std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary) {
 
 void checkArguments(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
     checkFlow(ctx, word, t);
+    if (word == L"button" || word == L"sysButton") checkButton(ctx, t);
     checkImages(ctx, word, t);
     checkText(ctx, word, t);
     checkMedia(ctx, word, t);
