@@ -14,6 +14,7 @@
 #include "commands/CmdHandlers.h"
 #include "entities/Button.h"
 #include "entities/EntityRegistry.h"
+#include "entities/Textbox.h"
 #include "play/SaveSlots.h"
 #include "support/DebugLog.h"
 #include "play/SlotText.h"
@@ -76,6 +77,13 @@ TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
     ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot1"));
     EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot1.png"));
     const int savedLine = Services::MainParser()->readlineno;
+    const auto captionAt = [] {
+        const qle::ButtonPtr go = qle::getButtonWithName(L"go");
+        return go && go->currentState() && go->currentState()->label
+                   ? go->currentState()->label->getCurrentTextState().getPosition()
+                   : sf::Vector2f(-1, -1);
+    };
+    const sf::Vector2f caption = captionAt();
 
     Services::SysVars()->variables[L"score"] = L"99";
     qle::getEntityWithName(L"hero", false)->setHidden(true);
@@ -88,6 +96,7 @@ TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
     ASSERT_TRUE(hero);
     EXPECT_FALSE(hero->isHidden());
     EXPECT_EQ(Services::MainParser()->readlineno, savedLine);
+    EXPECT_EQ(captionAt(), caption) << "the caption is not on its button";
 
     ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot2"));
     EXPECT_EQ(withoutDate(slot(1)), withoutDate(slot(2)));

@@ -135,12 +135,16 @@ void createButton(const SavedEntity& e) {
         }
     }
     }
-    if (!qle::createButton(b)) return;
-    if (!attr(e, "btnText").empty())
-        CmdHandlers::ExecuteBtnText({L"btnText", e.name, attr(e, "btnTextFont"), attr(e, "btnTextFontSize"),
-                                     L"\"" + attr(e, "btnText")});
-    if (const ButtonPtr button = getButtonWithName(e.name))
-        button->loadSounds(attr(e, "touched_sfx"), attr(e, "clicked_sfx"));
+    qle::createButton(b);
+}
+
+// A button's caption (placed on the button where it now stands) and its sounds.
+void applyButtonExtras(const EntityPtr& e, const SavedEntity& saved) {
+    if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) return;
+    if (!attr(saved, "btnText").empty())
+        CmdHandlers::ExecuteBtnText({L"btnText", saved.name, attr(saved, "btnTextFont"),
+                                     attr(saved, "btnTextFontSize"), L"\"" + attr(saved, "btnText")});
+    static_cast<NButton&>(*e).loadSounds(attr(saved, "touched_sfx"), attr(saved, "clicked_sfx"));
 }
 
 void createEntity(const SavedEntity& e) {
@@ -257,6 +261,7 @@ void loadEntities(const SlotData& slot) {
         loadTweens(e, saved.transform.tweens);
         applyInverse(saved);
         applyTextboxLook(e, saved);
+        applyButtonExtras(e, saved);
     }
 }
 
