@@ -83,14 +83,16 @@ void updateBetweenPages() {
 
 } // namespace
 
-void applySkipRead(NovelState& state) {
+bool applySkipRead(NovelState& state) {
     qle::NParser* stack = Services::PeekParserStack();
-    if (!stack || stack->size() == 0) return;
+    if (!stack || stack->size() == 0) return false;
     NEntity* box = currentTextbox(state);
-    if (box && textboxIsFlowing(*box)) return;
+    if (box && textboxIsFlowing(*box)) return false;
     const std::shared_ptr<Parser> parser = stack->back();
     const uint8_t s = parser->getState();
-    if (s == PARSE_FIN || s == SYNC_EXEC) parser->setState(PARSE_CONT);
+    if (s != PARSE_FIN && s != SYNC_EXEC) return false;
+    parser->setState(PARSE_CONT);
+    return true;
 }
 
 void stepReading() {
@@ -107,8 +109,13 @@ void stepReading() {
         if (!(state = readableState())) return;
         // Skip shows a text whole as soon as it is drawn; no frame is drawn between pages here.
         if (NEntity* box = currentTextbox(*state)) textboxStopFlow(*box);
-        readOnce();
-        if (position() == before) return; // waiting for something skip does not pass
+        // Skip goes on while it releases a stop; a script at its end is released every time and reads
+        // nothing.
+        const bool released = applySkipRead(*state);
+        if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
+        if (!released) return; // waiting for something skip does not pass
+        const std::shared_ptr<Parser> current = Services::CurParser();
+        if (position() == before && (!current || current->isAtEnd())) return;
     }
 }
 

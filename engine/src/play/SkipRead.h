@@ -14,8 +14,8 @@ namespace qle::play {
 constexpr int64_t kSkipBudgetMs = 8;
 
 // One check of skip reading: when the current text box has nothing flowing and the current parser waits
-// for the reader (PARSE_FIN) or for time (SYNC_EXEC), it reads on.
-void applySkipRead(NovelState& state);
+// for the reader (PARSE_FIN) or for time (SYNC_EXEC), it reads on. True when it let the parser go on.
+bool applySkipRead(NovelState& state);
 
 // Step 10 of the frame: the reading method, then the parser stack; in skip mode repeated (entities,
 // queued tasks, reading method, parser) until the script waits for something skip does not pass (a
