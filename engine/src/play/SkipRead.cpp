@@ -53,6 +53,7 @@ struct Position {
     size_t depth = 0;
     int line = 0;
     uint8_t state = 0;
+    bool atEnd = false; // the parser found no further line
     bool operator==(const Position& o) const {
         return parser == o.parser && depth == o.depth && line == o.line && state == o.state;
     }
@@ -67,6 +68,7 @@ Position position() {
     p.depth = stack->size();
     p.line = current->readlineno;
     p.state = current->getState();
+    p.atEnd = current->isAtEnd();
     return p;
 }
 
@@ -114,8 +116,8 @@ void stepReading() {
         const bool released = applySkipRead(*state);
         if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
         if (!released) return; // waiting for something skip does not pass
-        const std::shared_ptr<Parser> current = Services::CurParser();
-        if (position() == before && (!current || current->isAtEnd())) return;
+        const Position after = position();
+        if (after == before && (!after.parser || after.atEnd)) return;
     }
 }
 
