@@ -48,9 +48,6 @@ public:
         return m_bookmarks;
     }
 
-    // Bytes held for the text and its line table (for measurements).
-    size_t heldBytes() const { return m_text.capacity() + m_checkpoints.capacity() * sizeof(size_t); }
-
 private:
     // Every kLinesPerCheckpoint-th line start is kept; a seek walks at most that many lines from one.
     static constexpr size_t kLinesPerCheckpoint = 64;
