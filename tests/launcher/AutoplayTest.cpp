@@ -71,6 +71,30 @@ TEST(Autoplay, PlaysToTheEndWritingOneShotPerLine) {
     EXPECT_FALSE(fs::exists(shots / "shot-0003.png"));
 }
 
+// Without screenshots autoplay reads like skip mode: unread lines and a long timed wait pass at once, but a
+// wait for a choice still holds until the game's timer picks; the read tracker then shows every line read
+// except the one jumped over.
+TEST(Autoplay, WithoutShotsReadsEveryLineAsSkipDoesAndStillWaitsForAChoice) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::TempDir tmp;
+    std::string script = kBox; // lines 1-3
+    for (int i = 4; i <= 303; ++i)
+        script += "\"Line " + std::to_string(i) + " of the first part.\n";
+    script += "~timer pickForMe 300 jump picked\nwait buttonSelect\n\"Never read.\n~bookmark picked\n"
+              "var *picked = 1\nwait 30000\n"; // lines 304-309
+    for (int i = 310; i <= 609; ++i)
+        script += "\"Line " + std::to_string(i) + " of the second part.\n";
+    makeGame(tmp / "game", script);
+    const qltest::ProcessResult r = autoplay(tmp / "game", {"--max-seconds", "20"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("the script reached its end"), std::string::npos) << r.out;
+    const std::string global = qltest::readFile(tmp / "game/SaveData/global0.xml");
+    EXPECT_NE(global.find("var_name=\"*picked\" var_val=\"1\""), std::string::npos) << global;
+    EXPECT_NE(global.find("start=\"1\" end=\"305\""), std::string::npos) << global;
+    EXPECT_NE(global.find("start=\"308\" end=\"609\""), std::string::npos) << global;
+}
+
 TEST(Autoplay, AnErrorFailsTheRunAndSaysWhere) {
     ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
     qltest::TempDir tmp;

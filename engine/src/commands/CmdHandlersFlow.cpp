@@ -102,13 +102,13 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
     }
     std::wstring path = L"Scripts/" + tokens[1];
     std::replace(path.begin(), path.end(), L'\\', L'/');
-    std::wstring text;
-    if (!NStream::ReadTxtFile(NHelper::ws2s(path), text)) {
+    std::string text;
+    if (!NStream::ReadTxtFileUtf8(NHelper::ws2s(path), text)) {
         NHelper::OutputDebugStringN(L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n",
                                     tokens[1].c_str());
         text.clear();
     }
-    const auto called = std::make_shared<Parser>(tokens[1], text, parserType);
+    const auto called = std::make_shared<Parser>(tokens[1], std::move(text), parserType);
     called->refline = stack->size() > 0 ? stack->front()->readlineno : 0;
     stack->push(called);
     NHelper::OutputDebugStringN(L"[ExecuteScript] LOADING NEW SCRIPT:%s \n", tokens[1].c_str());

@@ -1,5 +1,6 @@
 // Lifecycle exports: crash handler, window creation, start-up of the novel state, frames, shutdown and the
 // version. Every export is safe to call in any order: before the state exists it logs and does nothing.
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "host/Wiring.h"
 #include "platform/CrashHandler.h"
 #include "platform/MessageBox.h"
+#include "platform/Utf8.h"
 #include "play/Play.h"
 #include "quillane/Engine.h"
 #include "resources/NStream.h"
@@ -120,14 +122,57 @@ QL_EXPORT void SetupBugTrapExceptionHandler() {
     g_crashHandlerInstalled = true;
 }
 
+namespace {
+// The novel state for the initial script, given as its UTF-8 text (held by the parser as it is).
+void initNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t* initialScript,
+                       std::string script, const wchar_t* usage, uint8_t windowMode) {
+    const bool noScript = script.empty();
+    if (!Services::pRenderWindow) {
+        qle::NHelper::OutputDebugStringN(
+            L"WARNING: (InitNovelSettings) no render window: call CreateRenderWindow first \n");
+        return;
+    }
+    if (!Services::pRenderTexture) createRenderTextureForWindow();
+    Services::SetParserStack(std::make_unique<qle::NParser>(text(initialScript), std::move(script)));
+    // An editor that initialises again (a project reopened) replaces the state instead of stacking one.
+    if (!Services::NovelStates().empty()) Services::ClearNovelStates();
+    qle::startNovelState(Services::isApplication);
+
+    qle::NovelState& state = *Services::SysVars();
+    state.parentWindow = parent;
+    state.instanceHandle = instance;
+    state.nativeWindow = Services::nativeWindow;
+    state.windowMode = windowMode;
+    state.windowTitle = Services::windowTitle;
+    state.loggingEnabled = true;
+    state.gameOver = false;
+    state.isApplication = Services::isApplication;
+    state.gameMode = Services::isApplication;
+
+    logGraphicsContext();
+    qle::ReadGameplaySettings();
+    if (text(usage) == L"application") {
+        // A game whose first script cannot be read would otherwise end at once as if it had been played.
+        if (noScript)
+            qle::NHelper::OutputDebugStringN(L"ERROR: (InitNovelSettings) the initial script 'Scripts/%s' is "
+                                             L"missing, empty or unreadable \n",
+                                             text(initialScript).c_str());
+        if (auto parser = Services::CurParser()) parser->ReadScript(-1);
+    }
+    qle::NHelper::OutputDebugStringN(L"[DLL::InitNovelSettings] COMPLETE\n");
+}
+} // namespace
+
 QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow parent, int width, int height,
                                             const wchar_t* title, const wchar_t* initialScript,
                                             const wchar_t* scriptText, const wchar_t* usage,
                                             uint8_t windowMode) {
     SetupBugTrapExceptionHandler();
-    std::wstring script = text(scriptText);
+    // The script is read as UTF-8 and handed on as it is: a long script is held once, undecoded.
+    std::string script = qle::platform::toUtf8(text(scriptText));
     if (script.empty())
-        qle::NStream::ReadTxtFile("Scripts/" + qle::NHelper::ws2s(text(initialScript)), script);
+        qle::NStream::ReadTxtFileUtf8("Scripts/" + qle::NHelper::ws2s(text(initialScript)), script);
+    script.resize(std::strlen(script.c_str())); // ends at a NUL, as the text handed on as a C string did
     Services::isApplication = text(usage) == L"application";
 
     if (Services::isApplication) {
@@ -149,7 +194,7 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
     qle::NHelper::OutputDebugStringN(Services::isApplication ? L"Engine Usage: application \n"
                                                              : L"Engine Usage: editor \n");
     if (Services::isApplication)
-        InitNovelSettings(instance, parent, title, initialScript, script.c_str(), usage, windowMode);
+        initNovelSettings(instance, parent, initialScript, std::move(script), usage, windowMode);
     else
         Services::pRenderWindow->setActive(false); // the editor initialises when it is ready
     if (Services::pRenderWindow) Services::pRenderWindow->setKeyRepeatEnabled(false);
@@ -161,39 +206,8 @@ QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, con
                                  const wchar_t* initialScript, const wchar_t* scriptText,
                                  const wchar_t* usage, uint8_t windowMode) {
     (void)title;
-    if (!Services::pRenderWindow) {
-        qle::NHelper::OutputDebugStringN(
-            L"WARNING: (InitNovelSettings) no render window: call CreateRenderWindow first \n");
-        return;
-    }
-    if (!Services::pRenderTexture) createRenderTextureForWindow();
-    Services::SetParserStack(std::make_unique<qle::NParser>(text(initialScript), text(scriptText)));
-    // An editor that initialises again (a project reopened) replaces the state instead of stacking one.
-    if (!Services::NovelStates().empty()) Services::ClearNovelStates();
-    qle::startNovelState(Services::isApplication);
-
-    qle::NovelState& state = *Services::SysVars();
-    state.parentWindow = parent;
-    state.instanceHandle = instance;
-    state.nativeWindow = Services::nativeWindow;
-    state.windowMode = windowMode;
-    state.windowTitle = Services::windowTitle;
-    state.loggingEnabled = true;
-    state.gameOver = false;
-    state.isApplication = Services::isApplication;
-    state.gameMode = Services::isApplication;
-
-    logGraphicsContext();
-    qle::ReadGameplaySettings();
-    if (text(usage) == L"application") {
-        // A game whose first script cannot be read would otherwise end at once as if it had been played.
-        if (text(scriptText).empty())
-            qle::NHelper::OutputDebugStringN(L"ERROR: (InitNovelSettings) the initial script 'Scripts/%s' is "
-                                             L"missing, empty or unreadable \n",
-                                             text(initialScript).c_str());
-        if (auto parser = Services::CurParser()) parser->ReadScript(-1);
-    }
-    qle::NHelper::OutputDebugStringN(L"[DLL::InitNovelSettings] COMPLETE\n");
+    initNovelSettings(instance, parent, initialScript, qle::platform::toUtf8(text(scriptText)), usage,
+                      windowMode);
 }
 
 QL_EXPORT void UpdateRenderWindow() {

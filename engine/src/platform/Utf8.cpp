@@ -26,7 +26,7 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 // Decodes one code point starting at text[i]; advances i past it. Malformed sequences (bad lead byte,
 // truncated, overlong, surrogates, beyond U+10FFFF) consume one byte and yield U+FFFD.
-char32_t decodeOne(const std::string& text, size_t& i) {
+char32_t decodeOne(const char* text, size_t size, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     int extra;
@@ -45,7 +45,7 @@ char32_t decodeOne(const std::string& text, size_t& i) {
         ++i;
         return kReplacement;
     }
-    if (i + static_cast<size_t>(extra) >= text.size()) {
+    if (i + static_cast<size_t>(extra) >= size) {
         ++i;
         return kReplacement;
     }
@@ -76,10 +76,15 @@ std::string toUtf8(const std::wstring& text) {
 
 std::wstring fromUtf8(const std::string& text) {
     std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();)
-        out += static_cast<wchar_t>(decodeOne(text, i));
+    assignFromUtf8(text.data(), text.size(), out);
     return out;
+}
+
+void assignFromUtf8(const char* text, size_t size, std::wstring& out) {
+    out.clear();
+    out.reserve(size);
+    for (size_t i = 0; i < size;)
+        out += static_cast<wchar_t>(decodeOne(text, size, i));
 }
 
 } // namespace qle::platform

@@ -6,5 +6,8 @@ namespace qle::platform {
 
 std::string toUtf8(const std::wstring& text);
 std::wstring fromUtf8(const std::string& text);
+// Decodes size bytes into out (its storage is reused). A malformed sequence never takes in an ASCII byte, so
+// decoding a text piece by piece, cut before ASCII bytes, gives what decoding it whole gives.
+void assignFromUtf8(const char* text, size_t size, std::wstring& out);
 
 } // namespace qle::platform

@@ -18,6 +18,7 @@
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "play/AutoRead.h"
+#include "play/SkipRead.h"
 #include "services/Services.h"
 #include "entities/TextboxAccess.h"
 #include "support/DebugLog.h"
@@ -133,6 +134,9 @@ QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
         std::filesystem::create_directories(a.shotsDir, ec);
     }
     qle::play::setAutoAdvanceHook(&qle::play::writeShot);
+    // Without screenshots nobody looks at the lines: read on as skip does, read or unread, so a game's CI
+    // run takes seconds. With screenshots every stop is kept, one shot each.
+    qle::play::setSkipEverything(a.shotsDir.empty());
     qle::platform::setMessageBoxSink([](const std::wstring& text, const std::wstring&) {
         if (text.find(L"ERROR") == std::wstring::npos) return;
         qle::play::AutoplayState& state = qle::play::autoplay();
@@ -145,7 +149,10 @@ QL_EXPORT bool UpdateAutoplay() {
     qle::play::AutoplayState& a = qle::play::autoplay();
     qle::NovelState* state = qle::Services::SysVars();
     if (!a.active || !state) return false;
-    if (state->textReadMethod == 0) state->textReadMethod = 1;
+    if (qle::play::skipEverything())
+        state->textReadMethod = 2;
+    else if (state->textReadMethod == 0)
+        state->textReadMethod = 1;
     return qle::play::finished(*state);
 }
 

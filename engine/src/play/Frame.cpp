@@ -24,6 +24,7 @@
 #include "play/AutoRead.h"
 #include "play/Input.h"
 #include "play/MaskTransition.h"
+#include "play/SkipRead.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -232,10 +233,7 @@ void UpdateEngine(bool render, bool handleInput) {
     ++g_stats.frames;
 
     if (render) drawFrame(*state);
-    if (handleInput && state->saveLoadStatus == 0 && !state->gameOver) {
-        ApplyTextreadMethod();
-        if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
-    }
+    if (handleInput && state->saveLoadStatus == 0 && !state->gameOver) stepReading();
 }
 
 void HandleEvents() {
@@ -297,7 +295,6 @@ void BuryEntities() {
 void ApplyTextreadMethod() {
     NovelState* state = Services::SysVars();
     if (!state) return;
-    static int32_t toldAbout = 0;
     switch (state->textReadMethod) {
     case 0:
         return;
@@ -305,10 +302,7 @@ void ApplyTextreadMethod() {
         applyAutoRead(*state);
         return;
     case 2:
-        if (toldAbout == state->textReadMethod) return;
-        toldAbout = state->textReadMethod;
-        NHelper::OutputDebugStringN(L"WARNING: (ApplyTextreadMethod) text read method %i not implemented \n",
-                                    state->textReadMethod);
+        applySkipRead(*state);
         return;
     default:
         NHelper::OutputDebugStringN(L"ERROR. (ApplyTextreadMethod) INVALID TEXT READ METHOD \n");

@@ -161,11 +161,18 @@ sf::Int64 NStream::getSize() {
 }
 
 bool NStream::ReadTxtFile(const std::string& path, std::wstring& out) {
+    std::string bytes;
+    if (!ReadTxtFileUtf8(path, bytes)) return false;
+    out = NHelper::s2ws(bytes);
+    return true;
+}
+
+bool NStream::ReadTxtFileUtf8(const std::string& path, std::string& out) {
     const std::wstring normalised = normaliseResourcePath(NHelper::s2ws(path));
     std::string bytes;
     if (readLooseFile(NHelper::ws2s(GamePath::prefix + normalised), bytes) && !bytes.empty()) {
         dropCarriageReturns(bytes);
-        out = NHelper::s2ws(bytes);
+        out = std::move(bytes);
         return true;
     }
     const std::wstring package = packageFileFor(normalised);
@@ -182,7 +189,7 @@ bool NStream::ReadTxtFile(const std::string& path, std::wstring& out) {
         return false;
     }
     if (bytes.empty()) return false;
-    out = NHelper::s2ws(bytes);
+    out = std::move(bytes);
     return true;
 }
 

@@ -36,6 +36,8 @@ public:
     // file first (CR before LF dropped), then the package entry (bytes as stored). A byte-order mark is kept
     // as U+FEFF. The output is set only on success; an empty file counts as missing.
     static bool ReadTxtFile(const std::string& path, std::wstring& out);
+    // The same text as its UTF-8 bytes, undecoded (scripts are held that way).
+    static bool ReadTxtFileUtf8(const std::string& path, std::string& out);
 
 private:
     struct Content;

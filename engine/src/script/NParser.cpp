@@ -11,6 +11,10 @@ NParser::NParser(const std::wstring& scriptName, const std::wstring& text) {
     push(std::make_shared<Parser>(scriptName, text, MAIN_SCRIPT));
 }
 
+NParser::NParser(const std::wstring& scriptName, std::string utf8) {
+    push(std::make_shared<Parser>(scriptName, std::move(utf8), MAIN_SCRIPT));
+}
+
 NParser::NParser() {
     platform::debugOutput(std::string("WARNING: NParser CONSTRUCTOR CALLED WITH NO ARGUMENTS \n"));
 }

@@ -15,7 +15,8 @@ public:
     static constexpr size_t kMaxDepth = 64;
 
     NParser(const std::wstring& scriptName, const std::wstring& text);
-    NParser(); // empty stack (a save slot is being loaded)
+    NParser(const std::wstring& scriptName, std::string utf8); // the main script's text as read from its file
+    NParser();                                                 // empty stack (a save slot is being loaded)
 
     std::shared_ptr<Parser> back() const;  // current parser
     std::shared_ptr<Parser> front() const; // main parser

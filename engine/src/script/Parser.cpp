@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "platform/Utf8.h"
 #include "script/NParser.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
@@ -24,8 +25,11 @@ int mainParserLine() {
 } // namespace
 
 Parser::Parser(const std::wstring& name, const std::wstring& text, uint8_t type)
+    : Parser(name, platform::toUtf8(text), type) {}
+
+Parser::Parser(const std::wstring& name, std::string utf8, uint8_t type)
     : scriptName(name), parserType(type) {
-    m_infile.load(text, bookmarkWord());
+    m_infile.load(std::move(utf8), bookmarkWord());
     CheckStream();
     if (parserType == MAIN_SCRIPT) NHelper::OutputDebugStringN(L"[Parser] CREATING MAIN PARSER... \n");
     NHelper::OutputDebugStringN(L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n",

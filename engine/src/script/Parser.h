@@ -21,6 +21,8 @@ public:
     using Tokens = std::vector<std::wstring>;
 
     Parser(const std::wstring& name, const std::wstring& text, uint8_t type);
+    // The same for a script's UTF-8 text as read from its file (held as it is, not decoded).
+    Parser(const std::wstring& name, std::string utf8, uint8_t type);
     ~Parser();
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;

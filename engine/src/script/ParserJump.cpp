@@ -66,8 +66,8 @@ int Parser::GotoBookmark(const std::wstring& name) {
 }
 
 void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) {
-    std::wstring text;
-    if (!NStream::ReadTxtFile(NHelper::ws2s(L"Scripts/" + name), text)) {
+    std::string text;
+    if (!NStream::ReadTxtFileUtf8(NHelper::ws2s(L"Scripts/" + name), text)) {
         NHelper::OutputDebugStringN(L"ERROR [Parser::GoToScript] FAILED! dest-script:%s, dest-bookmark:%s "
                                     L"(COULD NOT READ TXT FILE) \n",
                                     name.c_str(), bookmark.c_str());
@@ -76,7 +76,7 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
     keepTrackerOfLeftScript();
     ++m_jumpsSinceWait;
     scriptName = name;
-    m_infile.load(text, bookmarkWord());
+    m_infile.load(std::move(text), bookmarkWord());
     readlineno = 0;
     setTextBlock(false);
     ResetButtonBasicResources();

@@ -1,6 +1,7 @@
 #pragma once
-// A script's text as the parser reads it: line by line, with an index of line starts and bookmark lines so
-// that positioning on any line or bookmark costs the same wherever it lies in the text.
+// A script's text as the parser reads it: line by line, with a sparse table of line starts and an index of
+// the bookmark lines, so that positioning on any line or bookmark costs the same wherever it lies in the
+// text. The text is held once, as the UTF-8 bytes of the file; a line becomes wide text only when it is read.
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -16,7 +17,10 @@ public:
         std::vector<std::wstring> tokens;
     };
 
-    // Loads text and indexes its lines and the bookmark lines written with bookmarkWord.
+    // Loads UTF-8 text (taken over, not copied) and indexes its lines and the bookmark lines written with
+    // bookmarkWord. Malformed UTF-8 reads as U+FFFD, one per byte, as the whole text decoded at once would.
+    void load(std::string utf8, const std::wstring& bookmarkWord = L"bookmark");
+    // The same for wide text (the editor's and the checker's), held as UTF-8.
     void load(const std::wstring& text, const std::wstring& bookmarkWord = L"bookmark");
     void clear(); // no text, flags cleared
 
@@ -30,7 +34,7 @@ public:
     // Positions so that the next read delivers line n (n = 0 behaves like 1). Positioning past the last
     // line leaves the text at its end.
     void seekLine(int n);
-    int lineCount() const { return static_cast<int>(m_lineStarts.size()); }
+    int lineCount() const { return static_cast<int>(m_lineCount); }
 
     // First line whose first token (a leading '~' dropped) is bookmarkWord and whose second is name.
     // Null when there is none; finalTextBlock then receives the flag a full scan would leave.
@@ -45,12 +49,18 @@ public:
     }
 
 private:
+    // Every kLinesPerCheckpoint-th line start is kept; a seek walks at most that many lines from one.
+    static constexpr size_t kLinesPerCheckpoint = 64;
+
     void indexLines();
     void indexBookmarks(const std::wstring& bookmarkWord);
+    size_t lineEnd(size_t start) const; // the line feed ending the line at start, or the text's end
 
-    std::wstring m_text;
-    std::vector<size_t> m_lineStarts;
-    size_t m_next = 0; // index of the next line to read
+    std::string m_text;
+    std::vector<size_t> m_checkpoints; // byte offset of lines 1, 1 + k, 1 + 2k, ...
+    size_t m_lineCount = 0;
+    size_t m_next = 0;    // index of the next line to read
+    size_t m_nextPos = 0; // its byte offset
     bool m_eof = false;
 
     std::wstring m_indexedWord; // bookmark word the index was built for

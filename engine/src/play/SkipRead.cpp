@@ -1,0 +1,132 @@
+#include "play/SkipRead.h"
+
+#include <memory>
+
+#include <SFML/Graphics/RenderWindow.hpp>
+
+#include "entities/Backlog.h"
+#include "entities/Entity.h"
+#include "entities/EntityPasses.h"
+#include "entities/TextboxAccess.h"
+#include "platform/Clock.h"
+#include "play/Input.h"
+#include "play/Play.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+
+namespace qle::play {
+
+namespace {
+
+bool g_skipEverything = false;
+
+NEntity* currentTextbox(NovelState& state) {
+    const auto found = state.entities.m_nameReferences.find(state.curUseTextareaName.current());
+    if (found == state.entities.m_nameReferences.end() || !found->second ||
+        found->second->getNType() != NTYPE_TEXTBOX)
+        return nullptr;
+    return found->second.get();
+}
+
+// The state the reading step may go on with: a live game, no save slot being written or read.
+NovelState* readableState() {
+    NovelState* state = Services::SysVars();
+    if (!state || state->gameOver || state->saveLoadStatus != 0 || !Services::pRenderWindow ||
+        !Services::pRenderWindow->isOpen())
+        return nullptr;
+    return state;
+}
+
+bool skipping(NovelState& state) {
+    if (g_skipEverything && state.textReadMethod != 2) state.textReadMethod = 2;
+    return state.textReadMethod == 2;
+}
+
+void readOnce() {
+    ApplyTextreadMethod();
+    if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
+}
+
+// Where the current parser stands; skip went on when this changed.
+struct Position {
+    const Parser* parser = nullptr;
+    size_t depth = 0;
+    int line = 0;
+    uint8_t state = 0;
+    bool atEnd = false; // the parser found no further line
+    bool operator==(const Position& o) const {
+        return parser == o.parser && depth == o.depth && line == o.line && state == o.state;
+    }
+};
+
+Position position() {
+    Position p;
+    const qle::NParser* stack = Services::PeekParserStack();
+    if (!stack || stack->size() == 0) return p;
+    const std::shared_ptr<Parser> current = stack->back();
+    p.parser = current.get();
+    p.depth = stack->size();
+    p.line = current->readlineno;
+    p.state = current->getState();
+    p.atEnd = current->isAtEnd();
+    return p;
+}
+
+// What the frame's entity pass does between two pages, without what needs the window: no events came in
+// since the frame's own pass offered the hover, so the mouse look is still right (and asking the X server
+// for the focus and the pointer on every page would cost more than reading it).
+void updateBetweenPages() {
+    updateLayeredEntities();
+    updateCameraEntity();
+    updateBacklogEntity();
+    runTimers();
+    releaseOrphanMovieWait();
+}
+
+} // namespace
+
+bool applySkipRead(NovelState& state) {
+    qle::NParser* stack = Services::PeekParserStack();
+    if (!stack || stack->size() == 0) return false;
+    NEntity* box = currentTextbox(state);
+    if (box && textboxIsFlowing(*box)) return false;
+    const std::shared_ptr<Parser> parser = stack->back();
+    const uint8_t s = parser->getState();
+    if (s != PARSE_FIN && s != SYNC_EXEC) return false;
+    parser->setState(PARSE_CONT);
+    return true;
+}
+
+void stepReading() {
+    NovelState* state = readableState();
+    if (!state) return;
+    skipping(*state);
+    readOnce();
+    const int64_t start = platform::nowMs();
+    while (platform::nowMs() - start < kSkipBudgetMs) {
+        if (!(state = readableState()) || !skipping(*state)) return;
+        const Position before = position();
+        updateBetweenPages();
+        runQueuedTasks();
+        if (!(state = readableState())) return;
+        // Skip shows a text whole as soon as it is drawn; no frame is drawn between pages here.
+        if (NEntity* box = currentTextbox(*state)) textboxStopFlow(*box);
+        // Skip goes on while it releases a stop; a script at its end is released every time and reads
+        // nothing.
+        const bool released = applySkipRead(*state);
+        if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
+        if (!released) return; // waiting for something skip does not pass
+        const Position after = position();
+        if (after == before && (!after.parser || after.atEnd)) return;
+    }
+}
+
+void setSkipEverything(bool on) {
+    g_skipEverything = on;
+}
+
+bool skipEverything() {
+    return g_skipEverything;
+}
+
+} // namespace qle::play
