@@ -10,6 +10,7 @@ public:
     NCamera();
 
     void Update() override;
+    bool changesByItself() override { return timeDriven(); }
     void Draw(sf::RenderTarget&, int) override {}
     sSprite* getCurActiveEntity() override;
     sSprite* pushNewCameraState(int line);

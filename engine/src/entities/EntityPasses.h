@@ -6,10 +6,11 @@ class RenderTarget;
 
 namespace qle {
 
-// Update of every registered entity, layers ascending and each layer in order.
-void updateLayeredEntities();
-// The camera, which is not in the layer lists.
-void updateCameraEntity();
+// Update of every registered entity, layers ascending and each layer in order. True when one of them (or
+// the custom mouse cursor) changes by itself, before or after its update: the picture must be drawn again.
+bool updateLayeredEntities();
+// The camera, which is not in the layer lists; true while it moves by itself.
+bool updateCameraEntity();
 // Draws the scene into target: visible entities in layer order, the editor's CG, then the custom mouse
 // cursor (placed at the mouse position in the window).
 void drawLayeredEntities(sf::RenderTarget& target);

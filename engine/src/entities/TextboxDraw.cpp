@@ -120,7 +120,14 @@ void drawTextState(sf::RenderTarget& target, sTextbox& s, NEntity& entity, bool 
         drawLines(target, s, shadow, states);
 }
 
+bool NTextbox::changesByItself() {
+    if (timeDriven() || flowActive || flowTimerReset) return true;
+    if (!iconDrawn) return false;
+    return iconAnimated || (platform::nowMs() - iconShownAt) / kBlinkMs != iconPhaseDrawn;
+}
+
 void NTextbox::Draw(sf::RenderTarget& target, int) {
+    iconDrawn = false;
     if (nType == NTYPE_BACKLOG_TEXTBOX) {
         drawBacklogInPlaceOf(target, *this); // draws only while the backlog is shown
         return;
@@ -230,6 +237,8 @@ void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::ws
     iconSeen = true;
     iconText = shown;
     const int64_t now = platform::nowMs();
+    iconDrawn = true;
+    iconAnimated = icon->hasAnimation();
     if (icon->hasAnimation()) {
         if (changed) icon->restartAnimation();
         icon->animationStep();
@@ -237,7 +246,8 @@ void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::ws
         return;
     }
     if (changed) iconShownAt = now;
-    if (((now - iconShownAt) / kBlinkMs) % 2 == 0) DrawEntity(target, *icon, *this);
+    iconPhaseDrawn = (now - iconShownAt) / kBlinkMs;
+    if (iconPhaseDrawn % 2 == 0) DrawEntity(target, *icon, *this);
 }
 
 sSprite* systemWaitIcon() {

@@ -24,6 +24,8 @@
 #include "play/AutoRead.h"
 #include "play/Input.h"
 #include "play/MaskTransition.h"
+#include "play/WindowExposure.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -85,6 +87,7 @@ void onWindowClosed(NovelState& state) {
 
 // A close request and focus changes are handled here; every other event is input.
 void dispatchEvent(const sf::Event& event, NovelState& state) {
+    redraw::markChanged(); // input, a resize, a focus change, the mouse (cursor and hover looks)
     switch (event.type) {
     case sf::Event::Closed:
         onWindowClosed(state);
@@ -142,6 +145,7 @@ void checkMessageBoxResult(NovelState& state) {
     const auto answer = state.variables.find(state.curMsgboxType);
     if (answer == state.variables.end() || !isPlainNumber(answer->second)) return;
     const bool yes = answer->second == L"1";
+    redraw::markChanged();
     if (!yes) {
         if (state.curMsgboxType == L"Msg_userDefined") CmdHandlers::takePendingDialogCommand();
         state.curMsgboxType.clear();
@@ -163,7 +167,65 @@ void checkMessageBoxResult(NovelState& state) {
     confirmSlotAction(state);
 }
 
+// What the frame sees of the scene besides its entities. Any difference from the last drawn frame means
+// the picture may differ: a parser that moved or changed state (the text box shows its last text while the
+// script reads), a reading method, a save, a mask transition, the backlog, a new window or size.
+struct SceneMarks {
+    int parserState = -1;
+    int32_t mainLine = -1;
+    int32_t textReadMethod = 0;
+    int32_t saveLoadStatus = 0;
+    sf::Color clear;
+    bool mask = false;
+    bool backlog = false;
+    const void* window = nullptr;
+    const void* texture = nullptr;
+    unsigned width = 0, height = 0;
+    bool operator==(const SceneMarks& o) const {
+        return parserState == o.parserState && mainLine == o.mainLine && textReadMethod == o.textReadMethod &&
+               saveLoadStatus == o.saveLoadStatus && clear == o.clear && mask == o.mask &&
+               backlog == o.backlog && window == o.window && texture == o.texture && width == o.width &&
+               height == o.height;
+    }
+};
+SceneMarks g_drawnMarks;
+
+SceneMarks sceneMarks(const NovelState& state) {
+    SceneMarks m;
+    m.parserState = Services::Lines().currentState();
+    m.mainLine = linemap::mainParserLine();
+    m.textReadMethod = state.textReadMethod;
+    m.saveLoadStatus = state.saveLoadStatus;
+    m.clear = state.clearColour.current();
+    m.mask = !state.maskImage.empty();
+    m.backlog = state.backlogShown.current();
+    m.window = Services::pRenderWindow.get();
+    m.texture = Services::pRenderTexture.get();
+    if (Services::pRenderWindow) {
+        m.width = Services::pRenderWindow->getSize().x;
+        m.height = Services::pRenderWindow->getSize().y;
+    }
+    return m;
+}
+
+// Whether this frame draws: always in the forced mode, in an editor and in edit mode (the editor changes
+// the scene from outside the frame); otherwise only when something marked the scene changed since the last
+// drawn frame. Anything not known to be still counts as changed.
+bool frameNeedsDrawing(const NovelState& state) {
+    const SceneMarks marks = sceneMarks(state);
+    if (!(marks == g_drawnMarks)) redraw::markChanged();
+    if (state.entities.pBacklog && state.entities.pBacklog->changesByItself()) redraw::markChanged();
+    if (!state.maskImage.empty()) redraw::markChanged(); // a mask transition moves every frame
+    if (Services::pRenderWindow && windowExposed(Services::pRenderWindow->getSystemHandle()))
+        redraw::markChanged();
+    if (redraw::mode() == redraw::Mode::always || !Services::isApplication || !state.gameMode)
+        redraw::markChanged();
+    return redraw::changePending();
+}
+
 void drawFrame(NovelState& state) {
+    redraw::clearChange();
+    g_drawnMarks = sceneMarks(state);
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
     if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
@@ -231,7 +293,10 @@ void UpdateEngine(bool render, bool handleInput) {
     if (!savingSlot && platform::nowMs() - g_stats.secondStart <= kFrameMs * g_stats.frames) return;
     ++g_stats.frames;
 
-    if (render) drawFrame(*state);
+    if (render && (savingSlot || frameNeedsDrawing(*state)))
+        drawFrame(*state);
+    else if (render && state->gameMode)
+        BuryEntities(); // as after a drawn frame: an entity that became hidden is let go
     if (handleInput && state->saveLoadStatus == 0 && !state->gameOver) {
         ApplyTextreadMethod();
         if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
@@ -272,9 +337,10 @@ void HandleEvents() {
 void UpdateEntities() {
     NovelState* state = Services::SysVars();
     if (!state) return;
-    updateLayeredEntities();
+    bool changing = updateLayeredEntities();
     if (Services::pRenderWindow && inputAccepted()) checkButtonsAtMouse(1, L"left.click"); // hover looks
-    updateCameraEntity();
+    changing = updateCameraEntity() || changing;
+    if (changing) redraw::markChanged();
     updateBacklogEntity();
     runTimers();
     releaseOrphanMovieWait();
@@ -326,6 +392,9 @@ void refreshSceneAt(int32_t line) {
 void resetFrameLoop() {
     g_stats = FrameStats{};
     g_handlingEvents = false;
+    g_drawnMarks = SceneMarks{};
+    redraw::markChanged();
+    stopWatchingWindow();
     clearQueuedTasks();
 }
 
