@@ -1,5 +1,6 @@
 // The frame: accounting, events, entity updates, queued tasks, message-box answers, pacing, drawing and the
 // parser step.
+#include <algorithm>
 #include <cwctype>
 #include <deque>
 #include <exception>
@@ -260,6 +261,15 @@ NovelState* liveState() {
 
 const FrameStats& frameStats() {
     return g_stats;
+}
+
+int msUntilNextFrame() {
+    if (g_stats.secondStart < 0) return 0;
+    const int64_t now = platform::nowMs();
+    // A frame is processed once now - secondStart passes kFrameMs * frames, or when a new second starts.
+    const int64_t next =
+        std::min(g_stats.secondStart + 1000, g_stats.secondStart + kFrameMs * g_stats.frames + 1);
+    return static_cast<int>(std::clamp<int64_t>(next - now, 0, 1000));
 }
 
 void UpdateEngine(bool render, bool handleInput) {

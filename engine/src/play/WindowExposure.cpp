@@ -32,6 +32,12 @@ bool windowExposed(unsigned long window) {
     return exposed;
 }
 
+int exposureWatchFd() {
+    if (!g_display) return -1;
+    if (XEventsQueued(g_display, QueuedAlready) > 0) return -1; // handled at the next update anyway
+    return ConnectionNumber(g_display);
+}
+
 void stopWatchingWindow() {
     if (g_display) XCloseDisplay(g_display);
     g_display = nullptr;

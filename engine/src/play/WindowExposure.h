@@ -10,5 +10,7 @@ bool windowExposed(unsigned long window);
 // Closes the watching connection (engine shutdown, while the X server is still there: the next engine may
 // run on another display).
 void stopWatchingWindow();
+// The watching connection's file descriptor (readable when an exposure is waiting), or -1.
+int exposureWatchFd();
 
 } // namespace qle::play
