@@ -5,7 +5,8 @@
 //  - TinyGameIdle/forced: the blinking game with QUILLANE_REDRAW=always (a frame drawn every frame slot);
 //  - TinyGameMemory: resident memory once the line is shown, whole and without the mappings of the OpenGL
 //    driver (libLLVM, the software rasteriser and other DRI drivers, libGL*), which are the same for any
-//    game; and the time from start to the first presented frame.
+//    game; the anonymous part of the latter (without the pages of shared libraries read from their files);
+//    and the time from start to the first presented frame.
 // QUILLANE_BENCH_QLPLAY names another qlplay to measure (for example one built from an older commit).
 #include <benchmark/benchmark.h>
 
@@ -157,11 +158,16 @@ bool isDriverMapping(const std::string& path) {
     return false;
 }
 
-// Resident memory in MB: all of it, and what the OpenGL driver's mappings hold.
-void residentMB(pid_t pid, double& total, double& driver) {
+// Resident memory in MB: all of it and what the OpenGL driver's mappings hold; and the same for anonymous
+// pages only (the process's own memory: heap, stacks, written library data), which leaves out the pages
+// of shared libraries read from their files.
+struct Resident {
+    double total = 0, driver = 0, anon = 0, driverAnon = 0;
+};
+Resident residentMB(pid_t pid) {
+    Resident r;
     std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
     std::string line, path;
-    total = driver = 0;
     while (std::getline(smaps, line)) {
         if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
             line.find('-') < line.find(' ')) {
@@ -173,11 +179,16 @@ void residentMB(pid_t pid, double& total, double& driver) {
             path.clear();
             header >> path;
         } else if (line.rfind("Rss:", 0) == 0) {
-            const double kb = std::stod(line.substr(4));
-            total += kb / 1024.0;
-            if (isDriverMapping(path)) driver += kb / 1024.0;
+            const double mb = std::stod(line.substr(4)) / 1024.0;
+            r.total += mb;
+            if (isDriverMapping(path)) r.driver += mb;
+        } else if (line.rfind("Anonymous:", 0) == 0) {
+            const double mb = std::stod(line.substr(10)) / 1024.0;
+            r.anon += mb;
+            if (isDriverMapping(path)) r.driverAnon += mb;
         }
     }
+    return r;
 }
 
 bool ready(benchmark::State& state) {
@@ -242,7 +253,8 @@ void BM_TinyGameMemory(benchmark::State& state) {
         state.SkipWithError("cannot write the game");
         return;
     }
-    double total = 0, driver = 0, firstFrame = 0;
+    Resident memory;
+    double firstFrame = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
         Child child = startQlplay(game, false);
@@ -250,15 +262,16 @@ void BM_TinyGameMemory(benchmark::State& state) {
         firstFrame += std::chrono::duration<double>(Clock::now() - begin).count();
         const bool shown = presented && waitForLogFile(child, game, "TEXT FLOW FINISHED", 10000);
         drain(child, std::chrono::milliseconds(300));
-        residentMB(child.pid, total, driver);
+        memory = residentMB(child.pid);
         stop(child);
         if (!shown) {
             state.SkipWithError("qlplay did not show the line");
             break;
         }
     }
-    state.counters["rss_MB"] = total;
-    state.counters["rss_without_gl_driver_MB"] = total - driver;
+    state.counters["rss_MB"] = memory.total;
+    state.counters["rss_without_gl_driver_MB"] = memory.total - memory.driver;
+    state.counters["anon_without_gl_driver_MB"] = memory.anon - memory.driverAnon;
     state.counters["start_to_first_frame_s"] = firstFrame / static_cast<double>(state.iterations());
     fs::remove_all(game);
 }
