@@ -39,8 +39,9 @@ void writePicture(const fs::path& file, sf::Color colour, unsigned w, unsigned h
     ASSERT_TRUE(image.saveToFile(file.string()));
 }
 
-// A grey background, a square moved by a 1 s tween, a button whose hover look is green, a text box whose
-// line flows at 20 ms a letter, then the blinking wait icon while the script waits for a click.
+// A grey background, a square moved by a tween that ends before the text does, a button whose hover look is
+// green, a text box whose line flows at 20 ms a letter, then the blinking wait icon while the script waits
+// for a click.
 void writeScene(const fs::path& dir) {
     qltest::writeFile(dir / "Config/Config.xml",
                       qltest::configXml("NovelTitle=\"Redraw\" InitialScript=\"start.txt\" Width=\"320\" "
@@ -49,7 +50,7 @@ void writeScene(const fs::path& dir) {
     qltest::writeFile(dir / "Scripts/start.txt",
                       "bg grey.png\n"
                       "cg square white.png 10 10 2\n"
-                      "move square 250 10 1000\n"
+                      "move square 250 10 400\n"
                       "button b red.png green.png blue.png 200 170 5 jump nowhere\n"
                       "textbox box 10 90 6 300 60 DejaVuSans.ttf 16\n"
                       "useTextbox box\n"
@@ -84,7 +85,7 @@ Picture readWindow(qltest::X11Probe& x) {
 
 // The moments (ms after start) at which both runs are photographed, and the one at which the mouse goes
 // onto the button.
-const int64_t kMoments[] = {30, 200, 420, 700, 1100, 1300, 1650, 1900, 2400, 2700};
+const int64_t kMoments[] = {30, 200, 420, 600, 1100, 1300, 1650, 1900, 2400, 2700};
 constexpr int64_t kHoverAt = 1500;
 
 struct SceneRun {

@@ -57,6 +57,7 @@ public:
 
     void Update() override;
     bool changesByItself() override;
+    bool quietUntilInput() override { return !changesByItself(); }
     void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override { return states.firstLine(); }
     sSprite* getCurActiveEntity() override;

@@ -39,6 +39,9 @@ public:
     // (a running tween or shader effect, flowing text, a frame animation). Kinds that do not say count as
     // changing, so the frame keeps drawing them.
     virtual bool changesByItself() { return true; }
+    // True when nothing about the entity can change before the next script line or input event, not even
+    // later by time (a blink due, a sound that ends and lets the script go on). Only kinds that know say so.
+    virtual bool quietUntilInput() { return false; }
     // Draws the entity into target (the scene texture, the window, or a test's own texture).
     virtual void Draw(sf::RenderTarget& target, int mainLine) = 0;
     virtual int32_t getCreatedLine() { return -1; }

@@ -7,6 +7,7 @@
 #include <SFML/Window/Mouse.hpp>
 
 #include "entities/AudioOps.h"
+#include "entities/Backlog.h"
 #include "entities/Camera.h"
 #include "entities/EntityDraw.h"
 #include "services/Services.h"
@@ -72,6 +73,19 @@ bool updateLayeredEntities() {
     if (cursor && !state->mouseCursorImage.currentAtLine().empty() && cursor->changesByItself())
         changing = true;
     return changing;
+}
+
+bool sceneQuietUntilInput() {
+    NovelState* state = Services::SysVars();
+    if (!state) return false;
+    for (auto& [layerNo, list] : state->entities.entityLayers)
+        for (const EntityPtr& e : list)
+            if (!e->quietUntilInput()) return false;
+    NSprite* cursor = state->entities.pMouseCursor.get();
+    if (cursor && !state->mouseCursorImage.currentAtLine().empty() && !cursor->quietUntilInput())
+        return false;
+    if (state->entities.pCamera && !state->entities.pCamera->quietUntilInput()) return false;
+    return !state->entities.pBacklog || !state->entities.pBacklog->changesByItself();
 }
 
 bool updateCameraEntity() {

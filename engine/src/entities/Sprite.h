@@ -67,6 +67,7 @@ public:
 
     void Update() override;
     bool changesByItself() override;
+    bool quietUntilInput() override { return !changesByItself(); }
     void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override;
     sSprite* getCurActiveEntity() override { return getCurrentSprite(); }

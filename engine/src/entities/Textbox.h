@@ -99,6 +99,7 @@ public:
     void Update() override;
     // Flowing text, a tween, or a wait icon that blinks or animates.
     bool changesByItself() override;
+    bool quietUntilInput() override { return !iconDrawn && !changesByItself(); }
     void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override;
 

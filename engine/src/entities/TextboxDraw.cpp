@@ -10,6 +10,7 @@
 #include "entities/Textbox.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -190,6 +191,7 @@ void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
     if (revealed >= static_cast<int32_t>(shown.size())) {
         revealed = static_cast<int32_t>(shown.size());
         flowActive = false;
+        redraw::markChanged(); // the next drawing shows the whole text and the wait icon
         NHelper::OutputDebugStringN(L"TEXT FLOW FINISHED. passedTime:%fms \n", static_cast<double>(elapsed));
     }
     flowState.setString(shown.substr(0, static_cast<size_t>(revealed)));

@@ -19,6 +19,7 @@ public:
 
     void Update() override;
     bool changesByItself() override { return timeDriven(); } // a drag is an input event
+    bool quietUntilInput() override { return !timeDriven(); }
     void Draw(sf::RenderTarget& target, int mainLine) override;
     sSprite* getCurActiveEntity() override;
     sSprite* pushNewState(int line) override;

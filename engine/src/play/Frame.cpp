@@ -38,8 +38,12 @@ namespace {
 // vertical sync cannot be relied on, so the engine paces itself.
 constexpr int64_t kFrameMs = 14;
 
+// The longest wait between two updates while the scene is quiet until input.
+constexpr int kQuietWaitMs = 250;
+
 FrameStats g_stats;
 bool g_handlingEvents = false;
+bool g_quiet = false; // the last processed frame found nothing that could change before input
 
 bool inputAccepted() {
     // The application takes input only while its window has the focus; an editor always forwards it.
@@ -224,6 +228,22 @@ bool frameNeedsDrawing(const NovelState& state) {
     return redraw::changePending();
 }
 
+// Whether nothing can change before the next input event: the picture is drawn, the script waits for a
+// click, and nothing runs by time (timers, reading methods, a mask transition, a save, an entity that
+// changes or may change by time, audio that may end and let the script go on).
+bool quietUntilInput(const NovelState& state) {
+    if (redraw::mode() == redraw::Mode::always || !Services::isApplication || !state.gameMode ||
+        redraw::changePending())
+        return false;
+    // The parser waits for the player (a click after the text, a stop, a choice of buttons).
+    const int parser = Services::Lines().currentState();
+    if (parser != PARSE_FIN && parser != PARSE_STOP && parser != WAIT_BUTTON_SELECT) return false;
+    if (!state.timers.empty() || state.textReadMethod != 0 || !state.maskImage.empty() ||
+        state.saveLoadStatus != 0 || !state.curMsgboxType.empty())
+        return false;
+    return sceneQuietUntilInput();
+}
+
 void drawFrame(NovelState& state) {
     redraw::clearChange();
     g_drawnMarks = sceneMarks(state);
@@ -265,6 +285,9 @@ const FrameStats& frameStats() {
 
 int msUntilNextFrame() {
     if (g_stats.secondStart < 0) return 0;
+    // Nothing can change before input: the window's events wake the host's wait, so the frame slots in
+    // between need no update; one every kQuietWaitMs is kept all the same.
+    if (g_quiet && !redraw::changePending()) return kQuietWaitMs;
     const int64_t now = platform::nowMs();
     // A frame is processed once now - secondStart passes kFrameMs * frames, or when a new second starts.
     const int64_t next =
@@ -311,6 +334,7 @@ void UpdateEngine(bool render, bool handleInput) {
         ApplyTextreadMethod();
         if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
     }
+    if ((state = liveState())) g_quiet = quietUntilInput(*state);
 }
 
 void HandleEvents() {
@@ -403,6 +427,7 @@ void resetFrameLoop() {
     g_stats = FrameStats{};
     g_handlingEvents = false;
     g_drawnMarks = SceneMarks{};
+    g_quiet = false;
     redraw::markChanged();
     stopWatchingWindow();
     clearQueuedTasks();
