@@ -85,6 +85,7 @@ Child startQlplay(const fs::path& game) {
         close(pipeFds[0]);
         setenv("QUILLANE_MSGBOX", "stderr", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("QUILLANE_LOG", "stderr", 1); // the log on standard error, where the lines are awaited
         if (chdir(game.c_str()) != 0) _exit(126);
         execl(qlplay.c_str(), qlplay.c_str(), static_cast<char*>(nullptr));
         _exit(127);

@@ -143,9 +143,11 @@ int main(int argc, char** argv) {
     // The engine has said what went wrong; a game that never started is not a success.
     const bool started = isEngineFunctional();
     if (args.autoplay) return qlplay::runAutoplay(args, started);
+    // Between updates the launcher waits for the window's events or the engine's next frame, whichever
+    // comes first, rather than polling: a game waiting for a click then costs almost no processor time.
     while (!getGameOver()) {
         UpdateRenderWindow();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waitRenderWindowEvents(100);
     }
     DestroyRenderWindow();
     return started ? 0 : 1;

@@ -20,6 +20,10 @@ QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, con
                                  const wchar_t* initialScript, const wchar_t* scriptText,
                                  const wchar_t* usage, uint8_t windowMode);
 QL_EXPORT void UpdateRenderWindow();
+// Between two UpdateRenderWindow calls: waits until the engine's window has an event to handle or the
+// engine's next frame is due (it paces itself to about 71 frames a second), but at most maxMs. A host that
+// waits here instead of sleeping a fixed short time lets an idle game use almost no processor time.
+QL_EXPORT void waitRenderWindowEvents(int maxMs);
 QL_EXPORT void DestroyRenderWindow();
 QL_EXPORT bool getGameOver();
 QL_EXPORT void setGameOver();

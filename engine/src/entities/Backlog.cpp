@@ -276,6 +276,10 @@ void NBacklog::Update() {
     NEntity::Update();
 }
 
+bool NBacklog::changesByItself() {
+    return timeDriven() || backlogShownNow();
+}
+
 void NBacklog::Draw(sf::RenderTarget& target, int line) {
     const TextboxPtr& box = m_pNTextbox.currentAtLine();
     if (!box) return;

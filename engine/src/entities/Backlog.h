@@ -35,6 +35,8 @@ public:
     void clear();
 
     void Update() override;
+    // While shown, counted as changing (its page and slider follow input and new lines).
+    bool changesByItself() override;
     void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override { return 0; }
 

@@ -8,6 +8,7 @@
 #include "entities/EntityDraw.h"
 #include "entities/EntityOps.h"
 #include "entities/Textbox.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -132,6 +133,7 @@ void NButton::showImage(uint8_t index) {
         if (!isHidden()) TRIGGER_PARSE_EXEC(1);
     }
     currentImage = index;
+    redraw::markChanged(); // the hover or click look
     if (index != 1) touchExecuted = false;
     m_displayImage = s->images[index];
     s->m_pTexture = m_displayImage;
@@ -189,6 +191,12 @@ bool NButton::placeOnBacklogRow() {
     s->setPosition(text.getPosition().x - spacing,
                    static_cast<float>(entry.first) * spacing + text.getPosition().y + (spacing / 2 - h / 2));
     return true;
+}
+
+bool NButton::changesByItself() {
+    if (timeDriven()) return true;
+    sButton* s = states.latest();
+    return s && (s->hasAnimation() || (s->label && s->label->changesByItself()));
 }
 
 void NButton::Draw(sf::RenderTarget& target, int line) {

@@ -56,6 +56,8 @@ public:
     NButton(NType type, const std::wstring& entityName, int32_t entityLayer, bool sysButton);
 
     void Update() override;
+    bool changesByItself() override;
+    bool quietUntilInput() override { return !changesByItself(); }
     void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override { return states.firstLine(); }
     sSprite* getCurActiveEntity() override;

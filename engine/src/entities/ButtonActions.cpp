@@ -11,6 +11,7 @@
 #include "entities/EntityOps.h"
 #include "platform/DesktopOpen.h"
 #include "services/ConfigStore.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/BackgroundJob.h"
 #include "support/NHelper.h"
@@ -159,6 +160,7 @@ void NButton::refreshSlotDisplay() {
 
 void NButton::showScreenshotImage(bool show) {
     NHelper::OutputDebugStringN(L"showScreenshotImage \n");
+    redraw::markChanged(); // the slot's picture or its own look
     sButton* s = currentState();
     if (!s || !s->m_pTexture) return;
     setOriginKeepPlace(*s, sf::Vector2f(0, 0));

@@ -10,6 +10,8 @@ public:
     NCamera();
 
     void Update() override;
+    bool changesByItself() override { return timeDriven(); }
+    bool quietUntilInput() override { return !timeDriven(); }
     void Draw(sf::RenderTarget&, int) override {}
     sSprite* getCurActiveEntity() override;
     sSprite* pushNewCameraState(int line);

@@ -152,6 +152,7 @@ void NEntity::setShaderEffect(const ShaderEffect& effect) {
         (inGameMode() && !shaderEffects.empty()) ? shaderEffects.rbegin()->first + 1 : mainLine();
     shaderEffects[key] = effect;
     shaderDuration = effect.duration;
+    shaderDrawnFraction = 0.f;
     shaderStart = std::chrono::steady_clock::now();
 }
 
@@ -159,6 +160,11 @@ float NEntity::shaderElapsed() const {
     using namespace std::chrono;
     const float elapsed = duration<float, std::milli>(steady_clock::now() - shaderStart).count();
     return elapsed < shaderDuration ? elapsed : shaderDuration;
+}
+
+bool NEntity::timeDriven() const {
+    // A timed effect changes until a drawing has shown its end.
+    return !tweens.empty() || (currentShaderEffect() && shaderDuration > 0 && shaderDrawnFraction < 1.f);
 }
 
 const ShaderEffect* NEntity::currentShaderEffect() const {

@@ -35,6 +35,13 @@ public:
     virtual ~NEntity() = default;
 
     virtual void Update();
+    // True while the entity's picture can change with time alone, without a script line or an input event
+    // (a running tween or shader effect, flowing text, a frame animation). Kinds that do not say count as
+    // changing, so the frame keeps drawing them.
+    virtual bool changesByItself() { return true; }
+    // True when nothing about the entity can change before the next script line or input event, not even
+    // later by time (a blink due, a sound that ends and lets the script go on). Only kinds that know say so.
+    virtual bool quietUntilInput() { return false; }
     // Draws the entity into target (the scene texture, the window, or a test's own texture).
     virtual void Draw(sf::RenderTarget& target, int mainLine) = 0;
     virtual int32_t getCreatedLine() { return -1; }
@@ -59,6 +66,8 @@ public:
 
     void setShaderEffect(const ShaderEffect& effect);
     float shaderElapsed() const;
+    // The drawing passed the effect this fraction of its time (1 once it has shown its end).
+    void noteShaderDrawn(float fraction) { shaderDrawnFraction = fraction; }
     // The effect to draw with now, or null when none is recorded.
     const ShaderEffect* currentShaderEffect() const;
 
@@ -67,6 +76,8 @@ public:
     uint8_t creatorParserType = 0;
 
 protected:
+    // A tween or a timed shader effect still running.
+    bool timeDriven() const;
     sf::Color audioColour();
     void setAudioColour(const sf::Color& c);
 
@@ -76,6 +87,7 @@ protected:
     LineMap<bool> hidden{false};
     std::map<int32_t, ShaderEffect> shaderEffects;
     float shaderDuration = 0;
+    float shaderDrawnFraction = 1.f;
     std::chrono::steady_clock::time_point shaderStart{};
 };
 

@@ -25,13 +25,15 @@ sf::RenderStates entityRenderStates(NEntity& entity, const sf::Texture* texture)
             states.transform = cam->getTransform();
     }
     if (const ShaderEffect* effect = entity.currentShaderEffect()) {
+        const float duration = effect->duration;
+        const float fraction = duration > 0 ? entity.shaderElapsed() / duration : 1.f;
+        entity.noteShaderDrawn(fraction);
         auto& pool = shaderPool();
         auto it = pool.find(effect->name);
         if (it != pool.end() && it->second) {
             sf::Shader& shader = *it->second;
             if (texture) shader.setUniform("texture", *texture);
-            const float duration = effect->duration;
-            shader.setUniform("time_passed_fraction", duration > 0 ? entity.shaderElapsed() / duration : 1.f);
+            shader.setUniform("time_passed_fraction", fraction);
             states.shader = &shader;
         }
     }

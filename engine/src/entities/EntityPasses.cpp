@@ -7,6 +7,7 @@
 #include <SFML/Window/Mouse.hpp>
 
 #include "entities/AudioOps.h"
+#include "entities/Backlog.h"
 #include "entities/Camera.h"
 #include "entities/EntityDraw.h"
 #include "services/Services.h"
@@ -54,19 +55,46 @@ void drawMouseCursor(sf::RenderTarget& target, NovelState& state) {
 
 } // namespace
 
-void updateLayeredEntities() {
-    if (!Services::SysVars()) return;
+bool updateLayeredEntities() {
+    NovelState* state = Services::SysVars();
+    if (!state) return false;
+    bool changing = false;
     // Each layer is walked as a copy: an update may add an entity (a button's sound) to the list walked.
-    for (auto& [layerNo, list] : Services::Entities().entityLayers) {
+    for (auto& [layerNo, list] : state->entities.entityLayers) {
         const std::vector<EntityPtr> snapshot = list;
-        for (const EntityPtr& e : snapshot)
+        for (const EntityPtr& e : snapshot) {
+            // Asked before the update too: a tween that ends in this update has changed the picture.
+            changing = e->changesByItself() || changing;
             e->Update();
+            changing = changing || e->changesByItself();
+        }
     }
+    NSprite* cursor = state->entities.pMouseCursor.get();
+    if (cursor && !state->mouseCursorImage.currentAtLine().empty() && cursor->changesByItself())
+        changing = true;
+    return changing;
 }
 
-void updateCameraEntity() {
-    if (!Services::SysVars()) return;
-    if (auto& camera = Services::Entities().pCamera) camera->Update();
+bool sceneQuietUntilInput() {
+    NovelState* state = Services::SysVars();
+    if (!state) return false;
+    for (auto& [layerNo, list] : state->entities.entityLayers)
+        for (const EntityPtr& e : list)
+            if (!e->quietUntilInput()) return false;
+    NSprite* cursor = state->entities.pMouseCursor.get();
+    if (cursor && !state->mouseCursorImage.currentAtLine().empty() && !cursor->quietUntilInput())
+        return false;
+    if (state->entities.pCamera && !state->entities.pCamera->quietUntilInput()) return false;
+    return !state->entities.pBacklog || !state->entities.pBacklog->changesByItself();
+}
+
+bool updateCameraEntity() {
+    if (!Services::SysVars()) return false;
+    auto& camera = Services::Entities().pCamera;
+    if (!camera) return false;
+    const bool moving = camera->changesByItself();
+    camera->Update();
+    return moving || camera->changesByItself();
 }
 
 void drawLayeredEntities(sf::RenderTarget& target) {

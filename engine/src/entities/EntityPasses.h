@@ -6,10 +6,14 @@ class RenderTarget;
 
 namespace qle {
 
-// Update of every registered entity, layers ascending and each layer in order.
-void updateLayeredEntities();
-// The camera, which is not in the layer lists.
-void updateCameraEntity();
+// Update of every registered entity, layers ascending and each layer in order. True when one of them (or
+// the custom mouse cursor) changes by itself, before or after its update: the picture must be drawn again.
+bool updateLayeredEntities();
+// True when every registered entity (and the camera and custom cursor) is quiet until input: nothing in
+// the scene can change by time before the next script line or input event.
+bool sceneQuietUntilInput();
+// The camera, which is not in the layer lists; true while it moves by itself.
+bool updateCameraEntity();
 // Draws the scene into target: visible entities in layer order, the editor's CG, then the custom mouse
 // cursor (placed at the mouse position in the window).
 void drawLayeredEntities(sf::RenderTarget& target);

@@ -29,6 +29,7 @@ public:
 
     void Update() override;
     void Draw(sf::RenderTarget&, int) override {}
+    bool changesByItself() override { return false; } // nothing to see
     // Music has no image state: commands that expect one get none.
     sSprite* pushNewState(int) override { return nullptr; }
 

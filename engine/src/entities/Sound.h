@@ -24,6 +24,7 @@ public:
 
     void Update() override;
     void Draw(sf::RenderTarget&, int) override {}
+    bool changesByItself() override { return false; } // nothing to see
 
     // Stops what plays, loads path (resource folder and file; a file named "none" loads nothing) and plays
     // it, looping when asked. False, logged, when neither the file nor the package entry can be read.

@@ -25,6 +25,12 @@ void NSprite::Update() {
     NEntity::Update();
 }
 
+bool NSprite::changesByItself() {
+    if (timeDriven()) return true;
+    const sSprite* s = m_SpriteStates.latest();
+    return s && s->hasAnimation(); // its frames advance as it is drawn
+}
+
 void NSprite::Draw(sf::RenderTarget& target, int) {
     sSprite* s = getCurActiveEntity();
     if (!s) return;

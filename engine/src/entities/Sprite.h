@@ -66,6 +66,8 @@ public:
     NSprite(NType type, const std::wstring& entityName, int32_t entityLayer);
 
     void Update() override;
+    bool changesByItself() override;
+    bool quietUntilInput() override { return !changesByItself(); }
     void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override;
     sSprite* getCurActiveEntity() override { return getCurrentSprite(); }

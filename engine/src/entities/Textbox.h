@@ -97,6 +97,9 @@ public:
     void stopFlow();
 
     void Update() override;
+    // Flowing text, a tween, or a wait icon that blinks or animates.
+    bool changesByItself() override;
+    bool quietUntilInput() override { return !iconDrawn && !changesByItself(); }
     void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override;
 
@@ -119,6 +122,10 @@ private:
     std::wstring iconText;
     int64_t iconShownAt = 0;
     bool iconSeen = false;
+    // What the last drawing showed of the icon: whether it was there, animated, and its blink phase.
+    bool iconDrawn = false;
+    bool iconAnimated = false;
+    int64_t iconPhaseDrawn = 0;
 };
 
 using TextboxPtr = std::shared_ptr<NTextbox>;

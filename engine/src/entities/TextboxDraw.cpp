@@ -10,6 +10,7 @@
 #include "entities/Textbox.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -120,7 +121,14 @@ void drawTextState(sf::RenderTarget& target, sTextbox& s, NEntity& entity, bool 
         drawLines(target, s, shadow, states);
 }
 
+bool NTextbox::changesByItself() {
+    if (timeDriven() || flowActive || flowTimerReset) return true;
+    if (!iconDrawn) return false;
+    return iconAnimated || (platform::nowMs() - iconShownAt) / kBlinkMs != iconPhaseDrawn;
+}
+
 void NTextbox::Draw(sf::RenderTarget& target, int) {
+    iconDrawn = false;
     if (nType == NTYPE_BACKLOG_TEXTBOX) {
         drawBacklogInPlaceOf(target, *this); // draws only while the backlog is shown
         return;
@@ -183,6 +191,7 @@ void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
     if (revealed >= static_cast<int32_t>(shown.size())) {
         revealed = static_cast<int32_t>(shown.size());
         flowActive = false;
+        redraw::markChanged(); // the next drawing shows the whole text and the wait icon
         NHelper::OutputDebugStringN(L"TEXT FLOW FINISHED. passedTime:%fms \n", static_cast<double>(elapsed));
     }
     flowState.setString(shown.substr(0, static_cast<size_t>(revealed)));
@@ -230,6 +239,8 @@ void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::ws
     iconSeen = true;
     iconText = shown;
     const int64_t now = platform::nowMs();
+    iconDrawn = true;
+    iconAnimated = icon->hasAnimation();
     if (icon->hasAnimation()) {
         if (changed) icon->restartAnimation();
         icon->animationStep();
@@ -237,7 +248,8 @@ void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::ws
         return;
     }
     if (changed) iconShownAt = now;
-    if (((now - iconShownAt) / kBlinkMs) % 2 == 0) DrawEntity(target, *icon, *this);
+    iconPhaseDrawn = (now - iconShownAt) / kBlinkMs;
+    if (iconPhaseDrawn % 2 == 0) DrawEntity(target, *icon, *this);
 }
 
 sSprite* systemWaitIcon() {

@@ -18,6 +18,8 @@ public:
     NTrackbar(NType type, const std::wstring& entityName, int32_t entityLayer);
 
     void Update() override;
+    bool changesByItself() override { return timeDriven(); } // a drag is an input event
+    bool quietUntilInput() override { return !timeDriven(); }
     void Draw(sf::RenderTarget& target, int mainLine) override;
     sSprite* getCurActiveEntity() override;
     sSprite* pushNewState(int line) override;

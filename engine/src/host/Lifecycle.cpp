@@ -216,6 +216,11 @@ QL_EXPORT void UpdateRenderWindow() {
     qle::play::UpdateEngine(true, true);
 }
 
+QL_EXPORT void waitRenderWindowEvents(int maxMs) {
+    if (!Services::SysVars() || !Services::pRenderWindow) return;
+    qle::play::waitForWindowEvents(maxMs);
+}
+
 QL_EXPORT void DestroyRenderWindow() {
     qle::play::CloseEngine();
     qle::DestroyEditorWindow();

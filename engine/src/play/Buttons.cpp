@@ -91,6 +91,7 @@ bool handleButtonMouse(int kind, const std::wstring& label, NButton& button, sf:
 bool checkButtonsAtMouse(int kind, const std::wstring& label) {
     NovelState* vars = Services::SysVars();
     if (!vars || !Services::pRenderWindow) return false;
+    if (vars->entities.inputEntities.empty()) return false; // asking X for the mouse is not free
     const std::wstring region = activeRegion(*vars);
     const sf::Vector2f mouse = mousePosition();
     bool consumed = false;

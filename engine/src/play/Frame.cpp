@@ -1,5 +1,6 @@
 // The frame: accounting, events, entity updates, queued tasks, message-box answers, pacing, drawing and the
 // parser step.
+#include <algorithm>
 #include <cwctype>
 #include <deque>
 #include <exception>
@@ -25,6 +26,8 @@
 #include "play/Input.h"
 #include "play/MaskTransition.h"
 #include "play/SkipRead.h"
+#include "play/WindowExposure.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -36,8 +39,12 @@ namespace {
 // vertical sync cannot be relied on, so the engine paces itself.
 constexpr int64_t kFrameMs = 14;
 
+// The longest wait between two updates while the scene is quiet until input.
+constexpr int kQuietWaitMs = 250;
+
 FrameStats g_stats;
 bool g_handlingEvents = false;
+bool g_quiet = false; // the last processed frame found nothing that could change before input
 
 bool inputAccepted() {
     // The application takes input only while its window has the focus; an editor always forwards it.
@@ -86,6 +93,7 @@ void onWindowClosed(NovelState& state) {
 
 // A close request and focus changes are handled here; every other event is input.
 void dispatchEvent(const sf::Event& event, NovelState& state) {
+    redraw::markChanged(); // input, a resize, a focus change, the mouse (cursor and hover looks)
     switch (event.type) {
     case sf::Event::Closed:
         onWindowClosed(state);
@@ -143,6 +151,7 @@ void checkMessageBoxResult(NovelState& state) {
     const auto answer = state.variables.find(state.curMsgboxType);
     if (answer == state.variables.end() || !isPlainNumber(answer->second)) return;
     const bool yes = answer->second == L"1";
+    redraw::markChanged();
     if (!yes) {
         if (state.curMsgboxType == L"Msg_userDefined") CmdHandlers::takePendingDialogCommand();
         state.curMsgboxType.clear();
@@ -164,7 +173,81 @@ void checkMessageBoxResult(NovelState& state) {
     confirmSlotAction(state);
 }
 
+// What the frame sees of the scene besides its entities. Any difference from the last drawn frame means
+// the picture may differ: a parser that moved or changed state (the text box shows its last text while the
+// script reads), a reading method, a save, a mask transition, the backlog, a new window or size.
+struct SceneMarks {
+    int parserState = -1;
+    int32_t mainLine = -1;
+    int32_t textReadMethod = 0;
+    int32_t saveLoadStatus = 0;
+    sf::Color clear;
+    bool mask = false;
+    bool backlog = false;
+    const void* window = nullptr;
+    const void* texture = nullptr;
+    unsigned width = 0, height = 0;
+    bool operator==(const SceneMarks& o) const {
+        return parserState == o.parserState && mainLine == o.mainLine && textReadMethod == o.textReadMethod &&
+               saveLoadStatus == o.saveLoadStatus && clear == o.clear && mask == o.mask &&
+               backlog == o.backlog && window == o.window && texture == o.texture && width == o.width &&
+               height == o.height;
+    }
+};
+SceneMarks g_drawnMarks;
+
+SceneMarks sceneMarks(const NovelState& state) {
+    SceneMarks m;
+    m.parserState = Services::Lines().currentState();
+    m.mainLine = linemap::mainParserLine();
+    m.textReadMethod = state.textReadMethod;
+    m.saveLoadStatus = state.saveLoadStatus;
+    m.clear = state.clearColour.current();
+    m.mask = !state.maskImage.empty();
+    m.backlog = state.backlogShown.current();
+    m.window = Services::pRenderWindow.get();
+    m.texture = Services::pRenderTexture.get();
+    if (Services::pRenderWindow) {
+        m.width = Services::pRenderWindow->getSize().x;
+        m.height = Services::pRenderWindow->getSize().y;
+    }
+    return m;
+}
+
+// Whether this frame draws: always in the forced mode, in an editor and in edit mode (the editor changes
+// the scene from outside the frame); otherwise only when something marked the scene changed since the last
+// drawn frame. Anything not known to be still counts as changed.
+bool frameNeedsDrawing(const NovelState& state) {
+    const SceneMarks marks = sceneMarks(state);
+    if (!(marks == g_drawnMarks)) redraw::markChanged();
+    if (state.entities.pBacklog && state.entities.pBacklog->changesByItself()) redraw::markChanged();
+    if (!state.maskImage.empty()) redraw::markChanged(); // a mask transition moves every frame
+    if (Services::pRenderWindow && windowExposed(Services::pRenderWindow->getSystemHandle()))
+        redraw::markChanged();
+    if (redraw::mode() == redraw::Mode::always || !Services::isApplication || !state.gameMode)
+        redraw::markChanged();
+    return redraw::changePending();
+}
+
+// Whether nothing can change before the next input event: the picture is drawn, the script waits for a
+// click, and nothing runs by time (timers, reading methods, a mask transition, a save, an entity that
+// changes or may change by time, audio that may end and let the script go on).
+bool quietUntilInput(const NovelState& state) {
+    if (redraw::mode() == redraw::Mode::always || !Services::isApplication || !state.gameMode ||
+        redraw::changePending())
+        return false;
+    // The parser waits for the player (a click after the text, a stop, a choice of buttons).
+    const int parser = Services::Lines().currentState();
+    if (parser != PARSE_FIN && parser != PARSE_STOP && parser != WAIT_BUTTON_SELECT) return false;
+    if (!state.timers.empty() || state.textReadMethod != 0 || !state.maskImage.empty() ||
+        state.saveLoadStatus != 0 || !state.curMsgboxType.empty())
+        return false;
+    return sceneQuietUntilInput();
+}
+
 void drawFrame(NovelState& state) {
+    redraw::clearChange();
+    g_drawnMarks = sceneMarks(state);
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
     if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
@@ -201,6 +284,18 @@ const FrameStats& frameStats() {
     return g_stats;
 }
 
+int msUntilNextFrame() {
+    if (g_stats.secondStart < 0) return 0;
+    // Nothing can change before input: the window's events wake the host's wait, so the frame slots in
+    // between need no update; one every kQuietWaitMs is kept all the same.
+    if (g_quiet && !redraw::changePending()) return kQuietWaitMs;
+    const int64_t now = platform::nowMs();
+    // A frame is processed once now - secondStart passes kFrameMs * frames, or when a new second starts.
+    const int64_t next =
+        std::min(g_stats.secondStart + 1000, g_stats.secondStart + kFrameMs * g_stats.frames + 1);
+    return static_cast<int>(std::clamp<int64_t>(next - now, 0, 1000));
+}
+
 void UpdateEngine(bool render, bool handleInput) {
     if (!render) NHelper::OutputDebugStringN(L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
     if (!Services::SysVars()) {
@@ -232,8 +327,12 @@ void UpdateEngine(bool render, bool handleInput) {
     if (!savingSlot && platform::nowMs() - g_stats.secondStart <= kFrameMs * g_stats.frames) return;
     ++g_stats.frames;
 
-    if (render) drawFrame(*state);
+    if (render && (savingSlot || frameNeedsDrawing(*state)))
+        drawFrame(*state);
+    else if (render && state->gameMode)
+        BuryEntities(); // as after a drawn frame: an entity that became hidden is let go
     if (handleInput && state->saveLoadStatus == 0 && !state->gameOver) stepReading();
+    if ((state = liveState())) g_quiet = quietUntilInput(*state);
 }
 
 void HandleEvents() {
@@ -270,9 +369,10 @@ void HandleEvents() {
 void UpdateEntities() {
     NovelState* state = Services::SysVars();
     if (!state) return;
-    updateLayeredEntities();
+    bool changing = updateLayeredEntities();
     if (Services::pRenderWindow && inputAccepted()) checkButtonsAtMouse(1, L"left.click"); // hover looks
-    updateCameraEntity();
+    changing = updateCameraEntity() || changing;
+    if (changing) redraw::markChanged();
     updateBacklogEntity();
     runTimers();
     releaseOrphanMovieWait();
@@ -320,6 +420,10 @@ void refreshSceneAt(int32_t line) {
 void resetFrameLoop() {
     g_stats = FrameStats{};
     g_handlingEvents = false;
+    g_drawnMarks = SceneMarks{};
+    g_quiet = false;
+    redraw::markChanged();
+    stopWatchingWindow();
     clearQueuedTasks();
 }
 

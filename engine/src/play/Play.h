@@ -48,6 +48,11 @@ struct FrameStats {
     int64_t framesPresented = 0; // since start-up
 };
 const FrameStats& frameStats();
+// Milliseconds until the next frame slot of the pacing (0: an update now would process a frame).
+int msUntilNextFrame();
+// Waits until the engine window has an event to handle, the window was exposed, or the next frame slot
+// comes, but at most maxMs: what a host's loop does between updates instead of polling.
+void waitForWindowEvents(int maxMs);
 // Forgets the accounting and drops queued tasks (engine shutdown).
 void resetFrameLoop();
 

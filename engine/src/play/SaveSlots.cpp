@@ -14,6 +14,7 @@
 #include "play/SlotData.h"
 #include "play/SlotWrite.h"
 #include "script/NParser.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/AtomicFile.h"
 #include "support/BackgroundJob.h"
@@ -58,6 +59,7 @@ bool captureSlotScreenshot(sf::Image& out) {
         }
     }
     vars->saveLoadStatus = 0;
+    redraw::markChanged(); // the scene texture now holds the screenshot's picture, not the frame's
     return out.getSize().x > 0 && out.getSize().y > 0;
 }
 

@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "services/Redraw.h"
 #include "services/Services.h"
 
 namespace qle {
@@ -26,6 +27,7 @@ void runQueuedTasks() {
             task = std::move(g_tasks.front());
             g_tasks.pop_front();
         }
+        redraw::markChanged(); // a task acts on the scene or the script
         task();
     }
 }

@@ -1,0 +1,282 @@
+// The tiny game waiting for a click, measured on a real window (run under xvfb-run when there is no
+// display). The game: an 800x600 background, a text box, one line of dialogue, then a wait for a click.
+//  - TinyGameIdle/blinking: CPU that qlplay uses (percent of one core) while the wait icon blinks;
+//  - TinyGameIdle/still: the same game without a wait icon, so nothing on the screen moves;
+//  - TinyGameIdle/forced: the blinking game with QUILLANE_REDRAW=always (a frame drawn every frame slot);
+//  - TinyGameMemory: resident memory once the line is shown, whole and without the mappings of the OpenGL
+//    driver (libLLVM, the software rasteriser and other DRI drivers, libGL*), which are the same for any
+//    game; the anonymous part of the latter (without the pages of shared libraries read from their files);
+//    and the time from start to the first presented frame.
+// QUILLANE_BENCH_QLPLAY names another qlplay to measure (for example one built from an older commit).
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <SFML/Graphics/Image.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The tiny game; withIcon adds the system wait icon (which blinks while the game waits).
+bool makeTinyGame(const fs::path& dir, bool withIcon) {
+    fs::create_directories(dir / "Config");
+    fs::create_directories(dir / "Scripts");
+    fs::create_directories(dir / "Images");
+    fs::create_directories(dir / "Fonts");
+    std::ofstream(dir / "Config/Config.xml")
+        << "<Tessary><Settings NovelTitle=\"Bench\" InitialScript=\"start.txt\" Width=\"800\" Height=\"600\" "
+           "ApplicationSize=\"Window\"/><GameSettings sysTextSpeed=\"20\" "
+        << (withIcon ? "sysWaitInputIcon=\"wait.png\" " : "") << "/></Tessary>";
+    std::ofstream(dir / "Scripts/start.txt") << "bg bg.png\n"
+                                                "textbox box 50 440 6 700 140 DejaVuSans.ttf 22\n"
+                                                "useTextbox box\n"
+                                                "textAutoWait on\n"
+                                                "\"Good morning. The tea is getting cold.\n"
+                                                "\"A second line that the player never asks for.\n";
+    sf::Image bg;
+    bg.create(800, 600);
+    for (unsigned y = 0; y < 600; ++y)
+        for (unsigned x = 0; x < 800; ++x)
+            bg.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(x / 4), static_cast<sf::Uint8>(y / 3), 120));
+    sf::Image icon;
+    icon.create(16, 16, sf::Color::White);
+    std::error_code error;
+    fs::copy_file(kFont, dir / "Fonts/DejaVuSans.ttf", fs::copy_options::overwrite_existing, error);
+    return !error && bg.saveToFile((dir / "Images/bg.png").string()) &&
+           icon.saveToFile((dir / "Images/wait.png").string());
+}
+
+struct Child {
+    pid_t pid = -1;
+    int err = -1; // read end of the child's standard error (the engine's log)
+};
+
+std::string qlplayPath() {
+    const char* other = std::getenv("QUILLANE_BENCH_QLPLAY");
+    return other && *other ? other : std::string(QUILLANE_BIN_DIR) + "/qlplay";
+}
+
+Child startQlplay(const fs::path& game, bool forceRedraw) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const std::string qlplay = qlplayPath();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        setenv("QUILLANE_MSGBOX", "stderr", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("QUILLANE_LOG", "stderr", 1); // the log on standard error, where the lines are awaited
+        if (forceRedraw)
+            setenv("QUILLANE_REDRAW", "always", 1);
+        else
+            unsetenv("QUILLANE_REDRAW");
+        if (chdir(game.c_str()) != 0) _exit(126);
+        execl(qlplay.c_str(), qlplay.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    return {pid, pipeFds[0]};
+}
+
+// Reads the child's log until text shows up.
+bool waitForText(const Child& child, const std::string& text, int timeoutMs) {
+    std::string seen;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        pollfd fd{child.err, POLLIN, 0};
+        if (poll(&fd, 1, 50) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(child.err, buf, sizeof buf);
+        if (n <= 0) return false;
+        seen.append(buf, static_cast<size_t>(n));
+        if (seen.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Waits until the game's debug.txt (where the whole log goes) holds text, keeping standard error drained.
+bool waitForLogFile(const Child& child, const fs::path& game, const std::string& text, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        std::ifstream log(game / "debug.txt");
+        const std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (all.find(text) != std::string::npos) return true;
+        char buf[4096];
+        pollfd fd{child.err, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return false;
+    }
+    return false;
+}
+
+// Keeps the child's log drained so that it never blocks on a full pipe.
+void drain(const Child& child, std::chrono::milliseconds duration) {
+    const auto end = Clock::now() + duration;
+    char buf[4096];
+    while (Clock::now() < end) {
+        pollfd fd{child.err, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return;
+    }
+}
+
+void stop(Child& child) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    close(child.err);
+}
+
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool isDriverMapping(const std::string& path) {
+    for (const char* part : {"libLLVM", "swrast", "_dri.so", "/dri/", "libGL", "libgallium", "libglapi"})
+        if (path.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// Resident memory in MB: all of it and what the OpenGL driver's mappings hold; and the same for anonymous
+// pages only (the process's own memory: heap, stacks, written library data), which leaves out the pages
+// of shared libraries read from their files.
+struct Resident {
+    double total = 0, driver = 0, anon = 0, driverAnon = 0;
+};
+Resident residentMB(pid_t pid) {
+    Resident r;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line, path;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' ')) {
+            // A mapping's header: address range, permissions, offset, device, inode, path.
+            std::istringstream header(line);
+            std::string skip;
+            for (int i = 0; i < 5; ++i)
+                header >> skip;
+            path.clear();
+            header >> path;
+        } else if (line.rfind("Rss:", 0) == 0) {
+            const double mb = std::stod(line.substr(4)) / 1024.0;
+            r.total += mb;
+            if (isDriverMapping(path)) r.driver += mb;
+        } else if (line.rfind("Anonymous:", 0) == 0) {
+            const double mb = std::stod(line.substr(10)) / 1024.0;
+            r.anon += mb;
+            if (isDriverMapping(path)) r.driverAnon += mb;
+        }
+    }
+    return r;
+}
+
+bool ready(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("needs a display: run under xvfb-run");
+        return false;
+    }
+    if (!fs::exists(kFont)) {
+        state.SkipWithError("needs fonts-dejavu-core");
+        return false;
+    }
+    return true;
+}
+
+fs::path gameDir(const char* name) {
+    return fs::temp_directory_path() /
+           ("quillane-bench-idle-" + std::string(name) + "-" + std::to_string(getpid()));
+}
+
+// range(0): 0 blinking, 1 still, 2 forced redraw with the icon blinking.
+void BM_TinyGameIdle(benchmark::State& state) {
+    if (!ready(state)) return;
+    const int kind = static_cast<int>(state.range(0));
+    const fs::path game = gameDir("cpu");
+    if (!makeTinyGame(game, kind != 1)) {
+        state.SkipWithError("cannot write the game");
+        return;
+    }
+    double share = 0;
+    for (auto _ : state) {
+        Child child = startQlplay(game, kind == 2);
+        if (!waitForText(child, "first frame presented", 10000) ||
+            !waitForLogFile(child, game, "TEXT FLOW FINISHED", 10000)) {
+            stop(child);
+            state.SkipWithError("qlplay did not show the line");
+            break;
+        }
+        drain(child, std::chrono::milliseconds(500)); // past start-up
+        const double cpuBefore = cpuSeconds(child.pid);
+        const auto begin = Clock::now();
+        drain(child, std::chrono::seconds(5));
+        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        share = (cpuSeconds(child.pid) - cpuBefore) / wall;
+        stop(child);
+    }
+    state.counters["cpu_percent_of_one_core"] = share * 100.0;
+    fs::remove_all(game);
+}
+BENCHMARK(BM_TinyGameIdle)
+    ->ArgName("blinking0_still1_forced2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_TinyGameMemory(benchmark::State& state) {
+    if (!ready(state)) return;
+    const fs::path game = gameDir("memory");
+    if (!makeTinyGame(game, true)) {
+        state.SkipWithError("cannot write the game");
+        return;
+    }
+    Resident memory;
+    double firstFrame = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        Child child = startQlplay(game, false);
+        const bool presented = waitForText(child, "first frame presented", 10000);
+        firstFrame += std::chrono::duration<double>(Clock::now() - begin).count();
+        const bool shown = presented && waitForLogFile(child, game, "TEXT FLOW FINISHED", 10000);
+        drain(child, std::chrono::milliseconds(300));
+        memory = residentMB(child.pid);
+        stop(child);
+        if (!shown) {
+            state.SkipWithError("qlplay did not show the line");
+            break;
+        }
+    }
+    state.counters["rss_MB"] = memory.total;
+    state.counters["rss_without_gl_driver_MB"] = memory.total - memory.driver;
+    state.counters["anon_without_gl_driver_MB"] = memory.anon - memory.driverAnon;
+    state.counters["start_to_first_frame_s"] = firstFrame / static_cast<double>(state.iterations());
+    fs::remove_all(game);
+}
+BENCHMARK(BM_TinyGameMemory)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
