@@ -14,6 +14,7 @@
 
 #include "platform/Clock.h"
 #include "quillane/Engine.h"
+#include "resources/ResourcePool.h"
 #include "services/Services.h"
 #include "support/DebugLog.h"
 
@@ -135,6 +136,13 @@ void createEngine(const std::wstring& scriptName, const std::wstring& text) {
         sigaction(kCrashSignals[i], nullptr, &saved[i]);
     if (qle::Services::pRenderWindow) DestroyRenderWindow();
     CreateRenderWindow(nullptr, 0, 320, 240, L"Fuzz", scriptName.c_str(), text.c_str(), L"application", 1);
+    // Shut down as a launcher does, before the audio library's own clean-up at exit (registered after it,
+    // so it runs first): left running, the engine's sounds race that clean-up.
+    // The pools are made first, so that they are destroyed only after that shut-down.
+    qle::ResourcePool::texturePoolSize();
+    qle::ResourcePool::fontPoolSize();
+    static bool shutdownRegistered = (std::atexit([] { DestroyRenderWindow(); }), true);
+    (void)shutdownRegistered;
     for (size_t i = 0; i < std::size(kCrashSignals); ++i)
         sigaction(kCrashSignals[i], &saved[i], nullptr);
 }

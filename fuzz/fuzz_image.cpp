@@ -15,9 +15,14 @@ extern "C" bool qlfuzzNeedsDisplay() {
     return true;
 }
 
+// The window and the first play start before the first input, outside the time an input may take.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qlfuzz::startPlay(L"fuzz.txt", L"wait\n");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool playing = qlfuzz::startPlay(L"fuzz.txt", L"wait\n");
-    if (!playing) return 0;
+    if (!qlfuzz::haveDisplay()) return 0;
     qlfuzz::writeGameFile("Images/fuzz.png", qlfuzz::bytes(data, size));
     std::shared_ptr<qle::Texture> texture;
     if (qle::ResourcePool::getResource(texture, L"Images/fuzz.png", true) && qle::Services::pRenderTexture) {

@@ -18,6 +18,12 @@ extern "C" bool qlfuzzNeedsDisplay() {
     return true;
 }
 
+// The window and the first play start before the first input, outside the time an input may take.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qlfuzz::startPlay(L"fuzz.txt", L"wait\n");
+    return 0;
+}
+
 namespace {
 
 const wchar_t* kScript = L"textbox fz 10 10 1 300 200 DejaVuSans.ttf 18\nuseTextbox fz\nwait\n";

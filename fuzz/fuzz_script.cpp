@@ -12,6 +12,12 @@ extern "C" bool qlfuzzNeedsDisplay() {
     return true;
 }
 
+// The window and the first play start before the first input, outside the time an input may take.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qlfuzz::startPlay(L"fuzz.txt", L"wait\n");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qlfuzz::writeGameFile("Scripts/fuzz.txt", qlfuzz::bytes(data, size));
     std::wstring text;

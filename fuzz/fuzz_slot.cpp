@@ -11,6 +11,12 @@ extern "C" bool qlfuzzNeedsDisplay() {
     return true;
 }
 
+// The window and the first play start before the first input, outside the time an input may take.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qlfuzz::startPlay(L"fuzz.txt", L"wait\n");
+    return 0;
+}
+
 namespace {
 const wchar_t* kScene = L"bg bg_room.png\ncg mina chara_mina.png 80 70 2\n"
                         L"textbox box 50 440 6 700 140 DejaVuSans.ttf 22\nuseTextbox box\n\"A line.\n~wait\n";
