@@ -10,7 +10,9 @@
 #include <fstream>
 #include <system_error>
 
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Window/Context.hpp>
 
 #include "platform/Clock.h"
 #include "quillane/Engine.h"
@@ -46,6 +48,12 @@ void copyDemo(const fs::path& dir) {
     fs::create_directories(dir / "Fonts", ec);
     fs::create_directories(dir / "SaveData", ec);
     if (fs::exists(kFont)) fs::copy_file(kFont, dir / "Fonts/DejaVuSans.ttf", ec);
+    // The same pictures at 8 x 8 pixels: decoding the full-size ones would take most of each input's time.
+    for (const auto& entry : fs::directory_iterator(dir / "Images", ec)) {
+        sf::Image small;
+        small.create(8, 8, sf::Color(200, 120, 60, 200));
+        small.saveToFile(entry.path().string());
+    }
 }
 
 std::atomic<int64_t> g_offset{0};
@@ -141,7 +149,7 @@ void createEngine(const std::wstring& scriptName, const std::wstring& text) {
     // The pools are made first, so that they are destroyed only after that shut-down.
     qle::ResourcePool::texturePoolSize();
     qle::ResourcePool::fontPoolSize();
-    static bool shutdownRegistered = (std::atexit([] { DestroyRenderWindow(); }), true);
+    static bool shutdownRegistered = (std::atexit(qlfuzzShutdown), true);
     (void)shutdownRegistered;
     for (size_t i = 0; i < std::size(kCrashSignals); ++i)
         sigaction(kCrashSignals[i], &saved[i], nullptr);
@@ -169,3 +177,18 @@ void playFrames(int frames) {
 }
 
 } // namespace qlfuzz
+
+namespace qlfuzz {
+
+void warmUpGraphics() {
+    if (!haveDisplay()) return;
+    // Kept for the life of the process (reachable, so no leak is reported for it).
+    static sf::Context* context = new sf::Context;
+    (void)context;
+}
+
+} // namespace qlfuzz
+
+extern "C" void qlfuzzShutdown() {
+    if (qle::Services::pRenderWindow) DestroyRenderWindow();
+}

@@ -24,6 +24,10 @@ void removeGameFile(const std::string& rel);
 // The Config.xml the game folder starts with.
 std::string defaultConfig();
 
+// Loads the OpenGL driver once, before the first input: the driver keeps a few allocations of its own that
+// a leak check would otherwise pin on whichever input first made a texture.
+void warmUpGraphics();
+
 // True when an X display can be reached (targets that need textures or a window need one).
 bool haveDisplay();
 
@@ -48,3 +52,7 @@ bool startPlay(const std::wstring& scriptName, const std::wstring& text);
 void playFrames(int frames);
 
 } // namespace qlfuzz
+
+// Shuts a started engine down as a launcher does. The replay program calls it before main returns, while
+// every static object still exists; libFuzzer programs reach it at exit.
+extern "C" void qlfuzzShutdown();

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
 // Targets that draw define this as true.
 extern "C" bool qlfuzzNeedsDisplay() __attribute__((weak));
+// Shuts the engine down (targets that started one).
+extern "C" void qlfuzzShutdown() __attribute__((weak));
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replaying %s (%zu bytes)\n", input.c_str(), data.size());
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.data()), data.size());
     }
+    if (qlfuzzShutdown) qlfuzzShutdown();
     std::fprintf(stderr, "replayed %zu inputs\n", inputs.size());
     return 0;
 }

@@ -21,6 +21,13 @@ extern "C" bool qlfuzzNeedsDisplay() {
     return true;
 }
 
+// The graphics driver starts before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qlfuzz::gameDir();
+    qlfuzz::warmUpGraphics();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qlfuzz::gameDir();
     qle::wireEngine();

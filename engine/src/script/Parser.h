@@ -95,6 +95,7 @@ private:
     void PrepareState();
     void ReadLoop();
     bool ReadScriptBreak();
+    bool leftStack() const;
     void ReadScriptJumpedToLine(int n);
     void UpdateLineTracker();
     void GotoLine(int n);
