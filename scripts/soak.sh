@@ -26,7 +26,8 @@ export ALSOFT_DRIVERS=null QUILLANE_MSGBOX=stderr
 # A small quarantine: ASan's default one holds 256 MB of freed memory and would look like growth.
 export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-[ -f "$root/scripts/lsan.supp" ] && export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+# Leaks found at exit end the play with status 23, anything else the sanitizers report with 1.
+export LSAN_OPTIONS=exitcode=23
 log="$root/build-sanitize/soak.log"
 samples="$root/build-sanitize/soak-rss.txt"
 : >"$samples"
@@ -49,11 +50,21 @@ status=$?
 set -e
 echo "minute RSS(kB) samples in $samples; the play's output in $log"
 fail=0
+# Leaks whose every frame lies in a library unloaded before the check (the OpenGL driver's own allocations:
+# "<unknown module>") are not the engine's; any leak with a known frame is.
+ownLeaks=$(awk '/^(Direct|Indirect) leak/ {if (own) n++; own = 0; inLeak = 1; next}
+  inLeak && /^ *#[1-9][0-9]* / && !/unknown module/ {own = 1}
+  /^$/ {if (inLeak && own) n++; inLeak = 0; own = 0}
+  END {if (inLeak && own) n++; print n + 0}' "$log")
+if [ "$status" -eq 23 ] && [ "$ownLeaks" -eq 0 ]; then
+  echo "soak: at exit only allocations of unloaded libraries (the OpenGL driver) were left: not the engine's"
+  status=0
+fi
 if [ "$status" -ne 0 ]; then
-  echo "soak: qlplay exited with $status (an error during play or a sanitizer report): see $log" >&2
+  echo "soak: qlplay exited with $status (an error during play, $ownLeaks leak(s) of the engine, or another sanitizer report): see $log" >&2
   fail=1
 fi
-if grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$log"; then
+if grep -qE "ERROR: AddressSanitizer|runtime error:" "$log"; then
   echo "soak: sanitizer report in $log" >&2
   fail=1
 fi
