@@ -95,3 +95,21 @@ TEST(ImageSize, APictureLargerThanATextureIsRefusedBeforeDecoding) {
     EXPECT_NE(log.find("Images/huge.bmp declares a picture of 512x131072 pixels"), std::string::npos) << log;
     EXPECT_NE(log.find("Images/wide.png declares a picture of"), std::string::npos);
 }
+
+// Another reproducer: 73 bytes of JPEG segments without a frame header kept the decoder busy for good.
+TEST(ImageSize, AJpegWithoutFrameHeaderIsRefusedBeforeDecoding) {
+    sf::Context gl;
+    GameFolder game;
+    // Start of image, a JFIF segment, a comment segment, then bytes where the next marker should be.
+    const std::string noFrame = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + std::string(10, '\0') +
+                                std::string("\xFF\xFE\x00\x04", 4) + "ab" +
+                                std::string("\x02\x00\xFF\xD9", 4);
+    game.write("Images/broken.jpg", noFrame);
+    EXPECT_TRUE(jpegWithoutFrame(noFrame, true));
+    EXPECT_FALSE(jpegWithoutFrame(noFrame.substr(0, 12), false)); // cut short: not known to be damaged
+    EXPECT_FALSE(jpegWithoutFrame(jpeg(8, 8), true));
+    std::shared_ptr<Texture> texture;
+    EXPECT_FALSE(ResourcePool::getResource(texture, L"Images/broken.jpg"));
+    const std::string log = game.log();
+    EXPECT_NE(log.find("Images/broken.jpg is a damaged JPEG"), std::string::npos) << log;
+}

@@ -61,6 +61,24 @@ bool tgaSize(const std::string& s, uint32_t& width, uint32_t& height) {
 
 } // namespace
 
+bool jpegWithoutFrame(const std::string& s, bool wholeFile) {
+    if (!startsWith(s, "\xFF\xD8", 2)) return false;
+    size_t at = 2;
+    while (at + 4 <= s.size()) {
+        if (byteAt(s, at) != 0xFF) return true;
+        const uint32_t marker = byteAt(s, at + 1);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return false;
+        if (marker == 0xDA || marker == 0xD9) return true; // scan data or the end before any frame
+        at += 2 + be16(s, at + 2);
+    }
+    return wholeFile;
+}
+
 bool declaredImageSize(const std::string& s, uint32_t& width, uint32_t& height) {
     if (startsWith(s, "\x89PNG\r\n\x1a\n", 8) && s.size() >= 24) {
         width = be32(s, 16);

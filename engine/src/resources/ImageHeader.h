@@ -14,4 +14,9 @@ constexpr uint64_t kMaxImagePixels = 8192ull * 8192ull;
 // as the decoder tries it last). False when the bytes name no size this reader knows.
 bool declaredImageSize(const std::string& head, uint32_t& width, uint32_t& height);
 
+// True for a JPEG whose segments break, or end before any frame header, within the bytes given (wholeFile:
+// head is the whole file, so running out of bytes counts too). The decoder must not see such a file: one of
+// 73 bytes made it loop for good.
+bool jpegWithoutFrame(const std::string& head, bool wholeFile);
+
 } // namespace qle

@@ -111,6 +111,12 @@ std::string streamHead(NStream& stream) {
 // An image whose header declares a picture larger than a texture can be is refused before it is decoded:
 // a few bytes would otherwise make the decoder allocate and fill hundreds of megabytes for nothing.
 bool refusedBySize(const Texture*, const std::string& head, const std::wstring& full) {
+    if (jpegWithoutFrame(head, head.size() < kHeadBytes)) {
+        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s is a damaged JPEG (no frame "
+                                    L"header): not loaded \n\n",
+                                    full.c_str());
+        return true;
+    }
     uint32_t width = 0, height = 0;
     if (!declaredImageSize(head, width, height)) return false;
     const uint64_t largest = sf::Texture::getMaximumSize();
