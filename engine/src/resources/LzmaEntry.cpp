@@ -73,6 +73,10 @@ bool decodeZipLzma(const std::string& raw, uint64_t size, uint32_t crc, std::str
     options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     options->ext_size_low = static_cast<uint32_t>(size & 0xFFFFFFFFu);
     options->ext_size_high = static_cast<uint32_t>(size >> 32);
+    // No match reaches further back than the data decoded so far, so a dictionary larger than the entry is
+    // never used; the decoder would still allocate it (a damaged header asked for 2 GB).
+    const uint64_t needed = std::max<uint64_t>(size, LZMA_DICT_SIZE_MIN);
+    if (options->dict_size > needed) options->dict_size = static_cast<uint32_t>(needed);
     std::string decoded;
     const bool ok = runDecoder(filters, raw, size, decoded, reason);
     std::free(options);
