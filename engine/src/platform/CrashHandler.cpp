@@ -106,12 +106,16 @@ bool copyPath(char* into, const std::string& path) {
     return true;
 }
 
+// The handler's stack. Held here rather than only by the kernel, so a leak checker at exit sees it in use.
+char* g_alternateStack = nullptr;
+
 void installAlternateStack() {
     // A stack overflow leaves no stack for the handler; it runs on this one instead. Never freed: the
     // handlers stay installed for the life of the process.
     static const size_t size = static_cast<size_t>(SIGSTKSZ) * 4 + 65536;
     stack_t stack{};
-    stack.ss_sp = new char[size];
+    g_alternateStack = new char[size];
+    stack.ss_sp = g_alternateStack;
     stack.ss_size = size;
     sigaltstack(&stack, nullptr);
 }

@@ -2,6 +2,7 @@
 // decodes them here with liblzma's raw LZMA1 decoder.
 #include <lzma.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "resources/PackageArchive.h"
@@ -11,6 +12,7 @@ namespace qle {
 namespace {
 constexpr size_t kHeaderSize = 4; // LZMA SDK version (2 bytes) + size of the properties (2 bytes)
 constexpr size_t kPropsSize = 5;
+constexpr uint64_t kOutputStep = 1 << 20;
 
 bool runDecoder(lzma_filter* filters, const std::string& raw, uint64_t size, std::string& out,
                 std::string& reason) {
@@ -19,16 +21,24 @@ bool runDecoder(lzma_filter* filters, const std::string& raw, uint64_t size, std
         reason = "LZMA decoder could not be set up";
         return false;
     }
-    std::string result(static_cast<size_t>(size), '\0');
+    std::string result;
     strm.next_in = reinterpret_cast<const uint8_t*>(raw.data()) + kHeaderSize + kPropsSize;
     strm.avail_in = raw.size() - kHeaderSize - kPropsSize;
-    strm.next_out = reinterpret_cast<uint8_t*>(result.data());
-    strm.avail_out = result.size();
     lzma_ret ret = LZMA_OK;
-    while (ret == LZMA_OK && strm.avail_out > 0)
+    // The output grows as the decoder fills it: the entry's recorded size is only the archive's claim, and
+    // a few bytes of damaged data must not make the reader allocate and clear all of it first.
+    while (ret == LZMA_OK && strm.total_out < size) {
+        if (strm.avail_out == 0) {
+            const size_t at = result.size();
+            const size_t more = static_cast<size_t>(std::min<uint64_t>(kOutputStep, size - at));
+            result.resize(at + more);
+            strm.next_out = reinterpret_cast<uint8_t*>(result.data()) + at;
+            strm.avail_out = more;
+        }
         ret = lzma_code(&strm, LZMA_FINISH);
+    }
     // With the size known the decoder may stop before seeing a trailing end marker; it has nothing to add.
-    if (ret == LZMA_OK && strm.avail_out == 0) ret = LZMA_STREAM_END;
+    if (ret == LZMA_OK && strm.total_out == size) ret = LZMA_STREAM_END;
     const uint64_t produced = strm.total_out;
     lzma_end(&strm);
     if (ret != LZMA_STREAM_END || produced != size) {
@@ -63,6 +73,10 @@ bool decodeZipLzma(const std::string& raw, uint64_t size, uint32_t crc, std::str
     options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
     options->ext_size_low = static_cast<uint32_t>(size & 0xFFFFFFFFu);
     options->ext_size_high = static_cast<uint32_t>(size >> 32);
+    // No match reaches further back than the data decoded so far, so a dictionary larger than the entry is
+    // never used; the decoder would still allocate it (a damaged header asked for 2 GB).
+    const uint64_t needed = std::max<uint64_t>(size, LZMA_DICT_SIZE_MIN);
+    if (options->dict_size > needed) options->dict_size = static_cast<uint32_t>(needed);
     std::string decoded;
     const bool ok = runDecoder(filters, raw, size, decoded, reason);
     std::free(options);

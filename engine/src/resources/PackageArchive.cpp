@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -64,44 +65,46 @@ EntryResult fail(EntryStatus status, std::string reason) {
     return {status, std::move(reason)};
 }
 
+// Sizes recorded in an archive are only its claims: buffers grow in steps of this much as data really
+// arrives, so a small damaged package cannot make the reader allocate and clear hundreds of megabytes.
+constexpr uint64_t kReadStep = 1 << 20;
+
+// Reads up to `want` more bytes onto the end of buffer; the number read, or -1 (reason set).
+zip_int64_t readMore(zip_file_t* file, uint64_t want, std::string& buffer, std::string& reason) {
+    const size_t at = buffer.size();
+    buffer.resize(at + static_cast<size_t>(std::min(want, kReadStep)));
+    const zip_int64_t n = zip_fread(file, buffer.data() + at, buffer.size() - at);
+    buffer.resize(at + static_cast<size_t>(std::max<zip_int64_t>(n, 0)));
+    if (n < 0) reason = zip_file_strerror(file);
+    return n;
+}
+
 // Reads from an open entry until the end; libzip checks the CRC (and the size) when the end is reached,
 // so the final zero-byte read matters. One spare byte beyond `limit` reveals excess data.
 bool readAll(zip_file_t* file, uint64_t limit, std::string& buffer, std::string& reason) {
-    buffer.assign(static_cast<size_t>(limit) + 1, '\0');
-    size_t got = 0;
+    buffer.clear();
     for (;;) {
-        if (got == buffer.size()) {
+        if (buffer.size() > limit) {
             reason = "entry larger than its recorded size";
             return false;
         }
-        const zip_int64_t n = zip_fread(file, buffer.data() + got, buffer.size() - got);
-        if (n < 0) {
-            reason = zip_file_strerror(file);
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+        const zip_int64_t n = readMore(file, limit + 1 - buffer.size(), buffer, reason);
+        if (n < 0) return false;
+        if (n == 0) return true;
     }
-    buffer.resize(got);
-    return true;
 }
 
 // Reads exactly `size` bytes and stops before the end: for stored entries libzip checks its CRC on the raw
 // bytes when the end is reached, which fails for encrypted data. The caller checks the CRC itself.
 bool readExactly(zip_file_t* file, uint64_t size, std::string& buffer, std::string& reason) {
-    buffer.assign(static_cast<size_t>(size), '\0');
-    size_t got = 0;
-    while (got < buffer.size()) {
-        const zip_int64_t n = zip_fread(file, buffer.data() + got, buffer.size() - got);
-        if (n < 0) {
-            reason = zip_file_strerror(file);
-            return false;
-        }
+    buffer.clear();
+    while (buffer.size() < size) {
+        const zip_int64_t n = readMore(file, size - buffer.size(), buffer, reason);
+        if (n < 0) return false;
         if (n == 0) {
             reason = "entry shorter than its recorded size";
             return false;
         }
-        got += static_cast<size_t>(n);
     }
     return true;
 }

@@ -3,10 +3,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <fstream>
 #include <map>
+#include <string>
 
 #include <SFML/Window/Context.hpp>
 
+#include "resources/ImageHeader.h"
 #include "resources/PackagePath.h"
 #include "support/GamePath.h"
 #include "support/LogContext.h"
@@ -85,6 +89,48 @@ bool takeExisting(std::shared_ptr<T>& out, const std::wstring& key, const std::w
     return false;
 }
 
+// Enough of a file's start to find the picture size in any header (JPEG may put it after its metadata).
+constexpr size_t kHeadBytes = 64 * 1024;
+
+std::string fileHead(const std::string& path) {
+    std::string head(kHeadBytes, '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+}
+
+std::string streamHead(NStream& stream) {
+    std::string head(kHeadBytes, '\0');
+    const sf::Int64 n = stream.read(head.data(), static_cast<sf::Int64>(head.size()));
+    head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    stream.seek(0);
+    return head;
+}
+
+// An image whose header declares a picture larger than a texture can be is refused before it is decoded:
+// a few bytes would otherwise make the decoder allocate and fill hundreds of megabytes for nothing.
+bool refusedBySize(const Texture*, const std::string& head, const std::wstring& full) {
+    if (jpegWithoutFrame(head, head.size() < kHeadBytes)) {
+        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s is a damaged JPEG (no frame "
+                                    L"header): not loaded \n\n",
+                                    full.c_str());
+        return true;
+    }
+    uint32_t width = 0, height = 0;
+    if (!declaredImageSize(head, width, height)) return false;
+    const uint64_t largest = sf::Texture::getMaximumSize();
+    if (width <= largest && height <= largest && uint64_t{width} * height <= kMaxImagePixels) return false;
+    NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s declares a picture of %sx%s "
+                                L"pixels, larger than a texture can be: not loaded \n\n",
+                                full.c_str(), std::to_wstring(width).c_str(),
+                                std::to_wstring(height).c_str());
+    return true;
+}
+bool refusedBySize(const Font*, const std::string&, const std::wstring&) {
+    return false;
+}
+
 // Loads from the package; false (with the log line) when the stream or the decoder fails.
 template <class T> bool loadFromPackage(std::shared_ptr<T>& out, const std::wstring& full) {
     auto stream = std::make_shared<NStream>();
@@ -92,6 +138,10 @@ template <class T> bool loadFromPackage(std::shared_ptr<T>& out, const std::wstr
         return fail(out, L"\n[ResourcePool::getNewResource] ERROR: open stream FAILED. filepath:%s \n\n",
                     full);
     out->stream = stream;
+    if (refusedBySize(out.get(), streamHead(*stream), full)) {
+        out.reset();
+        return false;
+    }
     if (!out->loadFromStream(*stream))
         return fail(out, L"\n[ResourcePool::getNewResource] ERROR: loadFromStream FAILED. filepath:%s \n\n",
                     full);
@@ -132,8 +182,14 @@ template <class T> bool getResourceOf(std::shared_ptr<T>& out, const std::wstrin
     const std::string narrow = NHelper::ws2s(full);
     bool fromFile = false;
     // Checking for the file first keeps the media library from logging an error for every packaged game file.
-    if ((!(pool.method.methodDecided && pool.method.fromPackages) || alwaysTryFile) && isRegularFile(narrow))
+    if ((!(pool.method.methodDecided && pool.method.fromPackages) || alwaysTryFile) &&
+        isRegularFile(narrow)) {
+        if (refusedBySize(out.get(), fileHead(narrow), full)) {
+            out.reset();
+            return false;
+        }
         fromFile = out->loadFromFile(narrow);
+    }
     if (!fromFile && !loadFromPackage(out, full)) return false;
     if (fromFile) {
         // Keeps a game that works from folders working the same from case-sensitive packages.

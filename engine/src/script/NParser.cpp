@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/DebugOutput.h"
+#include "services/Services.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -64,6 +65,8 @@ void NParser::stepFrame() {
     // Hold the parser: a command it runs may pop it from the stack.
     const std::shared_ptr<Parser> current = m_parserDeque.back();
     current->AutoContScript_ifNeeded();
+    // A line it read may have replaced the whole stack (a save slot was loaded): this object is gone then.
+    if (Services::PeekParserStack() != this) return;
     if (m_parserDeque.size() > 1 &&
         (m_parserDeque.back()->getState() == PARSE_SCRIPT_FIN || m_parserDeque.back()->isAtEnd())) {
         NHelper::OutputDebugStringN(

@@ -148,8 +148,17 @@ bool Parser::runawayResting() {
     return false;
 }
 
+// A parser taken off the stack while it read (a slot loaded by one of its lines replaced the stack, a jump
+// ended the called scripts) reads no further line: those lines belong to a play that is gone.
+bool Parser::leftStack() const {
+    if (parserIndex == -1) return false;
+    const qle::NParser* stack = Services::NParser();
+    return !stack || parserIndex >= static_cast<int>(stack->size()) ||
+           stack->m_parserDeque[static_cast<size_t>(parserIndex)].get() != this;
+}
+
 bool Parser::ReadScriptBreak() {
-    if (HasParserAbove()) return true;
+    if (leftStack() || HasParserAbove()) return true;
     if (m_infile.eof() || m_ParserState != PARSE_CONT) {
         if (m_ParserState == PARSE_FIN)
             NHelper::OutputDebugStringN(L"[Parser::ReadScriptBreak] PARSE_FIN \n");

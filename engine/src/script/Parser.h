@@ -97,6 +97,7 @@ private:
     void PrepareState();
     void ReadLoop();
     bool ReadScriptBreak();
+    bool leftStack() const;
     void ReadScriptJumpedToLine(int n);
     void UpdateLineTracker();
     void GotoLine(int n);

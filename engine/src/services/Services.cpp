@@ -86,7 +86,9 @@ void releaseAtExit() {
 void Services::AbandonAll() {
     (void)s_parserStack.release();
     (void)pNCommands.release();
-    (void)new std::vector<std::shared_ptr<NovelState>>(std::move(m_NovelStates));
+    // Only live states are abandoned: after a regular shutdown there are none, and nothing is left for a
+    // leak checker to report.
+    if (!m_NovelStates.empty()) (void)new std::vector<std::shared_ptr<NovelState>>(std::move(m_NovelStates));
     m_NovelStates.clear();
     (void)pRenderTexture.release();
     (void)pRenderWindow.release();

@@ -5,10 +5,27 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 namespace qle {
+
+namespace {
+std::atomic<bool> g_simulatedFullDisk{false};
+
+ssize_t writeSome(int fd, const char* data, size_t size) {
+    if (g_simulatedFullDisk) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return write(fd, data, size);
+}
+} // namespace
+
+void simulateFullDiskForTesting(bool full) {
+    g_simulatedFullDisk = full;
+}
 
 bool prepareFileAtomically(const std::string& path, const std::string& content, std::string& tmp) {
     namespace fs = std::filesystem;
@@ -20,7 +37,7 @@ bool prepareFileAtomically(const std::string& path, const std::string& content, 
     if (fd < 0) return false;
     size_t done = 0;
     while (done < content.size()) {
-        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        const ssize_t n = writeSome(fd, content.data() + done, content.size() - done);
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }

@@ -20,4 +20,8 @@ bool syncFile(const std::string& path);
 // Renames tmp onto path; on failure tmp is removed and path keeps its old content.
 bool commitFile(const std::string& tmp, const std::string& path);
 
+// Tests on systems where no small file system can be mounted: while set, every write through this file
+// fails as on a full disk (the temporary file is made, its first write fails with ENOSPC).
+void simulateFullDiskForTesting(bool full);
+
 } // namespace qle

@@ -1,0 +1,22 @@
+#pragma once
+// The picture size an image file declares in its header, read before the file is decoded: a few bytes can
+// declare a picture of hundreds of megabytes that the decoder would allocate and fill (from nothing) before
+// the texture is refused anyway.
+#include <cstdint>
+#include <string>
+
+namespace qle {
+
+// Pictures with more pixels than this are refused (a 8192 x 8192 picture, 256 MB decoded).
+constexpr uint64_t kMaxImagePixels = 8192ull * 8192ull;
+
+// Width and height declared by the header at the start of an image file (PNG, BMP, GIF, JPEG, PSD, and TGA
+// as the decoder tries it last). False when the bytes name no size this reader knows.
+bool declaredImageSize(const std::string& head, uint32_t& width, uint32_t& height);
+
+// True for a JPEG whose segments break, or end before any frame header, within the bytes given (wholeFile:
+// head is the whole file, so running out of bytes counts too). The decoder must not see such a file: one of
+// 73 bytes made it loop for good.
+bool jpegWithoutFrame(const std::string& head, bool wholeFile);
+
+} // namespace qle

@@ -1,0 +1,50 @@
+// Config/Config.xml: every reader of it in one pass: the vocabulary (which names the command file), the
+// novel state's settings, the game settings sliders read and write, and the settings the launcher reads
+// before a play starts.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <pugixml.hpp>
+
+#include "FuzzGame.h"
+#include "host/HostState.h"
+#include "host/Wiring.h"
+#include "script/NParser.h"
+#include "script/NovelCommands.h"
+#include "services/ConfigFile.h"
+#include "services/ConfigStore.h"
+#include "services/Services.h"
+
+// The novel state loads the system entities' textures (the wait icon Config.xml names): SFML needs a
+// display for them.
+extern "C" bool qlfuzzNeedsDisplay() {
+    return true;
+}
+
+// The graphics driver starts before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qlfuzz::gameDir();
+    qlfuzz::warmUpGraphics();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    qlfuzz::gameDir();
+    qle::wireEngine();
+    qlfuzz::writeGameFile("Config/Config.xml", qlfuzz::bytes(data, size));
+    qle::config::forgetConfigCache();
+    pugi::xml_document doc;
+    qle::LoadConfigFile(doc);
+    qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L"var x = 1\n"));
+    qle::startNovelState(true);
+    qle::ReadGameplaySettings();
+    int32_t speed = 0;
+    if (qle::config::readGameSetting("textSpeed", speed))
+        qle::config::writeGameSetting("textSpeed", speed / 2 + 1);
+    qle::Services::ClearNovelStates();
+    qle::Services::SetParserStack(nullptr);
+    qle::Services::pNCommands.reset();
+    qlfuzz::trimLog();
+    return 0;
+}

@@ -1,0 +1,42 @@
+// A font file loaded through the font pool (the loose file Fonts/fuzz.ttf) and used: glyphs of Latin and
+// Japanese letters rasterised at two sizes, measured and drawn.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Text.hpp>
+
+#include "FuzzGame.h"
+#include "resources/ResourcePool.h"
+#include "services/Services.h"
+
+extern "C" bool qlfuzzNeedsDisplay() {
+    return true;
+}
+
+// The window and the first play start before the first input, outside the time an input may take.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qlfuzz::startPlay(L"fuzz.txt", L"wait\n");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!qlfuzz::haveDisplay()) return 0;
+    qlfuzz::writeGameFile("Fonts/fuzz.ttf", qlfuzz::bytes(data, size));
+    std::shared_ptr<qle::Font> font;
+    if (qle::ResourcePool::getResource(font, L"Fonts/fuzz.ttf", true)) {
+        for (unsigned characterSize : {12u, 40u}) {
+            sf::Text text(L"Wa ygf\u3042\u6f22 \u00e9!", *font, characterSize);
+            text.setOutlineThickness(characterSize == 40u ? 1.f : 0.f);
+            (void)text.getGlobalBounds();
+            (void)font->getKerning(L'W', L'a', characterSize);
+            (void)font->getLineSpacing(characterSize);
+            if (qle::Services::pRenderTexture) qle::Services::pRenderTexture->draw(text);
+        }
+        if (qle::Services::pRenderTexture) qle::Services::pRenderTexture->display();
+        font.reset();
+    }
+    qle::ResourcePool::releaseAllResources<qle::Font>();
+    return 0;
+}

@@ -1,0 +1,115 @@
+// Image files whose header declares a picture larger than a texture can be are refused before decoding,
+// with an ERROR naming the file: a few bytes must not make the decoder allocate and fill hundreds of
+// megabytes. The sizes are read from the header of each format the decoder knows. Needs an X display.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Window/Context.hpp>
+
+#include <string>
+
+#include "ResourceFixture.h"
+#include "resources/ImageHeader.h"
+#include "resources/ResourcePool.h"
+
+using namespace qle;
+using namespace restest;
+
+namespace {
+
+std::string le16(uint32_t v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
+}
+std::string le32(uint32_t v) {
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+std::string be16(uint32_t v) {
+    return {static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v & 0xFF)};
+}
+std::string be32(uint32_t v) {
+    return be16(v >> 16) + be16(v & 0xFFFF);
+}
+
+// Headers declaring width x height, followed by a little filler data.
+std::string png(uint32_t w, uint32_t h) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) + "\x08\x06" +
+           std::string(3, '\0') + std::string(40, 'x');
+}
+std::string bmp(uint32_t w, uint32_t h) {
+    return "BM" + le32(70) + le32(0) + le32(54) + le32(40) + le32(w) + le32(h) + le16(1) + le16(24) +
+           std::string(40, '\0');
+}
+std::string gif(uint32_t w, uint32_t h) {
+    return "GIF89a" + le16(w) + le16(h) + std::string(20, '\0');
+}
+std::string jpeg(uint32_t w, uint32_t h) {
+    return std::string("\xFF\xD8\xFF\xE0", 4) + be16(16) + "JFIF" + std::string(10, '\0') + "\xFF\xC0" +
+           be16(17) + "\x08" + be16(h) + be16(w) + std::string(20, '\0');
+}
+std::string psd(uint32_t w, uint32_t h) {
+    return "8BPS" + be16(1) + std::string(6, '\0') + be16(3) + be32(h) + be32(w) + be16(8) + be16(3) +
+           std::string(20, '\0');
+}
+std::string tga(uint32_t w, uint32_t h) {
+    return std::string("\0\0\x02", 3) + std::string(9, '\0') + le16(w) + le16(h) + "\x20\x00" +
+           std::string(40, '\0');
+}
+
+} // namespace
+
+TEST(ImageSize, HeadersOfEveryFormatDeclareTheirSize) {
+    struct Case {
+        const char* format;
+        std::string (*make)(uint32_t, uint32_t);
+    };
+    const Case cases[] = {{"png", png},   {"bmp", bmp}, {"gif", gif},
+                          {"jpeg", jpeg}, {"psd", psd}, {"tga", tga}};
+    for (const Case& c : cases) {
+        uint32_t width = 0, height = 0;
+        ASSERT_TRUE(declaredImageSize(c.make(512, 40000), width, height)) << c.format;
+        EXPECT_EQ(width, 512u) << c.format;
+        EXPECT_EQ(height, 40000u) << c.format;
+    }
+    uint32_t width = 0, height = 0;
+    EXPECT_FALSE(declaredImageSize("plain text, no picture", width, height));
+}
+
+// The reproducer a fuzzing run found: a 70-byte BMP declaring 512 x 131072 pixels.
+TEST(ImageSize, APictureLargerThanATextureIsRefusedBeforeDecoding) {
+    sf::Context gl;
+    GameFolder game;
+    game.write("Images/huge.bmp", bmp(512, 131072));
+    game.write("Images/wide.png", png(sf::Texture::getMaximumSize() + 1, 1));
+    sf::Image small;
+    small.create(4, 4, sf::Color::Green);
+    fs::create_directories(game / "Images");
+    ASSERT_TRUE(small.saveToFile((game / "Images/small.png").string()));
+
+    std::shared_ptr<Texture> texture;
+    EXPECT_FALSE(ResourcePool::getResource(texture, L"Images/huge.bmp"));
+    EXPECT_FALSE(texture);
+    EXPECT_FALSE(ResourcePool::getResource(texture, L"Images/wide.png"));
+    ASSERT_TRUE(ResourcePool::getResource(texture, L"Images/small.png"));
+    EXPECT_EQ(texture->getSize().x, 4u);
+    const std::string log = game.log();
+    EXPECT_NE(log.find("Images/huge.bmp declares a picture of 512x131072 pixels"), std::string::npos) << log;
+    EXPECT_NE(log.find("Images/wide.png declares a picture of"), std::string::npos);
+}
+
+// Another reproducer: 73 bytes of JPEG segments without a frame header kept the decoder busy for good.
+TEST(ImageSize, AJpegWithoutFrameHeaderIsRefusedBeforeDecoding) {
+    sf::Context gl;
+    GameFolder game;
+    // Start of image, a JFIF segment, a comment segment, then bytes where the next marker should be.
+    const std::string noFrame = std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + std::string(10, '\0') +
+                                std::string("\xFF\xFE\x00\x04", 4) + "ab" +
+                                std::string("\x02\x00\xFF\xD9", 4);
+    game.write("Images/broken.jpg", noFrame);
+    EXPECT_TRUE(jpegWithoutFrame(noFrame, true));
+    EXPECT_FALSE(jpegWithoutFrame(noFrame.substr(0, 12), false)); // cut short: not known to be damaged
+    EXPECT_FALSE(jpegWithoutFrame(jpeg(8, 8), true));
+    std::shared_ptr<Texture> texture;
+    EXPECT_FALSE(ResourcePool::getResource(texture, L"Images/broken.jpg"));
+    const std::string log = game.log();
+    EXPECT_NE(log.find("Images/broken.jpg is a damaged JPEG"), std::string::npos) << log;
+}
