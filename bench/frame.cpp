@@ -24,7 +24,11 @@
 #include "quillane/Engine.h"
 #include "services/Services.h"
 
+#include "QlplayChild.h"
+
 namespace {
+
+using namespace qlbench;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -70,62 +74,6 @@ void BM_SkippedUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_SkippedUpdate);
 
-struct Child {
-    pid_t pid = -1;
-    int err = -1; // read end of the child's standard error
-};
-
-Child startQlplay(const fs::path& game) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const std::string qlplay = std::string(QUILLANE_BIN_DIR) + "/qlplay";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        setenv("QUILLANE_MSGBOX", "stderr", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("QUILLANE_LOG", "stderr", 1); // the log on standard error, where the lines are awaited
-        if (chdir(game.c_str()) != 0) _exit(126);
-        execl(qlplay.c_str(), qlplay.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    return {pid, pipeFds[0]};
-}
-
-// Reads the child's log output (the debugger output is standard error) until text shows up.
-bool waitForText(const Child& child, const std::string& text, int timeoutMs) {
-    std::string seen;
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        pollfd fd{child.err, POLLIN, 0};
-        if (poll(&fd, 1, 50) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = read(child.err, buf, sizeof buf);
-        if (n <= 0) return false;
-        seen.append(buf, static_cast<size_t>(n));
-        if (seen.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
-void stop(Child& child) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
-    close(child.err);
-}
-
-// Keeps the child's standard error drained so that its log never blocks on a full pipe.
-void drain(const Child& child, std::chrono::milliseconds duration) {
-    const auto end = Clock::now() + duration;
-    char buf[4096];
-    while (Clock::now() < end) {
-        pollfd fd{child.err, POLLIN, 0};
-        if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return;
-    }
-}
-
 // A field of /proc/<pid>/status in MB: VmRSS (all resident pages) or RssAnon (the process's own memory,
 // without mapped libraries such as the software OpenGL renderer).
 double residentMB(pid_t pid, const std::string& field) {
@@ -155,7 +103,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     double rss = 0, anon = 0, cpu = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
-        Child child = startQlplay(game);
+        Child child = startQlplay(game, {});
         const bool presented = waitForText(child, "first frame presented", 10000);
         const auto elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         rss = residentMB(child.pid, "VmRSS");
@@ -180,7 +128,7 @@ void BM_IdleGame(benchmark::State& state) {
     const fs::path game = makeGame("idle");
     double share = 0;
     for (auto _ : state) {
-        Child child = startQlplay(game);
+        Child child = startQlplay(game, {});
         if (!waitForText(child, "first frame presented", 10000)) {
             stop(child);
             state.SkipWithError("qlplay presented no frame");

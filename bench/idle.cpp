@@ -7,7 +7,7 @@
 //    driver (libLLVM, the software rasteriser and other DRI drivers, libGL*), which are the same for any
 //    game; the anonymous part of the latter (without the pages of shared libraries read from their files);
 //    and the time from start to the first presented frame.
-// QUILLANE_BENCH_QLPLAY names another qlplay to measure (for example one built from an older commit).
+// QUILLANE_BENCH_QLPLAY names another qlplay to measure (see QlplayChild.h).
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -24,7 +24,11 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include "QlplayChild.h"
+
 namespace {
+
+using namespace qlbench;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -60,53 +64,14 @@ bool makeTinyGame(const fs::path& dir, bool withIcon) {
            icon.saveToFile((dir / "Images/wait.png").string());
 }
 
-struct Child {
-    pid_t pid = -1;
-    int err = -1; // read end of the child's standard error (the engine's log)
-};
-
-std::string qlplayPath() {
-    const char* other = std::getenv("QUILLANE_BENCH_QLPLAY");
-    return other && *other ? other : std::string(QUILLANE_BIN_DIR) + "/qlplay";
-}
-
-Child startQlplay(const fs::path& game, bool forceRedraw) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const std::string qlplay = qlplayPath();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        setenv("QUILLANE_MSGBOX", "stderr", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("QUILLANE_LOG", "stderr", 1); // the log on standard error, where the lines are awaited
-        if (forceRedraw)
-            setenv("QUILLANE_REDRAW", "always", 1);
-        else
-            unsetenv("QUILLANE_REDRAW");
-        if (chdir(game.c_str()) != 0) _exit(126);
-        execl(qlplay.c_str(), qlplay.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    return {pid, pipeFds[0]};
-}
-
-// Reads the child's log until text shows up.
-bool waitForText(const Child& child, const std::string& text, int timeoutMs) {
-    std::string seen;
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        pollfd fd{child.err, POLLIN, 0};
-        if (poll(&fd, 1, 50) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = read(child.err, buf, sizeof buf);
-        if (n <= 0) return false;
-        seen.append(buf, static_cast<size_t>(n));
-        if (seen.find(text) != std::string::npos) return true;
-    }
-    return false;
+// QUILLANE_REDRAW=always draws every frame slot; without it the engine draws only what changed.
+ChildOptions redrawOptions(bool forceRedraw) {
+    ChildOptions options;
+    if (forceRedraw)
+        options.setEnv = {"QUILLANE_REDRAW=always"};
+    else
+        options.unsetEnv = {"QUILLANE_REDRAW"};
+    return options;
 }
 
 // Waits until the game's debug.txt (where the whole log goes) holds text, keeping standard error drained.
@@ -121,22 +86,6 @@ bool waitForLogFile(const Child& child, const fs::path& game, const std::string&
         if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return false;
     }
     return false;
-}
-
-// Keeps the child's log drained so that it never blocks on a full pipe.
-void drain(const Child& child, std::chrono::milliseconds duration) {
-    const auto end = Clock::now() + duration;
-    char buf[4096];
-    while (Clock::now() < end) {
-        pollfd fd{child.err, POLLIN, 0};
-        if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return;
-    }
-}
-
-void stop(Child& child) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
-    close(child.err);
 }
 
 double cpuSeconds(pid_t pid) {
@@ -220,7 +169,7 @@ void BM_TinyGameIdle(benchmark::State& state) {
     }
     double share = 0;
     for (auto _ : state) {
-        Child child = startQlplay(game, kind == 2);
+        Child child = startQlplay(game, redrawOptions(kind == 2));
         if (!waitForText(child, "first frame presented", 10000) ||
             !waitForLogFile(child, game, "TEXT FLOW FINISHED", 10000)) {
             stop(child);
@@ -257,7 +206,7 @@ void BM_TinyGameMemory(benchmark::State& state) {
     double firstFrame = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
-        Child child = startQlplay(game, false);
+        Child child = startQlplay(game, redrawOptions(false));
         const bool presented = waitForText(child, "first frame presented", 10000);
         firstFrame += std::chrono::duration<double>(Clock::now() - begin).count();
         const bool shown = presented && waitForLogFile(child, game, "TEXT FLOW FINISHED", 10000);

@@ -27,7 +27,11 @@
 #include "script/NParser.h"
 #include "services/Services.h"
 
+#include "QlplayChild.h"
+
 namespace {
+
+using namespace qlbench;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -113,55 +117,6 @@ void BM_SkipReadPages(benchmark::State& state) {
 }
 BENCHMARK(BM_SkipReadPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-struct Child {
-    pid_t pid = -1;
-    int err = -1; // read end of the child's standard error
-};
-
-Child startQlplay(const fs::path& game, const char* option) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const std::string qlplay = std::string(QUILLANE_BIN_DIR) + "/qlplay";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        const int devNull = open("/dev/null", O_WRONLY);
-        if (devNull >= 0) dup2(devNull, 1);
-        setenv("QUILLANE_MSGBOX", "stderr", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        if (!option) setenv("QUILLANE_LOG", "stderr", 1); // the first frame is told in the log
-        if (chdir(game.c_str()) != 0) _exit(126);
-        execl(qlplay.c_str(), qlplay.c_str(), option, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    return {pid, pipeFds[0]};
-}
-
-// Reads the child's standard error until text shows up (or the pipe closes).
-bool waitForText(const Child& child, const std::string& text, int timeoutMs) {
-    std::string seen;
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Clock::now() < end) {
-        pollfd fd{child.err, POLLIN, 0};
-        if (poll(&fd, 1, 50) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = read(child.err, buf, sizeof buf);
-        if (n <= 0) return false;
-        seen.append(buf, static_cast<size_t>(n));
-        if (seen.find(text) != std::string::npos) return true;
-        if (seen.size() > 1 << 20) seen.erase(0, seen.size() - text.size());
-    }
-    return false;
-}
-
-void stop(Child& child) {
-    kill(child.pid, SIGKILL);
-    waitpid(child.pid, nullptr, 0);
-    close(child.err);
-}
-
 double residentMB(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -179,7 +134,7 @@ struct FirstFrame {
 FirstFrame firstFrame(const fs::path& game) {
     FirstFrame f;
     const auto begin = Clock::now();
-    Child child = startQlplay(game, nullptr);
+    Child child = startQlplay(game, {{}, {}, {}, true, true});
     f.ok = waitForText(child, "first frame presented", 20000);
     f.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     f.rssAnonMB = residentMB(child.pid, "RssAnon"); // the process's own memory, without mapped libraries
@@ -228,7 +183,7 @@ void BM_AutoplayLines(benchmark::State& state) {
         fs::remove_all(game / "SaveData");
         fs::create_directories(game / "SaveData");
         const auto begin = Clock::now();
-        Child child = startQlplay(game, "--autoplay");
+        Child child = startQlplay(game, {{"--autoplay"}, {}, {}, false, true});
         // Drain the log until qlplay exits.
         char buf[4096];
         while (read(child.err, buf, sizeof buf) > 0) {

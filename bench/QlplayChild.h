@@ -1,0 +1,102 @@
+// qlplay as a child process for the benchmarks that measure a real window: started in a game folder with
+// its standard error on a pipe (where the log is mirrored), awaited by a log line, and killed.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qlbench {
+
+struct Child {
+    pid_t pid = -1;
+    int err = -1; // read end of the child's standard error (the engine's log when it is mirrored)
+};
+
+struct ChildOptions {
+    std::vector<std::string> args;     // after the program's name
+    std::vector<std::string> setEnv;   // "NAME=value"
+    std::vector<std::string> unsetEnv; // names
+    bool logToStderr = true;           // QUILLANE_LOG=stderr: every log line on the pipe
+    bool quietStdout = false;          // standard output to /dev/null
+};
+
+// QUILLANE_BENCH_QLPLAY names another qlplay to measure (for example one built from an older commit).
+inline std::string qlplayPath() {
+    const char* other = std::getenv("QUILLANE_BENCH_QLPLAY");
+    return other && *other ? other : std::string(QUILLANE_BIN_DIR) + "/qlplay";
+}
+
+inline Child startQlplay(const std::filesystem::path& game, const ChildOptions& options = {}) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const std::string qlplay = qlplayPath();
+    std::vector<char*> argv{const_cast<char*>(qlplay.c_str())};
+    for (const std::string& arg : options.args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        if (options.quietStdout) {
+            const int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) dup2(devNull, 1);
+        }
+        setenv("QUILLANE_MSGBOX", "stderr", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        if (options.logToStderr) setenv("QUILLANE_LOG", "stderr", 1);
+        for (const std::string& name : options.unsetEnv)
+            unsetenv(name.c_str());
+        for (const std::string& entry : options.setEnv)
+            putenv(const_cast<char*>(entry.c_str()));
+        if (chdir(game.c_str()) != 0) _exit(126);
+        execv(qlplay.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    return {pid, pipeFds[0]};
+}
+
+// Reads the child's standard error until text shows up (false when the pipe closes or time runs out).
+inline bool waitForText(const Child& child, const std::string& text, int timeoutMs) {
+    std::string seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd fd{child.err, POLLIN, 0};
+        if (poll(&fd, 1, 50) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(child.err, buf, sizeof buf);
+        if (n <= 0) return false;
+        seen.append(buf, static_cast<size_t>(n));
+        if (seen.find(text) != std::string::npos) return true;
+        if (seen.size() > 1 << 20) seen.erase(0, seen.size() - text.size());
+    }
+    return false;
+}
+
+inline void stop(Child& child) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, nullptr, 0);
+    close(child.err);
+}
+
+// Keeps the child's standard error drained so that its log never blocks on a full pipe.
+inline void drain(const Child& child, std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd fd{child.err, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return;
+    }
+}
+
+} // namespace qlbench
