@@ -1,5 +1,6 @@
 #include "host/X11Child.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <string>
@@ -51,6 +52,11 @@ bool X11Child::create(QlNativeWindow parent, int width, int height, const wchar_
 void X11Child::destroy() {
     if (!m_display) return;
     auto* display = static_cast<Display*>(m_display);
+    // The render window that stood on the child was closed through the graphics library's own connection,
+    // whose last requests on the child (the cursor put back) may still wait in its buffer. Send them while
+    // the child exists: the server would refuse them afterwards, and Xlib's default error handler ends the
+    // process. The current OpenGL context, when there is one, belongs to that connection.
+    if (Display* graphics = glXGetCurrentDisplay()) XSync(graphics, False);
     XErrorHandler previous = XSetErrorHandler(countXError);
     if (m_window) XDestroyWindow(display, static_cast<Window>(m_window));
     XSync(display, False);
