@@ -1,7 +1,8 @@
 // Drawing only when the picture can have changed must show the player exactly what drawing every frame
 // shows. The same scene (text flowing, a tween, the wait icon blinking, a button's hover look) runs twice
-// on an injected clock, once drawing every frame and once drawing on change; the window's pixels, read back
-// from the X server at the same moments, must be identical.
+// on an injected clock, once drawing every frame and once drawing on change (where a blink redraws only the
+// icon's area of the scene); the window's pixels, read back from the X server at the same moments, must be
+// identical.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
@@ -91,6 +92,7 @@ constexpr int64_t kHoverAt = 1500;
 struct SceneRun {
     std::vector<Picture> pictures;
     int64_t framesPresented = 0;
+    int64_t areaFrames = 0;
 };
 
 SceneRun playScene(qle::redraw::Mode mode) {
@@ -121,6 +123,7 @@ SceneRun playScene(qle::redraw::Mode mode) {
         run.pictures.push_back(readWindow(x));
     }
     run.framesPresented = qle::play::frameStats().framesPresented - presentedAtStart;
+    run.areaFrames = qle::play::frameStats().areaFrames;
     return run;
 }
 
@@ -155,6 +158,9 @@ TEST(Redraw, DrawingOnChangeShowsTheSamePicturesAsDrawingEveryFrame) {
     EXPECT_EQ(at(p[4], 250, 195), 0xFF0000u) << "the button before the hover";
     EXPECT_EQ(at(p[6], 250, 195), 0x00FF00u) << "the button's hover look";
     EXPECT_NE(p[7], p[8]) << "the wait icon blinks";
+    // The blinks were drawn as the icon's area only (so the comparison above covers that path too).
+    EXPECT_GT(onChange.areaFrames, 0) << "no frame redrew only the icon's area";
+    EXPECT_EQ(always.areaFrames, 0) << "the forced mode draws whole frames";
     // And drawing on change drew fewer frames: most of the wait is a still picture.
     EXPECT_LT(onChange.framesPresented * 2, always.framesPresented)
         << onChange.framesPresented << " frames against " << always.framesPresented;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include "services/LineMap.h"
@@ -39,9 +40,17 @@ public:
     // (a running tween or shader effect, flowing text, a frame animation). Kinds that do not say count as
     // changing, so the frame keeps drawing them.
     virtual bool changesByItself() { return true; }
-    // True when nothing about the entity can change before the next script line or input event, not even
-    // later by time (a blink due, a sound that ends and lets the script go on). Only kinds that know say so.
+    // True when nothing about the entity can change before the next script line or input event, except what
+    // timedChangeAt() announces (a sound that ends and lets the script go on is not quiet). Only kinds that
+    // know say so.
     virtual bool quietUntilInput() { return false; }
+    // When the entity is quiet until input but for one change that time alone brings at a known moment (a
+    // still wait icon's next blink): that moment on the engine clock; otherwise kNoTimedChange.
+    static constexpr int64_t kNoTimedChange = INT64_MAX;
+    virtual int64_t timedChangeAt() { return kNoTimedChange; }
+    // When the entity changes by itself but only within an area of the scene texture (a still wait icon's
+    // blink): true, with that area in the texture's pixels. False when the change may reach anywhere.
+    virtual bool changedArea(sf::IntRect& /*area*/) { return false; }
     // Draws the entity into target (the scene texture, the window, or a test's own texture).
     virtual void Draw(sf::RenderTarget& target, int mainLine) = 0;
     virtual int32_t getCreatedLine() { return -1; }

@@ -1,5 +1,7 @@
 #include "entities/EntityDraw.h"
 
+#include <algorithm>
+
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Shader.hpp>
@@ -17,13 +19,17 @@ std::map<std::wstring, std::shared_ptr<sf::Shader>>& shaderPool() {
 
 namespace {
 
-sf::RenderStates entityRenderStates(NEntity& entity, const sf::Texture* texture) {
-    sf::RenderStates states;
+sf::Transform cameraTransform(NEntity& entity) {
     const NovelState* state = Services::SysVars();
     if (entity.isInCamera() && state && state->entities.pCamera) {
-        if (const sSprite* cam = state->entities.pCamera->getCurActiveEntity())
-            states.transform = cam->getTransform();
+        if (const sSprite* cam = state->entities.pCamera->getCurActiveEntity()) return cam->getTransform();
     }
+    return sf::Transform::Identity;
+}
+
+sf::RenderStates entityRenderStates(NEntity& entity, const sf::Texture* texture) {
+    sf::RenderStates states;
+    states.transform = cameraTransform(entity);
     if (const ShaderEffect* effect = entity.currentShaderEffect()) {
         const float duration = effect->duration;
         const float fraction = duration > 0 ? entity.shaderElapsed() / duration : 1.f;
@@ -59,6 +65,18 @@ void DrawEntity(sf::RenderTarget& target, const sf::Sprite& sprite, NEntity& ent
         target.draw(box, boxStates);
     }
     target.draw(sprite, states);
+}
+
+sf::IntRect drawnArea(const sf::RenderTarget& target, const sf::Sprite& sprite, NEntity& entity) {
+    const sf::FloatRect bounds = cameraTransform(entity).transformRect(sprite.getGlobalBounds());
+    const sf::Vector2i a = target.mapCoordsToPixel({bounds.left, bounds.top});
+    const sf::Vector2i b = target.mapCoordsToPixel({bounds.left + bounds.width, bounds.top + bounds.height});
+    const sf::Vector2u size = target.getSize();
+    const int left = std::max(std::min(a.x, b.x) - 1, 0);
+    const int top = std::max(std::min(a.y, b.y) - 1, 0);
+    const int right = std::min(std::max(a.x, b.x) + 2, static_cast<int>(size.x));
+    const int bottom = std::min(std::max(a.y, b.y) + 2, static_cast<int>(size.y));
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
 } // namespace qle

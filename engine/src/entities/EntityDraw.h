@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <SFML/Graphics/Rect.hpp>
+
 namespace sf {
 class RenderTarget;
 class Shader;
@@ -19,5 +21,8 @@ class NEntity;
 std::map<std::wstring, std::shared_ptr<sf::Shader>>& shaderPool();
 
 void DrawEntity(sf::RenderTarget& target, const sf::Sprite& sprite, NEntity& entity);
+// The pixels of target that DrawEntity(target, sprite, entity) can touch, with a pixel of margin for
+// filtering, clipped to the target.
+sf::IntRect drawnArea(const sf::RenderTarget& target, const sf::Sprite& sprite, NEntity& entity);
 
 } // namespace qle

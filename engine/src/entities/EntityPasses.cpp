@@ -10,6 +10,7 @@
 #include "entities/Backlog.h"
 #include "entities/Camera.h"
 #include "entities/EntityDraw.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -59,14 +60,23 @@ bool updateLayeredEntities() {
     NovelState* state = Services::SysVars();
     if (!state) return false;
     bool changing = false;
+    // A change known to stay within an area is marked as that area; any other means a whole new picture.
+    const auto ask = [&changing](NEntity& e) {
+        if (!e.changesByItself()) return;
+        sf::IntRect area;
+        if (e.changedArea(area))
+            redraw::markArea(area);
+        else
+            changing = true;
+    };
     // Each layer is walked as a copy: an update may add an entity (a button's sound) to the list walked.
     for (auto& [layerNo, list] : state->entities.entityLayers) {
         const std::vector<EntityPtr> snapshot = list;
         for (const EntityPtr& e : snapshot) {
             // Asked before the update too: a tween that ends in this update has changed the picture.
-            changing = e->changesByItself() || changing;
+            ask(*e);
             e->Update();
-            changing = changing || e->changesByItself();
+            ask(*e);
         }
     }
     NSprite* cursor = state->entities.pMouseCursor.get();
@@ -75,12 +85,15 @@ bool updateLayeredEntities() {
     return changing;
 }
 
-bool sceneQuietUntilInput() {
+bool sceneQuietUntilInput(int64_t& timedChangeAt) {
+    timedChangeAt = NEntity::kNoTimedChange;
     NovelState* state = Services::SysVars();
     if (!state) return false;
     for (auto& [layerNo, list] : state->entities.entityLayers)
-        for (const EntityPtr& e : list)
+        for (const EntityPtr& e : list) {
             if (!e->quietUntilInput()) return false;
+            timedChangeAt = std::min(timedChangeAt, e->timedChangeAt());
+        }
     NSprite* cursor = state->entities.pMouseCursor.get();
     if (cursor && !state->mouseCursorImage.currentAtLine().empty() && !cursor->quietUntilInput())
         return false;

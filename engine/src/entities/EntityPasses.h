@@ -1,5 +1,7 @@
 #pragma once
 // The per-frame passes over the entity registry that the engine loop runs.
+#include <cstdint>
+
 namespace sf {
 class RenderTarget;
 }
@@ -8,10 +10,12 @@ namespace qle {
 
 // Update of every registered entity, layers ascending and each layer in order. True when one of them (or
 // the custom mouse cursor) changes by itself, before or after its update: the picture must be drawn again.
+// A change an entity confines to an area (a still icon's blink) is marked as that area instead.
 bool updateLayeredEntities();
 // True when every registered entity (and the camera and custom cursor) is quiet until input: nothing in
-// the scene can change by time before the next script line or input event.
-bool sceneQuietUntilInput();
+// the scene can change by time before the next script line or input event, except at timedChangeAt, the
+// earliest change some entity announced (NEntity::kNoTimedChange when none did).
+bool sceneQuietUntilInput(int64_t& timedChangeAt);
 // The camera, which is not in the layer lists; true while it moves by itself.
 bool updateCameraEntity();
 // Draws the scene into target: visible entities in layer order, the editor's CG, then the custom mouse

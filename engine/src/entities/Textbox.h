@@ -99,7 +99,10 @@ public:
     void Update() override;
     // Flowing text, a tween, or a wait icon that blinks or animates.
     bool changesByItself() override;
-    bool quietUntilInput() override { return !iconDrawn && !changesByItself(); }
+    // A still icon only blinks: quiet until its next phase. An animated one changes every frame.
+    bool quietUntilInput() override { return !(iconDrawn && iconAnimated) && !changesByItself(); }
+    int64_t timedChangeAt() override;
+    bool changedArea(sf::IntRect& area) override;
     void Draw(sf::RenderTarget& target, int mainLine) override;
     int32_t getCreatedLine() override;
 
@@ -126,6 +129,9 @@ private:
     bool iconDrawn = false;
     bool iconAnimated = false;
     int64_t iconPhaseDrawn = 0;
+    // Where the icon was last drawn, and into which target (only the scene texture's area is reported).
+    sf::IntRect iconArea;
+    const sf::RenderTarget* iconTarget = nullptr;
 };
 
 using TextboxPtr = std::shared_ptr<NTextbox>;

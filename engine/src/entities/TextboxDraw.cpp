@@ -3,6 +3,7 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
 
 #include "entities/Backlog.h"
 #include "entities/Camera.h"
@@ -127,6 +128,19 @@ bool NTextbox::changesByItself() {
     return iconAnimated || (platform::nowMs() - iconShownAt) / kBlinkMs != iconPhaseDrawn;
 }
 
+int64_t NTextbox::timedChangeAt() {
+    if (!iconDrawn || iconAnimated) return kNoTimedChange;
+    return iconShownAt + (iconPhaseDrawn + 1) * kBlinkMs;
+}
+
+bool NTextbox::changedArea(sf::IntRect& area) {
+    // Flowing text, a tween or an animated icon may change anything the box covers.
+    if (timeDriven() || flowActive || flowTimerReset || !iconDrawn || iconAnimated) return false;
+    if (!Services::pRenderTexture || iconTarget != Services::pRenderTexture.get()) return false;
+    area = iconArea;
+    return true;
+}
+
 void NTextbox::Draw(sf::RenderTarget& target, int) {
     iconDrawn = false;
     if (nType == NTYPE_BACKLOG_TEXTBOX) {
@@ -235,6 +249,8 @@ void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::ws
     icon->setPosition(waitIconPosition(s, shown, icon->getGlobalBounds()));
     const sf::Color c = icon->getColor();
     icon->setColor(sf::Color(c.r, c.g, c.b, s.getFillColor().a));
+    iconArea = drawnArea(target, *icon, *this);
+    iconTarget = &target;
     const bool changed = !iconSeen || shown != iconText;
     iconSeen = true;
     iconText = shown;

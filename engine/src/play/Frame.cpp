@@ -25,6 +25,7 @@
 #include "play/AutoRead.h"
 #include "play/Input.h"
 #include "play/MaskTransition.h"
+#include "play/Scissor.h"
 #include "play/SkipRead.h"
 #include "play/WindowExposure.h"
 #include "services/Redraw.h"
@@ -45,6 +46,8 @@ constexpr int kQuietWaitMs = 250;
 FrameStats g_stats;
 bool g_handlingEvents = false;
 bool g_quiet = false; // the last processed frame found nothing that could change before input
+// While quiet: the engine-clock time of the one change that time brings (a blink), or kNoTimedChange.
+int64_t g_quietUntil = NEntity::kNoTimedChange;
 
 bool inputAccepted() {
     // The application takes input only while its window has the focus; an editor always forwards it.
@@ -232,7 +235,8 @@ bool frameNeedsDrawing(const NovelState& state) {
 // Whether nothing can change before the next input event: the picture is drawn, the script waits for a
 // click, and nothing runs by time (timers, reading methods, a mask transition, a save, an entity that
 // changes or may change by time, audio that may end and let the script go on).
-bool quietUntilInput(const NovelState& state) {
+bool quietUntilInput(const NovelState& state, int64_t& timedChangeAt) {
+    timedChangeAt = NEntity::kNoTimedChange;
     if (redraw::mode() == redraw::Mode::always || !Services::isApplication || !state.gameMode ||
         redraw::changePending())
         return false;
@@ -242,20 +246,34 @@ bool quietUntilInput(const NovelState& state) {
     if (!state.timers.empty() || state.textReadMethod != 0 || !state.maskImage.empty() ||
         state.saveLoadStatus != 0 || !state.curMsgboxType.empty())
         return false;
-    return sceneQuietUntilInput();
+    return sceneQuietUntilInput(timedChangeAt);
+}
+
+// The scene goes into the off-screen texture when there is one, else straight into the window. When only
+// an area changed (a still icon's blink), only that area of the texture is drawn again: the texture keeps
+// the rest of the last frame.
+// Whatever marks the scene changed while it is drawn (the end of a text flow) is for the next frame.
+void drawScene(const sf::Color& clear, FrameStats& stats) {
+    sf::IntRect area;
+    const bool onlyArea = Services::pRenderTexture && redraw::onlyAreaPending(area);
+    redraw::clearChange();
+    if (onlyArea) {
+        ++stats.areaFrames;
+        Scissor limit(*Services::pRenderTexture, area);
+        Services::pRenderTexture->clear(clear);
+        DrawEntities(*Services::pRenderTexture);
+        return;
+    }
+    if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
+    DrawEntities(Services::pRenderTexture ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
+                                          : *Services::pRenderWindow);
 }
 
 void drawFrame(NovelState& state) {
-    redraw::clearChange();
     g_drawnMarks = sceneMarks(state);
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
-    if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
-    // The scene goes into the off-screen texture when there is one, else straight into the window.
-    sf::RenderTarget& scene = Services::pRenderTexture
-                                  ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
-                                  : *Services::pRenderWindow;
-    DrawEntities(scene);
+    drawScene(clear, g_stats);
     if (Services::pRenderTexture) {
         Services::pRenderTexture->display();
         Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
@@ -286,10 +304,12 @@ const FrameStats& frameStats() {
 
 int msUntilNextFrame() {
     if (g_stats.secondStart < 0) return 0;
-    // Nothing can change before input: the window's events wake the host's wait, so the frame slots in
-    // between need no update; one every kQuietWaitMs is kept all the same.
-    if (g_quiet && !redraw::changePending()) return kQuietWaitMs;
     const int64_t now = platform::nowMs();
+    // Nothing can change before input or the announced change (the icon's next blink): the window's events
+    // wake the host's wait, so the frame slots in between need no update; one every kQuietWaitMs is kept
+    // all the same.
+    if (g_quiet && !redraw::changePending())
+        return static_cast<int>(std::clamp<int64_t>(g_quietUntil - now, 0, kQuietWaitMs));
     // A frame is processed once now - secondStart passes kFrameMs * frames, or when a new second starts.
     const int64_t next =
         std::min(g_stats.secondStart + 1000, g_stats.secondStart + kFrameMs * g_stats.frames + 1);
@@ -332,7 +352,7 @@ void UpdateEngine(bool render, bool handleInput) {
     else if (render && state->gameMode)
         BuryEntities(); // as after a drawn frame: an entity that became hidden is let go
     if (handleInput && state->saveLoadStatus == 0 && !state->gameOver) stepReading();
-    if ((state = liveState())) g_quiet = quietUntilInput(*state);
+    if ((state = liveState())) g_quiet = quietUntilInput(*state, g_quietUntil);
 }
 
 void HandleEvents() {
@@ -422,6 +442,7 @@ void resetFrameLoop() {
     g_handlingEvents = false;
     g_drawnMarks = SceneMarks{};
     g_quiet = false;
+    g_quietUntil = NEntity::kNoTimedChange;
     redraw::markChanged();
     stopWatchingWindow();
     clearQueuedTasks();

@@ -46,6 +46,7 @@ struct FrameStats {
     int32_t updates = 0;         // UpdateEngine calls in the current second
     int32_t frames = 0;          // frames processed (after pacing) in the current second
     int64_t framesPresented = 0; // since start-up
+    int64_t areaFrames = 0;      // drawn frames that redrew only a changed area of the scene
 };
 const FrameStats& frameStats();
 // Milliseconds until the next frame slot of the pacing (0: an update now would process a frame).
