@@ -114,3 +114,25 @@ TEST(HostileFiles, DirectoriesDeepNestingAndDuplicateGlobalsAreHandled) {
 }
 
 } // namespace
+
+// A game folder shipped with the engine but without the movie decoder plug-in: a movie is reported with the
+// reason, the script goes on, and nothing else needs the plug-in.
+TEST(HostileFiles, MovieWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
+    qltest::TempDir tmp;
+    const fs::path bin = tmp / "bin";
+    fs::create_directories(bin);
+    for (const char* file : {"qlplay", "libEngine.so"})
+        fs::copy_file(qltest::binPath(file), bin / file);
+    const fs::path game = tmp / "game";
+    makeGame(game);
+    qltest::writeFile(game / "Movies/clip.mp4", "not looked at without a decoder");
+    qltest::writeFile(game / "Scripts/start.txt", "movie op clip.mp4 0 0 5 320 240\n\"After the movie.\n");
+    const qltest::ProcessResult r = qltest::runProcess(
+        {(bin / "qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"}, game,
+        {"ALSOFT_DRIVERS=null"}, 60000);
+    ASSERT_FALSE(r.timedOut) << "the engine hung";
+    EXPECT_EQ(r.exitCode, 1) << "an ERROR fails the autoplay run: " << r.out << r.err;
+    const std::string log = qltest::readFile(game / "debug.txt");
+    EXPECT_NE(log.find("the movie decoder plug-in cannot be loaded"), std::string::npos) << log;
+    EXPECT_NE((r.out + r.err).find("the script reached its end"), std::string::npos) << r.out << r.err;
+}

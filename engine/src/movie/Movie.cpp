@@ -26,7 +26,7 @@ double steadySeconds() {
 } // namespace
 
 struct Movie::Impl {
-    movie::MovieDecoder decoder;
+    std::unique_ptr<movie::MovieDecoder> decoder; // made when a file is opened
     std::unique_ptr<movie::MovieAudio> audio;
     std::deque<movie::Picture> pictures;
     sf::Texture texture;
@@ -46,7 +46,7 @@ struct Movie::Impl {
     }
     bool decodePicture() {
         movie::Picture p;
-        if (!decoder.nextPicture(p, sink())) {
+        if (!decoder || !decoder->nextPicture(p, sink())) {
             noMorePictures = true;
             return false;
         }
@@ -68,10 +68,11 @@ struct Movie::Impl {
     void fill() {
         while (!noMorePictures && pictures.size() < kPicturesAhead && decodePicture()) {
         }
-        while (audio && !decoder.readAll() && decoder.queuedPackets() < kMaxPacketsAhead &&
+        if (!decoder) return;
+        while (audio && !decoder->readAll() && decoder->queuedPackets() < kMaxPacketsAhead &&
                audio->bufferedSeconds() < kSoundAhead)
-            decoder.readPacket(sink());
-        if (audio && (decoder.readAll() || noMorePictures)) audio->finish();
+            decoder->readPacket(sink());
+        if (audio && (decoder->readAll() || noMorePictures)) audio->finish();
     }
     void show(const movie::Picture& p) { texture.update(p.rgba.data()); }
 };
@@ -82,28 +83,30 @@ Movie::~Movie() = default;
 bool Movie::openFromFile(const std::string& path) {
     d = std::make_unique<Impl>();
     std::string error;
-    if (!d->decoder.open(path, error)) {
+    d->decoder = movie::MovieDecoder::create(error);
+    if (!d->decoder || !d->decoder->open(path, error)) {
         NHelper::OutputDebugStringN(L"[Movie::openFromFile] ERROR. %s: %s \n", NHelper::s2ws(path).c_str(),
                                     NHelper::s2ws(error).c_str());
         d = std::make_unique<Impl>();
         return false;
     }
-    if (!d->texture.create(d->decoder.width(), d->decoder.height())) {
+    if (!d->texture.create(d->decoder->width(), d->decoder->height())) {
         NHelper::OutputDebugStringN(L"[Movie::openFromFile] ERROR. no texture of %ix%i \n",
-                                    static_cast<int>(d->decoder.width()),
-                                    static_cast<int>(d->decoder.height()));
+                                    static_cast<int>(d->decoder->width()),
+                                    static_cast<int>(d->decoder->height()));
         d = std::make_unique<Impl>();
         return false;
     }
     d->sprite.setTexture(d->texture, true);
-    if (d->decoder.hasAudio())
-        d->audio = std::make_unique<movie::MovieAudio>(d->decoder.channels(), d->decoder.sampleRate());
+    if (d->decoder->hasAudio())
+        d->audio = std::make_unique<movie::MovieAudio>(d->decoder->channels(), d->decoder->sampleRate());
     d->opened = true;
     return true;
 }
 
 sf::Vector2u Movie::getSize() const {
-    return {d->decoder.width(), d->decoder.height()};
+    if (!d->decoder) return {0, 0};
+    return {d->decoder->width(), d->decoder->height()};
 }
 
 void Movie::fit(float x, float y, float width, float height) {

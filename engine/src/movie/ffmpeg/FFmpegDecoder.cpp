@@ -1,4 +1,4 @@
-#include "movie/MovieDecoder.h"
+#include "movie/ffmpeg/FFmpegDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,7 +22,7 @@ std::string averror(int code) {
 }
 } // namespace
 
-MovieDecoder::~MovieDecoder() {
+FFmpegDecoder::~FFmpegDecoder() {
     for (AVPacket* packet : m_videoPackets)
         av_packet_free(&packet);
     sws_freeContext(m_sws);
@@ -34,7 +34,7 @@ MovieDecoder::~MovieDecoder() {
     avformat_close_input(&m_format);
 }
 
-bool MovieDecoder::openCodec(int stream, AVCodecContext*& ctx) {
+bool FFmpegDecoder::openCodec(int stream, AVCodecContext*& ctx) {
     const AVCodecParameters* par = m_format->streams[stream]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return false;
@@ -44,7 +44,7 @@ bool MovieDecoder::openCodec(int stream, AVCodecContext*& ctx) {
     return avcodec_open2(ctx, codec, nullptr) == 0;
 }
 
-bool MovieDecoder::open(const std::string& path, std::string& error) {
+bool FFmpegDecoder::open(const std::string& path, std::string& error) {
     int r = avformat_open_input(&m_format, path.c_str(), nullptr, nullptr);
     if (r < 0) {
         error = "cannot open: " + averror(r);
@@ -94,7 +94,7 @@ bool MovieDecoder::open(const std::string& path, std::string& error) {
     return m_frame && m_packet;
 }
 
-bool MovieDecoder::readPacket(const SoundSink& sound) {
+bool FFmpegDecoder::readPacket(const SoundSink& sound) {
     if (m_readAll) return false;
     if (av_read_frame(m_format, m_packet) < 0 || m_errors >= kMaxErrorsInARow) {
         m_readAll = true;
@@ -110,7 +110,7 @@ bool MovieDecoder::readPacket(const SoundSink& sound) {
     return true;
 }
 
-bool MovieDecoder::nextPicture(Picture& picture, const SoundSink& sound) {
+bool FFmpegDecoder::nextPicture(Picture& picture, const SoundSink& sound) {
     while (true) {
         if (receivePicture(picture)) return true;
         if (m_drained || m_errors >= kMaxErrorsInARow) return false;
@@ -130,7 +130,7 @@ bool MovieDecoder::nextPicture(Picture& picture, const SoundSink& sound) {
     }
 }
 
-bool MovieDecoder::receivePicture(Picture& picture) {
+bool FFmpegDecoder::receivePicture(Picture& picture) {
     while (avcodec_receive_frame(m_video, m_frame) == 0) {
         m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height,
                                      static_cast<AVPixelFormat>(m_frame->format), static_cast<int>(m_width),
@@ -156,7 +156,7 @@ bool MovieDecoder::receivePicture(Picture& picture) {
     return false;
 }
 
-void MovieDecoder::decodeAudio(AVPacket* packet, const SoundSink& sound) {
+void FFmpegDecoder::decodeAudio(AVPacket* packet, const SoundSink& sound) {
     if (avcodec_send_packet(m_audio, packet) < 0) return; // a bad sound packet only costs its sound
     while (avcodec_receive_frame(m_audio, m_frame) == 0) {
         const int capacity = swr_get_out_samples(m_swr, m_frame->nb_samples);
@@ -170,3 +170,8 @@ void MovieDecoder::decodeAudio(AVPacket* packet, const SoundSink& sound) {
 }
 
 } // namespace qle::movie
+
+// The plug-in's entry point: the engine finds it by name with dlsym.
+extern "C" __attribute__((visibility("default"))) qle::movie::MovieDecoder* quillaneCreateMovieDecoder() {
+    return new qle::movie::FFmpegDecoder();
+}
