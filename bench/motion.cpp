@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "quillane/Engine.h"
 #include "script/Parser.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -95,9 +96,13 @@ void BM_Frame(benchmark::State& state) {
         vars.maskRestart = true;
         vars.maskFadeIn = false;
     }
+    // Both draw every frame: the engine otherwise draws a still scene once and then skips its frames, and the
+    // ratio would compare a skipped frame with a drawn one.
+    qle::redraw::setMode(qle::redraw::Mode::always);
     const int64_t before = qle::play::frameStats().framesPresented;
     for (auto _ : state)
         game.frame();
+    qle::redraw::setMode(qle::redraw::Mode::onChange);
     // The update that opens a new second only counts it: nearly every update draws.
     state.counters["drawn"] =
         double(qle::play::frameStats().framesPresented - before) / double(state.iterations());

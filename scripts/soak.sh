@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Soak: the demo game plays itself (qlplay --autoplay) in the sanitizer build for N minutes (default 10),
 # looping from its last line back to the title, with the resident memory of the playing process sampled
-# once a minute. Fails when the memory grows by more than 5 MB after the first minute, when the play
-# reports an error, or when the sanitizers report anything (leaks at exit included).
+# every second and reported once a minute (the minute's lowest and highest sample). Fails when the lowest
+# sample of a later minute lies more than 5 MB above the first minute's, when the play reports an error, or
+# when the sanitizers report anything (leaks at exit included).
 # usage: scripts/soak.sh [--minutes N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,18 +38,21 @@ xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash -c '
   "$0" --autoplay --max-seconds "$1" >"$2" 2>&1 &
   pid=$!
   for ((m = 1; m <= $3; m++)); do
+    low=0 high=0
     for ((s = 0; s < 60; s++)); do
       sleep 1
-      kill -0 "$pid" 2>/dev/null || break 2
+      rss=$(awk "/^VmRSS:/ {print \$2}" "/proc/$pid/status" 2>/dev/null) || break 2
+      [ -n "$rss" ] || break 2
+      if [ "$low" -eq 0 ] || [ "$rss" -lt "$low" ]; then low=$rss; fi
+      if [ "$rss" -gt "$high" ]; then high=$rss; fi
     done
-    rss=$(awk "/^VmRSS:/ {print \$2}" "/proc/$pid/status" 2>/dev/null) || break
-    echo "$m $rss" | tee -a "$4"
+    echo "$m $low $high" | tee -a "$4"
   done
   wait "$pid"
 ' "$root/build-sanitize/bin/qlplay" $((minutes * 60 + 5)) "$log" "$minutes" "$samples"
 status=$?
 set -e
-echo "minute RSS(kB) samples in $samples; the play's output in $log"
+echo "minute, lowest and highest RSS (kB) in $samples; the play's output in $log"
 fail=0
 # Leaks whose every frame lies in a library unloaded before the check (the OpenGL driver's own allocations:
 # "<unknown module>") are not the engine's; any leak with a known frame is.
@@ -73,10 +77,14 @@ if [ "$count" -lt "$minutes" ]; then
   echo "soak: the play stopped after $count of $minutes minutes: see $log" >&2
   fail=1
 fi
+# Growth is judged on each minute's lowest sample: within one pass of the demo the memory in use rises and
+# falls by tens of MB (a movie's pictures, music buffers, and freed memory the sanitizer keeps aside for a
+# while), so a single sample says more about where the play stood than about what it keeps. Memory the
+# engine kept would lift the low points minute after minute.
 if [ "$count" -ge 2 ]; then
   read -r first max < <(awk 'NR == 1 {f = $2; m = $2} $2 > m {m = $2} END {print f, m}' "$samples")
   growth=$((max - first))
-  echo "soak: resident memory after minute 1: ${first} kB, highest later: ${max} kB (growth ${growth} kB)"
+  echo "soak: lowest resident memory in minute 1: ${first} kB, highest low point later: ${max} kB (growth ${growth} kB)"
   if [ "$growth" -gt 5120 ]; then
     echo "soak: memory grew by more than 5 MB after the first minute" >&2
     fail=1
