@@ -170,7 +170,11 @@ bool startPlay(const std::wstring& scriptName, const std::wstring& text) {
 }
 
 void playFrames(int frames) {
-    for (int i = 0; i < frames && windowOpen() && !getGameOver(); ++i) {
+    // A script that never waits reads for the engine's whole read budget (100 ms) in every frame, by design:
+    // the frames end after 600 ms, so that such an input stays within the 1 s a fuzzing run allows one input.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    for (int i = 0; i < frames && windowOpen() && !getGameOver() && std::chrono::steady_clock::now() < end;
+         ++i) {
         advanceClock(20);
         UpdateRenderWindow();
     }

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "services/Services.h"
+#include "support/FileRead.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -75,7 +76,8 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
     const std::wstring path = bgmFolder() + file;
     auto stream = std::make_shared<NStream>();
     bool fromFile = false;
-    if (g_loadMethod != METHOD_STREAM) fromFile = m_pMusic->openFromFile(fullPath(file));
+    if (g_loadMethod != METHOD_STREAM && isRegularFile(fullPath(file)))
+        fromFile = m_pMusic->openFromFile(fullPath(file));
     if (!fromFile) {
         if (!stream->open(path)) {
             NHelper::OutputDebugStringN(
@@ -116,7 +118,7 @@ bool NMusic::reload(const BgmState& state) {
                                     file.c_str());
         return ok;
     }
-    const bool ok = m_pMusic->openFromFile(fullPath(file));
+    const bool ok = isRegularFile(fullPath(file)) && m_pMusic->openFromFile(fullPath(file));
     NHelper::OutputDebugStringN(
         ok ? L"reloaded music file:%s \n" : L"ERROR. failed to reload music file:%s \n", file.c_str());
     return ok;

@@ -6,6 +6,7 @@
 #include "entities/EntityRegistry.h"
 #include "resources/NStream.h"
 #include "services/Services.h"
+#include "support/FileRead.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -37,7 +38,8 @@ bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
         keepAfter(playFilename, vars->resourceFolders[4].first); // SFX/
     }
     if (playFilename == L"none") return true;
-    if (!buffer->loadFromFile(NHelper::ws2s(full))) {
+    const std::string file = NHelper::ws2s(full);
+    if (!isRegularFile(file) || !buffer->loadFromFile(file)) {
         stream = std::make_shared<NStream>();
         if (!stream->open(path)) {
             NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n",

@@ -1,7 +1,6 @@
 #include "resources/ResourcePool.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "resources/ImageHeader.h"
 #include "resources/PackagePath.h"
+#include "support/FileRead.h"
 #include "support/GamePath.h"
 #include "support/LogContext.h"
 #include "support/NHelper.h"
@@ -48,11 +48,6 @@ std::wstring fullPathFor(const std::wstring& path) {
     for (wchar_t& c : full)
         if (c == L'\\') c = L'/';
     return full;
-}
-
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void prepare(Texture& texture) {

@@ -26,6 +26,11 @@ struct Fd {
 
 } // namespace
 
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool readRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes, std::string& reason) {
     bytes.clear();
     // Non-blocking: opening a named pipe must not wait for a writer.

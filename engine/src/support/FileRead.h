@@ -15,6 +15,10 @@ constexpr uint64_t kMaxXmlFileSize = 64ull * 1024 * 1024;
 // nesting makes every later write of the document grow with the square of the depth.
 constexpr int kMaxXmlDepth = 64;
 
+// True for a regular file (links followed). Media libraries that open files themselves are handed only
+// these: given a directory, the audio library's format probe reads it for ever.
+bool isRegularFile(const std::string& path);
+
 // Reads the whole of a regular file of at most maxBytes. False with a reason ("not a regular file", "larger
 // than N bytes", the system's error) otherwise; a missing file says "not found".
 bool readRegularFile(const std::string& path, std::string& bytes, uint64_t maxBytes, std::string& reason);
