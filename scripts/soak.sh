@@ -2,7 +2,8 @@
 # Soak: the demo game plays itself (qlplay --autoplay) in the sanitizer build for N minutes (default 10),
 # looping from its last line back to the title, with the resident memory of the playing process sampled
 # every second and reported once a minute (the minute's lowest and highest sample). Fails when the lowest
-# sample of a later minute lies more than 5 MB above the first minute's, when the play reports an error, or
+# sample of a later minute lies more than 5 MB above the second minute's (the first is start-up), when the
+# play reports an error, or
 # when the sanitizers report anything (leaks at exit included).
 # usage: scripts/soak.sh [--minutes N]
 set -euo pipefail
@@ -24,8 +25,9 @@ examples/demo/prepare.sh "$game" >/dev/null
 printf '\njump start.txt title\n' >>"$game/Scripts/start.txt"
 
 export ALSOFT_DRIVERS=null QUILLANE_MSGBOX=stderr
-# A small quarantine: ASan's default one holds 256 MB of freed memory and would look like growth.
-export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16:abort_on_error=0
+# A small quarantine, and freed pages given back to the system each second: ASan's default quarantine holds
+# 256 MB of freed memory and its allocator keeps every page it ever used, which would look like growth.
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=4:allocator_release_to_os_interval_ms=1000:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Leaks found at exit end the play with status 23, anything else the sanitizers report with 1.
 export LSAN_OPTIONS=exitcode=23
@@ -81,10 +83,10 @@ fi
 # falls by tens of MB (a movie's pictures, music buffers, and freed memory the sanitizer keeps aside for a
 # while), so a single sample says more about where the play stood than about what it keeps. Memory the
 # engine kept would lift the low points minute after minute.
-if [ "$count" -ge 2 ]; then
-  read -r first max < <(awk 'NR == 1 {f = $2; m = $2} $2 > m {m = $2} END {print f, m}' "$samples")
+if [ "$count" -ge 3 ]; then
+  read -r first max < <(awk 'NR == 2 {f = $2; m = $2} NR > 2 && $2 > m {m = $2} END {print f, m}' "$samples")
   growth=$((max - first))
-  echo "soak: lowest resident memory in minute 1: ${first} kB, highest low point later: ${max} kB (growth ${growth} kB)"
+  echo "soak: lowest resident memory in minute 2: ${first} kB, highest low point later: ${max} kB (growth ${growth} kB)"
   if [ "$growth" -gt 5120 ]; then
     echo "soak: memory grew by more than 5 MB after the first minute" >&2
     fail=1
