@@ -49,9 +49,20 @@ bool g_quiet = false; // the last processed frame found nothing that could chang
 // While quiet: the engine-clock time of the one change that time brings (a blink), or kNoTimedChange.
 int64_t g_quietUntil = NEntity::kNoTimedChange;
 
+// The window's focus as its focus events last said. Asking the X server is a round trip, too dear for
+// every update and every event: it is asked once for each new window (a window that is already focused
+// when made gets no focus event).
+struct FocusCache {
+    bool known = false;
+    bool focused = false;
+};
+FocusCache g_focus;
+
 bool inputAccepted() {
     // The application takes input only while its window has the focus; an editor always forwards it.
-    return !Services::isApplication || Services::pRenderWindow->hasFocus();
+    if (!Services::isApplication) return true;
+    if (!g_focus.known) g_focus = {true, Services::pRenderWindow->hasFocus()};
+    return g_focus.focused;
 }
 
 void logException(const std::exception& e, bool runtime) {
@@ -103,9 +114,11 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
         return;
     case sf::Event::LostFocus:
         NHelper::OutputDebugStringN(L"SF::EVENT::LOSTFOCUS \n");
+        g_focus = {true, false};
         return;
     case sf::Event::GainedFocus:
         NHelper::OutputDebugStringN(L"SF::EVENT::GAINEDFOCUS \n");
+        g_focus = {true, true};
         return;
     case sf::Event::MouseMoved:
         return; // coalesced: only the frame's last move is handled, after the loop
@@ -437,8 +450,13 @@ void refreshSceneAt(int32_t line) {
     mainParser->readlineno = line;
 }
 
+void forgetWindowFocus() {
+    g_focus = FocusCache{};
+}
+
 void resetFrameLoop() {
     g_stats = FrameStats{};
+    g_focus = FocusCache{};
     g_handlingEvents = false;
     g_drawnMarks = SceneMarks{};
     g_quiet = false;

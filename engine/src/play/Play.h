@@ -56,6 +56,8 @@ int msUntilNextFrame();
 void waitForWindowEvents(int maxMs);
 // Forgets the accounting and drops queued tasks (engine shutdown).
 void resetFrameLoop();
+// The engine window was made or made again: its focus is asked anew on the next input.
+void forgetWindowFocus();
 
 // The viewport that shows a width x height picture as large as possible on a desktop of the given size
 // without changing its aspect ratio, centred (bars left and right, or top and bottom).

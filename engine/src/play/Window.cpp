@@ -78,6 +78,7 @@ bool canCreateWindow(int width, int height) {
 
 // Creates the window, or recreates the existing one with a new style.
 void createWindow(const sf::VideoMode& mode, sf::Uint32 style) {
+    forgetWindowFocus();
     if (Services::pRenderWindow)
         Services::pRenderWindow->create(mode, currentTitle(), style);
     else
