@@ -39,9 +39,11 @@ set +e
 xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash -c '
   "$0" --autoplay --max-seconds "$1" >"$2" 2>&1 &
   pid=$!
+  SECONDS=0
   for ((m = 1; m <= $3; m++)); do
     low=0 high=0
-    for ((s = 0; s < 60; s++)); do
+    # Minutes follow the wall clock: on a busy machine sixty one-second sleeps take longer than a minute.
+    while ((SECONDS < m * 60)); do
       sleep 1
       rss=$(awk "/^VmRSS:/ {print \$2}" "/proc/$pid/status" 2>/dev/null) || break 2
       [ -n "$rss" ] || break 2
@@ -51,7 +53,7 @@ xvfb-run -a -s "-screen 0 1280x720x24 -noreset" bash -c '
     echo "$m $low $high" | tee -a "$4"
   done
   wait "$pid"
-' "$root/build-sanitize/bin/qlplay" $((minutes * 60 + 5)) "$log" "$minutes" "$samples"
+' "$root/build-sanitize/bin/qlplay" $((minutes * 60 + 20)) "$log" "$minutes" "$samples"
 status=$?
 set -e
 echo "minute, lowest and highest RSS (kB) in $samples; the play's output in $log"
