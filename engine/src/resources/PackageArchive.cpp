@@ -218,17 +218,17 @@ EntryResult Package::read(const std::string& name, const std::string& password, 
         (st.encryption_method == ZIP_EM_NONE || st.encryption_method == ZIP_EM_TRAD_PKWARE);
     if (ownDecryption && (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_LZMA))
         return readDirect(at, st, password, out);
-    // Other encryption methods (AES) are left to libzip; LZMA data is still decoded here.
-    if (st.comp_method == ZIP_CM_LZMA) return readLzma(at, st, password, out);
-    // libzip (1.7) turns down a method it cannot decode only after building part of its reader, and does
+    // libzip (1.7) turns down a method it cannot handle only after building part of its reader, and does
     // not free that part: such entries are refused before it is asked.
-    if (!zip_compression_method_supported(st.comp_method, 0))
-        return fail(EntryStatus::NoReader,
-                    "unsupported compression method " + std::to_string(st.comp_method));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
         !zip_encryption_method_supported(st.encryption_method, 0))
         return fail(EntryStatus::NoReader,
                     "unsupported encryption method " + std::to_string(st.encryption_method));
+    // Other encryption methods (AES) are left to libzip; LZMA data is still decoded here.
+    if (st.comp_method == ZIP_CM_LZMA) return readLzma(at, st, password, out);
+    if (!zip_compression_method_supported(st.comp_method, 0))
+        return fail(EntryStatus::NoReader,
+                    "unsupported compression method " + std::to_string(st.comp_method));
     return readDecompressed(at, st, password, out);
 }
 
