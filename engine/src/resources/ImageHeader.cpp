@@ -25,9 +25,24 @@ bool startsWith(const std::string& s, const char* magic, size_t n) {
     return s.size() >= n && s.compare(0, n, magic, n) == 0;
 }
 
+// Where a JPEG's segments begin (just past its start-of-image marker), or 0 when s does not start as one.
+// The decoder skips a run of 0xFF fill bytes before that marker, so this does too.
+size_t jpegSegmentsAt(const std::string& s) {
+    size_t at = 0;
+    while (at < s.size() && byteAt(s, at) == 0xFF)
+        ++at;
+    return at >= 1 && at < s.size() && byteAt(s, at) == 0xD8 ? at + 1 : 0;
+}
+
+// Bytes that are all 0xFF: the decoder would read on past them looking for the start-of-image marker.
+bool onlyFillBytes(const std::string& s) {
+    return !s.empty() && s.find_first_not_of('\xFF') == std::string::npos;
+}
+
 // The first start-of-frame segment of a JPEG stream holds its size.
 bool jpegSize(const std::string& s, uint32_t& width, uint32_t& height) {
-    size_t at = 2;
+    size_t at = jpegSegmentsAt(s);
+    if (at == 0) return false;
     while (at + 9 <= s.size()) {
         if (byteAt(s, at) != 0xFF) return false;
         const uint32_t marker = byteAt(s, at + 1);
@@ -62,8 +77,9 @@ bool tgaSize(const std::string& s, uint32_t& width, uint32_t& height) {
 } // namespace
 
 bool jpegWithoutFrame(const std::string& s, bool wholeFile) {
-    if (!startsWith(s, "\xFF\xD8", 2)) return false;
-    size_t at = 2;
+    if (onlyFillBytes(s)) return true;
+    size_t at = jpegSegmentsAt(s);
+    if (at == 0) return false;
     while (at + 4 <= s.size()) {
         if (byteAt(s, at) != 0xFF) return true;
         const uint32_t marker = byteAt(s, at + 1);
@@ -100,7 +116,7 @@ bool declaredImageSize(const std::string& s, uint32_t& width, uint32_t& height) 
         height = le16(s, 8);
         return true;
     }
-    if (startsWith(s, "\xFF\xD8", 2)) return jpegSize(s, width, height);
+    if (jpegSegmentsAt(s) != 0) return jpegSize(s, width, height);
     if (startsWith(s, "8BPS", 4) && s.size() >= 22) {
         height = be32(s, 14);
         width = be32(s, 18);

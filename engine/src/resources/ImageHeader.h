@@ -15,8 +15,9 @@ constexpr uint64_t kMaxImagePixels = 8192ull * 8192ull;
 bool declaredImageSize(const std::string& head, uint32_t& width, uint32_t& height);
 
 // True for a JPEG whose segments break, or end before any frame header, within the bytes given (wholeFile:
-// head is the whole file, so running out of bytes counts too). The decoder must not see such a file: one of
-// 73 bytes made it loop for good.
+// head is the whole file, so running out of bytes counts too), a JPEG's start marker after 0xFF fill bytes
+// included, and for bytes that are only fill bytes. The decoder must not see such a file: one of 73 bytes
+// made it loop for good.
 bool jpegWithoutFrame(const std::string& head, bool wholeFile);
 
 } // namespace qle
