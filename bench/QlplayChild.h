@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,41 @@ inline void drain(const Child& child, std::chrono::milliseconds duration) {
         pollfd fd{child.err, POLLIN, 0};
         if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return;
     }
+}
+
+// Processor time (user and system, all threads) that process pid has used, in seconds.
+inline double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A field of /proc/<pid>/status in MB: VmRSS (all resident pages) or RssAnon (the process's own memory,
+// without mapped libraries such as the software OpenGL renderer).
+inline double residentMB(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    return 0;
+}
+
+// The share of one core the child uses over `duration` once half a second past its start-up, its output
+// drained meanwhile.
+inline double idleCpuShare(const Child& child, std::chrono::milliseconds duration) {
+    drain(child, std::chrono::milliseconds(500));
+    const double before = cpuSeconds(child.pid);
+    const auto begin = std::chrono::steady_clock::now();
+    drain(child, duration);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return (cpuSeconds(child.pid) - before) / wall;
 }
 
 } // namespace qlbench

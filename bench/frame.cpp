@@ -74,29 +74,6 @@ void BM_SkippedUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_SkippedUpdate);
 
-// A field of /proc/<pid>/status in MB: VmRSS (all resident pages) or RssAnon (the process's own memory,
-// without mapped libraries such as the software OpenGL renderer).
-double residentMB(pid_t pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
-    return 0;
-}
-
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream rest(all.substr(all.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 void BM_StartToFirstFrame(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     const fs::path game = makeGame("start");
@@ -134,12 +111,7 @@ void BM_IdleGame(benchmark::State& state) {
             state.SkipWithError("qlplay presented no frame");
             break;
         }
-        drain(child, std::chrono::milliseconds(500)); // past start-up
-        const double cpuBefore = cpuSeconds(child.pid);
-        const auto begin = Clock::now();
-        drain(child, std::chrono::seconds(3));
-        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-        share = (cpuSeconds(child.pid) - cpuBefore) / wall;
+        share = idleCpuShare(child, std::chrono::seconds(3));
         stop(child);
     }
     state.counters["cpu_percent_of_one_core"] = share * 100.0;

@@ -88,19 +88,6 @@ bool waitForLogFile(const Child& child, const fs::path& game, const std::string&
     return false;
 }
 
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream rest(all.substr(all.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 bool isDriverMapping(const std::string& path) {
     for (const char* part : {"libLLVM", "swrast", "_dri.so", "/dri/", "libGL", "libgallium", "libglapi"})
         if (path.find(part) != std::string::npos) return true;
@@ -176,12 +163,7 @@ void BM_TinyGameIdle(benchmark::State& state) {
             state.SkipWithError("qlplay did not show the line");
             break;
         }
-        drain(child, std::chrono::milliseconds(500)); // past start-up
-        const double cpuBefore = cpuSeconds(child.pid);
-        const auto begin = Clock::now();
-        drain(child, std::chrono::seconds(5));
-        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-        share = (cpuSeconds(child.pid) - cpuBefore) / wall;
+        share = idleCpuShare(child, std::chrono::seconds(5));
         stop(child);
     }
     state.counters["cpu_percent_of_one_core"] = share * 100.0;

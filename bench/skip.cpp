@@ -117,14 +117,6 @@ void BM_SkipReadPages(benchmark::State& state) {
 }
 BENCHMARK(BM_SkipReadPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-double residentMB(pid_t pid, const std::string& field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
-    return 0;
-}
-
 struct FirstFrame {
     double seconds = 0;
     double rssAnonMB = 0;
