@@ -231,3 +231,31 @@ TEST_F(ResourcePoolTest, ReleaseAllAndPrintPool) {
     EXPECT_NE(log.find(release), std::string::npos) << log;
     EXPECT_EQ(count(log, "[ResourcePool::printPool] pool empty"), 2u);
 }
+
+// A small font whose header is ordinary but one of whose outlines is 28 em across: drawing with it made the
+// graphics library grow its glyph page to a gigabyte and end the process. It is refused when loaded, loose
+// or packaged, with an ERROR naming the file and the glyph; an ordinary font still loads beside it.
+TEST_F(ResourcePoolTest, FontWithAnEnormousGlyphIsRefused) {
+    const std::string huge =
+        qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/font/huge-glyph.ttf");
+    ASSERT_FALSE(huge.empty());
+    game.write("Fonts/huge.ttf", huge);
+    fs::create_directories(game / "pack/Fonts");
+    game.write("pack/Fonts/packed.ttf", huge);
+    fs::copy_file(kFontFile, game / "pack/Fonts/sans.ttf");
+    zipPackage(game / "pack", "../Fonts.qlpak", {"Fonts"});
+
+    std::shared_ptr<Font> font;
+    EXPECT_FALSE(ResourcePool::getResource(font, L"Fonts/huge.ttf", true));
+    EXPECT_FALSE(font);
+    EXPECT_FALSE(ResourcePool::getResource(font, L"Fonts/packed.ttf", false));
+    EXPECT_TRUE(ResourcePool::getResource(font, L"Fonts/sans.ttf", false));
+    EXPECT_EQ(ResourcePool::fontPoolSize(), 1u);
+    const std::string log = game.log();
+    for (const char* name : {"huge.ttf", "packed.ttf"})
+        EXPECT_NE(log.find(std::string("ERROR: font Fonts/") + name +
+                           ": glyph 23 is 28 em across (at most 8 em): not loaded"),
+                  std::string::npos)
+            << name << "\n"
+            << log;
+}

@@ -7,8 +7,10 @@
 #include <map>
 #include <string>
 
+#include <SFML/System/FileInputStream.hpp>
 #include <SFML/Window/Context.hpp>
 
+#include "resources/FontCheck.h"
 #include "resources/ImageHeader.h"
 #include "resources/PackagePath.h"
 #include "support/FileRead.h"
@@ -126,6 +128,24 @@ bool refusedBySize(const Font*, const std::string&, const std::wstring&) {
     return false;
 }
 
+// A font is measured glyph by glyph once loaded, before anything is drawn with it (see FontCheck.h).
+bool refusedAfterLoad(const Texture*, const std::string&, const std::wstring&) {
+    return false;
+}
+bool refusedAfterLoad(const Font* font, const std::string& narrow, const std::wstring& full) {
+    std::wstring why;
+    if (font->stream) {
+        why = oversizedGlyph(*font->stream);
+    } else {
+        sf::FileInputStream file;
+        if (file.open(narrow)) why = oversizedGlyph(file);
+    }
+    if (why.empty()) return false;
+    NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: font %s: %s: not loaded \n\n",
+                                full.c_str(), why.c_str());
+    return true;
+}
+
 // Loads from the package; false (with the log line) when the stream or the decoder fails.
 template <class T> bool loadFromPackage(std::shared_ptr<T>& out, const std::wstring& full) {
     auto stream = std::make_shared<NStream>();
@@ -186,6 +206,11 @@ template <class T> bool getResourceOf(std::shared_ptr<T>& out, const std::wstrin
         fromFile = out->loadFromFile(narrow);
     }
     if (!fromFile && !loadFromPackage(out, full)) return false;
+    if (refusedAfterLoad(out.get(), narrow, full)) {
+        out.reset();
+        flushGl();
+        return false;
+    }
     if (fromFile) {
         // Keeps a game that works from folders working the same from case-sensitive packages.
         if (!fileExistsExactCase(narrow))
