@@ -1,7 +1,7 @@
-// Opening game files: 1,000 entries of a package that holds 5,000 small files (2-4 KB), against the same
-// 1,000 files read from the folder. Packages are built as qlpak does (deflate, encrypted) and, for
-// comparison, with stored entries. The package stays open between reads; what remains per entry is
-// decryption (traditional PKWARE encryption is byte-serial) and decompression.
+// Opening game files (and loading fonts, see BM_FontLoad): 1,000 entries of a package that holds 5,000 small
+// files (2-4 KB), against the same 1,000 files read from the folder. Packages are built as qlpak does
+// (deflate, encrypted) and, for comparison, with stored entries. The package stays open between reads; what
+// remains per entry is decryption (traditional PKWARE encryption is byte-serial) and decompression.
 #include <unistd.h>
 #include <zip.h>
 
@@ -16,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <SFML/Graphics/Font.hpp>
+
+#include "resources/FontCheck.h"
 #include "resources/NStream.h"
 #include "resources/PackagePassword.h"
 #include "services/Services.h"
@@ -194,6 +197,30 @@ void BM_PackageToLooseRatio(benchmark::State& state) {
     state.counters["cpu_ratio"] = packageCpu / looseCpu;
 }
 BENCHMARK(BM_PackageToLooseRatio)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Loading a font as the pool does: the graphics library opens it, then every glyph is measured. Arg 0 is
+// DejaVu Sans (6,253 glyphs), arg 1 VL Gothic (16,717 glyphs, a Japanese font); check_ms is the glyph check
+// alone, from the same file.
+const char* const kFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                              "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf"};
+
+void BM_FontLoad(benchmark::State& state) {
+    const std::string path = kFonts[state.range(0)];
+    double checkSeconds = 0;
+    for (auto _ : state) {
+        sf::Font font;
+        if (!font.loadFromFile(path)) {
+            state.SkipWithError("font missing");
+            return;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        const bool fits = qle::oversizedGlyph(path).empty();
+        checkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (!fits) state.SkipWithError("an ordinary font was refused");
+    }
+    state.counters["check_ms"] = checkSeconds * 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FontLoad)->ArgName("japanese")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -55,11 +55,23 @@ std::wstring oversizedBitmap(FT_Face face) {
     return {};
 }
 
+// Empty when the face opened by args fits, or cannot be opened.
+std::wstring oversizedGlyphIn(FT_Open_Args& args) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return {};
+    FT_Face face = nullptr;
+    std::wstring why;
+    if (FT_Open_Face(library, &args, 0, &face) == 0) {
+        why = FT_IS_SCALABLE(face) && face->units_per_EM > 0 ? oversizedOutline(face) : oversizedBitmap(face);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return why;
+}
+
 } // namespace
 
 std::wstring oversizedGlyph(sf::InputStream& font) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return {};
     FT_StreamRec rec;
     std::memset(&rec, 0, sizeof rec);
     rec.size = static_cast<unsigned long>(std::max<sf::Int64>(font.getSize(), 0));
@@ -69,14 +81,14 @@ std::wstring oversizedGlyph(sf::InputStream& font) {
     FT_Open_Args args{};
     args.flags = FT_OPEN_STREAM;
     args.stream = &rec;
-    FT_Face face = nullptr;
-    std::wstring why;
-    if (FT_Open_Face(library, &args, 0, &face) == 0) {
-        why = FT_IS_SCALABLE(face) && face->units_per_EM > 0 ? oversizedOutline(face) : oversizedBitmap(face);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return why;
+    return oversizedGlyphIn(args);
+}
+
+std::wstring oversizedGlyph(const std::string& path) {
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_PATHNAME;
+    args.pathname = const_cast<char*>(path.c_str()); // FreeType does not write it
+    return oversizedGlyphIn(args);
 }
 
 } // namespace qle

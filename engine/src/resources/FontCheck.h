@@ -17,5 +17,7 @@ constexpr unsigned kMaxBitmapGlyphPixels = 2048;
 // Empty when every glyph of the font in the stream fits the limits above (or the font cannot be opened at
 // all, which the loader reports itself); otherwise why not, for the log. The stream is read from anywhere.
 std::wstring oversizedGlyph(sf::InputStream& font);
+// The same for a font file (read through a mapping of the file: much faster than a stream for big fonts).
+std::wstring oversizedGlyph(const std::string& path);
 
 } // namespace qle

@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 
-#include <SFML/System/FileInputStream.hpp>
 #include <SFML/Window/Context.hpp>
 
 #include "resources/FontCheck.h"
@@ -133,13 +132,7 @@ bool refusedAfterLoad(const Texture*, const std::string&, const std::wstring&) {
     return false;
 }
 bool refusedAfterLoad(const Font* font, const std::string& narrow, const std::wstring& full) {
-    std::wstring why;
-    if (font->stream) {
-        why = oversizedGlyph(*font->stream);
-    } else {
-        sf::FileInputStream file;
-        if (file.open(narrow)) why = oversizedGlyph(file);
-    }
+    const std::wstring why = font->stream ? oversizedGlyph(*font->stream) : oversizedGlyph(narrow);
     if (why.empty()) return false;
     NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: font %s: %s: not loaded \n\n",
                                 full.c_str(), why.c_str());
