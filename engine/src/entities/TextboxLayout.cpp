@@ -33,6 +33,10 @@ struct WrapBuffer {
             line = full.substr(brk + 1);
         }
         line.reserve(line.size() + text.size());
+        if (font) {
+            spaceWidth = font->metrics.advance(*font, L' ', size, bold, outline);
+            spacing = (spaceWidth / 3.f) * (letterSpacing - 1.f);
+        }
         // Ink may reach past the pen on either side by about a letter (bearings, slant, outline).
         margin = (2.f * static_cast<float>(size) + 2.f * std::abs(outline) + 2.f) * scale;
         linePen = penOf(line);
@@ -45,15 +49,13 @@ struct WrapBuffer {
     // The pen's advance over str, following the text's own rules for spaces, tabs and kerning.
     float advance(wchar_t previous, wchar_t c) const {
         if (!font) return 0.f;
-        const float spaceWidth = font->getGlyph(L' ', size, bold, outline).advance;
-        const float spacing = (spaceWidth / 3.f) * (letterSpacing - 1.f);
-        float x = previous ? font->getKerning(previous, c, size) : 0.f;
+        float x = previous ? font->metrics.kerning(*font, previous, c, size) : 0.f;
         if (c == L' ')
             x += spaceWidth + spacing;
         else if (c == L'\t')
             x += (spaceWidth + spacing) * 4.f;
         else
-            x += font->getGlyph(c, size, bold, outline).advance + spacing;
+            x += font->metrics.advance(*font, c, size, bold, outline) + spacing;
         return x * scale;
     }
     float penOf(const std::wstring& str, wchar_t previous = 0) const {
@@ -89,10 +91,11 @@ struct WrapBuffer {
     sf::Text measure;
     bool limitHeight;
     int32_t maxWidth, maxHeight;
-    const sf::Font* font;
+    Font* font;
     unsigned size;
     bool bold;
     float outline, letterSpacing, scale;
+    float spaceWidth = 0.f, spacing = 0.f;
     float margin = 0.f;
     std::wstring done, line;
     float linePen = 0.f; // pen advance over line

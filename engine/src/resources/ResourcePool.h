@@ -10,6 +10,7 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include "resources/FontMetrics.h"
 #include "resources/NStream.h"
 
 namespace qle {
@@ -27,7 +28,8 @@ public:
 
 class Font : public StreamHolder, public sf::Font {
 public:
-    std::wstring name; // the pool key
+    std::wstring name;   // the pool key
+    FontMetrics metrics; // advances and kerning for layout
 };
 
 class ResourcePool {
