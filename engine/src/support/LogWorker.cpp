@@ -132,8 +132,9 @@ void NHelper::LogWorker::reopen(const std::string& path) {
 
 // Called with no thread running: from the constructor, or from reopen() after close() joined the thread.
 void NHelper::LogWorker::start(const std::string& path, int mode) {
-    // Plain descriptor writes: each message reaches the file in one write(2), so nothing waits in a user
-    // buffer if the process dies, and other programs can read the file while the game runs.
+    // Plain descriptor writes: the messages the worker takes reach the file together in one write(2) before
+    // it waits again, so nothing waits in a user buffer if the process dies, and other programs can read the
+    // file while the game runs.
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644);
     if (m_fd >= 0) writeFile(startLine());
     m_previousErr = sf::err().rdbuf(&m_capture);
@@ -156,8 +157,15 @@ void NHelper::LogWorker::run() {
             if (m_queue.empty()) return; // closing, and everything queued before it is written
             batch.swap(m_queue);
         }
-        for (const std::wstring& message : batch)
-            concurrentLogger(message);
+        // One write(2) per batch rather than per message: a page read while skipping logs about seven lines.
+        std::string chunk;
+        for (const std::wstring& message : batch) {
+            concurrentLogger(message, chunk);
+            if (chunk.size() < kChunkBytes) continue;
+            writeFile(chunk);
+            chunk.clear();
+        }
+        writeFile(chunk);
         const uint64_t count = batch.size();
         batch.clear();
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -166,7 +174,7 @@ void NHelper::LogWorker::run() {
     }
 }
 
-void NHelper::LogWorker::concurrentLogger(const std::wstring& message) {
+void NHelper::LogWorker::concurrentLogger(const std::wstring& message, std::string& chunk) {
     const std::string utf8 = NHelper::ws2s(message);
     // Without debug.txt the terminal is the only place left for the log.
     if (m_fd < 0) {
@@ -175,16 +183,17 @@ void NHelper::LogWorker::concurrentLogger(const std::wstring& message) {
         return;
     }
     platform::debugOutput(utf8);
-    writeFile(utf8);
+    chunk += utf8;
     const std::string captured = m_capture.take();
     if (captured.empty()) return;
     // Through the wide form so that invalid bytes from the library become U+FFFD like any other text.
     const std::string block = NHelper::ws2s(NHelper::s2ws("\n<<SFML>>" + captured + "\n"));
-    writeFile(block);
+    chunk += block;
     platform::debugOutput(block);
 }
 
 void NHelper::LogWorker::writeFile(const std::string& utf8) {
+    if (m_fd < 0) return;
     size_t done = 0;
     while (done < utf8.size()) {
         const ssize_t n = ::write(m_fd, utf8.data() + done, utf8.size() - done);

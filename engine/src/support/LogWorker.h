@@ -56,7 +56,9 @@ private:
     void start(const std::string& path, int mode);
     void run();
     // One message: debugger output, then debug.txt, then any captured SFML text.
-    void concurrentLogger(const std::wstring& message);
+    // Appends the message (and what the media library wrote meanwhile) to chunk, for one write.
+    void concurrentLogger(const std::wstring& message, std::string& chunk);
+    static constexpr size_t kChunkBytes = 64 * 1024;
     void writeFile(const std::string& utf8);
 
     int m_fd = -1;
