@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include <SFML/System/Err.hpp>
 
@@ -168,9 +170,15 @@ void NHelper::LogWorker::run() {
         writeFile(chunk);
         const uint64_t count = batch.size();
         batch.clear();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done += count;
-        m_written.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done += count;
+            m_written.notify_all();
+        }
+        // Messages come in bursts (a page read while skipping logs about seven lines). Lingering a moment
+        // before waiting again lets the burst gather, so the game thread does not pay a wake-up (a system
+        // call) for every line; flush() and close() still return as soon as what they wait for is written.
+        std::this_thread::sleep_for(std::chrono::microseconds(kLingerMicroseconds));
     }
 }
 

@@ -59,6 +59,7 @@ private:
     // Appends the message (and what the media library wrote meanwhile) to chunk, for one write.
     void concurrentLogger(const std::wstring& message, std::string& chunk);
     static constexpr size_t kChunkBytes = 64 * 1024;
+    static constexpr int kLingerMicroseconds = 1000;
     void writeFile(const std::string& utf8);
 
     int m_fd = -1;
