@@ -198,9 +198,10 @@ void BM_PackageToLooseRatio(benchmark::State& state) {
 }
 BENCHMARK(BM_PackageToLooseRatio)->ArgName("stored")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Loading a font as the pool does: the graphics library opens it, then every glyph is measured. Arg 0 is
-// DejaVu Sans (6,253 glyphs), arg 1 VL Gothic (16,717 glyphs, a Japanese font); check_ms is the glyph check
-// alone, from the same file.
+// Loading a font as the pool does: the graphics library opens it, then the glyph check opens it too and
+// measures the space and the missing-letter glyph. Arg 0 is DejaVu Sans (6,253 glyphs), arg 1 VL Gothic
+// (16,717 glyphs, a Japanese font); check_ms is the glyph check alone. Then a line of dialogue checked
+// against the font, once every letter is known (what each pushed text costs).
 const char* const kFonts[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                               "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf"};
 
@@ -214,13 +215,26 @@ void BM_FontLoad(benchmark::State& state) {
             return;
         }
         const auto begin = std::chrono::steady_clock::now();
-        const bool fits = qle::oversizedGlyph(path).empty();
+        const auto check = qle::GlyphCheck::open(path, L"font");
+        const bool fits = check && check->fontProblem().empty();
         checkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         if (!fits) state.SkipWithError("an ordinary font was refused");
     }
     state.counters["check_ms"] = checkSeconds * 1000.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FontLoad)->ArgName("japanese")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_CheckedLine(benchmark::State& state) {
+    const auto check = qle::GlyphCheck::open(kFonts[0], L"font");
+    const std::wstring line = L"Line 42: the reader goes on through a long, quiet evening.";
+    if (!check || !check->allDrawable(line)) {
+        state.SkipWithError("font missing");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(check->allDrawable(line));
+}
+BENCHMARK(BM_CheckedLine);
 
 } // namespace
 

@@ -27,10 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::shared_ptr<qle::Font> font;
     if (qle::ResourcePool::getResource(font, L"Fonts/fuzz.ttf", true)) {
         for (unsigned characterSize : {12u, 40u}) {
-            sf::Text text(L"Wa ygf\u3042\u6f22 \u00e9!", *font, characterSize);
-            text.setOutlineThickness(characterSize == 40u ? 1.f : 0.f);
+            // Every engine text reaches the graphics library checked against its font, as here.
+            sf::Text text(font->drawableText(sf::String(L"Wa ygf\u3042\u6f22 \u00e9!")), *font,
+                          characterSize);
+            // Bold as buttons and bold text boxes draw it (the engine never outlines text).
+            if (characterSize == 40u) text.setStyle(sf::Text::Bold);
             (void)text.getGlobalBounds();
-            (void)font->getKerning(L'W', L'a', characterSize);
+            (void)font->metrics.kerning(*font, L'W', L'a', characterSize);
+            (void)font->metrics.advance(*font, L' ', characterSize, characterSize == 40u, 0.f);
             (void)font->getLineSpacing(characterSize);
             if (qle::Services::pRenderTexture) qle::Services::pRenderTexture->draw(text);
         }

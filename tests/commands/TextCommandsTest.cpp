@@ -311,3 +311,37 @@ TEST(TextCommands, BacklogConfigTakesTheBoxAndLeavesNoCurrentBox) {
     CmdHandlers::ExecuteBacklogReset({L"backlogReset"});
     EXPECT_EQ(engine.registry().pBacklog->text(), L"");
 }
+
+// A font with one enormous glyph (its "W", 28 em across): a label, a dialogue line at the largest size,
+// vertical text and a variable's value all show the "W" as a space and keep the other letters, and the
+// scene is drawn. Drawing such a glyph used to end the process. (The WARNING is checked with the pool.)
+TEST(TextCommands, EnormousGlyphIsShownAsASpaceOnEveryPath) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    qltest::fs::copy_file(qltest::fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/font/huge-glyph.ttf",
+                          engine.dir() / "Fonts/huge.ttf");
+    engine.state().variables[L"hp"] = L"WWa";
+    sTextbox shown;
+    std::shared_ptr<Font> font;
+    ASSERT_TRUE(ResourcePool::getResource(font, L"Fonts/huge.ttf"));
+    shown.setFont(font);
+    shown.setString(L"{{hp}}!");
+    EXPECT_EQ(prepareDisplayText(shown), L"  a!");
+
+    runScript(L"text label 10 100 1 huge.ttf 40 'Wa W'\n");
+    ASSERT_NE(named(L"label"), nullptr);
+    EXPECT_EQ(engine.shown(L"label"), L" a  ");
+    engine.frame();
+    EXPECT_GT(litArea(engine.scene(), {0, 90, 200, 60}).width, 10) << "the other letters are drawn";
+
+    runScript(L"textbox msg 10 10 1 5000 5000 huge.ttf 1000\nuseTextbox msg\n\"Wag\n");
+    ASSERT_NE(named(L"msg"), nullptr);
+    EXPECT_EQ(engine.shown(L"msg"), L" ag");
+    NTextbox& box = boxNamed(L"msg");
+    sTextbox& s = box.getCurrentTextState();
+    s.textVertical = true;
+    s.setCharacterSize(40);
+    box.pushNewText(L"aWa", 1, true);
+    EXPECT_EQ(engine.shown(L"msg"), L"a a");
+    engine.frame();
+}

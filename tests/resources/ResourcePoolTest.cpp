@@ -232,30 +232,50 @@ TEST_F(ResourcePoolTest, ReleaseAllAndPrintPool) {
     EXPECT_EQ(count(log, "[ResourcePool::printPool] pool empty"), 2u);
 }
 
-// A small font whose header is ordinary but one of whose outlines is 28 em across: drawing with it made the
-// graphics library grow its glyph page to a gigabyte and end the process. It is refused when loaded, loose
-// or packaged, with an ERROR naming the file and the glyph; an ordinary font still loads beside it.
-TEST_F(ResourcePoolTest, FontWithAnEnormousGlyphIsRefused) {
+// A small font whose header is ordinary but whose "W" is 28 em across: drawing it made the graphics library
+// read FreeType's outline as a bitmap and end the process. The font loads, loose or packaged; its "W" is
+// shown as a space with one WARNING naming the file and the letter, and other letters are kept.
+TEST_F(ResourcePoolTest, FontWithAnEnormousGlyphShowsItAsASpace) {
     const std::string huge =
         qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/font/huge-glyph.ttf");
     ASSERT_FALSE(huge.empty());
     game.write("Fonts/huge.ttf", huge);
-    fs::create_directories(game / "pack/Fonts");
     game.write("pack/Fonts/packed.ttf", huge);
-    fs::copy_file(kFontFile, game / "pack/Fonts/sans.ttf");
     zipPackage(game / "pack", "../Fonts.qlpak", {"Fonts"});
 
-    std::shared_ptr<Font> font;
-    EXPECT_FALSE(ResourcePool::getResource(font, L"Fonts/huge.ttf", true));
-    EXPECT_FALSE(font);
-    EXPECT_FALSE(ResourcePool::getResource(font, L"Fonts/packed.ttf", false));
-    EXPECT_TRUE(ResourcePool::getResource(font, L"Fonts/sans.ttf", false));
-    EXPECT_EQ(ResourcePool::fontPoolSize(), 1u);
+    for (const char* name : {"huge.ttf", "packed.ttf"}) {
+        const std::string path = std::string("Fonts/") + name;
+        std::shared_ptr<Font> font;
+        ASSERT_TRUE(ResourcePool::getResource(font, std::wstring(path.begin(), path.end()), false)) << name;
+        EXPECT_EQ(font->drawableText(std::wstring(L"Wa W!")), L" a  !") << name;
+        EXPECT_TRUE(font->allDrawable(std::wstring(L"agf")));
+        const std::string log = game.log();
+        const std::string warning = "WARNING. (Font) font " + path +
+                                    ": the glyph of U+0057 is 28 em across (at most 8 em): shown as a space";
+        EXPECT_EQ(count(log, warning), 1u) << log;
+    }
+}
+
+// A font whose space is too large cannot draw any text (every text measures a space) and is refused.
+TEST_F(ResourcePoolTest, FontWhoseSpaceIsEnormousIsRefused) {
+    std::string font = qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/font/huge-glyph.ttf");
+    ASSERT_EQ(font.size(), 1488u);
+    // Its character map's first segment (A-Z) becomes the space alone, sent to the 28 em glyph (23): end
+    // code, start code and delta of the segment.
+    const auto put16 = [&font](size_t at, unsigned v) {
+        font[at] = static_cast<char>(v >> 8);
+        font[at + 1] = static_cast<char>(v & 0xFF);
+    };
+    put16(182, 0x20);
+    put16(190, 0x20);
+    put16(196, (23 - 0x20) & 0xFFFF);
+    game.write("Fonts/space.ttf", font);
+    std::shared_ptr<Font> loaded;
+    EXPECT_FALSE(ResourcePool::getResource(loaded, L"Fonts/space.ttf", true));
     const std::string log = game.log();
-    for (const char* name : {"huge.ttf", "packed.ttf"})
-        EXPECT_NE(log.find(std::string("ERROR: font Fonts/") + name +
-                           ": glyph 23 is 28 em across (at most 8 em): not loaded"),
-                  std::string::npos)
-            << name << "\n"
-            << log;
+    EXPECT_NE(
+        log.find("ERROR: font Fonts/space.ttf: the glyph of a space is 28 em across (at most 8 em): not "
+                 "loaded"),
+        std::string::npos)
+        << log;
 }

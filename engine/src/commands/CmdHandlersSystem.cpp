@@ -40,7 +40,7 @@ bool safePictureName(const std::wstring& name) {
 sf::Text dummyText(const FontPtr& font, const std::wstring& text, unsigned size, float y, float width) {
     sf::Text t;
     if (font) t.setFont(*font);
-    t.setString(sf::String(text));
+    t.setString(font ? font->drawableText(sf::String(text)) : sf::String(text));
     t.setCharacterSize(size);
     t.setFillColor(sf::Color::White);
     t.setPosition(std::max(0.f, (width - t.getLocalBounds().width) / 2), y);

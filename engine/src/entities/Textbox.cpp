@@ -15,7 +15,22 @@ namespace qle {
 
 void sTextbox::setFont(const FontPtr& f) {
     font = f;
-    if (font) sf::Text::setFont(*font);
+    if (!font) return;
+    sf::Text::setFont(*font);
+    if (!font->allDrawable(getString())) sf::Text::setString(font->drawableText(getString()));
+}
+
+void sTextbox::setString(const sf::String& text) {
+    if (font && !font->allDrawable(text))
+        sf::Text::setString(font->drawableText(text));
+    else
+        sf::Text::setString(text);
+}
+
+const std::wstring& sTextbox::drawable(const std::wstring& text, std::wstring& spare) const {
+    if (!font || font->allDrawable(text)) return text;
+    spare = font->drawableText(text);
+    return spare;
 }
 
 float sTextbox::lineSpacing() const {

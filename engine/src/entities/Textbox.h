@@ -21,7 +21,13 @@ class sTextbox : public sf::Text {
 public:
     sTextbox() = default;
 
+    // The font; the text already set is checked against it (see below).
     void setFont(const FontPtr& f);
+    // The text, with each letter whose glyph the font cannot draw shown as a space (resources/FontCheck.h):
+    // every text reaches the graphics library through here or through a layout, which checks the same way.
+    void setString(const sf::String& text);
+    // text itself when the font can draw all of it; otherwise spare, holding it with those letters as spaces.
+    const std::wstring& drawable(const std::wstring& text, std::wstring& spare) const;
     const FontPtr& getFontResource() const { return font; }
     bool hasFont() const { return font != nullptr; }
     bool loadWaitIcon(const std::wstring& imageName);

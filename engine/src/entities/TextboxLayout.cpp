@@ -140,8 +140,10 @@ void placeWordWithBreaks(WrapBuffer& b, const std::wstring& word, bool first) {
 
 } // namespace
 
-bool layoutLetterWrap(sTextbox& s, const std::wstring& text, bool newText, bool heightLimit) {
+bool layoutLetterWrap(sTextbox& s, const std::wstring& input, bool newText, bool heightLimit) {
     if (!s.hasFont()) return false;
+    std::wstring spare;
+    const std::wstring& text = s.drawable(input, spare);
     WrapBuffer b(s, text, newText, heightLimit);
     for (wchar_t c : text) {
         const size_t curLength = b.line.size();
@@ -164,8 +166,10 @@ bool layoutLetterWrap(sTextbox& s, const std::wstring& text, bool newText, bool 
     return true;
 }
 
-bool layoutWordWrap(sTextbox& s, const std::wstring& text, bool newText, bool heightLimit) {
+bool layoutWordWrap(sTextbox& s, const std::wstring& input, bool newText, bool heightLimit) {
     if (!s.hasFont()) return false;
+    std::wstring spare;
+    const std::wstring& text = s.drawable(input, spare);
     WrapBuffer b(s, text, newText, heightLimit);
     const std::vector<std::wstring> words = splitAtSpaces(text);
     for (size_t i = 0; i < words.size(); ++i) {
@@ -257,7 +261,10 @@ std::wstring displayTextOf(const sTextbox& s) {
 
 std::wstring prepareDisplayText(sTextbox& s) {
     if (s.textVertical && inGameMode()) substituteColumnVariables(s);
-    return displayTextOf(s);
+    std::wstring spare;
+    const std::wstring text = displayTextOf(s);
+    // Variables' values meet the font here for the first time.
+    return s.drawable(text, spare);
 }
 
 } // namespace qle

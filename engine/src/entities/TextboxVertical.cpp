@@ -105,8 +105,10 @@ void orientLetter(sf::Text& letter, const Metrics& m, wchar_t c) {
 
 } // namespace
 
-bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onlyColumn) {
+bool layoutVertical(sTextbox& s, const std::wstring& input, bool newText, int onlyColumn) {
     if (!s.hasFont()) return false;
+    std::wstring spare;
+    const std::wstring& text = s.drawable(input, spare);
     const Metrics m = metricsOf(s);
     int64_t colX = s.colX, colY = s.colY;
     if (onlyColumn < 0) {

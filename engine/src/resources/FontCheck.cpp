@@ -5,7 +5,10 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "support/NHelper.h"
 
 namespace qle {
 
@@ -22,73 +25,132 @@ unsigned long readStream(FT_Stream rec, unsigned long offset, unsigned char* buf
 }
 void closeStream(FT_Stream) {}
 
-std::wstring describe(long glyph, long across, long limit, const wchar_t* unit) {
-    return L"glyph " + std::to_wstring(glyph) + L" is " + std::to_wstring(across) + unit +
-           L" across (at most " + std::to_wstring(limit) + unit + L")";
+std::wstring describe(long across, long limit, const wchar_t* unit) {
+    return std::to_wstring(across) + unit + L" across (at most " + std::to_wstring(limit) + unit + L")";
 }
 
-// Outlines in font units: the control box holds every point the rasteriser will fill.
-std::wstring oversizedOutline(FT_Face face) {
-    const long limit = kMaxGlyphEms * face->units_per_EM;
-    for (long g = 0; g < face->num_glyphs; ++g) {
-        if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) continue;
-        if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-        FT_BBox box;
-        FT_Outline_Get_CBox(&face->glyph->outline, &box);
-        const long across = std::max(box.xMax - box.xMin, box.yMax - box.yMin);
-        if (across > limit) return describe(g, across / face->units_per_EM, kMaxGlyphEms, L" em");
-    }
-    return {};
+// An outline in font units: its control box holds every point the rasteriser will fill.
+std::wstring outlineProblem(FT_Face face, FT_UInt glyph) {
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return {};
+    if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return {};
+    FT_BBox box;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    const long across = std::max(box.xMax - box.xMin, box.yMax - box.yMin);
+    if (across <= kMaxGlyphEms * face->units_per_EM) return {};
+    return describe(across / face->units_per_EM, kMaxGlyphEms, L" em");
 }
 
-// Bitmap-only fonts come in fixed sizes: every strike's glyphs in pixels.
-std::wstring oversizedBitmap(FT_Face face) {
+// Bitmap-only fonts come in fixed sizes: the glyph in every one of them, in pixels.
+std::wstring bitmapProblem(FT_Face face, FT_UInt glyph) {
     for (int s = 0; s < face->num_fixed_sizes; ++s) {
-        if (FT_Select_Size(face, s) != 0) continue;
-        for (long g = 0; g < face->num_glyphs; ++g) {
-            if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_DEFAULT) != 0) continue;
-            const FT_Bitmap& bitmap = face->glyph->bitmap;
-            const unsigned across = std::max(bitmap.width, bitmap.rows);
-            if (across > kMaxBitmapGlyphPixels) return describe(g, across, kMaxBitmapGlyphPixels, L" pixels");
-        }
+        if (FT_Select_Size(face, s) != 0 || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) continue;
+        const unsigned across = std::max(face->glyph->bitmap.width, face->glyph->bitmap.rows);
+        if (across > kMaxBitmapGlyphPixels) return describe(across, kMaxBitmapGlyphPixels, L" pixels");
     }
     return {};
-}
-
-// Empty when the face opened by args fits, or cannot be opened.
-std::wstring oversizedGlyphIn(FT_Open_Args& args) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return {};
-    FT_Face face = nullptr;
-    std::wstring why;
-    if (FT_Open_Face(library, &args, 0, &face) == 0) {
-        why = FT_IS_SCALABLE(face) && face->units_per_EM > 0 ? oversizedOutline(face) : oversizedBitmap(face);
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    return why;
 }
 
 } // namespace
 
-std::wstring oversizedGlyph(sf::InputStream& font) {
-    FT_StreamRec rec;
-    std::memset(&rec, 0, sizeof rec);
-    rec.size = static_cast<unsigned long>(std::max<sf::Int64>(font.getSize(), 0));
-    rec.descriptor.pointer = &font;
-    rec.read = readStream;
-    rec.close = closeStream;
-    FT_Open_Args args{};
-    args.flags = FT_OPEN_STREAM;
-    args.stream = &rec;
-    return oversizedGlyphIn(args);
-}
+struct GlyphCheck::Face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FT_StreamRec stream; // FreeType keeps a pointer to it
+    ~Face() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+    bool open(FT_Open_Args& args) {
+        return FT_Init_FreeType(&library) == 0 && FT_Open_Face(library, &args, 0, &face) == 0;
+    }
+    std::wstring problem(FT_UInt glyph) const {
+        if (FT_IS_SCALABLE(face) && face->units_per_EM > 0) return outlineProblem(face, glyph);
+        return bitmapProblem(face, glyph);
+    }
+};
 
-std::wstring oversizedGlyph(const std::string& path) {
+GlyphCheck::GlyphCheck(std::unique_ptr<Face> face, const std::wstring& name)
+    : m_face(std::move(face)), m_name(name), m_bmp(0x10000, kUnknown) {}
+
+GlyphCheck::~GlyphCheck() = default;
+
+std::unique_ptr<GlyphCheck> GlyphCheck::open(const std::string& path, const std::wstring& name) {
+    auto face = std::make_unique<Face>();
     FT_Open_Args args{};
     args.flags = FT_OPEN_PATHNAME;
-    args.pathname = const_cast<char*>(path.c_str()); // FreeType does not write it
-    return oversizedGlyphIn(args);
+    args.pathname = const_cast<char*>(path.c_str()); // FreeType copies it and never writes it
+    if (!face->open(args)) return nullptr;
+    return std::unique_ptr<GlyphCheck>(new GlyphCheck(std::move(face), name));
+}
+
+std::unique_ptr<GlyphCheck> GlyphCheck::open(sf::InputStream& stream, const std::wstring& name) {
+    auto face = std::make_unique<Face>();
+    std::memset(&face->stream, 0, sizeof face->stream);
+    face->stream.size = static_cast<unsigned long>(std::max<sf::Int64>(stream.getSize(), 0));
+    face->stream.descriptor.pointer = &stream;
+    face->stream.read = readStream;
+    face->stream.close = closeStream;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &face->stream;
+    if (!face->open(args)) return nullptr;
+    return std::unique_ptr<GlyphCheck>(new GlyphCheck(std::move(face), name));
+}
+
+std::wstring GlyphCheck::fontProblem() {
+    const std::wstring space = m_face->problem(FT_Get_Char_Index(m_face->face, U' '));
+    if (!space.empty()) return L"the glyph of a space is " + space;
+    // A letter the font lacks is drawn with glyph 0.
+    const std::wstring missing = m_face->problem(0);
+    if (!missing.empty()) return L"the glyph for missing letters is " + missing;
+    return {};
+}
+
+bool GlyphCheck::drawableLetter(uint32_t letter) {
+    uint8_t& known = letter < m_bmp.size() ? m_bmp[letter] : m_others[letter];
+    if (known != kUnknown) return known == kDrawable;
+    const FT_UInt glyph = FT_Get_Char_Index(m_face->face, letter);
+    auto found = m_glyphs.find(glyph);
+    if (found == m_glyphs.end()) {
+        const std::wstring why = m_face->problem(glyph);
+        if (!why.empty()) {
+            wchar_t code[16];
+            std::swprintf(code, 16, L"U+%04X", static_cast<unsigned>(letter));
+            NHelper::OutputDebugStringN(
+                L"WARNING. (Font) font %s: the glyph of %s is %s: shown as a space \n", m_name.c_str(), code,
+                why.c_str());
+        }
+        found = m_glyphs.emplace(glyph, why.empty()).first;
+    }
+    known = found->second ? kDrawable : kTooLarge;
+    return found->second;
+}
+
+bool GlyphCheck::allDrawable(const sf::String& text) {
+    for (const sf::Uint32 letter : text)
+        if (!drawableLetter(letter)) return false;
+    return true;
+}
+
+bool GlyphCheck::allDrawable(const std::wstring& text) {
+    for (const wchar_t letter : text)
+        if (!drawableLetter(static_cast<uint32_t>(letter))) return false;
+    return true;
+}
+
+sf::String GlyphCheck::drawable(const sf::String& text) {
+    if (allDrawable(text)) return text;
+    sf::String out = text;
+    for (size_t i = 0; i < out.getSize(); ++i)
+        if (!drawableLetter(out[i])) out[i] = U' ';
+    return out;
+}
+
+std::wstring GlyphCheck::drawable(const std::wstring& text) {
+    std::wstring out = text;
+    for (wchar_t& letter : out)
+        if (!drawableLetter(static_cast<uint32_t>(letter))) letter = L' ';
+    return out;
 }
 
 } // namespace qle

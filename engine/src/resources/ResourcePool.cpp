@@ -127,12 +127,13 @@ bool refusedBySize(const Font*, const std::string&, const std::wstring&) {
     return false;
 }
 
-// A font is measured glyph by glyph once loaded, before anything is drawn with it (see FontCheck.h).
-bool refusedAfterLoad(const Texture*, const std::string&, const std::wstring&) {
+// A loaded font gets its glyph check (see FontCheck.h); one that cannot be drawn at all is refused.
+bool refusedAfterLoad(Texture*, const std::string&, const std::wstring&) {
     return false;
 }
-bool refusedAfterLoad(const Font* font, const std::string& narrow, const std::wstring& full) {
-    const std::wstring why = font->stream ? oversizedGlyph(*font->stream) : oversizedGlyph(narrow);
+bool refusedAfterLoad(Font* font, const std::string& narrow, const std::wstring& full) {
+    font->glyphs = font->stream ? GlyphCheck::open(*font->stream, full) : GlyphCheck::open(narrow, full);
+    const std::wstring why = font->glyphs ? font->glyphs->fontProblem() : L"FreeType cannot open it";
     if (why.empty()) return false;
     NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: font %s: %s: not loaded \n\n",
                                 full.c_str(), why.c_str());

@@ -10,6 +10,7 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Texture.hpp>
 
+#include "resources/FontCheck.h"
 #include "resources/FontMetrics.h"
 #include "resources/NStream.h"
 
@@ -28,8 +29,16 @@ public:
 
 class Font : public StreamHolder, public sf::Font {
 public:
-    std::wstring name;   // the pool key
-    FontMetrics metrics; // advances and kerning for layout
+    std::wstring name;                  // the pool key
+    FontMetrics metrics;                // advances and kerning for layout
+    std::unique_ptr<GlyphCheck> glyphs; // set by the pool when loaded
+    // The text as it may be given to the graphics library with this font (see FontCheck.h).
+    template <class Text> Text drawableText(const Text& text) const {
+        return glyphs ? glyphs->drawable(text) : text;
+    }
+    template <class Text> bool allDrawable(const Text& text) const {
+        return !glyphs || glyphs->allDrawable(text);
+    }
 };
 
 class ResourcePool {
