@@ -113,3 +113,37 @@ TEST(ImageSize, AJpegWithoutFrameHeaderIsRefusedBeforeDecoding) {
     const std::string log = game.log();
     EXPECT_NE(log.find("Images/broken.jpg is a damaged JPEG"), std::string::npos) << log;
 }
+
+// A PNG whose data chunk declares more bytes than the file holds: the decoder would allocate all of them
+// (1.7 GB for this 91-byte file from fuzzing) before finding the file short. It is refused, loose or
+// packaged, with an ERROR; a whole PNG still loads.
+TEST(ImageSize, APngWhoseChunkRunsPastTheEndIsRefusedBeforeDecoding) {
+    sf::Context gl;
+    GameFolder game;
+    const std::string bad =
+        qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/image/png-chunk-past-end.png");
+    ASSERT_EQ(bad.size(), 91u);
+    EXPECT_TRUE(pngChunkPastEnd(bad, bad.size()));
+    EXPECT_FALSE(pngChunkPastEnd(bad.substr(0, 40), 40)) << "chunks that fit are fine";
+    sf::Image image;
+    image.create(3, 2, sf::Color::Red);
+    fs::create_directories(game / "Images");
+    ASSERT_TRUE(image.saveToFile((game / "Images/good.png").string()));
+    const std::string good = qltest::readFile(game / "Images/good.png");
+    EXPECT_FALSE(pngChunkPastEnd(good, good.size()));
+    EXPECT_TRUE(pngChunkPastEnd(good, good.size() - 1)) << "the same file cut short by one byte";
+
+    game.write("Images/bad.png", bad);
+    game.write("pack/Sprites/bad.png", bad);
+    zipPackage(game / "pack", "../Sprites.qlpak", {"Sprites"});
+    std::shared_ptr<Texture> texture;
+    EXPECT_FALSE(ResourcePool::getResource(texture, L"Images/bad.png"));
+    EXPECT_FALSE(ResourcePool::getResource(texture, L"Sprites/bad.png"));
+    EXPECT_TRUE(ResourcePool::getResource(texture, L"Images/good.png", true));
+    const std::string log = game.log();
+    for (const char* name : {"Images/bad.png", "Sprites/bad.png"})
+        EXPECT_NE(log.find(std::string(name) + " is a damaged PNG (a chunk runs past the end of the file)"),
+                  std::string::npos)
+            << name << "\n"
+            << log;
+}

@@ -95,6 +95,18 @@ bool jpegWithoutFrame(const std::string& s, bool wholeFile) {
     return wholeFile;
 }
 
+bool pngChunkPastEnd(const std::string& s, uint64_t fileSize) {
+    if (!startsWith(s, "\x89PNG\r\n\x1a\n", 8)) return false;
+    // Each chunk: length, type, data, checksum.
+    for (uint64_t at = 8; at + 8 <= s.size();) {
+        const uint64_t end = at + 12 + be32(s, static_cast<size_t>(at));
+        if (end > fileSize) return true;
+        if (s.compare(static_cast<size_t>(at) + 4, 4, "IEND") == 0) return false;
+        at = end;
+    }
+    return false;
+}
+
 bool declaredImageSize(const std::string& s, uint32_t& width, uint32_t& height) {
     if (startsWith(s, "\x89PNG\r\n\x1a\n", 8) && s.size() >= 24) {
         width = be32(s, 16);

@@ -20,4 +20,9 @@ bool declaredImageSize(const std::string& head, uint32_t& width, uint32_t& heigh
 // made it loop for good.
 bool jpegWithoutFrame(const std::string& head, bool wholeFile);
 
+// True for a PNG one of whose chunks (among those that start within head) declares more bytes than the
+// file of fileSize bytes has left. The decoder allocates what a data chunk declares before reading it: a
+// 91-byte file made it ask for 1.7 GB.
+bool pngChunkPastEnd(const std::string& head, uint64_t fileSize);
+
 } // namespace qle

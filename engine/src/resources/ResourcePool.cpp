@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -88,25 +89,36 @@ bool takeExisting(std::shared_ptr<T>& out, const std::wstring& key, const std::w
 // Enough of a file's start to find the picture size in any header (JPEG may put it after its metadata).
 constexpr size_t kHeadBytes = 64 * 1024;
 
-std::string fileHead(const std::string& path) {
-    std::string head(kHeadBytes, '\0');
-    std::ifstream in(path, std::ios::binary);
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
+// A file's first bytes and its whole size.
+struct Head {
+    std::string bytes;
+    uint64_t size = 0;
+};
+
+Head fileHead(const std::string& path) {
+    Head head{std::string(kHeadBytes, '\0'), 0};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    head.size = size > 0 ? static_cast<uint64_t>(size) : 0;
+    in.seekg(0);
+    in.read(head.bytes.data(), static_cast<std::streamsize>(head.bytes.size()));
+    head.bytes.resize(static_cast<size_t>(in.gcount()));
     return head;
 }
 
-std::string streamHead(NStream& stream) {
-    std::string head(kHeadBytes, '\0');
-    const sf::Int64 n = stream.read(head.data(), static_cast<sf::Int64>(head.size()));
-    head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+Head streamHead(NStream& stream) {
+    Head head{std::string(kHeadBytes, '\0'), 0};
+    const sf::Int64 n = stream.read(head.bytes.data(), static_cast<sf::Int64>(head.bytes.size()));
+    head.bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    head.size = static_cast<uint64_t>(std::max<sf::Int64>(stream.getSize(), 0));
     stream.seek(0);
     return head;
 }
 
 // An image whose header declares a picture larger than a texture can be is refused before it is decoded:
 // a few bytes would otherwise make the decoder allocate and fill hundreds of megabytes for nothing.
-bool refusedBySize(const Texture*, const std::string& head, const std::wstring& full) {
+bool refusedBySize(const Texture*, const Head& file, const std::wstring& full) {
+    const std::string& head = file.bytes;
     if (jpegWithoutFrame(head, head.size() < kHeadBytes)) {
         NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s is a damaged JPEG (no frame "
                                     L"header): not loaded \n\n",
@@ -114,16 +126,23 @@ bool refusedBySize(const Texture*, const std::string& head, const std::wstring& 
         return true;
     }
     uint32_t width = 0, height = 0;
-    if (!declaredImageSize(head, width, height)) return false;
+    const bool declared = declaredImageSize(head, width, height);
     const uint64_t largest = sf::Texture::getMaximumSize();
-    if (width <= largest && height <= largest && uint64_t{width} * height <= kMaxImagePixels) return false;
-    NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s declares a picture of %sx%s "
-                                L"pixels, larger than a texture can be: not loaded \n\n",
-                                full.c_str(), std::to_wstring(width).c_str(),
-                                std::to_wstring(height).c_str());
+    if (declared && (width > largest || height > largest || uint64_t{width} * height > kMaxImagePixels)) {
+        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s declares a picture of %sx%s "
+                                    L"pixels, larger than a texture can be: not loaded \n\n",
+                                    full.c_str(), std::to_wstring(width).c_str(),
+                                    std::to_wstring(height).c_str());
+        return true;
+    }
+    if (!pngChunkPastEnd(head, file.size)) return false;
+    NHelper::OutputDebugStringN(
+        L"\n[ResourcePool::getNewResource] ERROR: %s is a damaged PNG (a chunk runs past "
+        L"the end of the file): not loaded \n\n",
+        full.c_str());
     return true;
 }
-bool refusedBySize(const Font*, const std::string&, const std::wstring&) {
+bool refusedBySize(const Font*, const Head&, const std::wstring&) {
     return false;
 }
 
