@@ -43,11 +43,11 @@ void writePicture(const fs::path& file, sf::Color colour, unsigned w, unsigned h
 // A grey background, a square moved by a tween that ends before the text does, a button whose hover look is
 // green, a text box whose line flows at 20 ms a letter, then the blinking wait icon while the script waits
 // for a click.
-void writeScene(const fs::path& dir) {
+void writeScene(const fs::path& dir, const std::string& textSpeed = "20") {
     qltest::writeFile(dir / "Config/Config.xml",
                       qltest::configXml("NovelTitle=\"Redraw\" InitialScript=\"start.txt\" Width=\"320\" "
                                         "Height=\"240\" ApplicationSize=\"Window\"",
-                                        "sysTextSpeed=\"20\" sysWaitInputIcon=\"icon.png\""));
+                                        "sysTextSpeed=\"" + textSpeed + "\" sysWaitInputIcon=\"icon.png\""));
     qltest::writeFile(dir / "Scripts/start.txt",
                       "bg grey.png\n"
                       "cg square white.png 10 10 2\n"
@@ -164,4 +164,28 @@ TEST(Redraw, DrawingOnChangeShowsTheSamePicturesAsDrawingEveryFrame) {
     // And drawing on change drew fewer frames: most of the wait is a still picture.
     EXPECT_LT(onChange.framesPresented * 2, always.framesPresented)
         << onChange.framesPresented << " frames against " << always.framesPresented;
+}
+
+// With text shown at once (text speed 0, a common player setting) the wait is as still as after a flow:
+// only the icon's blinks are drawn. The text box once kept asking for frames because its flow timer was
+// never reset when the text was shown whole, and the engine drew every frame slot while waiting.
+TEST(Redraw, InstantTextLeavesOnlyTheBlinksToDraw) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::PrivateDisplay display;
+    ASSERT_TRUE(display.ok());
+    qle::redraw::setMode(qle::redraw::Mode::onChange);
+    ManualClock clock;
+    qltest::GameFixture game;
+    writeScene(game.dir(), "0");
+    game.start();
+    const auto runFor = [&clock](int64_t ms) {
+        for (const int64_t end = clock.now + ms; clock.now < end; ++clock.now)
+            qle::play::UpdateEngine(true, true);
+    };
+    runFor(1000); // the tween ends at 400 ms; the text is whole at once
+    const int64_t before = qle::play::frameStats().framesPresented;
+    runFor(2000);
+    const int64_t drawn = qle::play::frameStats().framesPresented - before;
+    EXPECT_LE(drawn, 6) << "about one frame per 500 ms blink, not one per frame slot";
+    EXPECT_GE(drawn, 3) << "the icon still blinks";
 }

@@ -176,7 +176,11 @@ void NTextbox::Draw(sf::RenderTarget& target, int) {
 }
 
 void NTextbox::drawFullText(sf::RenderTarget& target, sTextbox& s) {
+    // The text is whole: its flow, and the flow's timer, are over (a timer left waiting to start made the
+    // box ask for a frame in every slot while the player read).
     flowActive = false;
+    flowTimerReset = false;
+    flowTimerRunning = false;
     flowState = s;
     const std::wstring shown = prepareDisplayText(flowState);
     flowState.setString(shown);
