@@ -147,3 +147,30 @@ TEST(ImageSize, APngWhoseChunkRunsPastTheEndIsRefusedBeforeDecoding) {
             << name << "\n"
             << log;
 }
+
+// A picture may not declare more pixels than any format packs into its file: 20 bytes of TGA header
+// declaring 4197 x 11776 pixels made the decoder allocate 198 MB and read on past the end for seconds.
+// Flat pictures, the best any format compresses, still load.
+TEST(ImageSize, APictureDeclaringMorePixelsThanItsFileCanHoldIsRefused) {
+    sf::Context gl;
+    GameFolder game;
+    const std::string tga =
+        qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/image/tga-short-of-its-pixels.tga");
+    ASSERT_EQ(tga.size(), 20u);
+    game.write("Images/short.tga", tga);
+    fs::create_directories(game / "Images");
+    sf::Image flat;
+    flat.create(2048, 2048, sf::Color(30, 60, 90));
+    for (const char* name : {"flat.png", "flat.jpg", "flat.bmp"})
+        ASSERT_TRUE(flat.saveToFile((game / "Images" / name).string())) << name;
+    std::shared_ptr<Texture> texture;
+    EXPECT_FALSE(ResourcePool::getResource(texture, L"Images/short.tga"));
+    for (const wchar_t* name : {L"Images/flat.png", L"Images/flat.jpg", L"Images/flat.bmp"}) {
+        EXPECT_TRUE(ResourcePool::getResource(texture, name));
+        EXPECT_EQ(texture ? texture->getSize() : sf::Vector2u(), sf::Vector2u(2048, 2048));
+    }
+    const std::string log = game.log();
+    EXPECT_NE(log.find("Images/short.tga declares a picture of 4197x11776 pixels in a file of 20 bytes"),
+              std::string::npos)
+        << log;
+}

@@ -9,6 +9,12 @@ namespace qle {
 
 // Pictures with more pixels than this are refused (a 8192 x 8192 picture, 256 MB decoded).
 constexpr uint64_t kMaxImagePixels = 8192ull * 8192ull;
+// Nor may a picture declare more pixels than this per byte of its file. No format packs more: deflate
+// stops at about 1,000 bytes per byte (a PNG pixel is at least one byte), LZW at about 4,000 pixels per
+// 12-bit code, a JPEG block of 64 pixels takes a few bits. The decoder allocates the declared picture and
+// reads on past the end of a short file: 20 bytes of TGA header declaring 4197 x 11776 pixels took it
+// seconds.
+constexpr uint64_t kMaxPixelsPerFileByte = 4096;
 
 // Width and height declared by the header at the start of an image file (PNG, BMP, GIF, JPEG, PSD, and TGA
 // as the decoder tries it last). False when the bytes name no size this reader knows.

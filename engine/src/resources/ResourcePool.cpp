@@ -135,6 +135,14 @@ bool refusedBySize(const Texture*, const Head& file, const std::wstring& full) {
                                     std::to_wstring(height).c_str());
         return true;
     }
+    if (declared && uint64_t{width} * height > file.size * kMaxPixelsPerFileByte) {
+        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s declares a picture of %sx%s "
+                                    L"pixels in a file of %s bytes, more than any image format holds: not "
+                                    L"loaded \n\n",
+                                    full.c_str(), std::to_wstring(width).c_str(),
+                                    std::to_wstring(height).c_str(), std::to_wstring(file.size).c_str());
+        return true;
+    }
     if (!pngChunkPastEnd(head, file.size)) return false;
     NHelper::OutputDebugStringN(
         L"\n[ResourcePool::getNewResource] ERROR: %s is a damaged PNG (a chunk runs past "
