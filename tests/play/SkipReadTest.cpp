@@ -203,4 +203,22 @@ TEST(SkipRead, AnEndlessSkipStillLetsTheWindowClose) {
     EXPECT_GT(rounds, 3 * frames) << frames << " frames";
 }
 
+// A game that reaches the end of its script in skip mode sits there quietly: skip used to release the
+// finished script on every update, and each release logged three lines (megabytes a minute).
+TEST(SkipRead, AtTheEndOfTheScriptNothingMoreIsLogged) {
+    StillClock clock;
+    SkipGame game(std::string(kHead) + pages(5, 3), 0, 0);
+    for (int i = 0; i < 300; ++i)
+        oneFrame(clock);
+    EXPECT_EQ(mainParser()->readlineno, 7) << "skip reached the last page";
+    EXPECT_EQ(Services::SysVars()->textReadMethod, 2) << "and is still on";
+    DestroyRenderWindow();
+    const std::string log = qltest::readFile(game.dir() / "debug.txt");
+    size_t reads = 0;
+    const std::string read = "[Parser::ReadScript] duration:";
+    for (size_t at = log.find(read); at != std::string::npos; at = log.find(read, at + 1))
+        ++reads;
+    EXPECT_LT(reads, 20u) << "300 frames at the end of the script";
+}
+
 } // namespace

@@ -91,6 +91,10 @@ bool applySkipRead(NovelState& state) {
     NEntity* box = currentTextbox(state);
     if (box && textboxIsFlowing(*box)) return false;
     const std::shared_ptr<Parser> parser = stack->back();
+    // The main script at its end has nothing left to read: releasing it on every update only logged the
+    // attempt (three lines an update, megabytes a minute, while the game sat at its end in skip mode). A
+    // called script at its end is released, so that it returns to its caller.
+    if (stack->size() == 1 && parser->isAtEnd()) return false;
     const uint8_t s = parser->getState();
     if (s != PARSE_FIN && s != SYNC_EXEC) return false;
     parser->setState(PARSE_CONT);
