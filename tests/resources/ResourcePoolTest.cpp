@@ -256,8 +256,10 @@ TEST_F(ResourcePoolTest, FontWithAnEnormousGlyphShowsItAsASpace) {
     }
 }
 
-// A font whose space is too large cannot draw any text (every text measures a space) and is refused.
-TEST_F(ResourcePoolTest, FontWhoseSpaceIsEnormousIsRefused) {
+// A font whose space or "x" is too large cannot draw any text (the graphics library renders both for every
+// text) and is refused with an ERROR: the enormous-glyph font with its space sent to the enormous glyph, and
+// a font from fuzzing whose "x" is 239 em across (it made the library fail on a text without any x).
+TEST_F(ResourcePoolTest, FontWhoseSpaceOrXIsEnormousIsRefused) {
     std::string font = qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/font/huge-glyph.ttf");
     ASSERT_EQ(font.size(), 1488u);
     // Its character map's first segment (A-Z) becomes the space alone, sent to the 28 em glyph (23): end
@@ -270,12 +272,14 @@ TEST_F(ResourcePoolTest, FontWhoseSpaceIsEnormousIsRefused) {
     put16(190, 0x20);
     put16(196, (23 - 0x20) & 0xFFFF);
     game.write("Fonts/space.ttf", font);
+    game.write("Fonts/x.ttf",
+               qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/font/huge-x-glyph.ttf"));
     std::shared_ptr<Font> loaded;
     EXPECT_FALSE(ResourcePool::getResource(loaded, L"Fonts/space.ttf", true));
+    EXPECT_FALSE(ResourcePool::getResource(loaded, L"Fonts/x.ttf", true));
     const std::string log = game.log();
-    EXPECT_NE(
-        log.find("ERROR: font Fonts/space.ttf: the glyph of a space is 28 em across (at most 8 em): not "
-                 "loaded"),
-        std::string::npos)
-        << log;
+    for (const char* line :
+         {"ERROR: font Fonts/space.ttf: the glyph for a space is 28 em across (at most 8 em)",
+          "ERROR: font Fonts/x.ttf: the glyph for the letter x is 239 em across (at most 8 em)"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }

@@ -98,11 +98,16 @@ std::unique_ptr<GlyphCheck> GlyphCheck::open(sf::InputStream& stream, const std:
 }
 
 std::wstring GlyphCheck::fontProblem() {
-    const std::wstring space = m_face->problem(FT_Get_Char_Index(m_face->face, U' '));
-    if (!space.empty()) return L"the glyph of a space is " + space;
-    // A letter the font lacks is drawn with glyph 0.
-    const std::wstring missing = m_face->problem(0);
-    if (!missing.empty()) return L"the glyph for missing letters is " + missing;
+    // Every text the graphics library lays out renders a space and an "x" (it places the strike-through
+    // line by the x), whatever its letters; a letter the font lacks is drawn with glyph 0.
+    const std::pair<const wchar_t*, FT_UInt> always[] = {
+        {L"a space", FT_Get_Char_Index(m_face->face, U' ')},
+        {L"the letter x", FT_Get_Char_Index(m_face->face, U'x')},
+        {L"missing letters", 0}};
+    for (const auto& [what, glyph] : always) {
+        const std::wstring why = m_face->problem(glyph);
+        if (!why.empty()) return std::wstring(L"the glyph for ") + what + L" is " + why;
+    }
     return {};
 }
 

@@ -4,8 +4,8 @@
 // leaves it reading an outline as if it were a bitmap, which ends the process (a 1,488-byte font with one
 // enormous outline did). It offers no way to refuse a glyph, so every text is checked before the library
 // sees it: each letter is measured once per font, with FreeType on the font's own bytes, and a letter whose
-// glyph is too large is shown as a space (with one WARNING). A font whose space or missing-letter glyph is
-// too large cannot be drawn at all and is refused when loaded.
+// glyph is too large is shown as a space (with one WARNING). A font whose space, "x" or missing-letter glyph
+// is too large cannot be drawn at all (the library renders those for every text) and is refused.
 //
 // Measuring every glyph when a font is loaded would be simpler, but costs about a second for a Japanese
 // OpenType font of 65,535 glyphs; a text uses a few hundred of them.
@@ -34,8 +34,8 @@ public:
     static std::unique_ptr<GlyphCheck> open(sf::InputStream& stream, const std::wstring& name);
     ~GlyphCheck();
 
-    // Empty when the font can be drawn at all: its space (which every text measures) and its glyph for
-    // missing letters fit; otherwise why not.
+    // Empty when the font can be drawn at all: the glyphs every text renders (a space, an "x") and the one
+    // for missing letters fit; otherwise why not.
     std::wstring fontProblem();
     // Every letter of the text may be drawn (measured once per letter, then remembered).
     bool allDrawable(const sf::String& text);
