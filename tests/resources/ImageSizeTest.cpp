@@ -158,6 +158,11 @@ TEST(ImageSize, APictureDeclaringMorePixelsThanItsFileCanHoldIsRefused) {
         qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/image/tga-short-of-its-pixels.tga");
     ASSERT_EQ(tga.size(), 20u);
     game.write("Images/short.tga", tga);
+    // A TGA header one byte short (the decoder reads the missing byte as 0) declaring 28272 x 3943 pixels.
+    const std::string cut =
+        qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/image/tga-header-one-byte-short.tga");
+    ASSERT_EQ(cut.size(), 17u);
+    game.write("Images/cut.tga", cut);
     fs::create_directories(game / "Images");
     sf::Image flat;
     flat.create(2048, 2048, sf::Color(30, 60, 90));
@@ -165,6 +170,7 @@ TEST(ImageSize, APictureDeclaringMorePixelsThanItsFileCanHoldIsRefused) {
         ASSERT_TRUE(flat.saveToFile((game / "Images" / name).string())) << name;
     std::shared_ptr<Texture> texture;
     EXPECT_FALSE(ResourcePool::getResource(texture, L"Images/short.tga"));
+    EXPECT_FALSE(ResourcePool::getResource(texture, L"Images/cut.tga"));
     for (const wchar_t* name : {L"Images/flat.png", L"Images/flat.jpg", L"Images/flat.bmp"}) {
         EXPECT_TRUE(ResourcePool::getResource(texture, name));
         EXPECT_EQ(texture ? texture->getSize() : sf::Vector2u(), sf::Vector2u(2048, 2048));
@@ -173,4 +179,5 @@ TEST(ImageSize, APictureDeclaringMorePixelsThanItsFileCanHoldIsRefused) {
     EXPECT_NE(log.find("Images/short.tga declares a picture of 4197x11776 pixels in a file of 20 bytes"),
               std::string::npos)
         << log;
+    EXPECT_NE(log.find("Images/cut.tga declares a picture of 28272x3943 pixels"), std::string::npos) << log;
 }

@@ -64,7 +64,8 @@ bool jpegSize(const std::string& s, uint32_t& width, uint32_t& height) {
 
 // TGA has no signature: the decoder takes a file as TGA when its type fields are plausible.
 bool tgaSize(const std::string& s, uint32_t& width, uint32_t& height) {
-    if (s.size() < 18 || byteAt(s, 1) > 1) return false;
+    // The header has 18 bytes, but the decoder reads a missing last one (the descriptor) as 0.
+    if (s.size() < 17 || byteAt(s, 1) > 1) return false;
     const uint32_t type = byteAt(s, 2), bits = byteAt(s, 16);
     const bool knownType = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
     const bool knownBits = bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
