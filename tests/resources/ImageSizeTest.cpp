@@ -55,6 +55,11 @@ std::string tga(uint32_t w, uint32_t h) {
            std::string(40, '\0');
 }
 
+// A file of the image fuzzing corpus (inputs that found faults).
+std::string corpusImage(const std::string& name) {
+    return qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/image" / name);
+}
+
 } // namespace
 
 TEST(ImageSize, HeadersOfEveryFormatDeclareTheirSize) {
@@ -120,8 +125,7 @@ TEST(ImageSize, AJpegWithoutFrameHeaderIsRefusedBeforeDecoding) {
 TEST(ImageSize, APngWhoseChunkRunsPastTheEndIsRefusedBeforeDecoding) {
     sf::Context gl;
     GameFolder game;
-    const std::string bad =
-        qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/image/png-chunk-past-end.png");
+    const std::string bad = corpusImage("png-chunk-past-end.png");
     ASSERT_EQ(bad.size(), 91u);
     EXPECT_TRUE(pngChunkPastEnd(bad, bad.size()));
     EXPECT_FALSE(pngChunkPastEnd(bad.substr(0, 40), 40)) << "chunks that fit are fine";
@@ -154,13 +158,11 @@ TEST(ImageSize, APngWhoseChunkRunsPastTheEndIsRefusedBeforeDecoding) {
 TEST(ImageSize, APictureDeclaringMorePixelsThanItsFileCanHoldIsRefused) {
     sf::Context gl;
     GameFolder game;
-    const std::string tga =
-        qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/image/tga-short-of-its-pixels.tga");
+    const std::string tga = corpusImage("tga-short-of-its-pixels.tga");
     ASSERT_EQ(tga.size(), 20u);
     game.write("Images/short.tga", tga);
     // A TGA header one byte short (the decoder reads the missing byte as 0) declaring 28272 x 3943 pixels.
-    const std::string cut =
-        qltest::readFile(fs::path(QUILLANE_SOURCE_DIR) / "fuzz/corpus/image/tga-header-one-byte-short.tga");
+    const std::string cut = corpusImage("tga-header-one-byte-short.tga");
     ASSERT_EQ(cut.size(), 17u);
     game.write("Images/cut.tga", cut);
     fs::create_directories(game / "Images");
