@@ -1,27 +1,31 @@
 // UTF-8 <-> wide conversion for the whole engine (the support helpers NHelper::ws2s and s2ws forward here).
 #include "platform/Utf8.h"
 
+#include <cstdint>
+
 namespace qle::platform {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
-void appendUtf8(std::string& out, char32_t cp) {
+// Writes cp at p (room for four bytes); returns the end.
+char* encode(char* p, char32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *p++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *p++ = static_cast<char>(0xC0 | (cp >> 6));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *p++ = static_cast<char>(0xE0 | (cp >> 12));
+        *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *p++ = static_cast<char>(0xF0 | (cp >> 18));
+        *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return p;
 }
 
 // Decodes one code point starting at text[i]; advances i past it. Malformed sequences (bad lead byte,
@@ -68,10 +72,24 @@ char32_t decodeOne(const char* text, size_t size, size_t& i) {
 
 std::string toUtf8(const std::wstring& text) {
     std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text)
-        appendUtf8(out, static_cast<char32_t>(c));
+    appendUtf8(out, text);
     return out;
+}
+
+void appendUtf8(std::string& out, const std::wstring& text) {
+    // Room for the longest form, then cut to what was written: one size check for the whole text instead
+    // of one a byte (the log writer converts every line).
+    const size_t start = out.size();
+    out.resize(start + text.size() * 4);
+    char* const begin = &out[0];
+    char* p = begin + start;
+    for (wchar_t c : text) {
+        if (static_cast<uint32_t>(c) < 0x80)
+            *p++ = static_cast<char>(c);
+        else
+            p = encode(p, static_cast<char32_t>(c));
+    }
+    out.resize(static_cast<size_t>(p - begin));
 }
 
 std::wstring fromUtf8(const std::string& text) {

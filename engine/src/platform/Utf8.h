@@ -5,6 +5,8 @@
 namespace qle::platform {
 
 std::string toUtf8(const std::wstring& text);
+// Appends the UTF-8 form of text to out (the log writer gathers many messages into one buffer).
+void appendUtf8(std::string& out, const std::wstring& text);
 std::wstring fromUtf8(const std::string& text);
 // Decodes size bytes into out (its storage is reused). A malformed sequence never takes in an ASCII byte, so
 // decoding a text piece by piece, cut before ASCII bytes, gives what decoding it whole gives.

@@ -12,6 +12,7 @@
 #include <SFML/System/Err.hpp>
 
 #include "platform/DebugOutput.h"
+#include "platform/Utf8.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -161,8 +162,9 @@ void NHelper::LogWorker::run() {
         }
         // One write(2) per batch rather than per message: a page read while skipping logs about seven lines.
         std::string chunk;
+        const bool mirrored = platform::debugOutputMirrored();
         for (const std::wstring& message : batch) {
-            concurrentLogger(message, chunk);
+            concurrentLogger(message, chunk, mirrored);
             if (chunk.size() < kChunkBytes) continue;
             writeFile(chunk);
             chunk.clear();
@@ -182,22 +184,22 @@ void NHelper::LogWorker::run() {
     }
 }
 
-void NHelper::LogWorker::concurrentLogger(const std::wstring& message, std::string& chunk) {
-    const std::string utf8 = NHelper::ws2s(message);
+void NHelper::LogWorker::concurrentLogger(const std::wstring& message, std::string& chunk, bool mirrored) {
     // Without debug.txt the terminal is the only place left for the log.
     if (m_fd < 0) {
-        platform::terminalOutput(utf8);
+        platform::terminalOutput(NHelper::ws2s(message));
         platform::terminalOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
         return;
     }
-    platform::debugOutput(utf8);
-    chunk += utf8;
+    const size_t start = chunk.size();
+    platform::appendUtf8(chunk, message);
+    if (mirrored) platform::terminalOutput(chunk.substr(start));
     const std::string captured = m_capture.take();
     if (captured.empty()) return;
     // Through the wide form so that invalid bytes from the library become U+FFFD like any other text.
     const std::string block = NHelper::ws2s(NHelper::s2ws("\n<<SFML>>" + captured + "\n"));
     chunk += block;
-    platform::debugOutput(block);
+    if (mirrored) platform::terminalOutput(block);
 }
 
 void NHelper::LogWorker::writeFile(const std::string& utf8) {

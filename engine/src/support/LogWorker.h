@@ -55,9 +55,9 @@ private:
     // thread.
     void start(const std::string& path, int mode);
     void run();
-    // One message: debugger output, then debug.txt, then any captured SFML text.
-    // Appends the message (and what the media library wrote meanwhile) to chunk, for one write.
-    void concurrentLogger(const std::wstring& message, std::string& chunk);
+    // Appends the message (and what the media library wrote meanwhile) to chunk, for one write to
+    // debug.txt; mirrored: the terminal gets them too.
+    void concurrentLogger(const std::wstring& message, std::string& chunk, bool mirrored);
     static constexpr size_t kChunkBytes = 64 * 1024;
     static constexpr int kLingerMicroseconds = 1000;
     void writeFile(const std::string& utf8);
