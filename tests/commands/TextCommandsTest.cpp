@@ -197,7 +197,7 @@ TEST(TextCommands, StyleCommandsChangeTheNamedOrCurrentBox) {
         const size_t before = box.m_TextStates.size();
         runStyleCommand(c.tokens);
         SCOPED_TRACE(NHelper::ws2s(NHelper::joinTokens(c.tokens)));
-        EXPECT_EQ(box.m_TextStates.size(), before + 1) << "every style command pushes a state";
+        EXPECT_EQ(box.m_TextStates.size(), before) << "in play a style command changes the newest state";
         c.check(box.getCurrentTextState());
     }
 }

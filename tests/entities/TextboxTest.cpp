@@ -258,20 +258,23 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
 // (a long line and a few dozen commands once took gigabytes) until a copy changes its own letters.
 TEST(Textbox, PushedVerticalStatesShareTheirLettersUntilOneChanges) {
     REQUIRE_DISPLAY();
-    TextEngine engine(true); // game mode: every push appends a state
+    TextEngine engine(false); // edit mode: every push at a new line appends a state
+    engine.setLine(1);
     auto box = engine.box(L"tate", 0, 0, 200, 100);
     box->getCurrentTextState().textVertical = true;
     std::wstring line;
     for (int i = 0; i < 2000; ++i)
         line += static_cast<wchar_t>(L'a' + i % 26);
-    box->pushNewText(line, 1, true);
+    layoutVertical(box->getCurrentTextState(), line, true);
     const sTextbox& first = box->getCurrentTextState();
     ASSERT_FALSE(first.vert_lines.empty()) << "the text was not laid out vertically";
     const size_t letters = first.vert_lines[0].size();
     ASSERT_GT(letters, 0u);
     const size_t before = box->m_TextStates.size();
-    for (int n = 2; n < 42; ++n)
+    for (int n = 2; n < 42; ++n) {
+        engine.setLine(n);
         box->pushNewTextState(n)->setFillColor(sf::Color(static_cast<sf::Uint8>(n), 0, 0));
+    }
     ASSERT_EQ(box->m_TextStates.size(), before + 40);
     const sTextbox& firstNow = box->m_TextStates.map().at(box->m_TextStates.lastLine() - 40);
     for (const auto& [key, state] : box->m_TextStates) {
@@ -285,6 +288,32 @@ TEST(Textbox, PushedVerticalStatesShareTheirLettersUntilOneChanges) {
     EXPECT_EQ(box->getCurrentTextState().vert_lines[0].size(), 3u);
     EXPECT_EQ(firstNow.vert_lines[0].size(), letters);
     EXPECT_EQ(firstNow.vert_lines[0][0].getString(), sf::String(L"a"));
+}
+
+// The editor keeps a state per line to move back through; in play only the newest state is ever read, so
+// pages change it in place: a long play must not grow the box's history by a state a page.
+TEST(Textbox, InPlayPagesChangeOneStateAndTheEditorsStatesStay) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(false);
+    engine.setLine(1);
+    auto box = engine.box(L"msg", 0, 0, 400, 100);
+    engine.setLine(2);
+    box->pushNewText(L"written at line two", 2, true);
+    engine.setLine(3);
+    box->pushNewText(L"written at line three", 3, true);
+    const size_t editStates = box->m_TextStates.size();
+    ASSERT_GE(editStates, 2u);
+
+    engine.state().gameMode = true; // a test play from line 3
+    engine.state().gameModeLine = 3;
+    for (int page = 1; page <= 500; ++page)
+        box->pushNewText(L"page " + std::to_wstring(page), 3 + page, true);
+    EXPECT_EQ(box->m_TextStates.size(), editStates + 1);
+    EXPECT_EQ(engine.shown(L"msg"), L"page 500");
+    box->pushNewText(L" goes on", 504, false);
+    EXPECT_EQ(engine.shown(L"msg"), L"page 500 goes on");
+    EXPECT_EQ(box->m_TextStates.map().at(3).getString().toWideString(), L"written at line three");
+    EXPECT_EQ(box->m_TextStates.map().at(2).getString().toWideString(), L"written at line two");
 }
 
 // A box as wide as the 32-bit range: a long line never wraps. Measured letter by letter from the start of

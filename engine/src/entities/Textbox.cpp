@@ -83,6 +83,11 @@ sTextbox* NTextbox::pushNewTextState(int line) {
         if (Services::ParserLines().currentType() == MAIN_SCRIPT) m_TextStates.eraseFrom(line);
     }
     m_TextStates.trim();
+    // In play only the newest state is ever read (returning to the editor drops every state set in play):
+    // a page changes the newest play state in place. A copy per page made the history grow by about half
+    // a kilobyte a page for as long as the game ran, and the copy was a good part of a skipped page's cost.
+    if (inGameMode() && !m_TextStates.empty() && m_TextStates.lastLine() > linemap::gameModeLine())
+        return m_TextStates.latest();
     const sTextbox copy = m_TextStates.current();
     sTextbox* s = m_TextStates.set(copy, true);
     if (!s) s = &m_TextStates.setAt(line, copy);
