@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,14 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kBox = "textbox box 10 10 0 780 580 DejaVuSans.ttf 20\nuseTextbox box\ntextAutoWait on\n";
+
+// CPU time of the calling thread (the game's): apart from the other threads (the log writer, the software
+// renderer's), and steadier than wall time on a busy machine.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 bool haveDisplay(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
@@ -95,6 +104,7 @@ void BM_SkipReadPages(benchmark::State& state) {
         const auto begin = Clock::now();
         const auto limit = begin + std::chrono::seconds(20);
         const std::clock_t cpuBegin = std::clock();
+        const double threadBegin = threadCpuSeconds();
         bool ended = false;
         while (!getGameOver() && Clock::now() < limit) {
             UpdateRenderWindow();
@@ -104,6 +114,7 @@ void BM_SkipReadPages(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         state.counters["cpu_s"] =
             static_cast<double>(std::clock() - cpuBegin) / static_cast<double>(CLOCKS_PER_SEC);
+        state.counters["game_thread_cpu_s"] = threadCpuSeconds() - threadBegin;
         state.counters["line_reached"] = qle::Services::MainParser()->readlineno;
         DestroyRenderWindow();
         if (!ended) {
