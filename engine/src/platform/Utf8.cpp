@@ -76,7 +76,7 @@ std::string toUtf8(const std::wstring& text) {
     return out;
 }
 
-void appendUtf8(std::string& out, const std::wstring& text) {
+void appendUtf8(std::string& out, std::wstring_view text) {
     // Room for the longest form, then cut to what was written: one size check for the whole text instead
     // of one a byte (the log writer converts every line).
     const size_t start = out.size();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <exception>
+#include <string_view>
 
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -123,7 +124,10 @@ void logMessage(const wchar_t* format, va_list* args) {
             message = buffer;
         }
         const bool playing = ctx.gameMode && ctx.gameMode();
-        if (std::wcsstr(message, L"ERROR")) {
+        const std::wstring_view text(message);
+        // wcsstr compares letter by letter; find looks for the first letter with wmemchr, which is
+        // vectorised.
+        if (text.find(L"ERROR") != std::wstring_view::npos) {
             if (playing) showErrorBox(message, ctx);
             errorToTerminal(message, ctx, playing);
         } else if (playing) {
@@ -134,7 +138,7 @@ void logMessage(const wchar_t* format, va_list* args) {
                 observer(message, script, line);
             }
         }
-        log.enqueue(message);
+        log.enqueue(text);
     } catch (const std::exception& e) {
         reportFailure(&e);
     } catch (...) {

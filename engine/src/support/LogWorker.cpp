@@ -86,11 +86,11 @@ NHelper::LogWorker::~LogWorker() {
     close();
 }
 
-void NHelper::LogWorker::enqueue(std::wstring message) {
+void NHelper::LogWorker::enqueue(std::wstring_view message) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_forkedChild) platform::debugOutput(NHelper::ws2s(message));
+    if (m_forkedChild) platform::debugOutput(NHelper::ws2s(std::wstring(message)));
     if (m_closing) return;
-    m_queue.push_back(std::move(message));
+    m_queue.push(message);
     ++m_enqueued;
     // Waking the worker costs a system call; skip it while the worker is busy and will look again anyway.
     const bool wake = m_workerWaiting;
@@ -150,7 +150,7 @@ bool NHelper::LogWorker::isClosed() {
 }
 
 void NHelper::LogWorker::run() {
-    std::deque<std::wstring> batch;
+    MessageQueue batch;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -163,8 +163,8 @@ void NHelper::LogWorker::run() {
         // One write(2) per batch rather than per message: a page read while skipping logs about seven lines.
         std::string chunk;
         const bool mirrored = platform::debugOutputMirrored();
-        for (const std::wstring& message : batch) {
-            concurrentLogger(message, chunk, mirrored);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            concurrentLogger(batch.at(i), chunk, mirrored);
             if (chunk.size() < kChunkBytes) continue;
             writeFile(chunk);
             chunk.clear();
@@ -172,6 +172,7 @@ void NHelper::LogWorker::run() {
         writeFile(chunk);
         const uint64_t count = batch.size();
         batch.clear();
+        batch.trim();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_done += count;
@@ -184,10 +185,10 @@ void NHelper::LogWorker::run() {
     }
 }
 
-void NHelper::LogWorker::concurrentLogger(const std::wstring& message, std::string& chunk, bool mirrored) {
+void NHelper::LogWorker::concurrentLogger(std::wstring_view message, std::string& chunk, bool mirrored) {
     // Without debug.txt the terminal is the only place left for the log.
     if (m_fd < 0) {
-        platform::terminalOutput(NHelper::ws2s(message));
+        platform::terminalOutput(NHelper::ws2s(std::wstring(message)));
         platform::terminalOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
         return;
     }

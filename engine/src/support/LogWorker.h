@@ -4,10 +4,11 @@
 // is redirected into, and copies what SFML printed into the file after the next message.
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <thread>
 
 namespace qle {
@@ -30,6 +31,41 @@ private:
 };
 
 namespace NHelper {
+// Messages waiting for the writer, back to back in one buffer. The writer swaps the whole queue for its
+// own empty one, so both buffers keep their room and queuing a message allocates nothing once warmed up
+// (a text per message made the game thread and the writer allocate and free for every line).
+class MessageQueue {
+public:
+    void push(std::wstring_view message) {
+        m_text.append(message);
+        m_ends.push_back(m_text.size());
+    }
+    size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+    std::wstring_view at(size_t i) const {
+        const size_t begin = i == 0 ? 0 : m_ends[i - 1];
+        return std::wstring_view(m_text).substr(begin, m_ends[i] - begin);
+    }
+    void clear() {
+        m_text.clear();
+        m_ends.clear();
+    }
+    // After a burst, gives back what is far beyond a usual batch.
+    void trim() {
+        if (m_text.capacity() > kKeptCharacters) std::wstring().swap(m_text);
+        if (m_ends.capacity() > kKeptCharacters / 64) std::vector<size_t>().swap(m_ends);
+    }
+    void swap(MessageQueue& other) {
+        m_text.swap(other.m_text);
+        m_ends.swap(other.m_ends);
+    }
+
+private:
+    static constexpr size_t kKeptCharacters = 256 * 1024;
+    std::wstring m_text;
+    std::vector<size_t> m_ends;
+};
+
 class LogWorker {
 public:
     // Truncates the file at path, writes the start line, redirects SFML's error output and starts the thread.
@@ -39,7 +75,7 @@ public:
     LogWorker& operator=(const LogWorker&) = delete;
 
     // Queues one message; dropped once the worker is closed.
-    void enqueue(std::wstring message);
+    void enqueue(std::wstring_view message);
     // Blocks until every message queued before the call has been written.
     void flush();
     // Writes what is queued, then stops the thread; later messages are dropped. Safe to call twice.
@@ -57,7 +93,7 @@ private:
     void run();
     // Appends the message (and what the media library wrote meanwhile) to chunk, for one write to
     // debug.txt; mirrored: the terminal gets them too.
-    void concurrentLogger(const std::wstring& message, std::string& chunk, bool mirrored);
+    void concurrentLogger(std::wstring_view message, std::string& chunk, bool mirrored);
     static constexpr size_t kChunkBytes = 64 * 1024;
     static constexpr int kLingerMicroseconds = 1000;
     void writeFile(const std::string& utf8);
@@ -69,7 +105,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;    // producer -> worker
     std::condition_variable m_written; // worker -> flush()
-    std::deque<std::wstring> m_queue;
+    MessageQueue m_queue;
     uint64_t m_enqueued = 0;
     uint64_t m_done = 0;
     bool m_workerWaiting = false;

@@ -51,7 +51,16 @@ bool parseInt32(const std::wstring& token, bool allowSign, int32_t& out) {
 } // namespace
 
 std::vector<std::wstring> tokenize(const std::wstring& line) {
+    // Counted first: every script line is tokenized, and growing the vector moved each token several times.
+    size_t count = 0;
+    bool inToken = false;
+    for (const wchar_t c : line) {
+        const bool blank = isBlank(c);
+        if (!blank && !inToken) ++count;
+        inToken = !blank;
+    }
     std::vector<std::wstring> tokens;
+    tokens.reserve(count);
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && isBlank(line[i]))
