@@ -4,19 +4,13 @@
 
 namespace qle {
 namespace {
-// splitmix64's finaliser: every input bit reaches the low bits that pick the slot.
-uint64_t mix(uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 27;
-    x *= 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
 constexpr size_t kFirstCapacity = 256;
 } // namespace
 
 size_t FontMetrics::Table::slotOf(uint64_t a, uint64_t b) const {
-    return static_cast<size_t>(mix(a ^ mix(b))) & (m_slots.size() - 1);
+    // Multiplicative hashing: the product's top bits depend on every bit of the key, and they pick the slot.
+    const uint64_t h = (a ^ (b * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return static_cast<size_t>(h >> m_shift);
 }
 
 const float* FontMetrics::Table::find(uint64_t a, uint64_t b) const {
@@ -48,6 +42,9 @@ void FontMetrics::Table::grow() {
     std::vector<Slot> old;
     old.swap(m_slots);
     m_slots.resize(old.empty() ? kFirstCapacity : old.size() * 2);
+    m_shift = 64;
+    for (size_t n = m_slots.size(); n > 1; n >>= 1)
+        --m_shift;
     m_used = 0;
     for (const Slot& slot : old)
         if (slot.used) insert(slot.a, slot.b, slot.value);

@@ -39,6 +39,7 @@ public:
         void grow();
         std::vector<Slot> m_slots;
         size_t m_used = 0;
+        unsigned m_shift = 64; // 64 - log2(slots)
     };
 
 private:
