@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@ struct ChildOptions {
     std::vector<std::string> unsetEnv; // names
     bool logToStderr = true;           // QUILLANE_LOG=stderr: every log line on the pipe
     bool quietStdout = false;          // standard output to /dev/null
+    std::string program;               // another program to start instead of qlplay
 };
 
 // QUILLANE_BENCH_QLPLAY names another qlplay to measure (for example one built from an older commit).
@@ -41,7 +43,7 @@ inline std::string qlplayPath() {
 inline Child startQlplay(const std::filesystem::path& game, const ChildOptions& options = {}) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
-    const std::string qlplay = qlplayPath();
+    const std::string qlplay = options.program.empty() ? qlplayPath() : options.program;
     std::vector<char*> argv{const_cast<char*>(qlplay.c_str())};
     for (const std::string& arg : options.args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -124,6 +126,45 @@ inline double residentMB(pid_t pid, const std::string& field) {
     while (std::getline(status, line))
         if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
     return 0;
+}
+
+inline bool isDriverMapping(const std::string& path) {
+    for (const char* part : {"libLLVM", "swrast", "_dri.so", "/dri/", "libGL", "libgallium", "libglapi"})
+        if (path.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// Resident memory in MB: all of it and what the OpenGL driver's mappings hold; and the same for anonymous
+// pages only (the process's own memory: heap, stacks, written library data), which leaves out the pages
+// of shared libraries read from their files.
+struct Resident {
+    double total = 0, driver = 0, anon = 0, driverAnon = 0;
+};
+inline Resident residentMB(pid_t pid) {
+    Resident r;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line, path;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' ')) {
+            // A mapping's header: address range, permissions, offset, device, inode, path.
+            std::istringstream header(line);
+            std::string skip;
+            for (int i = 0; i < 5; ++i)
+                header >> skip;
+            path.clear();
+            header >> path;
+        } else if (line.rfind("Rss:", 0) == 0) {
+            const double mb = std::stod(line.substr(4)) / 1024.0;
+            r.total += mb;
+            if (isDriverMapping(path)) r.driver += mb;
+        } else if (line.rfind("Anonymous:", 0) == 0) {
+            const double mb = std::stod(line.substr(10)) / 1024.0;
+            r.anon += mb;
+            if (isDriverMapping(path)) r.driverAnon += mb;
+        }
+    }
+    return r;
 }
 
 // The share of one core the child uses over `duration` once half a second past its start-up, its output

@@ -1,7 +1,7 @@
 // The frame and start-up, measured on a real window (run under xvfb-run when there is no display):
 //  - SkippedUpdate: CPU cost of one UpdateEngine call with an empty scene when pacing skips the frame;
 //  - StartToFirstFrame: from starting qlplay to its first presented frame (and the CPU that took), with its
-//    resident memory then;
+//    resident memory then, for an empty game and for the tiny game, beside a bare SFML window (the floor);
 //  - IdleGame: CPU that qlplay uses while its game waits for a click.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +25,7 @@
 #include "services/Services.h"
 
 #include "QlplayChild.h"
+#include "TinyGame.h"
 
 namespace {
 
@@ -74,31 +75,50 @@ void BM_SkippedUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_SkippedUpdate);
 
+// Arguments: 0 the empty game, 1 the tiny game (background, text box, a line of dialogue); the references
+// (bench/reference/BareWindow.cpp): 2 an SFML window cleared and presented once, 3 the same showing one
+// picture through a render texture. What any program pays before the engine does anything.
 void BM_StartToFirstFrame(benchmark::State& state) {
     if (!haveDisplay(state)) return;
-    const fs::path game = makeGame("start");
+    const int kind = static_cast<int>(state.range(0));
+    fs::path game = makeGame("start");
+    if (kind == 1 && !makeTinyGame(game, true)) {
+        state.SkipWithError("could not write the tiny game (needs fonts-dejavu-core)");
+        return;
+    }
+    ChildOptions options;
+    if (kind >= 2) options.program = std::string(QUILLANE_BIN_DIR) + "/bench_reference_bare_window";
+    if (kind == 3) options.args = {"picture"};
     double rss = 0, anon = 0, cpu = 0;
+    Resident memory;
     for (auto _ : state) {
         const auto begin = Clock::now();
-        Child child = startQlplay(game, {});
+        Child child = startQlplay(game, options);
         const bool presented = waitForText(child, "first frame presented", 10000);
         const auto elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         rss = residentMB(child.pid, "VmRSS");
         anon = residentMB(child.pid, "RssAnon");
+        memory = residentMB(child.pid);
         cpu += cpuSeconds(child.pid); // CPU the start-up took, which a busy machine does not stretch
         stop(child);
         if (!presented) {
-            state.SkipWithError("qlplay presented no frame");
+            state.SkipWithError("no frame was presented");
             break;
         }
         state.SetIterationTime(elapsed);
     }
     state.counters["rss_MB"] = rss;
     state.counters["rss_anon_MB"] = anon;
+    state.counters["rss_without_gl_driver_MB"] = memory.total - memory.driver;
     state.counters["cpu_ms_to_first_frame"] = 1000.0 * cpu / static_cast<double>(state.iterations());
     fs::remove_all(game);
 }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToFirstFrame)
+    ->ArgName("empty0_tiny1_barewindow2_barepicture3")
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_IdleGame(benchmark::State& state) {
     if (!haveDisplay(state)) return;

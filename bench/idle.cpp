@@ -25,6 +25,7 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include "QlplayChild.h"
+#include "TinyGame.h"
 
 namespace {
 
@@ -32,37 +33,6 @@ using namespace qlbench;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// The tiny game; withIcon adds the system wait icon (which blinks while the game waits).
-bool makeTinyGame(const fs::path& dir, bool withIcon) {
-    fs::create_directories(dir / "Config");
-    fs::create_directories(dir / "Scripts");
-    fs::create_directories(dir / "Images");
-    fs::create_directories(dir / "Fonts");
-    std::ofstream(dir / "Config/Config.xml")
-        << "<Tessary><Settings NovelTitle=\"Bench\" InitialScript=\"start.txt\" Width=\"800\" Height=\"600\" "
-           "ApplicationSize=\"Window\"/><GameSettings sysTextSpeed=\"20\" "
-        << (withIcon ? "sysWaitInputIcon=\"wait.png\" " : "") << "/></Tessary>";
-    std::ofstream(dir / "Scripts/start.txt") << "bg bg.png\n"
-                                                "textbox box 50 440 6 700 140 DejaVuSans.ttf 22\n"
-                                                "useTextbox box\n"
-                                                "textAutoWait on\n"
-                                                "\"Good morning. The tea is getting cold.\n"
-                                                "\"A second line that the player never asks for.\n";
-    sf::Image bg;
-    bg.create(800, 600);
-    for (unsigned y = 0; y < 600; ++y)
-        for (unsigned x = 0; x < 800; ++x)
-            bg.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(x / 4), static_cast<sf::Uint8>(y / 3), 120));
-    sf::Image icon;
-    icon.create(16, 16, sf::Color::White);
-    std::error_code error;
-    fs::copy_file(kFont, dir / "Fonts/DejaVuSans.ttf", fs::copy_options::overwrite_existing, error);
-    return !error && bg.saveToFile((dir / "Images/bg.png").string()) &&
-           icon.saveToFile((dir / "Images/wait.png").string());
-}
 
 // QUILLANE_REDRAW=always draws every frame slot; without it the engine draws only what changed.
 ChildOptions redrawOptions(bool forceRedraw) {
@@ -86,45 +56,6 @@ bool waitForLogFile(const Child& child, const fs::path& game, const std::string&
         if (poll(&fd, 1, 20) > 0 && read(child.err, buf, sizeof buf) <= 0) return false;
     }
     return false;
-}
-
-bool isDriverMapping(const std::string& path) {
-    for (const char* part : {"libLLVM", "swrast", "_dri.so", "/dri/", "libGL", "libgallium", "libglapi"})
-        if (path.find(part) != std::string::npos) return true;
-    return false;
-}
-
-// Resident memory in MB: all of it and what the OpenGL driver's mappings hold; and the same for anonymous
-// pages only (the process's own memory: heap, stacks, written library data), which leaves out the pages
-// of shared libraries read from their files.
-struct Resident {
-    double total = 0, driver = 0, anon = 0, driverAnon = 0;
-};
-Resident residentMB(pid_t pid) {
-    Resident r;
-    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
-    std::string line, path;
-    while (std::getline(smaps, line)) {
-        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
-            line.find('-') < line.find(' ')) {
-            // A mapping's header: address range, permissions, offset, device, inode, path.
-            std::istringstream header(line);
-            std::string skip;
-            for (int i = 0; i < 5; ++i)
-                header >> skip;
-            path.clear();
-            header >> path;
-        } else if (line.rfind("Rss:", 0) == 0) {
-            const double mb = std::stod(line.substr(4)) / 1024.0;
-            r.total += mb;
-            if (isDriverMapping(path)) r.driver += mb;
-        } else if (line.rfind("Anonymous:", 0) == 0) {
-            const double mb = std::stod(line.substr(10)) / 1024.0;
-            r.anon += mb;
-            if (isDriverMapping(path)) r.driverAnon += mb;
-        }
-    }
-    return r;
 }
 
 bool ready(benchmark::State& state) {
