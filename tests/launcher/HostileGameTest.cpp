@@ -115,8 +115,8 @@ TEST(HostileFiles, DirectoriesDeepNestingAndDuplicateGlobalsAreHandled) {
 
 } // namespace
 
-// A game folder shipped with the engine but without the movie decoder plug-in: a movie is reported with the
-// reason, the script goes on, and nothing else needs the plug-in.
+// A game folder shipped with the engine but without its plug-ins: a movie is reported with the reason, the
+// script goes on, and nothing else needs them (a game without packages never looks for the package reader).
 TEST(HostileFiles, MovieWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
     qltest::TempDir tmp;
     const fs::path bin = tmp / "bin";
@@ -134,5 +134,36 @@ TEST(HostileFiles, MovieWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
     EXPECT_EQ(r.exitCode, 1) << "an ERROR fails the autoplay run: " << r.out << r.err;
     const std::string log = qltest::readFile(game / "debug.txt");
     EXPECT_NE(log.find("the movie decoder plug-in cannot be loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("package reader plug-in"), std::string::npos) << log;
     EXPECT_NE((r.out + r.err).find("the script reached its end"), std::string::npos) << r.out << r.err;
+}
+
+// The package reader is a plug-in too, loaded when the first package file is found: a packaged game plays
+// with it and, shipped without it, says why its files cannot be read.
+TEST(HostileFiles, APackagedGameNeedsThePackageReaderPluginAndSaysSoWithoutIt) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    makeGame(game);
+    qltest::writeFile(game / "Scripts/start.txt", "; read from the package\n");
+    const qltest::ProcessResult built = qltest::runProcess(
+        {qltest::binPath("qlpak").string(), "--quiet", "build", "Scripts"}, game, {}, 60000);
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+    fs::remove_all(game / "Scripts");
+    ASSERT_TRUE(fs::exists(game / "Scripts.qlpak"));
+
+    const qltest::ProcessResult played = autoplay(game);
+    EXPECT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_NE((played.out + played.err).find("the script reached its end"), std::string::npos) << played.err;
+
+    const fs::path bin = tmp / "bin";
+    fs::create_directories(bin);
+    for (const char* file : {"qlplay", "libEngine.so"})
+        fs::copy_file(qltest::binPath(file), bin / file);
+    const qltest::ProcessResult r = qltest::runProcess(
+        {(bin / "qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"}, game,
+        {"ALSOFT_DRIVERS=null"}, 60000);
+    ASSERT_FALSE(r.timedOut) << "the engine hung";
+    EXPECT_NE(r.exitCode, 0) << r.out << r.err;
+    const std::string log = qltest::readFile(game / "debug.txt");
+    EXPECT_NE(log.find("the package reader plug-in cannot be loaded"), std::string::npos) << log;
 }

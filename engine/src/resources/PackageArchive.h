@@ -1,7 +1,8 @@
 #pragma once
-// Reading entries of encrypted ZIP packages (<Folder>.qlpak). Each package file is opened once and kept open
-// with libzip's name index; it is reopened when the file on disk changes (device, inode, size or
-// modification time), so a rebuilt package is picked up without restarting the game.
+// Reading entries of encrypted ZIP packages (<Folder>.qlpak). The reading itself is done by the package
+// reader plug-in (resources/zip/, libQuillanePackageReader.so), loaded when the first package file is met:
+// libzip and the OpenSSL library it brings cost start-up time and about 1.6 MB of memory, which a game
+// played from folders does not need.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,11 +40,18 @@ bool listPackageEntries(const std::string& packageFile, std::vector<std::string>
 // Closes every cached package (tests, shutdown).
 void closeAllPackages();
 
-// Decodes the raw (already decrypted) data of a ZIP entry stored with method 14 (LZMA): a 4-byte header,
-// the 5 property bytes and the LZMA1 stream with or without an end marker. Checks the size and the CRC-32.
-bool decodeZipLzma(const std::string& raw, uint64_t size, uint32_t crc, std::string& out,
-                   std::string& reason);
-
 const char* entryStatusText(EntryStatus status);
+
+// What the plug-in implements. Thread-safe.
+class PackageReader {
+public:
+    virtual ~PackageReader() = default;
+    virtual EntryResult read(const std::string& packageFile, const std::string& entryName,
+                             const std::string& password, std::string& out) = 0;
+    virtual bool list(const std::string& packageFile, std::vector<std::string>& out) = 0;
+    virtual void closeAll() = 0;
+};
+using GetPackageReaderFn = PackageReader* (*)();
+constexpr const char* kGetPackageReaderSymbol = "quillanePackageReader";
 
 } // namespace qle

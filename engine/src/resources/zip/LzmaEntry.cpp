@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "resources/PackageArchive.h"
+#include "resources/zip/ZipPackages.h"
 
 namespace qle {
 

@@ -1,4 +1,4 @@
-#include "resources/PkwareDecrypt.h"
+#include "resources/zip/PkwareDecrypt.h"
 
 #include <array>
 
