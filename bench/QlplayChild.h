@@ -129,7 +129,8 @@ inline double residentMB(pid_t pid, const std::string& field) {
 }
 
 inline bool isDriverMapping(const std::string& path) {
-    for (const char* part : {"libLLVM", "swrast", "_dri.so", "/dri/", "libGL", "libgallium", "libglapi"})
+    for (const char* part :
+         {"libLLVM", "swrast", "_dri.so", "/dri/", "libGL", "libOpenGL", "libgallium", "libglapi"})
         if (path.find(part) != std::string::npos) return true;
     return false;
 }
