@@ -24,6 +24,7 @@ TEST(ReadTxtFile, FolderFirstAndLineEnds) {
     zipPackage(game / "pack", "../Scripts.qlpak", {"Scripts"});
     game.write("Scripts/both.txt", "from the folder\r\n");
     game.write("Scripts/looseCr.txt", "a\rb\r\nc\r");
+    game.write("Scripts/crRuns.txt", "\r\r\n\r\nx\r\r");
     game.write("Scripts/looseBom.txt", kBom + "x\r\ny");
     game.write("Scripts/emptyLoose.txt", "");
 
@@ -34,8 +35,9 @@ TEST(ReadTxtFile, FolderFirstAndLineEnds) {
     } cases[] = {
         {"Scripts/both.txt", true, L"from the folder\n"},
         {"Scripts\\both.txt", true, L"from the folder\n"},
-        {"Scripts/crlf.txt", true, L"one\r\ntwo\r\n"},           // package: bytes as stored
-        {"Scripts/looseCr.txt", true, L"a\rb\nc\r"},             // folder: only CR before LF goes
+        {"Scripts/crlf.txt", true, L"one\r\ntwo\r\n"}, // package: bytes as stored
+        {"Scripts/looseCr.txt", true, L"a\rb\nc\r"},   // folder: only CR before LF goes
+        {"Scripts/crRuns.txt", true, L"\r\n\nx\r\r"},
         {"Scripts/bom.txt", true, L"\uFEFFfirst\r\n"},           // BOM kept from the package
         {"Scripts/looseBom.txt", true, L"\uFEFFx\ny"},           // and from the folder
         {"Scripts/emptyLoose.txt", true, L"package fills in\n"}, // an empty loose file counts as missing

@@ -1,5 +1,7 @@
 #include "resources/NStream.h"
 
+#include <cstring>
+
 #include <chrono>
 #include <fstream>
 #include <istream>
@@ -49,12 +51,24 @@ const wchar_t* boolText(bool value) {
 
 // Text mode of the loose-file reader: a carriage return directly before a line feed is dropped.
 void dropCarriageReturns(std::string& text) {
-    size_t out = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        text[out++] = text[i];
+    // memchr finds the next CR: a script written on Linux has none and is passed over at memory speed (a
+    // byte-by-byte copy was most of the time a 100,000-line script took to load).
+    char* const begin = text.data();
+    char* const end = begin + text.size();
+    char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
+    if (!cr) return;
+    char* out = cr;
+    while (cr) {
+        char* const next = cr + 1;
+        const bool dropped = next < end && *next == '\n';
+        if (!dropped) *out++ = '\r';
+        char* const following = static_cast<char*>(std::memchr(next, '\r', static_cast<size_t>(end - next)));
+        char* const stop = following ? following : end;
+        std::memmove(out, next, static_cast<size_t>(stop - next));
+        out += stop - next;
+        cr = following;
     }
-    text.resize(out);
+    text.resize(static_cast<size_t>(out - begin));
 }
 
 // Loose files get the limit package entries have: a link to a device or a runaway file is refused, not read
