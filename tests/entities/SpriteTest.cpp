@@ -161,13 +161,16 @@ TEST(Sprite, FadeOutHidesOnlyInGameMode) {
     }
 }
 
+// In edit mode, where each line keeps its own state for the editor to move back to.
 TEST(Sprite, TextBoxStateGetsItsOwnSkinAndCentresWithIt) {
     REQUIRE_DISPLAY();
-    TestEngine engine(true);
+    TestEngine engine(false);
     engine.image("skin.png", 101, 51, sf::Color::Blue);
+    engine.setLine(1);
     auto box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, L"box", 200, 100, 1);
     ASSERT_TRUE(box->getCurrentTextState().loadSkin(L"skin.png", 10, 20));
     const sSprite* oldSkin = box->getCurrentTextState().getSkin();
+    engine.setLine(2);
     auto* pushed = dynamic_cast<sTextbox*>(pushNewTransformable(box));
     ASSERT_NE(pushed, nullptr);
     ASSERT_NE(pushed->getSkin(), nullptr);
