@@ -59,7 +59,8 @@ sf::Transformable* pushNewTransformable(const EntityPtr& e) {
     }
     case NTYPE_TEXTBOX: {
         sTextbox* state = static_cast<NTextbox*>(e.get())->pushNewTextState(mainLine());
-        // The copy shares its skin with the older state: give the new state a skin of its own.
+        // A new state (the editor's, a line's own) shares its skin with the older one: give it a skin of its
+        // own. In play the state is the same one and the copy is merely not needed.
         if (state && state->skin) state->skin = std::make_shared<sSprite>(*state->skin);
         return state;
     }

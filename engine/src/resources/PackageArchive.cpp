@@ -15,57 +15,58 @@ namespace {
 
 constexpr const char* kPluginName = "libQuillanePackageReader.so";
 
-struct Plugin {
-    PackageReader* reader = nullptr;
-    std::string failure;
-};
-
 std::once_flag g_once;
-Plugin g_plugin;                               // written once, under g_once
-std::atomic<PackageReader*> g_loaded{nullptr}; // the reader, once loaded: closeAllPackages reads it
+std::atomic<PackageReader*> g_reader{nullptr}; // set once the plug-in is loaded
+std::string g_failure;                         // why it could not be, written once under g_once
 
-Plugin& plugin() {
+// The reader, loading the plug-in the first time; nullptr (g_failure set) when it cannot be loaded.
+PackageReader* loadReader() {
     std::call_once(g_once, [] {
         std::string failure;
         auto get = reinterpret_cast<GetPackageReaderFn>(
             platform::openPlugin(kPluginName, kGetPackageReaderSymbol, failure));
-        g_plugin.reader = get ? get() : nullptr;
-        g_loaded.store(g_plugin.reader);
-        if (!g_plugin.reader) {
-            g_plugin.failure =
-                "the package reader plug-in " + (get ? std::string("gave no reader") : failure);
-            // Whole text, not a format: the first package may be read before the log expands formats.
-            DebugLog::logText(L"ERROR. (Package) " + NHelper::s2ws(g_plugin.failure) + L" \n");
-        }
+        PackageReader* reader = get ? get() : nullptr;
+        g_reader.store(reader);
+        if (reader) return;
+        g_failure = "the package reader plug-in " + (get ? std::string("gave no reader") : failure);
+        // Whole text, not a format: the first package may be read before the log expands formats.
+        DebugLog::logText(L"ERROR. (Package) " + NHelper::s2ws(g_failure) + L" \n");
     });
-    return g_plugin;
+    return g_reader.load();
 }
 
-// A package file is looked for before the plug-in is loaded: a game without packages never loads it.
-bool isFile(const std::string& path) {
+// Before the plug-in is loaded, a package file is looked for first: a game without packages never loads
+// it. Once it is loaded it looks for the file itself (it compares the file with the one it has open).
+// missing: no package file (and no plug-in yet). Otherwise nullptr means the plug-in cannot be loaded, and
+// this thread has passed the one loading attempt, so g_failure may be read.
+PackageReader* readerFor(const std::string& packageFile, bool& missing) {
+    missing = false;
+    if (PackageReader* reader = g_reader.load()) return reader;
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    missing = stat(packageFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode);
+    return missing ? nullptr : loadReader();
 }
 
 } // namespace
 
 EntryResult readPackageEntry(const std::string& packageFile, const std::string& entryName,
                              const std::string& password, std::string& out) {
-    if (!isFile(packageFile)) return {EntryStatus::NoPackage, {}};
-    Plugin& p = plugin();
-    if (!p.reader) return {EntryStatus::NoReader, p.failure};
-    return p.reader->read(packageFile, entryName, password, out);
+    bool missing = false;
+    PackageReader* reader = readerFor(packageFile, missing);
+    if (missing) return {EntryStatus::NoPackage, {}};
+    if (!reader) return {EntryStatus::NoReader, g_failure};
+    return reader->read(packageFile, entryName, password, out);
 }
 
 bool listPackageEntries(const std::string& packageFile, std::vector<std::string>& out) {
-    if (!isFile(packageFile)) return false;
-    Plugin& p = plugin();
-    return p.reader && p.reader->list(packageFile, out);
+    bool missing = false;
+    PackageReader* reader = readerFor(packageFile, missing);
+    return reader && reader->list(packageFile, out);
 }
 
 void closeAllPackages() {
     // Nothing is open when the plug-in was never needed; it is not loaded just to close nothing.
-    if (PackageReader* reader = g_loaded.load()) reader->closeAll();
+    if (PackageReader* reader = g_reader.load()) reader->closeAll();
 }
 
 const char* entryStatusText(EntryStatus status) {
