@@ -1,5 +1,6 @@
 // Lifecycle exports: crash handler, window creation, start-up of the novel state, frames, shutdown and the
 // version. Every export is safe to call in any order: before the state exists it logs and does nothing.
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -20,7 +21,10 @@
 #include "script/NParser.h"
 #include "services/ConfigFile.h"
 #include "services/Services.h"
+#include "support/DataHome.h"
 #include "support/DebugLog.h"
+#include "support/GamePath.h"
+#include "support/InstanceLock.h"
 #include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
@@ -74,6 +78,14 @@ bool createRenderTextureForWindow() {
     return false;
 }
 
+// Said once, where the player reads it and where a bug report carries it.
+void announceDataHome() {
+    const std::string& text = qle::DataHome::announcement();
+    if (text.empty()) return;
+    std::fprintf(stderr, "qlplay: %s\n", text.c_str());
+    qle::DebugLog::logText(L"[DataHome] " + qle::platform::fromUtf8(text) + L" \n");
+}
+
 } // namespace
 
 namespace qle {
@@ -113,13 +125,14 @@ QL_EXPORT void SetupBugTrapExceptionHandler() {
         qle::DebugLog::reopen();
         return;
     }
+    qle::DataHome::choose(); // before the first line: debug.txt is one of the player's files
     std::error_code ec;
-    const std::string cwd = std::filesystem::current_path(ec).string();
-    const bool inDlls = cwd.find("Dlls") != std::string::npos;
-    if (inDlls) Services::pathPrefix = L"../";
-    qle::platform::installCrashHandler(cwd + (inDlls ? "/../debug.txt" : "/debug.txt"));
-    qle::NHelper::OutputDebugStringN(L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
+    const std::filesystem::path log =
+        std::filesystem::absolute(qle::platform::toUtf8(qle::GamePath::writable(qle::GamePath::logName)), ec);
+    qle::platform::installCrashHandler(log.string());
     g_crashHandlerInstalled = true;
+    qle::NHelper::OutputDebugStringN(L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
+    announceDataHome();
 }
 
 namespace {
@@ -224,6 +237,11 @@ QL_EXPORT void waitRenderWindowEvents(int maxMs) {
 QL_EXPORT void DestroyRenderWindow() {
     qle::play::CloseEngine();
     qle::DestroyEditorWindow();
+}
+
+QL_EXPORT int claimGameData(uint8_t allowSecond) {
+    qle::DataHome::choose();
+    return qle::InstanceLock::claim(allowSecond != 0);
 }
 
 QL_EXPORT bool getGameOver() {

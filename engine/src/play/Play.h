@@ -65,7 +65,14 @@ sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float w
 
 // True when an X display can be opened; otherwise reason says what is missing.
 bool displayAvailable(std::string& reason);
-// Size of the default screen, read without opening another connection; false without a display.
-bool desktopSize(unsigned& width, unsigned& height);
+// Size and colour depth of the default screen, read without opening another connection; false without a
+// display.
+bool desktopSize(unsigned& width, unsigned& height, unsigned& depth);
+// The part of the screen a window may use: the desktop less the panels a window manager reserves (the whole
+// screen without one).
+bool usableArea(unsigned& width, unsigned& height);
+// A window of width x height shrunk, keeping its proportions, to fit areaWidth x areaHeight; unchanged when
+// it fits.
+void fitInside(unsigned areaWidth, unsigned areaHeight, unsigned& width, unsigned& height);
 
 } // namespace qle::play
