@@ -16,6 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Utf8.h"
 #include "play/Play.h"
+#include "play/SaveSlots.h"
 #include "quillane/Engine.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
@@ -76,6 +77,19 @@ bool createRenderTextureForWindow() {
                       static_cast<int>(size.x), static_cast<int>(size.y));
     Services::pRenderTexture.reset();
     return false;
+}
+
+// The X server went away under a playing game: what a clean close would write is written (the read lines
+// and global data; a save being written is finished), then the process ends.
+void onDisplayLost() {
+    qle::play::finishSaving();
+    if (Services::PeekParserStack())
+        if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();
+    std::fputs("qlplay: the connection to the display was lost; the game's progress was saved\n", stderr);
+    qle::DebugLog::logText(
+        L"[Display] WARNING: the connection to the display was lost: the player's data was "
+        L"saved, the game ends \n");
+    qle::DebugLog::flush();
 }
 
 // Said once, where the player reads it and where a bug report carries it.
@@ -201,6 +215,11 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
     }
     Services::windowTitle = text(title) + L" -Quillane " + kVersion;
     Services::pRenderWindow->setTitle(Services::windowTitle);
+    if (Services::isApplication) {
+        qle::play::setLegacyWindowTitle(Services::pRenderWindow->getSystemHandle(),
+                                        qle::platform::toUtf8(Services::windowTitle));
+        qle::play::watchForDisplayLoss(&onDisplayLost);
+    }
     Services::pRenderWindow->clear(sf::Color(0, 0, 0, 255));
 
     qle::LogFormatted(L"\nDLL VERSION: %s\n", kVersion);

@@ -1,5 +1,7 @@
 // Xlib lives in its own file: its None macro clashes with SFML's headers.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -48,6 +50,29 @@ bool desktopSize(unsigned& width, unsigned& height, unsigned& depth) {
     height = static_cast<unsigned>(DisplayHeight(g_probe, screen));
     depth = static_cast<unsigned>(DefaultDepth(g_probe, screen));
     return true;
+}
+
+namespace {
+void (*g_onDisplayLost)() = nullptr;
+
+// Xlib ends the process when this returns; nothing may speak to the X server from here.
+int displayLost(::Display*) {
+    if (g_onDisplayLost) g_onDisplayLost();
+    _exit(5);
+}
+} // namespace
+
+void watchForDisplayLoss(void (*onLost)()) {
+    g_onDisplayLost = onLost;
+    XSetIOErrorHandler(&displayLost);
+}
+
+void setLegacyWindowTitle(unsigned long window, const std::string& utf8) {
+    std::string reason;
+    if (window == 0 || !displayAvailable(reason)) return;
+    // Window lists and tools that read only the old property show the title too.
+    Xutf8SetWMProperties(g_probe, window, utf8.c_str(), utf8.c_str(), nullptr, 0, nullptr, nullptr, nullptr);
+    XFlush(g_probe);
 }
 
 bool usableArea(unsigned& width, unsigned& height) {

@@ -199,6 +199,7 @@ void SetWindowMode(uint8_t mode, int width, int height) {
     if (NovelState* state = Services::SysVars()) {
         state->windowMode = mode;
         Services::pRenderWindow->setTitle(state->windowTitle);
+        setLegacyWindowTitle(Services::pRenderWindow->getSystemHandle(), NHelper::ws2s(state->windowTitle));
     }
 }
 
