@@ -18,8 +18,8 @@ namespace {
 enum LoadMethod { METHOD_UNSET, METHOD_FILE, METHOD_STREAM };
 LoadMethod g_loadMethod = METHOD_UNSET;
 
-// After a failed start the music is not tried again for this long: without a sound device, or with a file
-// that cannot be read, each try would reopen it every frame.
+// After a failed start the music is not tried again for this long: with a file that cannot be read, or a
+// sound device that stopped working, each try would reopen it every frame.
 constexpr int64_t kRetryMs = 3000;
 
 std::wstring bgmFolder() {
@@ -205,9 +205,9 @@ void NMusic::Update() {
                     m_retryAfter = platform::nowMs() + kRetryMs;
                     const std::wstring file = state->fileName ? *state->fileName : std::wstring();
                     if (m_failedFile != file)
-                        NHelper::OutputDebugStringN(L"WARNING. (NMusic::Update) music:%s does not start (no "
-                                                    L"sound device or an unreadable "
-                                                    L"file); trying again every %i ms \n",
+                        NHelper::OutputDebugStringN(L"WARNING. (NMusic::Update) music:%s does not start (an "
+                                                    L"unreadable file or a failing sound "
+                                                    L"device); trying again every %i ms \n",
                                                     file.c_str(), static_cast<int>(kRetryMs));
                     m_failedFile = file;
                 }
