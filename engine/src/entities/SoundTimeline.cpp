@@ -7,9 +7,10 @@
 namespace qle {
 
 namespace {
-// The file reader only decodes headers here: it makes no audio object and never touches the device.
+// The file reader only decodes headers here: it makes no audio object and never touches the device. In
+// microseconds first: a header may claim more samples than 32-bit milliseconds hold.
 int64_t lengthMs(const sf::InputSoundFile& file) {
-    return static_cast<int64_t>(file.getDuration().asMilliseconds());
+    return static_cast<int64_t>(file.getDuration().asMicroseconds() / 1000);
 }
 } // namespace
 
