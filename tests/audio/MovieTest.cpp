@@ -179,3 +179,19 @@ TEST(Movie, WithoutASoundDeviceShowsItsPicturesAndEnds) {
     EXPECT_NE(text.find("WARNING. no audio device: sound is off"), std::string::npos);
     EXPECT_EQ(text.find("OpenAL error"), std::string::npos) << text.substr(0, 4000);
 }
+
+// A device lost while the movie plays (OpenAL Soft's wave output on /dev/full fails its first write): the
+// stream stops asking for sound; the pictures go on by the steady clock and the movie ends.
+TEST(Movie, EndsWhenTheSoundDeviceIsLost) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display: run under xvfb-run";
+    MovieGame g("movie clip clip.mkv 40 20 5 0 0\nwait movieFin\nvar after = 1\n");
+    qltest::writeFile(g.game.dir() / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = /dev/full\n");
+    setenv("ALSOFT_CONF", (g.game.dir() / "alsoft.conf").string().c_str(), 1);
+    unsetenv("ALSOFT_DRIVERS");
+    makeClip(g.game.dir() / "Movies/clip.mkv");
+    g.game.start();
+    EXPECT_TRUE(g.frames(6000, [&] { return g.scriptWentOn(); })) << "wait movieFin continues after the end";
+    const std::string text = g.log();
+    EXPECT_NE(text.find("WARNING. no audio device: sound is off (the device was lost during play)"),
+              std::string::npos);
+}

@@ -12,8 +12,10 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "../common/StderrCapture.h"
 #include "AudioFixture.h"
@@ -72,6 +74,17 @@ protected:
     int64_t m_now = 1000000;
 };
 
+// A device that is lost as soon as it plays: OpenAL Soft's wave output writing to /dev/full fails its
+// first write and reports the device disconnected, as an unplugged card or a sound server that went away.
+class LostDevice : public NoDevice {
+protected:
+    void SetUp() override {
+        unsetenv("ALSOFT_DRIVERS");
+        qltest::writeFile(m_dir / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = /dev/full\n");
+        setenv("ALSOFT_CONF", (m_dir / "alsoft.conf").string().c_str(), 1);
+    }
+};
+
 } // namespace
 
 TEST_F(NoDevice, MusicVoicesAndSoundsKeepTheirCourseSilently) {
@@ -121,6 +134,39 @@ TEST_F(NoDevice, MusicVoicesAndSoundsKeepTheirCourseSilently) {
     EXPECT_EQ(count(text, std::string("WARNING. ") + kWarning), 1u) << text;
     EXPECT_EQ(count(text, "does not start"), 0u) << "silent music is not a music that fails";
     EXPECT_EQ(count(text, "OpenAL error"), 0u) << text;
+    EXPECT_EQ(count(err.text(), kWarning), 1u) << err.text();
+}
+
+// A device lost during play: what plays goes on silently where it was, so auto reading still waits for the
+// voice's length (before, the lost voice counted as ended at once); the player is told once.
+TEST_F(LostDevice, WhatPlaysGoesOnSilentlyWhereItWas) {
+    qltest::StderrCapture err;
+    makeAudioGame();
+    tone("BGM/loop.wav", 0.5);
+    tone("Voices/line.wav", 1.0);
+    stepClock();
+    start(L"bgm loop.wav repeat\nvoice hero line.wav\nwait\nnext\n");
+    vars().sysAutoWait = 0;
+    main()->ReadScript(-1);
+    at(m_now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the output's first write fails
+    at(m_now + 100);
+    EXPECT_TRUE(qle::voicePlaying()) << "0.1 s into a 1 s voice";
+    EXPECT_TRUE(music()->isPlaying());
+    qle::play::applyAutoRead(vars());
+    EXPECT_EQ(main()->getState(), qle::PARSE_FIN) << "auto reading waits for the voice";
+    at(m_now + 1000);
+    EXPECT_FALSE(qle::voicePlaying());
+    EXPECT_TRUE(music()->isPlaying()) << "a repeated piece loops on";
+    qle::play::applyAutoRead(vars());
+    EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
+    EXPECT_TRUE(qle::playVoice(L"hero", L"line.wav", std::nullopt, true)) << "a new voice after the loss";
+    at(m_now + 500);
+    EXPECT_TRUE(qle::voicePlaying());
+
+    const std::string text = log();
+    EXPECT_EQ(count(text, std::string("WARNING. ") + kWarning + " (the device was lost during play)"), 1u)
+        << text;
     EXPECT_EQ(count(err.text(), kWarning), 1u) << err.text();
 }
 

@@ -4,9 +4,9 @@
 
 #include <SFML/Audio/Music.hpp>
 
-#include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
+#include "services/AudioCheck.h"
 #include "services/Services.h"
 #include "support/FileRead.h"
 #include "support/NHelper.h"
@@ -40,7 +40,7 @@ bool streamOpened(const BgmState& state) {
 
 NMusic::NMusic(const std::wstring& entityName, int32_t entityLayer)
     : NEntity(NTYPE_BGM, entityName, entityLayer) {
-    if (platform::audioDeviceAvailable()) m_pMusic = std::make_shared<sf::Music>();
+    if (soundIsOn()) m_pMusic = std::make_shared<sf::Music>();
 }
 
 NMusic::~NMusic() {
@@ -127,18 +127,32 @@ bool NMusic::reload(const BgmState& state) {
 }
 
 bool NMusic::openFile(const std::string& path) {
-    return m_pMusic ? m_pMusic->openFromFile(path) : m_silent.open(path);
+    if (!m_pMusic) return m_silent.open(path);
+    if (!m_pMusic->openFromFile(path)) return false;
+    m_silent.setLength(m_pMusic->getDuration().asMicroseconds());
+    return true;
 }
 
 bool NMusic::openStream(NStream& stream) {
-    return m_pMusic ? m_pMusic->openFromStream(stream) : m_silent.open(stream);
+    if (!m_pMusic) return m_silent.open(stream);
+    if (!m_pMusic->openFromStream(stream)) return false;
+    m_silent.setLength(m_pMusic->getDuration().asMicroseconds());
+    return true;
 }
 
 void NMusic::play() {
-    if (m_pMusic)
-        m_pMusic->play();
-    else
-        m_silent.play();
+    if (m_pMusic) m_pMusic->play();
+    m_silent.play();
+}
+
+bool NMusic::audible() const {
+    return m_pMusic && soundIsOn();
+}
+
+void NMusic::followDevice() {
+    if (!m_pMusic || soundIsOn()) return;
+    m_pMusic->stop(); // its stream thread ends; the timeline goes on where the piece was
+    m_pMusic.reset();
 }
 
 void NMusic::playState(BgmState&) {
@@ -155,7 +169,7 @@ void NMusic::setVolume(float v, bool absolute) {
 }
 
 float NMusic::getVolume() const {
-    return m_pMusic ? m_pMusic->getVolume() : m_silent.volume();
+    return m_silent.volume(); // the same as the player's
 }
 
 void NMusic::setLoop(bool loop) {
@@ -164,15 +178,16 @@ void NMusic::setLoop(bool loop) {
 }
 
 bool NMusic::getLoop() const {
-    return m_pMusic ? m_pMusic->getLoop() : m_silent.loop();
+    return m_silent.loop();
 }
 
 bool NMusic::isPlaying() const {
-    return m_pMusic ? m_pMusic->getStatus() == sf::SoundSource::Playing : m_silent.playing();
+    return audible() ? m_pMusic->getStatus() == sf::SoundSource::Playing : m_silent.playing();
 }
 
 float NMusic::playingOffset() const {
-    return m_pMusic ? m_pMusic->getPlayingOffset().asSeconds() : static_cast<float>(m_silent.offsetSeconds());
+    return audible() ? m_pMusic->getPlayingOffset().asSeconds()
+                     : static_cast<float>(m_silent.offsetSeconds());
 }
 
 void NMusic::stopMusic() {
@@ -181,6 +196,7 @@ void NMusic::stopMusic() {
 }
 
 void NMusic::Update() {
+    followDevice();
     NovelState* vars = Services::SysVars();
     const bool game = inGameMode();
     if (!game && !m_BgmMap.empty()) {

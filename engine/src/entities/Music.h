@@ -60,9 +60,13 @@ private:
     bool openFile(const std::string& path);
     bool openStream(NStream& stream);
     void play();
+    // The player is heard: it exists and the device was not lost.
+    bool audible() const;
+    // Drops the player once the device is lost; the timeline goes on.
+    void followDevice();
 
     std::shared_ptr<sf::Music> m_pMusic; // null without a sound device
-    SoundTimeline m_silent;              // the music's course without a sound device
+    SoundTimeline m_silent;              // the music's course, heard or not
     bool m_sawPlaying = false;           // the current file was heard playing, so a stop means it ended
     int64_t m_retryAfter = 0;            // steady ms before which a failed start is not retried
     std::wstring m_failedFile;           // the file whose failure was logged (once)

@@ -4,8 +4,8 @@
 #include <SFML/Audio/SoundBuffer.hpp>
 
 #include "entities/EntityRegistry.h"
-#include "platform/AudioDevice.h"
 #include "resources/NStream.h"
+#include "services/AudioCheck.h"
 #include "services/Services.h"
 #include "support/FileRead.h"
 #include "support/NHelper.h"
@@ -30,9 +30,12 @@ bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
     m_loaded = true;
     stop();
     if (sound) sound->resetBuffer();
-    if (platform::audioDeviceAvailable()) {
+    if (soundIsOn()) {
         if (!sound) sound = std::make_shared<sf::Sound>();
         buffer = std::make_shared<sf::SoundBuffer>();
+    } else {
+        sound.reset(); // the device was lost since the last sound
+        buffer.reset();
     }
     stream.reset();
     playFilename = path;
@@ -44,13 +47,13 @@ bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
     if (!read(path)) return false;
     setVolume(0); // the next Update sets the real volume
     if (sound) {
+        m_silent.setLength(buffer->getDuration().asMicroseconds());
         sound->setBuffer(*buffer);
         sound->setLoop(loop);
         sound->play();
-    } else {
-        m_silent.setLoop(loop);
-        m_silent.play();
     }
+    m_silent.setLoop(loop);
+    m_silent.play();
     return true;
 }
 
@@ -77,7 +80,7 @@ void NSound::setVolume(float v) {
 }
 
 float NSound::getVolume() const {
-    return sound ? sound->getVolume() : m_silent.volume();
+    return m_silent.volume(); // the same as the audio object's
 }
 
 void NSound::stop() {
@@ -85,12 +88,23 @@ void NSound::stop() {
     m_silent.stop();
 }
 
+bool NSound::audible() const {
+    return sound && soundIsOn();
+}
+
+void NSound::followDevice() {
+    if (!sound || soundIsOn()) return;
+    sound->stop();
+    sound.reset(); // before its buffer
+    buffer.reset();
+}
+
 bool NSound::isPlaying() const {
-    return sound ? sound->getStatus() == sf::SoundSource::Playing : m_silent.playing();
+    return audible() ? sound->getStatus() == sf::SoundSource::Playing : m_silent.playing();
 }
 
 bool NSound::isLooping() const {
-    return sound ? sound->getLoop() : m_silent.loop();
+    return m_silent.loop();
 }
 
 bool NSound::variableVolume(const std::wstring& variable, float& volume) {
@@ -115,6 +129,7 @@ float NSound::systemVolume(int32_t channelVolume) {
 }
 
 void NSound::Update() {
+    followDevice();
     if (m_loaded) {
         const NovelState* vars = Services::SysVars();
         if (isPlaying()) {
@@ -127,6 +142,7 @@ void NSound::Update() {
 }
 
 void NVoice::Update() {
+    followDevice();
     if (isPlaying()) {
         float v = 0;
         if (variableVolume(volumeVar, v))
@@ -138,6 +154,7 @@ void NVoice::Update() {
 }
 
 void NBGVoice::Update() {
+    followDevice();
     if (isPlaying()) {
         bool set = false;
         float v = 0;

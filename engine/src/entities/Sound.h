@@ -47,16 +47,20 @@ protected:
     static bool variableVolume(const std::wstring& variable, float& volume);
     // sysMasterVolume x the channel's volume / 100.
     static float systemVolume(int32_t channelVolume);
+    // Drops the audio objects once the device is lost; the timeline goes on where the sound was.
+    void followDevice();
 
 private:
     // Reads the file (or, when it is not a loose file, the package entry) into the buffer or, silently,
     // the timeline; false, logged, when neither can be read.
     bool read(const std::wstring& path);
+    // The audio object is heard: it exists and the device was not lost.
+    bool audible() const;
 
     std::shared_ptr<NStream> stream; // a package entry must outlive the buffer read from it
     std::shared_ptr<sf::SoundBuffer> buffer;
     std::shared_ptr<sf::Sound> sound; // null without a sound device
-    SoundTimeline m_silent;           // the sound's course without a sound device
+    SoundTimeline m_silent;           // the sound's course, heard or not
     bool m_loaded = false;
 };
 

@@ -30,6 +30,11 @@ bool SoundTimeline::open(sf::InputStream& stream) {
     return true;
 }
 
+void SoundTimeline::setLength(int64_t microseconds) {
+    stop();
+    m_lengthMs = microseconds / 1000;
+}
+
 void SoundTimeline::play() {
     m_startMs = platform::nowMs();
     m_started = true;

@@ -1,7 +1,8 @@
 #pragma once
 // A sound played without a sound device: nothing is heard and no audio object is made, but the sound
 // plays for its length (looping when asked) on the engine's clock, so whatever waits for it behaves as with
-// sound: auto reading holds for a voice, a music ends or loops, fades change its volume.
+// sound: auto reading holds for a voice, a music ends or loops, fades change its volume. With a device it
+// runs beside the audio object, so a sound goes on silently, where it was, when the device is lost.
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,8 @@ public:
     // audio library would refuse it). Stops what played.
     bool open(const std::string& file);
     bool open(sf::InputStream& stream);
+    // The length of a sound the audio library has opened. Stops what played.
+    void setLength(int64_t microseconds);
     // Plays from the start (again, when it plays).
     void play();
     void stop();

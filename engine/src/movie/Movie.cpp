@@ -103,7 +103,7 @@ bool Movie::openFromFile(const std::string& path) {
     d->sprite.setTexture(d->texture, true);
     // Without a sound device the sound track is left out and the steady clock leads the picture: the
     // audio library's stream would never ask for the sound, and the movie would never end.
-    if (d->decoder->hasAudio() && platform::audioDeviceAvailable())
+    if (d->decoder->hasAudio() && platform::audioDeviceAvailable() && !platform::audioDeviceLost())
         d->audio = std::make_unique<movie::MovieAudio>(d->decoder->channels(), d->decoder->sampleRate());
     d->opened = true;
     return true;
@@ -150,6 +150,12 @@ void Movie::stop() {
 
 void Movie::update() {
     if (d->status != Playing) return;
+    if (d->audio && platform::audioDeviceLost()) {
+        // The stream would never ask for the rest of the sound: the steady clock, kept in step with the
+        // sound until now, leads the pictures to the end.
+        d->audio->stop();
+        d->audio.reset();
+    }
     const double now = d->clock();
     const movie::Picture* due = nullptr;
     movie::Picture current;

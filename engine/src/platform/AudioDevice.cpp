@@ -1,8 +1,11 @@
 #include "platform/AudioDevice.h"
 
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -52,6 +55,25 @@ bool audioDeviceAvailable(std::string* libraryText) {
     std::call_once(once, [&] { text = withStderrCaptured([] { available = openDefaultDevice(); }); });
     if (libraryText) *libraryText = std::move(text);
     return available;
+}
+
+bool audioDeviceLost() {
+    static std::atomic<bool> lost{false};
+    static std::atomic<int64_t> nextCheck{0};
+    if (lost.load()) return true;
+    using namespace std::chrono;
+    const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (now < nextCheck.load()) return false;
+    nextCheck.store(now + 250);
+    // The audio library's device, through its context: it keeps both to itself. No context: no audio
+    // object exists, so nothing is playing on a device that could be lost.
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    if (!device || !alcIsExtensionPresent(device, "ALC_EXT_disconnect")) return false;
+    ALCint connected = 1;
+    alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+    if (connected == 0) lost.store(true);
+    return lost.load();
 }
 
 } // namespace qle::platform

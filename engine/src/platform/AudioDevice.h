@@ -13,4 +13,9 @@ namespace qle::platform {
 // try (it is kept off the terminal); empty on later calls.
 bool audioDeviceAvailable(std::string* libraryText = nullptr);
 
+// True once the device the audio library plays on was lost during play (unplugged, the sound server gone):
+// OpenAL then reports it disconnected and every source stops. Asked at most every 250 ms (a query of a
+// few microseconds); once lost it stays lost, as the device is not tried again.
+bool audioDeviceLost();
+
 } // namespace qle::platform

@@ -7,4 +7,9 @@ namespace qle {
 // sound libraries printed while the device was tried goes to debug.txt, not to the terminal.
 void checkAudioDevice();
 
+// Sound can be heard: there is a device and it was not lost. The first time a lost device is seen, logs the
+// WARNING "no audio device: sound is off (the device was lost during play)" and says so on standard error.
+// Audio entities ask before they make an audio object and while they play; cheap enough for every frame.
+bool soundIsOn();
+
 } // namespace qle
