@@ -190,6 +190,9 @@ TEST(Movie, EndsWhenTheSoundDeviceIsLost) {
     unsetenv("ALSOFT_DRIVERS");
     makeClip(g.game.dir() / "Movies/clip.mkv");
     g.game.start();
+    g.frames(400, [] { return false; });
+    EXPECT_TRUE(near(g.scene().getPixel(80, 80), sf::Color::Red)) << "0.4 s into the clip: its first half";
+    EXPECT_FALSE(g.scriptWentOn()) << "the script waits for the movie";
     EXPECT_TRUE(g.frames(6000, [&] { return g.scriptWentOn(); })) << "wait movieFin continues after the end";
     const std::string text = g.log();
     EXPECT_NE(text.find("WARNING. no audio device: sound is off (the device was lost during play)"),

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -59,12 +58,7 @@ bool audioDeviceAvailable(std::string* libraryText) {
 
 bool audioDeviceLost() {
     static std::atomic<bool> lost{false};
-    static std::atomic<int64_t> nextCheck{0};
     if (lost.load()) return true;
-    using namespace std::chrono;
-    const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    if (now < nextCheck.load()) return false;
-    nextCheck.store(now + 250);
     // The audio library's device, through its context: it keeps both to itself. No context: no audio
     // object exists, so nothing is playing on a device that could be lost.
     ALCcontext* context = alcGetCurrentContext();

@@ -14,8 +14,8 @@ namespace qle::platform {
 bool audioDeviceAvailable(std::string* libraryText = nullptr);
 
 // True once the device the audio library plays on was lost during play (unplugged, the sound server gone):
-// OpenAL then reports it disconnected and every source stops. Asked at most every 250 ms (a query of a
-// few microseconds); once lost it stays lost, as the device is not tried again.
+// OpenAL then reports it disconnected and every source stops. A query costs about 0.1 microsecond, so
+// audio entities ask every frame; once lost it stays lost, as the device is not tried again.
 bool audioDeviceLost();
 
 } // namespace qle::platform
