@@ -114,7 +114,7 @@ TEST_F(AudioFixture, AutoReadingWaitsForTheVoice) {
     tone("Voices/line.wav", 2.0);
     start(L"voice hero line.wav\nwait\nnext\n");
     vars().sysAutoWait = 0;
-    main()->ReadScript(-1);
+    readUntilStopped();
     ASSERT_EQ(main()->getState(), qle::PARSE_FIN);
     qle::play::applyAutoRead(vars());
     qle::play::applyAutoRead(vars());

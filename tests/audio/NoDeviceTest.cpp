@@ -99,7 +99,7 @@ TEST_F(NoDevice, MusicVoicesAndSoundsKeepTheirCourseSilently) {
     vars().sysMasterVolume = 80;
     vars().sysSfxVolume = 50;
     vars().sysAutoWait = 0;
-    main()->ReadScript(-1);
+    readUntilStopped();
     ASSERT_EQ(main()->getState(), qle::PARSE_FIN);
     at(m_now);
     ASSERT_NE(music(), nullptr);
@@ -147,7 +147,7 @@ TEST_F(LostDevice, WhatPlaysGoesOnSilentlyWhereItWas) {
     stepClock();
     start(L"bgm loop.wav repeat\nvoice hero line.wav\nwait\nnext\n");
     vars().sysAutoWait = 0;
-    main()->ReadScript(-1);
+    readUntilStopped();
     at(m_now);
     std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the output's first write fails
     at(m_now + 100);
@@ -178,7 +178,7 @@ TEST_F(NoDevice, NothingSpinsWhileTheGameWaits) {
     tone("BGM/loop.wav", 1.0);
     tone("Voices/line.wav", 1.0);
     start(L"bgm loop.wav repeat\nvoice hero line.wav\n");
-    main()->ReadScript(-1);
+    readUntilStopped();
     run(100);
     const long before = residentKb();
     run(1500);
