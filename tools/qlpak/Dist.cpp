@@ -168,17 +168,20 @@ void normaliseModes(const fs::path& stage, const std::string& launcher) {
     }
 }
 
-// Moves the finished stage to target, replacing an earlier bundle (a folder with lib/libEngine.so) only.
+// Only an earlier bundle (a folder with lib/libEngine.so) is replaced.
+bool mayReplace(const fs::path& target) {
+    std::error_code ec;
+    if (!fs::exists(target, ec) || fs::exists(target / "lib/libEngine.so", ec)) return true;
+    std::fprintf(stderr, "qlpak: %s exists and is not a game built by qlpak dist: not replaced\n",
+                 target.c_str());
+    return false;
+}
+
+// Moves the finished stage to target.
 bool putInPlace(const fs::path& stage, const fs::path& target) {
     std::error_code ec;
-    if (fs::exists(target, ec)) {
-        if (!fs::exists(target / "lib/libEngine.so", ec)) {
-            std::fprintf(stderr, "qlpak: %s exists and is not a game built by qlpak dist: not replaced\n",
-                         target.c_str());
-            return false;
-        }
-        fs::remove_all(target, ec);
-    }
+    if (!mayReplace(target)) return false;
+    fs::remove_all(target, ec);
     fs::rename(stage, target, ec);
     if (ec)
         std::fprintf(stderr, "qlpak: cannot move the game to %s: %s\n", target.c_str(), ec.message().c_str());
@@ -217,6 +220,7 @@ int runDist(const DistOptions& options) {
     std::error_code ec;
     fs::create_directories(options.outDir, ec);
     const fs::path out = fs::absolute(options.outDir, ec);
+    if (!mayReplace(out / game.name)) return 1;
     std::string stageName = (out / ("." + game.name + ".tmp-XXXXXX")).string();
     if (ec || !mkdtemp(stageName.data())) {
         std::fprintf(stderr, "qlpak: cannot create a folder in %s\n", options.outDir.c_str());

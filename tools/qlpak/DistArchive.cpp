@@ -20,7 +20,7 @@ namespace {
 
 bool compress(const fs::path& from, const fs::path& to) {
     std::ifstream in(from, std::ios::binary);
-    gzFile out = gzopen(to.c_str(), "wb9");
+    gzFile out = gzopen(to.c_str(), "wb6");
     if (!in || !out) {
         if (out) gzclose(out);
         return false;
