@@ -32,11 +32,13 @@ std::map<std::string, std::string> storedData(const std::string& zip) {
     std::map<std::string, std::string> entries;
     size_t at = 0;
     while (at + 30 <= zip.size() && le(zip, at, 4) == 0x04034b50) {
-        const uint32_t size = le(zip, at + 18, 4);
+        const uint32_t flags = le(zip, at + 6, 2), size = le(zip, at + 18, 4);
         const uint32_t nameLength = le(zip, at + 26, 2), extraLength = le(zip, at + 28, 2);
         const size_t data = at + 30 + nameLength + extraLength;
         entries[zip.substr(at + 30, nameLength)] = zip.substr(data, size);
         at = data + size;
+        if (flags & 8) // a data descriptor follows, with or without its signature
+            at += at + 4 <= zip.size() && le(zip, at, 4) == 0x08074b50 ? 16 : 12;
     }
     return entries;
 }
