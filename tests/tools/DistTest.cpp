@@ -2,6 +2,7 @@
 // in it is checked with ldd, and it is unpacked into a folder whose name has spaces and played to its end,
 // from another working folder, read-only, in a mount namespace where the libraries it brings along are
 // hidden from the system (an empty file bound over each).
+#include <SFML/Graphics/Image.hpp>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -159,12 +160,23 @@ TEST(Dist, DemoShipsReproduciblyAndPlaysReadOnlyWithoutTheSystemsLibraries) {
     for (const char* file : {"walk-park", "lib/libEngine.so", "lib/libQuillanePackageReader.so",
                              "lib/libQuillaneMovieDecoder.so", "lib/libstdc++.so.6", "Config/Config.xml",
                              "Scripts.qlpak", "Images.qlpak", "Fonts.qlpak", "Movies/dusk.ogv",
-                             "walk-park.desktop", "walk-park.png", "README.txt"})
+                             "walk-park.desktop", "walk-park.png", "README.txt", "add-to-menu.sh"})
         EXPECT_TRUE(fs::is_regular_file(bundle / file)) << file;
     EXPECT_FALSE(fs::exists(bundle / "Scripts")) << "resource folders ship as packages";
     EXPECT_NE(qltest::readFile(bundle / "walk-park.desktop").find(std::string("Name=") + kTitle),
               std::string::npos);
     EXPECT_NE(qltest::readFile(bundle / "README.txt").find("debug.txt"), std::string::npos);
+    // The menu entry a player adds names the launcher by its full path.
+    const qltest::ProcessResult menu = qltest::runProcess({(bundle / "add-to-menu.sh").string()}, "/",
+                                                          {"XDG_DATA_HOME=" + (tmp / "menu").string()});
+    EXPECT_EQ(menu.exitCode, 0) << menu.err;
+    EXPECT_NE(qltest::readFile(tmp / "menu/applications/walk-park.desktop")
+                  .find("\nExec=\"" + (bundle / kName).string() + "\"\n"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(tmp / "menu/icons/hicolor/256x256/apps/walk-park.png"));
+    sf::Image icon; // the middle of the 800x600 title picture
+    EXPECT_TRUE(icon.loadFromFile((bundle / "walk-park.png").string()));
+    EXPECT_EQ(icon.getSize(), sf::Vector2u(256, 256));
     const std::vector<std::string> foreign = foreignLibraries(bundle);
     EXPECT_TRUE(foreign.empty()) << foreign.size() << " libraries from outside, first: " << foreign.front();
 

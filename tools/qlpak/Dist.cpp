@@ -163,7 +163,7 @@ void normaliseModes(const fs::path& stage, const std::string& launcher) {
     chmod(stage.c_str(), 0755);
     for (fs::recursive_directory_iterator it(stage, ec), end; !ec && it != end; it.increment(ec)) {
         const bool folder = it->is_directory(ec);
-        const bool exe = it->path() == stage / launcher;
+        const bool exe = it->path() == stage / launcher || it->path() == stage / "add-to-menu.sh";
         chmod(it->path().c_str(), folder || exe ? 0755 : 0644);
     }
 }
@@ -198,7 +198,7 @@ bool buildStage(const DistOptions& options, const GameInfo& game, const fs::path
         !addEngine(gameDir, stage, game.name, elfs) || !bundleLibraries(stage, elfs, baseUsed) ||
         !writeIcon(gameDir, options.icon, stage / (game.name + ".png")) ||
         !writeDesktopEntry(game, stage / (game.name + ".desktop")) ||
-        !writePlayerReadme(game, stage / "README.txt"))
+        !writePlayerReadme(game, stage / "README.txt") || !writeMenuScript(game, stage / "add-to-menu.sh"))
         return false;
     normaliseModes(stage, game.name);
     listBundle(stage, baseUsed);

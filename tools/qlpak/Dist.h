@@ -4,7 +4,7 @@
 //   lib/                 libEngine.so, the plug-ins the game needs and every library they load that a base
 //                        desktop may lack (each with the run path $ORIGIN)
 //   Config/, *.qlpak     the game: its configuration as it is, every resource folder as a package
-//   NAME.desktop, NAME.png, README.txt
+//   NAME.desktop, NAME.png, README.txt, add-to-menu.sh
 // and <out>/<NAME>-linux-x86_64.tar.gz packs that folder, byte for byte the same for the same inputs.
 #include <filesystem>
 #include <set>
@@ -49,6 +49,8 @@ struct GameInfo {
 bool writeIcon(const fs::path& gameDir, const std::string& givenIcon, const fs::path& target);
 bool writeDesktopEntry(const GameInfo& game, const fs::path& target);
 bool writePlayerReadme(const GameInfo& game, const fs::path& target);
+// add-to-menu.sh: installs the desktop entry, with the folder's full path, and the icon for the player.
+bool writeMenuScript(const GameInfo& game, const fs::path& target);
 
 // <parent>/<folder> into archive as a gzip-compressed tar: entries sorted by name, owner and group 0, every
 // time fixedFileTime(), no time in the gzip header.

@@ -93,15 +93,13 @@ bool writeIcon(const fs::path& gameDir, const std::string& givenIcon, const fs::
 }
 
 bool writeDesktopEntry(const GameInfo& game, const fs::path& target) {
-    // Exec cannot name a folder that is only known once the player unpacks the game: %k is where this file
-    // is, and the launcher sits beside it. (Quoting as the desktop entry format wants: the value's "\\"
-    // becomes "\" first, then "\"" and "\$" inside the quoted argument become '"' and '$'.)
+    // Exec cannot name a folder that is only known once the player unpacks the game. %k is where this file
+    // is, for the desktops that pass it (the launcher sits beside it); add-to-menu.sh writes a copy with the
+    // full path for every desktop. (Quoting as the desktop entry format wants: the value's "\\" becomes
+    // "\" first, then "\"" and "\$" inside the quoted argument become '"' and '$'.)
     return writeText(target, "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=" +
-                                 desktopString(game.title) +
-                                 "\n"
-                                 "Comment=" +
                                  desktopString(game.title) +
                                  "\n"
                                  "Exec=sh -c \"exec \\\\\"\\\\$(dirname \\\\\"\\\\$0\\\\\")/" +
@@ -114,44 +112,74 @@ bool writeDesktopEntry(const GameInfo& game, const fs::path& target) {
                                  "Categories=Game;AdventureGame;\n");
 }
 
+bool writeMenuScript(const GameInfo& game, const fs::path& target) {
+    const std::string& n = game.name; // letters, digits and . _ + - only: safe in the script as it is
+    return writeText(target,
+                     "#!/bin/sh\n"
+                     "# Adds " +
+                         n + " to your applications menu (for you only): " + n +
+                         ".desktop with this\n"
+                         "# folder's full path and " +
+                         n +
+                         ".png under ${XDG_DATA_HOME:-~/.local/share}. Run it again\n"
+                         "# after moving the folder; delete those two files to take the game off the menu.\n"
+                         "set -e\n"
+                         "here=$(cd \"$(dirname \"$0\")\" && pwd)\n"
+                         "data=${XDG_DATA_HOME:-$HOME/.local/share}\n"
+                         "mkdir -p \"$data/applications\" \"$data/icons/hicolor/256x256/apps\"\n"
+                         "cp \"$here/" +
+                         n + ".png\" \"$data/icons/hicolor/256x256/apps/" + n +
+                         ".png\"\n"
+                         "# In a desktop entry's quoted Exec argument \\ \" ` $ are escaped with \\, and "
+                         "each \\ is doubled.\n"
+                         "exe=$(printf '%s' \"$here/" +
+                         n +
+                         "\" | sed -e 's/\\\\/\\\\\\\\\\\\\\\\/g' -e 's/[\"`$]/\\\\\\\\&/g')\n"
+                         "entry=\"$data/applications/" +
+                         n +
+                         ".desktop\"\n"
+                         "{ grep -v '^Exec=' \"$here/" +
+                         n +
+                         ".desktop\"; printf 'Exec=\"%s\"\\n' \"$exe\"; } > \"$entry.tmp\"\n"
+                         "mv \"$entry.tmp\" \"$entry\"\n"
+                         "echo \"Added: $entry\"\n");
+}
+
 bool writePlayerReadme(const GameInfo& game, const fs::path& target) {
-    const std::string& n = game.name;
-    return writeText(
-        target,
-        game.title + "\n" + std::string(game.title.size(), '=') +
-            "\n\n"
-            "Starting the game\n"
-            "-----------------\n"
-            "Double-click " +
-            n +
-            " in this folder, or run it from a terminal from anywhere:\n\n"
-            "    /path/to/this/folder/" +
-            n +
-            "\n\n"
-            "Nothing needs to be installed: the libraries the game uses are in lib/. It needs a 64-bit x86 "
-            "Linux\n"
-            "desktop (X11, or Wayland with XWayland) with OpenGL.\n\n"
-            "To add it to your applications menu, copy " +
-            n + ".desktop to ~/.local/share/applications/ and\n" + n +
-            ".png to ~/.local/share/icons/hicolor/256x256/apps/, and in the copied " + n +
-            ".desktop change\n"
-            "the Exec line to the full path of " +
-            n + " (Exec=\"/path/to/this/folder/" + n +
-            "\").\n\n"
-            "Where your saves go\n"
-            "-------------------\n"
-            "Saves, settings and the log (debug.txt) go to this folder's SaveData/ when you may write here.\n"
-            "When the folder is read-only (an installed copy, a read-only disk), they go to a folder of "
-            "your\n"
-            "own under ~/.local/share (or $XDG_DATA_HOME) named after the game; the game says which on the\n"
-            "terminal and in that debug.txt when it first starts. Back that folder up to keep your saves.\n\n"
-            "Reporting a bug\n"
-            "---------------\n"
-            "Please send, with a few words on what you did and what you saw:\n"
-            "  - debug.txt (in this folder, or in the per-user folder above): the game's log;\n"
-            "  - a screen recording or screenshots of the problem, if you can make one;\n"
-            "  - the name of your Linux distribution and your graphics card.\n"
-            "Start the game from a terminal to see its messages as they come.\n");
+    std::string text = R"(@TITLE@
+@LINE@
+
+Starting the game
+-----------------
+Double-click @NAME@ in this folder, or run it from a terminal in any folder:
+
+    /path/to/this/folder/@NAME@
+
+Nothing needs to be installed: the libraries the game uses are in lib/. It needs a 64-bit x86 Linux
+desktop (X11, or Wayland with XWayland) with OpenGL. To add the game to your applications menu, run
+./add-to-menu.sh in this folder (again after moving the folder).
+
+Where your saves go
+-------------------
+Saves, settings and the log (debug.txt) go to this folder's SaveData/ when you may write here. When the
+folder is read-only (an installed copy, a read-only disk), they go to a folder of your own under
+~/.local/share (or $XDG_DATA_HOME) named after the game; the game says which on the terminal and in its
+debug.txt. Back that folder up to keep your saves.
+
+Reporting a bug
+---------------
+Please send, with a few words on what you did and what you saw:
+  - debug.txt (in this folder's SaveData/ or beside it, or in your own folder above): the game's log;
+  - a screen recording or screenshots of the problem, if you can make one;
+  - the name of your Linux distribution and of your graphics card.
+Started from a terminal, the game also shows its error messages there as they come.
+)";
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"@TITLE@", game.title},
+                                     {"@LINE@", std::string(game.title.size(), '=')},
+                                     {"@NAME@", game.name}})
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    return writeText(target, text);
 }
 
 } // namespace qlpak
