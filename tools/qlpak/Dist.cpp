@@ -217,6 +217,9 @@ int runDist(const DistOptions& options) {
         std::fprintf(stderr, "qlpak: --name %s: use letters, digits and . _ + - only\n", game.name.c_str());
         return 2;
     }
+    if (game.name.size() > 15)
+        std::printf("note: process lists show the first 15 letters of %s; --name gives a shorter name\n",
+                    game.name.c_str());
     std::error_code ec;
     fs::create_directories(options.outDir, ec);
     const fs::path out = fs::absolute(options.outDir, ec);
