@@ -161,15 +161,15 @@ desktop (X11, or Wayland with XWayland) with OpenGL. To add the game to your app
 
 Where your saves go
 -------------------
-Saves, settings and the log (debug.txt) go to this folder's SaveData/ when you may write here. When the
-folder is read-only (an installed copy, a read-only disk), they go to a folder of your own under
-~/.local/share (or $XDG_DATA_HOME) named after the game; the game says which on the terminal and in its
-debug.txt. Back that folder up to keep your saves.
+When you may write in this folder, saves and settings go to its SaveData/ and the game's log to debug.txt
+here. When the folder is read-only (an installed copy, a read-only disk), they go to a folder of your own
+under ~/.local/share (or $XDG_DATA_HOME) named after the game; the game says which on the terminal and in
+its debug.txt. Back that folder up to keep your saves.
 
 Reporting a bug
 ---------------
 Please send, with a few words on what you did and what you saw:
-  - debug.txt (in this folder's SaveData/ or beside it, or in your own folder above): the game's log;
+  - debug.txt (in this folder, or in your own folder above when this one is read-only): the game's log;
   - a screen recording or screenshots of the problem, if you can make one;
   - the name of your Linux distribution and of your graphics card.
 Started from a terminal, the game also shows its error messages there as they come.
