@@ -24,7 +24,7 @@ constexpr const char* kName = "walk-park";
 constexpr const char* kTitle = "Quillane Demo: A Walk in the Park";
 
 // What ldd may find outside the bundle: the libraries every desktop has (the C library family, OpenGL and
-// its driver library, X11 and xcb with the two small libraries libXdmcp uses, the ALSA client).
+// its driver library, X11 and xcb with the small libraries libXdmcp and libSM use, the ALSA client).
 const std::set<std::string> kBaseLibraries = {
     "ld-linux-x86-64.so.2", "libc.so.6",          "libm.so.6",       "libdl.so.2",
     "libpthread.so.0",      "librt.so.1",         "libresolv.so.2",  "libmvec.so.1",
@@ -34,7 +34,8 @@ const std::set<std::string> kBaseLibraries = {
     "libXfixes.so.3",       "libXcursor.so.1",    "libXi.so.6",      "libXau.so.6",
     "libXdmcp.so.6",        "libbsd.so.0",        "libmd.so.0",      "libxcb.so.1",
     "libxcb-dri3.so.0",     "libxcb-render.so.0", "libxcb-shm.so.0", "libxcb-randr.so.0",
-    "libxcb-xfixes.so.0",   "libasound.so.2",
+    "libxcb-xfixes.so.0",   "libasound.so.2",     "libSM.so.6",      "libICE.so.6",
+    "libuuid.so.1",
 };
 
 // The system's copies of what the bundle must bring itself.
