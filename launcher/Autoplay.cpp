@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Signals.h"
 #include "quillane/Engine.h"
 
 namespace qlplay {
@@ -45,6 +46,15 @@ std::string narrow(const std::wstring& text) {
 }
 } // namespace
 
+const char* const kUsage =
+    "usage: qlplay [--game DIR] [--allow-second]\n"
+    "       qlplay [--game DIR] --autoplay [--strict] [--shots DIR] [--max-seconds N]\n"
+    "       qlplay [--game DIR] --check [--format json|text]\n"
+    "       qlplay [--game DIR] --commands\n"
+    "       qlplay --help | --version\n"
+    "exit codes: 0 the story ended or the player closed the game, 1 an error was logged, 2 usage error,\n"
+    "            3 the time limit passed, 4 another copy is playing this game, 5 no display\n";
+
 bool parseArguments(int argc, char** argv, Arguments& args) {
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -58,10 +68,7 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
         } else if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
                    std::strcmp(argv[i], "--max-seconds") == 0) {
             if (!hasValue) {
-                std::fprintf(stderr,
-                             "qlplay: %s needs a value\nusage: qlplay [--game DIR] [--autoplay [--strict] "
-                             "[--shots DIR] [--max-seconds N]] [--check [--format json]] [--commands]\n",
-                             argv[i]);
+                std::fprintf(stderr, "qlplay: %s needs a value\n%s", argv[i], kUsage);
                 return false;
             }
             const char* value = argv[++i];
@@ -83,6 +90,16 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             args.check = true;
         } else if (std::strcmp(argv[i], "--commands") == 0) {
             args.commands = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            args.help = true;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            args.version = true;
+        } else if (std::strcmp(argv[i], "--allow-second") == 0) {
+            args.allowSecond = true;
+        } else if (std::strncmp(argv[i], "--", 2) == 0) {
+            // A mistyped option would otherwise start the game as if nothing had been asked.
+            std::fprintf(stderr, "qlplay: unknown option %s\n%s", argv[i], kUsage);
+            return false;
         }
     }
     return true;
@@ -93,6 +110,7 @@ int runAutoplay(const Arguments& args, bool started) {
     const Clock::time_point end =
         Clock::now() + std::chrono::milliseconds(static_cast<long long>(args.maxSeconds * 1000.0));
     const char* how = "the game ended";
+    bool timeLimit = false;
     while (!getGameOver()) {
         UpdateRenderWindow();
         if (UpdateAutoplay()) {
@@ -101,6 +119,11 @@ int runAutoplay(const Arguments& args, bool started) {
         }
         if (args.maxSeconds > 0 && Clock::now() >= end) {
             how = "the time limit passed";
+            timeLimit = true;
+            break;
+        }
+        if (stopRequested()) {
+            how = "stopped by a signal";
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -119,9 +142,11 @@ int runAutoplay(const Arguments& args, bool started) {
     if (errorCount > 0) {
         std::fprintf(stderr, "qlplay: %d error(s) during play:\n%s", errorCount,
                      narrow(errors.data()).c_str());
-        return 1;
+        return kExitError;
     }
-    return started ? 0 : 1;
+    if (!started) return kExitError;
+    // A game stuck in a loop, or one that never reaches its end, must not pass a CI run.
+    return timeLimit ? kExitTimeLimit : kExitOk;
 }
 
 namespace {
@@ -133,9 +158,9 @@ void printLine(const wchar_t* line, void*) {
 int runCheck(const Arguments& args) {
     const int errors = checkGameScripts(args.json ? 1 : 0, &printLine, nullptr);
     std::fflush(stdout);
-    if (errors < 0) return 1;
+    if (errors < 0) return kExitError;
     if (!args.json) std::fprintf(stderr, "qlplay: check finished: %d error(s)\n", errors);
-    return errors == 0 ? 0 : 1;
+    return errors == 0 ? kExitOk : kExitError;
 }
 
 int runCommandList() {

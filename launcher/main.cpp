@@ -2,7 +2,8 @@
 // until the engine reports that the game is over. `qlplay --game DIR` runs the game in DIR as if started
 // there; started elsewhere without it, qlplay plays the game in its own folder (a shipped game's launcher
 // sits beside its Config/). `--autoplay` plays it headless for its author (Autoplay.h), `--check` checks its
-// scripts and `--commands` lists its command words; any other arguments are ignored.
+// scripts and `--commands` lists its command words; words that are not options are ignored. Exit codes:
+// Autoplay.h.
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <pugixml.hpp>
 
 #include "Autoplay.h"
+#include "Signals.h"
 #include "quillane/Engine.h"
 
 namespace {
@@ -65,6 +67,11 @@ int toDimension(const char* text) {
     return static_cast<int>(value);
 }
 
+// The sizes the engine opens a window for.
+bool sizeSupported(const LaunchSettings& settings) {
+    return settings.width > 0 && settings.height > 0 && settings.width <= 16384 && settings.height <= 16384;
+}
+
 // A configuration error: shown like every engine message, and the process fails.
 int fail(const wchar_t* message) {
     ShowMessageBoxN(message, L"");
@@ -78,8 +85,13 @@ int readSettings(LaunchSettings& settings) {
     const std::string prefix = std::strstr(cwd, "Dlls") ? "../" : "";
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_file((prefix + "Config/Config.xml").c_str());
-    if (result.status == pugi::status_file_not_found)
+    if (result.status == pugi::status_file_not_found) {
+        std::fprintf(stderr,
+                     "qlplay: no Config/Config.xml in %s: start qlplay in the game folder or give "
+                     "--game DIR (qlplay --help)\n",
+                     cwd);
         return fail(L"Config.xml file not found. cur-directory:");
+    }
 
     const pugi::xml_node node = doc.child("Tessary").child("Settings");
     const std::string title = node.attribute("NovelTitle").as_string();
@@ -122,15 +134,31 @@ void enterOwnFolderIfNoGameHere() {
                      std::strerror(errno));
 }
 
+std::string narrowAscii(const wchar_t* text) {
+    std::string out;
+    for (; text && *text; ++text)
+        out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    qlplay::Arguments args;
-    if (!qlplay::parseArguments(argc, argv, args)) return 1;
+    using namespace qlplay;
+    Arguments args;
+    if (!parseArguments(argc, argv, args)) return kExitUsage;
+    if (args.help) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (args.version) {
+        std::printf("qlplay %s\n", narrowAscii(getDLLVersion()).c_str());
+        return kExitOk;
+    }
     if (!args.gameDir.empty() && chdir(args.gameDir.c_str()) != 0) {
         std::fprintf(stderr, "qlplay: cannot enter the game folder %s: %s\n", args.gameDir.c_str(),
                      std::strerror(errno));
-        return 1;
+        return kExitUsage;
     }
     if (args.gameDir.empty()) enterOwnFolderIfNoGameHere();
     if (args.check || args.commands) {
@@ -149,6 +177,14 @@ int main(int argc, char** argv) {
         setAutoplay(shots.c_str());
         setAutoplayStrict(args.strict);
     }
+    // Before anything is written: a second copy would otherwise start by truncating the first one's log.
+    if (claimGameData(args.allowSecond ? 1 : 0) == 0) {
+        std::fputs("qlplay: another copy of this game is already running; close it first, or start this one "
+                   "with --allow-second\n",
+                   stderr);
+        return kExitSecondCopy;
+    }
+    installStopHandlers();
     SetupBugTrapExceptionHandler();
 
     LaunchSettings settings;
@@ -156,21 +192,26 @@ int main(int argc, char** argv) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return fail(L"Quillane cannot open its window: no display: DISPLAY is not set (start an X server or "
-                    L"run under xvfb-run)");
+    if (!display || !*display) {
+        fail(L"Quillane cannot open its window: no display: DISPLAY is not set (start an X server or run "
+             L"under xvfb-run)");
+        return kExitNoDisplay;
+    }
 
-    CreateRenderWindow(nullptr, 0, settings.width, settings.height, settings.title.c_str(),
-                       settings.initialScript.c_str(), L"", L"application", settings.windowMode);
-    // The engine has said what went wrong; a game that never started is not a success.
+    const QlNativeWindow window =
+        CreateRenderWindow(nullptr, 0, settings.width, settings.height, settings.title.c_str(),
+                           settings.initialScript.c_str(), L"", L"application", settings.windowMode);
+    // The engine has said what went wrong; a game that never started is not a success. Without a window for
+    // a size the engine accepts, the display was the fault.
     const bool started = isEngineFunctional();
-    if (args.autoplay) return qlplay::runAutoplay(args, started);
+    if (!started && window == 0 && sizeSupported(settings)) return kExitNoDisplay;
+    if (args.autoplay) return runAutoplay(args, started);
     // Between updates the launcher waits for the window's events or the engine's next frame, whichever
     // comes first, rather than polling: a game waiting for a click then costs almost no processor time.
-    while (!getGameOver()) {
+    while (!getGameOver() && !stopRequested()) {
         UpdateRenderWindow();
         waitRenderWindowEvents(100);
     }
     DestroyRenderWindow();
-    return started ? 0 : 1;
+    return started ? kExitOk : kExitError;
 }

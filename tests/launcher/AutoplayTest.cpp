@@ -113,13 +113,14 @@ TEST(Autoplay, StopsAtTheTimeLimitWhenTheGameWaitsForever) {
     makeGame(tmp / "game", std::string(kBox) + "\"Choose.\n~wait buttonSelect\n");
     const qltest::ProcessResult r = autoplay(tmp / "game", {"--max-seconds", "2"});
     ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Not a success: a game stuck in a loop must fail a CI run.
+    EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_NE(r.out.find("the time limit passed"), std::string::npos) << r.out;
 }
 
 TEST(Autoplay, RefusesAMalformedTimeLimit) {
     qltest::TempDir tmp;
     const qltest::ProcessResult r = autoplay(tmp.path(), {"--max-seconds", "soon"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2); // a usage error
     EXPECT_NE(r.err.find("--max-seconds needs a positive number"), std::string::npos) << r.err;
 }

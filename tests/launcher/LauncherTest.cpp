@@ -132,7 +132,7 @@ TEST(Launcher, WithoutAReachableDisplayFailsWithAClearMessage) {
     for (const auto& argv : runs) {
         SCOPED_TRACE(argv[2]);
         const qltest::ProcessResult result = qltest::runProcess(argv, game.path(), kEnv);
-        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(result.exitCode, 5) << result.err; // no display
         EXPECT_NE(result.err.find("[MSGBOX] "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
     }
@@ -142,7 +142,7 @@ TEST(Launcher, GameFolderArgumentMustExist) {
     qltest::TempDir tmp;
     const qltest::ProcessResult result = qltest::runProcess(
         {qltest::binPath("qlplay").string(), "--game", (tmp / "absent").string()}, tmp.path(), kEnv);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 2); // a usage error
     EXPECT_NE(result.err.find("cannot enter the game folder"), std::string::npos) << result.err;
 }
 

@@ -28,6 +28,12 @@ QL_EXPORT void DestroyRenderWindow();
 QL_EXPORT bool getGameOver();
 QL_EXPORT void setGameOver();
 QL_EXPORT bool isEngineFunctional();
+// For a launcher, before SetupBugTrapExceptionHandler: claims the game's data folder (the game folder, or the
+// per-user folder when the game folder cannot be written) for this process. Returns 1 when no other copy
+// plays this game; 0 when another does and allowSecond is 0; with allowSecond, this copy's number (2, 3...;
+// it logs to debug.N.txt). Global data stays consistent either way: every copy merges its changes under a
+// lock.
+QL_EXPORT int claimGameData(uint8_t allowSecond);
 QL_EXPORT const wchar_t* getDLLVersion();
 QL_EXPORT int fillDLLVersion(wchar_t* buffer);
 

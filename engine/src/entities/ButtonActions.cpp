@@ -14,6 +14,7 @@
 #include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/BackgroundJob.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -145,12 +146,13 @@ void NButton::refreshSlotDisplay() {
         !numericVariable(*vars, L"vn_slotPageMax", pageMax))
         perPage = 0;
     const int32_t n = perPage * vars->saveSlotPage + slotNumber;
-    const std::wstring stem = Services::pathPrefix + vars->saveFolder + L"saveslot" + std::to_wstring(n);
+    const std::wstring stem = vars->saveFolder + L"saveslot" + std::to_wstring(n);
+    const std::wstring picture = GamePath::readable(stem + L".png");
     slotUsed = false;
-    if (readable(stem + L".png") && readable(stem + L".xml")) {
+    if (readable(picture) && readable(GamePath::readable(stem + L".xml"))) {
         sf::Image image;
-        if (image.loadFromFile(NHelper::ws2s(stem + L".png"))) {
-            m_saveslot_screenshot = makeTextureFromImage(image, stem + L".png");
+        if (image.loadFromFile(NHelper::ws2s(picture))) {
+            m_saveslot_screenshot = makeTextureFromImage(image, picture);
             slotUsed = m_saveslot_screenshot != nullptr;
         }
     }

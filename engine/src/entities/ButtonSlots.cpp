@@ -7,6 +7,7 @@
 #include "entities/EntityOps.h"
 #include "services/Services.h"
 #include "support/BackgroundJob.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -20,9 +21,8 @@ bool pageNumber(const NovelState& vars, const wchar_t* name, int32_t& out) {
 }
 
 bool slotFilesReadable(const std::wstring& stem) {
-    const std::wstring base = Services::pathPrefix + stem;
-    return std::ifstream(NHelper::ws2s(base + L".png")).good() &&
-           std::ifstream(NHelper::ws2s(base + L".xml")).good();
+    return std::ifstream(NHelper::ws2s(GamePath::readable(stem + L".png"))).good() &&
+           std::ifstream(NHelper::ws2s(GamePath::readable(stem + L".xml"))).good();
 }
 
 ButtonPtr findSlotButton(int32_t k) {
@@ -126,7 +126,7 @@ void NButton::deleteSlot() {
         self->m_saveslot_screenshot.reset();
         if (shown) shown->m_saveslot_screenshot.reset();
         // The document goes first: a slot without it is no longer a save, whatever happens to the picture.
-        const std::string base = NHelper::ws2s(Services::pathPrefix + stem);
+        const std::string base = NHelper::ws2s(GamePath::writable(stem));
         const bool removed = std::remove((base + ".xml").c_str()) == 0;
         if (!(std::remove((base + ".png").c_str()) == 0 && removed)) {
             NHelper::OutputDebugStringN(L"\nERROR: saveslot %i DELETE ERROR \n", n);

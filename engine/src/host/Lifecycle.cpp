@@ -1,5 +1,6 @@
 // Lifecycle exports: crash handler, window creation, start-up of the novel state, frames, shutdown and the
 // version. Every export is safe to call in any order: before the state exists it logs and does nothing.
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -15,12 +16,16 @@
 #include "platform/MessageBox.h"
 #include "platform/Utf8.h"
 #include "play/Play.h"
+#include "play/SaveSlots.h"
 #include "quillane/Engine.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
 #include "services/ConfigFile.h"
 #include "services/Services.h"
+#include "support/DataHome.h"
 #include "support/DebugLog.h"
+#include "support/GamePath.h"
+#include "support/InstanceLock.h"
 #include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
@@ -74,6 +79,27 @@ bool createRenderTextureForWindow() {
     return false;
 }
 
+// The X server went away under a playing game: what a clean close would write is written (the read lines
+// and global data; a save being written is finished), then the process ends.
+void onDisplayLost() {
+    qle::play::finishSaving();
+    if (Services::PeekParserStack())
+        if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();
+    std::fputs("qlplay: the connection to the display was lost; the game's progress was saved\n", stderr);
+    qle::DebugLog::logText(
+        L"[Display] WARNING: the connection to the display was lost: the player's data was "
+        L"saved, the game ends \n");
+    qle::DebugLog::flush();
+}
+
+// Said once, where the player reads it and where a bug report carries it.
+void announceDataHome() {
+    const std::string& text = qle::DataHome::announcement();
+    if (text.empty()) return;
+    std::fprintf(stderr, "qlplay: %s\n", text.c_str());
+    qle::DebugLog::logText(L"[DataHome] " + qle::platform::fromUtf8(text) + L" \n");
+}
+
 } // namespace
 
 namespace qle {
@@ -113,13 +139,14 @@ QL_EXPORT void SetupBugTrapExceptionHandler() {
         qle::DebugLog::reopen();
         return;
     }
+    qle::DataHome::choose(); // before the first line: debug.txt is one of the player's files
     std::error_code ec;
-    const std::string cwd = std::filesystem::current_path(ec).string();
-    const bool inDlls = cwd.find("Dlls") != std::string::npos;
-    if (inDlls) Services::pathPrefix = L"../";
-    qle::platform::installCrashHandler(cwd + (inDlls ? "/../debug.txt" : "/debug.txt"));
-    qle::NHelper::OutputDebugStringN(L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
+    const std::filesystem::path log =
+        std::filesystem::absolute(qle::platform::toUtf8(qle::GamePath::writable(qle::GamePath::logName)), ec);
+    qle::platform::installCrashHandler(log.string());
     g_crashHandlerInstalled = true;
+    qle::NHelper::OutputDebugStringN(L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
+    announceDataHome();
 }
 
 namespace {
@@ -188,6 +215,11 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
     }
     Services::windowTitle = text(title) + L" -Quillane " + kVersion;
     Services::pRenderWindow->setTitle(Services::windowTitle);
+    if (Services::isApplication) {
+        qle::play::setLegacyWindowTitle(Services::pRenderWindow->getSystemHandle(),
+                                        qle::platform::toUtf8(Services::windowTitle));
+        qle::play::watchForDisplayLoss(&onDisplayLost);
+    }
     Services::pRenderWindow->clear(sf::Color(0, 0, 0, 255));
 
     qle::LogFormatted(L"\nDLL VERSION: %s\n", kVersion);
@@ -224,6 +256,11 @@ QL_EXPORT void waitRenderWindowEvents(int maxMs) {
 QL_EXPORT void DestroyRenderWindow() {
     qle::play::CloseEngine();
     qle::DestroyEditorWindow();
+}
+
+QL_EXPORT int claimGameData(uint8_t allowSecond) {
+    qle::DataHome::choose();
+    return qle::InstanceLock::claim(allowSecond != 0);
 }
 
 QL_EXPORT bool getGameOver() {

@@ -1,5 +1,7 @@
 // Xlib lives in its own file: its None macro clashes with SFML's headers.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -40,12 +42,60 @@ bool displayAvailable(std::string& reason) {
     return true;
 }
 
-bool desktopSize(unsigned& width, unsigned& height) {
+bool desktopSize(unsigned& width, unsigned& height, unsigned& depth) {
     std::string reason;
     if (!displayAvailable(reason)) return false;
     const int screen = DefaultScreen(g_probe);
     width = static_cast<unsigned>(DisplayWidth(g_probe, screen));
     height = static_cast<unsigned>(DisplayHeight(g_probe, screen));
+    depth = static_cast<unsigned>(DefaultDepth(g_probe, screen));
+    return true;
+}
+
+namespace {
+void (*g_onDisplayLost)() = nullptr;
+
+// Xlib ends the process when this returns; nothing may speak to the X server from here.
+int displayLost(::Display*) {
+    if (g_onDisplayLost) g_onDisplayLost();
+    _exit(5);
+}
+} // namespace
+
+void watchForDisplayLoss(void (*onLost)()) {
+    g_onDisplayLost = onLost;
+    XSetIOErrorHandler(&displayLost);
+}
+
+void setLegacyWindowTitle(unsigned long window, const std::string& utf8) {
+    std::string reason;
+    if (window == 0 || !displayAvailable(reason)) return;
+    // Window lists and tools that read only the old property show the title too.
+    Xutf8SetWMProperties(g_probe, window, utf8.c_str(), utf8.c_str(), nullptr, 0, nullptr, nullptr, nullptr);
+    XFlush(g_probe);
+}
+
+bool usableArea(unsigned& width, unsigned& height) {
+    unsigned depth = 0;
+    if (!desktopSize(width, height, depth)) return false;
+    // A desktop's panels and docks: the window manager publishes what they leave in _NET_WORKAREA.
+    const Atom workArea = XInternAtom(g_probe, "_NET_WORKAREA", True);
+    if (workArea == 0) return true;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g_probe, DefaultRootWindow(g_probe), workArea, 0, 4, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32 && count >= 4) {
+        const auto* area = reinterpret_cast<const long*>(data);
+        if (area[2] > 0 && area[3] > 0 && area[2] <= static_cast<long>(width) &&
+            area[3] <= static_cast<long>(height)) {
+            width = static_cast<unsigned>(area[2]);
+            height = static_cast<unsigned>(area[3]);
+        }
+    }
+    if (data) XFree(data);
     return true;
 }
 

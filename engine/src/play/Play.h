@@ -65,7 +65,20 @@ sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float w
 
 // True when an X display can be opened; otherwise reason says what is missing.
 bool displayAvailable(std::string& reason);
-// Size of the default screen, read without opening another connection; false without a display.
-bool desktopSize(unsigned& width, unsigned& height);
+// Size and colour depth of the default screen, read without opening another connection; false without a
+// display.
+bool desktopSize(unsigned& width, unsigned& height, unsigned& depth);
+// When the connection to the X server is lost (the server ended, the session was closed), onLost runs (it
+// must not use the display) and the process ends with exit code 5, instead of Xlib's exit code 1 with
+// nothing saved.
+void watchForDisplayLoss(void (*onLost)());
+// Sets the window's legacy WM_NAME and WM_ICON_NAME as well as the graphics library's UTF-8 title.
+void setLegacyWindowTitle(unsigned long window, const std::string& utf8);
+// The part of the screen a window may use: the desktop less the panels a window manager reserves (the whole
+// screen without one).
+bool usableArea(unsigned& width, unsigned& height);
+// A window of width x height shrunk, keeping its proportions, to fit areaWidth x areaHeight; unchanged when
+// it fits.
+void fitInside(unsigned areaWidth, unsigned areaHeight, unsigned& width, unsigned& height);
 
 } // namespace qle::play

@@ -18,6 +18,7 @@
 #include "services/Services.h"
 #include "support/AtomicFile.h"
 #include "support/BackgroundJob.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -106,7 +107,7 @@ bool takeSlot(const std::wstring& stem, sf::Image& image, std::string& document)
 
 bool writeTakenSlot(const std::wstring& stem, const sf::Image& image, const std::string& document) {
     std::wstring failure;
-    if (!writeSlotFiles(NHelper::ws2s(Services::pathPrefix + stem), image, document, failure))
+    if (!writeSlotFiles(NHelper::ws2s(GamePath::writable(stem)), image, document, failure))
         return saveError(stem, failure);
     NHelper::OutputDebugStringN(L"SAVE COMPLETE \n\n");
     return true;
@@ -140,7 +141,7 @@ bool loadSaveData(const std::wstring& stem) {
     finishSaving(); // a slot saved just before is read whole
     SlotData slot;
     std::wstring why;
-    if (!readSlotDocument(NHelper::ws2s(Services::pathPrefix + stem + L".xml"), slot, why)) {
+    if (!readSlotDocument(NHelper::ws2s(GamePath::readable(stem + L".xml")), slot, why)) {
         NHelper::OutputDebugStringN(
             L"\nERROR: (Services::loadSaveData) slot %s refused: %s. The game goes on as it was \n",
             stem.c_str(), why.c_str());

@@ -30,9 +30,15 @@ constexpr int kMaxWindowSide = 16384;
 // The desktop through the engine's own X connection: asking the graphics library would make it connect
 // and disconnect once more before the window exists.
 sf::VideoMode desktopMode() {
-    unsigned width = 0, height = 0;
-    if (desktopSize(width, height)) return sf::VideoMode(width, height);
+    unsigned width = 0, height = 0, depth = 0;
+    if (desktopSize(width, height, depth)) return sf::VideoMode(width, height, depth);
     return sf::VideoMode::getDesktopMode();
+}
+
+// A window in the screen's own colour depth: the graphics library asks for 32 bits by default, and an X
+// server whose screen has 16 refuses that window with an error that ends the process.
+sf::VideoMode windowMode(unsigned width, unsigned height) {
+    return sf::VideoMode(width, height, desktopMode().bitsPerPixel);
 }
 
 // When the last window went away only now, the library's next connection could be refused (see
@@ -85,6 +91,28 @@ void createWindow(const sf::VideoMode& mode, sf::Uint32 style) {
         Services::pRenderWindow = std::make_unique<sf::RenderWindow>(mode, currentTitle(), style);
 }
 
+// A window larger than the usable screen would open partly off it (the text box and buttons out of reach):
+// it is shrunk, keeping its proportions, and the view scales the game into it (input is mapped back through
+// the same view).
+void createFittedWindow(int width, int height) {
+    unsigned w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
+    unsigned areaWidth = 0, areaHeight = 0;
+    if (usableArea(areaWidth, areaHeight)) fitInside(areaWidth, areaHeight, w, h);
+    if (w != static_cast<unsigned>(width) || h != static_cast<unsigned>(height))
+        LogFormatted(L"[Services::SetWindowMode] the window %ix%i does not fit the screen's %ix%i: shown at "
+                     L"%ix%i \n",
+                     width, height, static_cast<int>(areaWidth), static_cast<int>(areaHeight),
+                     static_cast<int>(w), static_cast<int>(h));
+    createWindow(windowMode(w, h), sf::Style::Titlebar | sf::Style::Close);
+}
+
+// The game's picture inside a window that may have been shrunk to fit the screen.
+sf::FloatRect fittedViewport(int width, int height) {
+    const sf::Vector2u size = Services::pRenderWindow->getSize();
+    return letterboxViewport(static_cast<float>(size.x), static_cast<float>(size.y),
+                             static_cast<float>(width), static_cast<float>(height));
+}
+
 void setView(int width, int height, const sf::FloatRect& viewport) {
     sf::View view(sf::FloatRect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)));
     view.setViewport(viewport);
@@ -92,6 +120,15 @@ void setView(int width, int height, const sf::FloatRect& viewport) {
 }
 
 } // namespace
+
+void fitInside(unsigned areaWidth, unsigned areaHeight, unsigned& width, unsigned& height) {
+    if (areaWidth == 0 || areaHeight == 0 || width == 0 || height == 0) return;
+    if (width <= areaWidth && height <= areaHeight) return;
+    const double scale =
+        std::min(static_cast<double>(areaWidth) / width, static_cast<double>(areaHeight) / height);
+    width = std::max(1u, static_cast<unsigned>(width * scale));
+    height = std::max(1u, static_cast<unsigned>(height * scale));
+}
 
 sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float width, float height) {
     if (desktopWidth <= 0 || desktopHeight <= 0 || width <= 0 || height <= 0) return {0.f, 0.f, 1.f, 1.f};
@@ -129,17 +166,16 @@ void SetWindowMode(uint8_t mode, int width, int height) {
             createWindow(desktop, sf::Style::None);
             Services::pRenderWindow->setPosition({0, 0});
         } else {
-            createWindow(sf::VideoMode(static_cast<unsigned>(width), static_cast<unsigned>(height), 32),
+            createWindow(windowMode(static_cast<unsigned>(width), static_cast<unsigned>(height)),
                          sf::Style::Fullscreen);
         }
         setView(width, height, whole);
         break;
     case WINDOWMODE_WINDOW:
         NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: Window mode \n");
-        createWindow(sf::VideoMode(static_cast<unsigned>(width), static_cast<unsigned>(height)),
-                     sf::Style::Titlebar | sf::Style::Close);
+        createFittedWindow(width, height);
         centreWindow();
-        setView(width, height, whole);
+        setView(width, height, fittedViewport(width, height));
         break;
     default:
         NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: FullWindow mode \n");
@@ -163,6 +199,7 @@ void SetWindowMode(uint8_t mode, int width, int height) {
     if (NovelState* state = Services::SysVars()) {
         state->windowMode = mode;
         Services::pRenderWindow->setTitle(state->windowTitle);
+        setLegacyWindowTitle(Services::pRenderWindow->getSystemHandle(), NHelper::ws2s(state->windowTitle));
     }
 }
 

@@ -7,19 +7,27 @@
 #include "services/Services.h"
 #include "support/AtomicFile.h"
 #include "support/FileRead.h"
+#include "support/GamePath.h"
+#include "support/InstanceLock.h"
 #include "support/NHelper.h"
 
 namespace qle::GlobalData {
 
-std::string path() {
+namespace {
+std::wstring relativePath() {
     const NovelState* vars = Services::SysVars();
     const std::wstring folder = vars ? vars->saveFolder : L"SaveData/";
-    return NHelper::ws2s(Services::pathPrefix + folder + L"global0.xml");
+    return folder + L"global0.xml";
+}
+} // namespace
+
+std::string path() {
+    return NHelper::ws2s(GamePath::writable(relativePath()));
 }
 
 bool load(pugi::xml_document& doc) {
     std::string reason;
-    const std::string file = path();
+    const std::string file = NHelper::ws2s(GamePath::readable(relativePath()));
     const pugi::xml_parse_result result = loadXmlFile(doc, file, reason);
     if (result.status == pugi::status_io_error)
         NHelper::OutputDebugStringN(L"ERROR: [GlobalData] %s: %s \n", NHelper::s2ws(file).c_str(),
@@ -61,6 +69,15 @@ bool save(const pugi::xml_document& doc) {
     if (writeFileAtomically(file, out.str())) return true;
     NHelper::OutputDebugStringN(L"[GlobalData] ERROR: could not write %s \n", NHelper::s2ws(file).c_str());
     return false;
+}
+
+bool update(const std::function<void(pugi::xml_document&)>& change) {
+    return InstanceLock::withGlobalDataLock([&] {
+        pugi::xml_document doc;
+        load(doc); // a missing file starts an empty document
+        change(doc);
+        return save(doc);
+    });
 }
 
 } // namespace qle::GlobalData

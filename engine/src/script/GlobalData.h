@@ -2,13 +2,14 @@
 // SaveData/global0.xml holds data that outlives a play: the global variables and the read tracker. Every
 // writer loads the whole document, changes its own element and writes it back through here, so one writer
 // never drops another's element and the file is never left half written.
+#include <functional>
 #include <string>
 
 #include <pugixml.hpp>
 
 namespace qle::GlobalData {
 
-// Services::pathPrefix + the save folder + "global0.xml".
+// Where global0.xml is written: the save folder in the game folder, or in the per-user folder (DataHome.h).
 std::string path();
 
 // Loads the document; false (document empty) when the file is missing or does not parse.
@@ -18,5 +19,9 @@ bool load(pugi::xml_document& doc);
 // that does not parse is first kept as global0.xml.bad, so a player's data is never silently replaced.
 // False (logged) when the file could not be written.
 bool save(const pugi::xml_document& doc);
+
+// Loads, changes and saves the document under the data folder's lock, so that two copies of a game playing
+// at once never write over each other's changes. False when the file could not be written.
+bool update(const std::function<void(pugi::xml_document&)>& change);
 
 } // namespace qle::GlobalData

@@ -1,5 +1,8 @@
 // The read tracker: which lines of the main script the player has already read, kept in global0.xml so that
 // "skip only read text" works across plays.
+#include <algorithm>
+#include <iterator>
+
 #include "script/GlobalData.h"
 #include "script/Parser.h"
 #include "services/Services.h"
@@ -44,10 +47,37 @@ void Parser::UpdateLineTracker() {
 
 namespace {
 
-void putTracker(pugi::xml_node tracker, const std::wstring& scriptName, const std::map<int, int>& ranges) {
+// The ranges read in this play joined with those in the file (another copy of the game, or an earlier play,
+// may have read other lines): overlapping and adjacent ranges become one.
+std::map<int, int> joined(pugi::xml_node script, const std::map<int, int>& mine) {
+    std::map<int, int> all = mine;
+    for (const pugi::xml_node& range : script.children()) {
+        const int start = range.attribute("start").as_int(0);
+        const int end = range.attribute("end").as_int(0);
+        if (end < start) continue;
+        auto [it, added] = all.emplace(start, end);
+        if (!added && it->second < end) it->second = end;
+    }
+    std::map<int, int> out;
+    for (const auto& [start, end] : all) {
+        if (!out.empty()) {
+            auto last = std::prev(out.end());
+            if (static_cast<long long>(start) <= static_cast<long long>(last->second) + 1) {
+                last->second = std::max(last->second, end);
+                continue;
+            }
+        }
+        out.emplace(start, end);
+    }
+    return out;
+}
+
+void putTracker(pugi::xml_node tracker, const std::wstring& scriptName, const std::map<int, int>& mine) {
     const std::string name = NHelper::ws2s(scriptName);
+    std::map<int, int> ranges = mine;
     for (pugi::xml_node script = tracker.child("Script"); script; script = script.next_sibling("Script")) {
         if (name == script.attribute("name").as_string()) {
+            ranges = joined(script, mine);
             tracker.remove_child(script);
             break;
         }
@@ -73,22 +103,22 @@ void Parser::keepTrackerOfLeftScript() {
 
 bool Parser::writeTrackers(bool withCurrent) {
     if (!isMainTrackerOwner()) return false;
-    pugi::xml_document doc;
-    GlobalData::load(doc);
-    pugi::xml_node tracker = doc.child("ReadTracker");
-    if (!tracker) tracker = doc.append_child("ReadTracker");
     std::vector<std::wstring> names;
-    for (const auto& [name, ranges] : m_leftTrackers) {
-        if (withCurrent && name == scriptName) continue; // the current one below is newer
-        putTracker(tracker, name, ranges);
-        names.push_back(name);
-    }
-    if (withCurrent) {
-        putTracker(tracker, scriptName, readTracker);
-        names.push_back(scriptName);
-    }
+    const bool saved = GlobalData::update([&](pugi::xml_document& doc) {
+        pugi::xml_node tracker = doc.child("ReadTracker");
+        if (!tracker) tracker = doc.append_child("ReadTracker");
+        for (const auto& [name, ranges] : m_leftTrackers) {
+            if (withCurrent && name == scriptName) continue; // the current one below is newer
+            putTracker(tracker, name, ranges);
+            names.push_back(name);
+        }
+        if (withCurrent) {
+            putTracker(tracker, scriptName, readTracker);
+            names.push_back(scriptName);
+        }
+    });
     m_leftTrackers.clear();
-    if (!GlobalData::save(doc)) {
+    if (!saved) {
         for (const std::wstring& name : names)
             NHelper::OutputDebugStringN(
                 L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n", name.c_str());

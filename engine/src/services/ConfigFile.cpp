@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "services/Services.h"
 #include "support/FileRead.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -14,7 +15,7 @@ namespace qle {
 bool LoadConfigFile(pugi::xml_document& doc) {
     std::wstring folder = L"Config/";
     if (const NovelState* state = Services::SysVars()) folder = state->configFolder;
-    const std::string path = NHelper::ws2s(Services::pathPrefix + folder + L"Config.xml");
+    const std::string path = NHelper::ws2s(GamePath::readable(folder + L"Config.xml"));
     std::string reason;
     const pugi::xml_parse_result result = loadXmlFile(doc, path, reason);
     if (result.status == pugi::status_file_not_found) {

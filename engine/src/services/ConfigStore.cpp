@@ -1,5 +1,6 @@
 #include "services/ConfigStore.h"
 #include "support/FileRead.h"
+#include "support/GamePath.h"
 
 #include <sys/stat.h>
 
@@ -33,10 +34,15 @@ Cache& cache() {
     return c;
 }
 
-std::string configPath() {
+std::wstring configFile() {
     std::wstring folder = L"Config/";
     if (const NovelState* state = Services::SysVars()) folder = state->configFolder;
-    return NHelper::ws2s(Services::pathPrefix + folder + L"Config.xml");
+    return folder + L"Config.xml";
+}
+
+// The player's copy when the game folder cannot be written and settings were written back before.
+std::string configPath() {
+    return NHelper::ws2s(GamePath::readable(configFile()));
 }
 
 bool sameStamp(const Cache& c, const struct stat& st) {
@@ -94,11 +100,13 @@ bool writeGameSetting(const char* attribute, int32_t value) {
     attr.set_value(value);
     std::ostringstream out;
     c->doc.save(out, "\t");
-    if (!writeFileAtomically(c->path, out.str())) {
+    const std::string target = NHelper::ws2s(GamePath::writable(configFile()));
+    if (!writeFileAtomically(target, out.str())) {
         NHelper::OutputDebugStringN(L"ERROR. (Config.xml) could not be written \n");
         c->loaded = false; // the document no longer matches the file
         return false;
     }
+    c->path = target;
     struct stat st {};
     if (stat(c->path.c_str(), &st) == 0) {
         c->mtime = st.st_mtim;

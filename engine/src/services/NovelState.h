@@ -130,6 +130,9 @@ struct NovelState {
     std::vector<std::wstring> buttonRegions; // scripts that restricted button input to themselves
     std::wstring recentVoiceName;            // the voice entity most recently replayed from the backlog
     std::map<std::wstring, std::wstring> variables;
+    // The global ('*') variables' values as last read from or written to global0.xml: what this process
+    // changed since is what it merges into the file, so another copy's changes are kept.
+    std::map<std::wstring, std::wstring> globalsInFile;
 
     Entities entities;
 };

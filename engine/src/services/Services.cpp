@@ -53,7 +53,7 @@ void readGameSettings(NovelState& state, const pugi::xml_document& config) {
 }
 
 void readGlobalVariables(NovelState& state) {
-    const std::string path = NHelper::ws2s(Services::pathPrefix + state.saveFolder + L"global0.xml");
+    const std::string path = NHelper::ws2s(GamePath::readable(state.saveFolder + L"global0.xml"));
     pugi::xml_document doc;
     std::string reason;
     if (!loadXmlFile(doc, path, reason)) return;
@@ -64,7 +64,8 @@ void readGlobalVariables(NovelState& state) {
         for (const pugi::xml_node var : globals.children()) {
             const std::wstring name = configText(var, "var_name");
             // Only global variables live in this file; anything else would set game state from outside.
-            if (name.size() >= 2 && name[0] == L'*') state.variables[name] = configText(var, "var_val");
+            if (name.size() >= 2 && name[0] == L'*')
+                state.variables[name] = state.globalsInFile[name] = configText(var, "var_val");
         }
     }
 }

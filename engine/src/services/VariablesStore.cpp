@@ -8,6 +8,7 @@
 #include "services/Services.h"
 #include "services/VariablesStore.h"
 #include "support/FileRead.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle::variables {
@@ -87,8 +88,8 @@ std::wstring saveSlotInfo(const std::wstring& name) {
     int32_t index = 0;
     if (!NHelper::isNumber({rest}, true) || !NHelper::toInt(rest, index)) return kMissing;
     const int64_t slot = static_cast<int64_t>(slotsPerPage) * vars->saveSlotPage + index;
-    const std::string path = NHelper::ws2s(Services::pathPrefix + vars->saveFolder + L"saveslot" +
-                                           std::to_wstring(slot) + L".xml");
+    const std::string path =
+        NHelper::ws2s(GamePath::readable(vars->saveFolder + L"saveslot" + std::to_wstring(slot) + L".xml"));
     pugi::xml_document doc;
     std::string reason;
     if (!loadXmlFile(doc, path, reason)) return L"";

@@ -149,7 +149,7 @@ void logMessage(const wchar_t* format, va_list* args) {
 
 namespace DebugLog {
 std::string filePath() {
-    return NHelper::ws2s(GamePath::prefix + L"debug.txt");
+    return NHelper::ws2s(GamePath::writable(GamePath::logName));
 }
 
 void flush() {

@@ -1,13 +1,27 @@
 #pragma once
-// The prefix of every game-file path ("" or "../" when the current directory contains "Dlls"). Start-up
-// decides it once; the resources and the log read it from here, so they need nothing above the support
-// layer. The registry's Services::pathPrefix names the same string.
+// The prefix of every game-file path ("" or "../" when the current directory contains "Dlls"), and where the
+// player's own files go. Start-up decides both once; the resources and the log read them from here, so they
+// need nothing above the support layer. The registry's Services::pathPrefix names the same prefix string.
 #include <string>
 
 namespace qle {
 
 struct GamePath {
     static std::wstring prefix;
+    // Where the files the engine writes for the player go (save slots, global data, settings written back,
+    // debug.txt): the same as prefix, or an absolute per-user folder ending in '/' when the game folder
+    // cannot be written (see DataHome.h).
+    static std::wstring dataPrefix;
+    // The log's file name inside dataPrefix: "debug.txt", or "debug.N.txt" for the N-th copy of a game
+    // played twice at once.
+    static std::wstring logName;
+
+    // Sets prefix from the current directory, once.
+    static void detectPrefix();
+    // Where to write a player file given relative to the game folder ("SaveData/global0.xml").
+    static std::wstring writable(const std::wstring& relative);
+    // Where to read it: the per-user copy when there is one, otherwise the game folder's.
+    static std::wstring readable(const std::wstring& relative);
 };
 
 } // namespace qle
