@@ -1,7 +1,9 @@
 // qlplay: reads the window settings of Config/Config.xml, asks the engine for its window and drives frames
 // until the engine reports that the game is over. `qlplay --game DIR` runs the game in DIR as if started
-// there; `--autoplay` plays it headless for its author (Autoplay.h), `--check` checks its scripts and
-// `--commands` lists its command words; words that are not options are ignored. Exit codes: Autoplay.h.
+// there; started elsewhere without it, qlplay plays the game in its own folder (a shipped game's launcher
+// sits beside its Config/). `--autoplay` plays it headless for its author (Autoplay.h), `--check` checks its
+// scripts and `--commands` lists its command words; words that are not options are ignored. Exit codes:
+// Autoplay.h.
 #include <unistd.h>
 
 #include <cerrno>
@@ -112,6 +114,26 @@ int readSettings(LaunchSettings& settings) {
     return 0;
 }
 
+bool hasConfig(const std::string& folder) {
+    return access((folder + "Config/Config.xml").c_str(), F_OK) == 0;
+}
+
+// A shipped game is started from a menu, a file manager or a terminal anywhere: when the current folder is
+// not a game folder but the folder of this program is, that one is the game.
+void enterOwnFolderIfNoGameHere() {
+    char cwd[4096] = "";
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
+    if (hasConfig(std::strstr(cwd, "Dlls") ? "../" : "")) return;
+    char exe[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return;
+    std::string folder(exe, static_cast<size_t>(n));
+    folder.erase(folder.rfind('/') + 1);
+    if (hasConfig(folder) && chdir(folder.c_str()) != 0)
+        std::fprintf(stderr, "qlplay: cannot enter the game folder %s: %s\n", folder.c_str(),
+                     std::strerror(errno));
+}
+
 std::string narrowAscii(const wchar_t* text) {
     std::string out;
     for (; text && *text; ++text)
@@ -138,6 +160,7 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return kExitUsage;
     }
+    if (args.gameDir.empty()) enterOwnFolderIfNoGameHere();
     if (args.check || args.commands) {
         // Author tools: nothing is shown, so nobody would close a message box.
         setenv("QUILLANE_MSGBOX", "stderr", 1);

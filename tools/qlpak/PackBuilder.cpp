@@ -1,7 +1,7 @@
 // Building packages: every regular file below <game>/<Folder> becomes an entry named "<Folder>/<relative
-// path>", deflated and encrypted with the package password. The archive is written to a temporary file,
-// read back completely and only then renamed over <Folder>.qlpak, so an existing package is replaced by a
-// finished, verified build or not at all.
+// path>", deflated and encrypted with the package password (PackEntry.h: the same files give the same
+// package bytes). The archive is written to a temporary file, read back completely and only then renamed over
+// <Folder>.qlpak, so an existing package is replaced by a finished, verified build or not at all.
 #include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "PackEntry.h"
 #include "Qlpak.h"
 #include "resources/PackageArchive.h"
 #include "resources/PackagePassword.h"
@@ -66,16 +67,17 @@ void onProgress(zip_t*, double fraction, void* data) {
 }
 
 bool addEntry(zip_t* archive, const SourceFile& file, const std::string& password) {
-    zip_source_t* source = zip_source_file(archive, file.path.c_str(), 0, -1);
+    zip_source_t* source = encryptedEntrySource(archive, file.path.string(), file.entry, password, file.size);
     if (!source) return false;
     const zip_int64_t index = zip_file_add(archive, file.entry.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
         return false;
     }
-    const auto i = static_cast<zip_uint64_t>(index);
-    return zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, 9) == 0 &&
-           zip_file_set_encryption(archive, i, ZIP_EM_TRAD_PKWARE, password.c_str()) == 0;
+    // The source hands over finished encrypted data: naming the method without a password tells libzip to
+    // store it as it is.
+    return zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, nullptr) ==
+           0;
 }
 
 // A fresh name beside the target that no other build can be using.
@@ -122,10 +124,10 @@ bool syncFile(const std::string& path) {
     return ok;
 }
 
-bool buildOne(const fs::path& gameDir, const std::string& folder, bool quiet) {
+bool buildOne(const fs::path& gameDir, const std::string& folder, const fs::path& outDir, bool quiet) {
     std::vector<SourceFile> files;
     if (!collectFiles(gameDir, folder, files)) return false;
-    const fs::path target = gameDir / (folder + ".qlpak");
+    const fs::path target = outDir / (folder + ".qlpak");
     const std::string label = folder + ".qlpak";
     const std::string tmp = temporaryName(target);
     if (tmp.empty()) {
@@ -176,6 +178,11 @@ const std::vector<std::string>& resourceFolders() {
 }
 
 bool buildPackages(const std::string& gameDir, const std::vector<std::string>& requested, bool quiet) {
+    return buildPackagesInto(gameDir, gameDir, requested, quiet);
+}
+
+bool buildPackagesInto(const std::string& gameDir, const std::string& outDir,
+                       const std::vector<std::string>& requested, bool quiet) {
     std::vector<std::string> folders;
     for (std::string folder : requested) {
         while (folder.size() > 1 && folder.back() == '/')
@@ -196,7 +203,7 @@ bool buildPackages(const std::string& gameDir, const std::vector<std::string>& r
     }
     bool ok = true;
     for (const std::string& folder : folders)
-        ok = buildOne(gameDir, folder, quiet) && ok;
+        ok = buildOne(gameDir, folder, outDir, quiet) && ok;
     return ok;
 }
 

@@ -81,6 +81,18 @@ bool listPackage(const std::string& package) {
     return true;
 }
 
+std::vector<std::string> packageEntryNames(const std::string& package) {
+    std::vector<std::string> names;
+    int error = 0;
+    zip_t* archive = zip_open(package.c_str(), ZIP_RDONLY, &error);
+    if (!archive) return names;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0)) names.push_back(name);
+    zip_discard(archive);
+    return names;
+}
+
 bool verifyPackage(const std::string& package, bool quiet) {
     zip_t* archive = openArchive(package);
     if (!archive) return false;
