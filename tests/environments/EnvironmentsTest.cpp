@@ -59,8 +59,9 @@ TEST_P(DemoWorld, PlaysTheDemoToItsEnd) {
     std::optional<qltest::VirtualDisplay> screen;
     // The unprivileged player holds no key to the test display: it gets a display of its own.
     if (world.screenWidth > 0 || world.readOnlyAsNobody) {
-        screen.emplace(std::max(world.screenWidth, 1280), std::max(world.screenHeight, 720),
-                       std::max(world.screenDepth, 24));
+        const bool own = world.screenWidth > 0;
+        screen.emplace(own ? world.screenWidth : 1280, own ? world.screenHeight : 720,
+                       own ? world.screenDepth : 24);
         ASSERT_TRUE(screen->ok()) << "Xvfb did not start";
     }
     const std::string display = screen ? screen->name() : "";
