@@ -13,7 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::vector<std::string> kEnv = {"ALSOFT_DRIVERS=null"};
+const std::vector<std::string> kEnv = {};
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // A 320x240 game with a text box, a wait icon and the given script.

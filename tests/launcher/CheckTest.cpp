@@ -39,7 +39,7 @@ void makeGame(const fs::path& dir, const std::vector<std::pair<std::string, std:
 qltest::ProcessResult qlplay(const fs::path& game, const std::vector<std::string>& options) {
     std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--game", game.string()};
     argv.insert(argv.end(), options.begin(), options.end());
-    return qltest::runProcess(argv, game.parent_path(), {"ALSOFT_DRIVERS=null"}, 60000);
+    return qltest::runProcess(argv, game.parent_path(), {}, 60000);
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -12,7 +12,7 @@ namespace {
 
 using qltest::fs::path;
 
-const std::vector<std::string> kEnv = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
+const std::vector<std::string> kEnv = {"QUILLANE_MSGBOX=stderr"};
 
 // A game folder with one Settings element (attributes as given) and an empty first script.
 void makeGame(const path& dir, const std::string& settings) {
