@@ -169,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Games, CheckFault, ::testing::Range<size_t>(0, faultCas
 TEST(Check, JsonLinesCarryTheSameFinding) {
     qltest::TempDir tmp;
     makeGame(tmp / "game", {{"start.txt", "bg room.png\nbgg \"a \\\"b\"\n"}});
+    qltest::writeFile(tmp / "game/debug.txt", "the log of the last play\n");
     const qltest::ProcessResult r = qlplay(tmp / "game", {"--check", "--format", "json"});
+    // The author reads the last play's log after a problem: a check does not replace it.
+    EXPECT_EQ(qltest::readFile(tmp / "game/debug.txt"), "the log of the last play\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
               "{\"file\":\"Scripts/start.txt\",\"line\":2,\"severity\":\"error\",\"message\":\"unknown "
