@@ -106,7 +106,16 @@ class Grammar:
         return table[-1][1]()
 
     def script_text(self):
-        lines = [self.line() for _ in range(self.r.randint(20, 200))]
+        # Dialogue opens a text block: the next command closes it with "~", as an author writes it.
+        lines = []
+        in_block = False
+        for _ in range(self.r.randint(20, 200)):
+            line = self.line()
+            dialogue = line.startswith('"')
+            if in_block and not dialogue:
+                line = "~" + line
+            in_block = dialogue or (in_block and line.startswith('~"'))
+            lines.append(line)
         return "\n".join(lines) + "\n"
 
 
@@ -150,9 +159,11 @@ def play(args, game):
     bytes, killed: None, 'memory' or 'overrun')."""
     env = dict(os.environ, ALSOFT_DRIVERS=os.environ.get("ALSOFT_DRIVERS", "null"), QUILLANE_MSGBOX="stderr")
     start = time.monotonic()
+    out = open(os.path.join(game, "qlplay.out"), "w")
     proc = subprocess.Popen([args.qlplay, "--game", game, "--autoplay", "--max-seconds", str(args.max_seconds)],
-                            cwd=game, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            cwd=game, env=env, stdout=out, stderr=subprocess.DEVNULL,
                             preexec_fn=lambda: os.nice(5))
+    out.close()
     peak = 0
     killed = None
     deadline = start + args.max_seconds + args.grace
@@ -170,6 +181,10 @@ def play(args, game):
             proc.send_signal(signal.SIGKILL)
         time.sleep(0.05)
     proc.returncode = os.waitstatus_to_exitcode(status)
+    # Exit 3 says the time limit passed; a qlplay from before that exit code says it in words, with 0.
+    with open(os.path.join(game, "qlplay.out"), errors="replace") as f:
+        if proc.returncode == 0 and "the time limit passed" in f.read():
+            proc.returncode = 3
     return proc.returncode, time.monotonic() - start, peak, log_bytes(game), killed
 
 

@@ -224,7 +224,7 @@ TEST_F(DebugLogTest, ErrorRepeatedEveryFrameOpensOneBoxUntilItStops) {
     // The log collapses the loop: the pair is written twice, then counted.
     const std::string text = body();
     EXPECT_EQ(text.find("ERROR. sprite a missing\nERROR. sprite b missing\nERROR. sprite a missing\nERROR. "
-                        "sprite b missing\n[log] the script repeats the last 2 message(s) in a loop"),
+                        "sprite b missing\n[log] the last 2 message(s) keep repeating (a loop)"),
               0u)
         << text;
     EXPECT_NE(text.find("[log] ... 197 message(s) of a loop of 2 not written\n"), std::string::npos) << text;
@@ -326,11 +326,12 @@ TEST_F(DebugLogTest, ALoopOfAFewMessagesIsWrittenTwiceThenCounted) {
     const std::string cycle =
         "[GotoBookmark] jumping from line:3 to found bookmark:b1 \n[ExecuteJump] searched "
         "bookmark: 'b1' found at line: 1 \nCOMMAND:'jump' curline:3\n";
-    EXPECT_EQ(text,
-              cycle + cycle +
-                  "[log] the script repeats the last 3 message(s) in a loop: further passes are counted, "
-                  "not written, until the loop ends\n[log] ... 29994 message(s) of a loop of 3 not "
-                  "written\nafter the loop\n");
+    EXPECT_EQ(
+        text,
+        cycle + cycle +
+            "[log] the last 3 message(s) keep repeating (a loop): further repeats are counted, not written, "
+            "until something else is logged\n[log] ... 29994 message(s) of a loop of 3 not "
+            "written\nafter the loop\n");
 }
 
 // debug.txt has a size limit: beyond it the file becomes debug.old.txt and a new one starts with the first

@@ -34,8 +34,9 @@ bool LogLoopFilter::admit(std::wstring_view message, int64_t nowMs, std::wstring
     m_skipped = 1;
     m_lastNoteMs = nowMs;
     if (!m_explained) {
-        note += L"[log] the script repeats the last " + std::to_wstring(looping) +
-                L" message(s) in a loop: further passes are counted, not written, until the loop ends\n";
+        note += L"[log] the last " + std::to_wstring(looping) +
+                L" message(s) keep repeating (a loop): further repeats are counted, not written, until "
+                L"something else is logged\n";
         m_explained = true;
     }
     return false;
