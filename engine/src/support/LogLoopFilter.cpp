@@ -4,7 +4,7 @@
 
 namespace qle {
 
-bool LogLoopFilter::admit(std::wstring_view message, int64_t nowMs, std::wstring& note) {
+bool LogLoopFilter::admit(std::wstring_view message, int64_t (*nowMs)(), std::wstring& note) {
     note.clear();
     if (message.empty()) return true;
     const uint64_t hash = std::hash<std::wstring_view>()(message);
@@ -22,9 +22,10 @@ bool LogLoopFilter::admit(std::wstring_view message, int64_t nowMs, std::wstring
 
     if (m_period != 0 && m_runs[m_period] > 0) {
         ++m_skipped;
-        if (nowMs - m_lastNoteMs < kNoteEveryMs) return false;
+        const int64_t now = nowMs();
+        if (now - m_lastNoteMs < kNoteEveryMs) return false;
         note = summary();
-        m_lastNoteMs = nowMs;
+        m_lastNoteMs = now;
         return false;
     }
     if (m_period != 0) note = summary(); // the loop ended with this message
@@ -32,7 +33,7 @@ bool LogLoopFilter::admit(std::wstring_view message, int64_t nowMs, std::wstring
     if (looping == 0) return true;
     m_period = looping;
     m_skipped = 1;
-    m_lastNoteMs = nowMs;
+    m_lastNoteMs = nowMs();
     if (!m_explained) {
         note += L"[log] the last " + std::to_wstring(looping) +
                 L" message(s) keep repeating (a loop): further repeats are counted, not written, until "

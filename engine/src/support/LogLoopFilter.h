@@ -17,8 +17,8 @@ public:
     static constexpr int64_t kNoteEveryMs = 10000;
 
     // True when message is to be written. note receives text to write before it (the summary of a loop that
-    // just ended, or that has gone on for kNoteEveryMs); nowMs is a steady clock.
-    bool admit(std::wstring_view message, int64_t nowMs, std::wstring& note);
+    // just ended, or that has gone on for kNoteEveryMs); nowMs, a steady clock, is read only in a loop.
+    bool admit(std::wstring_view message, int64_t (*nowMs)(), std::wstring& note);
     // The summary of a loop still being collapsed (at close); empty when none.
     std::wstring finish();
     // True once any loop was collapsed (the first one is explained in the log).

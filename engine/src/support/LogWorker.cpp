@@ -255,7 +255,7 @@ void NHelper::LogWorker::concurrentLogger(std::wstring_view message, std::string
     }
     const size_t start = chunk.size();
     keepFirstError(message);
-    const bool admitted = m_loops.admit(message, steadyMs(), m_note);
+    const bool admitted = m_loops.admit(message, &steadyMs, m_note);
     if (!m_note.empty()) platform::appendUtf8(chunk, m_note);
     if (admitted) platform::appendUtf8(chunk, message);
     if (mirrored && chunk.size() > start) platform::terminalOutput(chunk.substr(start));
