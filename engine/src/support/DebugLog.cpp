@@ -182,6 +182,10 @@ void close() {
     logMessage(kCloseMarker, nullptr);
 }
 
+void keepEveryMessageForTesting() {
+    worker().setCollapseLoops(false);
+}
+
 void setMaxFileBytesForTesting(uint64_t bytes) {
     worker().setMaxFileBytesForTesting(bytes);
 }

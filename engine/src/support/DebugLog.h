@@ -18,6 +18,9 @@ void flush();
 // Tests: debug.txt's size limit (moved to debug.old.txt beyond it), so a rotation needs no 16 MB of text.
 void setMaxFileBytesForTesting(uint64_t bytes);
 
+// Tests that count a message repeated many times: every message is written, no loop is collapsed.
+void keepEveryMessageForTesting();
+
 // Same as logging kCloseMarker.
 void close();
 

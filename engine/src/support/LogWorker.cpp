@@ -255,7 +255,9 @@ void NHelper::LogWorker::concurrentLogger(std::wstring_view message, std::string
     }
     const size_t start = chunk.size();
     keepFirstError(message);
-    const bool admitted = m_loops.admit(message, &steadyMs, m_note);
+    m_note.clear();
+    const bool admitted =
+        !m_collapseLoops.load(std::memory_order_relaxed) || m_loops.admit(message, &steadyMs, m_note);
     if (!m_note.empty()) platform::appendUtf8(chunk, m_note);
     if (admitted) platform::appendUtf8(chunk, message);
     if (mirrored && chunk.size() > start) platform::terminalOutput(chunk.substr(start));

@@ -112,6 +112,8 @@ public:
     static constexpr int kIdleWakeMs = 250;
     // Tests: the size limit, for a rotation without writing 16 MB.
     void setMaxFileBytesForTesting(uint64_t bytes) { m_maxFileBytes = bytes; }
+    // Tests: false writes every message (no loop is collapsed).
+    void setCollapseLoops(bool collapse) { m_collapseLoops = collapse; }
 
 private:
     // Appends the message (and what libraries wrote meanwhile) to chunk, for one write to debug.txt;
@@ -130,6 +132,7 @@ private:
     std::string m_path;
     uint64_t m_fileBytes = 0;
     std::atomic<uint64_t> m_maxFileBytes{kMaxFileBytes};
+    std::atomic<bool> m_collapseLoops{true};
     bool m_rotatedOnce = false;
     std::wstring m_firstError; // worker thread only
     LogLoopFilter m_loops;     // worker thread only
