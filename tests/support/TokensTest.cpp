@@ -44,6 +44,7 @@ protected:
         LogTestGame::novelState = true;
         LogTestGame::hasParser = true;
         LogTestGame::install();
+        DebugLog::keepEveryMessageForTesting(); // the same warning many times in a row is counted here
     }
     int warnings() {
         DebugLog::flush();

@@ -274,7 +274,34 @@ void loadCamera(NovelState& vars, const SlotData& slot) {
 
 } // namespace
 
+namespace {
+bool g_applying = false; // the frame thread's: slots are loaded there only
+
+struct ApplyingSlot {
+    ApplyingSlot() { g_applying = true; }
+    ~ApplyingSlot() { g_applying = false; }
+    ApplyingSlot(const ApplyingSlot&) = delete;
+    ApplyingSlot& operator=(const ApplyingSlot&) = delete;
+};
+
+// Called scripts of the slot run on to their line below; one that loads a slot there would start the
+// load again from inside itself (each load resuming the same script) until the stack overflowed.
+void finishCalledParsers() {
+    qle::NParser* stack = Services::NParser();
+    for (int i = 0; stack && stack->size() > 1 && i < kFinishSteps; ++i) {
+        stack->back()->setState(PARSE_CONT);
+        stack->stepFrame();
+    }
+    if (stack && stack->size() > 1) stack->finishCalledParsers();
+}
+} // namespace
+
+bool applyingSlot() {
+    return g_applying;
+}
+
 void applySlot(SlotData& slot) {
+    const ApplyingSlot applying;
     NovelState& vars = *Services::SysVars();
     if (const auto main = Services::PeekParserStack() ? Services::MainParser() : nullptr)
         main->SaveCurReadlineTracker();
@@ -290,12 +317,7 @@ void applySlot(SlotData& slot) {
         vars.mouseCursorImage.clear(); // the slot had the system cursor
     if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();
     NHelper::OutputDebugStringN(L"LOAD COMPLETE \n\n");
-    qle::NParser* stack = Services::NParser();
-    for (int i = 0; stack && stack->size() > 1 && i < kFinishSteps; ++i) {
-        stack->back()->setState(PARSE_CONT);
-        stack->stepFrame();
-    }
-    if (stack && stack->size() > 1) stack->finishCalledParsers();
+    finishCalledParsers();
     vars.curMsgboxType.clear();
     UpdateEngine(true, false);
     UpdateEngine(true, false);
