@@ -13,6 +13,8 @@ namespace qle::check {
 
 using Tokens = std::vector<std::wstring>;
 
+struct DispatchRowInfo;
+
 struct CheckContext {
     NovelCommands& vocabulary;
     ResourceIndex& resources;
@@ -24,7 +26,10 @@ struct CheckContext {
     std::map<std::wstring, std::set<std::wstring>> scriptEdges; // script -> scripts its lines name
     std::set<std::wstring> variablesSet;
     std::map<std::wstring, std::pair<std::wstring, int>> variablesRead; // name -> first place read
-    std::map<std::wstring, ScriptText> indexed; // scripts whose bookmarks were looked up
+    std::map<std::wstring, ScriptText> indexed;         // scripts whose bookmarks were looked up
+    const std::vector<DispatchRowInfo>* rows = nullptr; // the command table, for the lines buttons run
+    std::set<std::wstring> keywordsWarned;              // keyword words already reported as undefined
+    std::map<std::wstring, std::wstring> audioProbed;   // audio path -> what it is when undecodable
 
     void error(const std::wstring& message) { findings.push_back({L"Scripts/" + file, line, true, message}); }
     void warning(const std::wstring& message) {
@@ -41,6 +46,8 @@ struct DispatchRowInfo {
 
 // The rows of the installed command table in dispatch order, with their commands in vocabulary.
 std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary);
+// The first row that accepts the tokens, as the dispatcher walks the table; nullptr when none does.
+const DispatchRowInfo* acceptingRow(const std::vector<DispatchRowInfo>& rows, const Tokens& tokens);
 
 // Checks what the tokens of a command (known by its default word) name.
 void checkArguments(CheckContext& ctx, const std::wstring& defaultWord, const Tokens& tokens);
