@@ -224,6 +224,35 @@ TEST(Check, AudioThePlayerCannotDecodeIsAnError) {
     EXPECT_EQ(found[2].rfind("Scripts/start.txt:6: error: music 'BGM/theme.mp3' is MP3", 0), 0u) << found[2];
 }
 
+// Letters a font has no glyph for are found at the line that shows them with that font: the box's font
+// follows textbox, textFont and useTextbox as the script reads; each font is reported once.
+TEST(Check, LettersTheFontLacksAreFoundWithTheFontThatDrawsThem) {
+    const fs::path latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const fs::path japanese = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
+    if (!fs::exists(latin) || !fs::exists(japanese)) GTEST_SKIP() << "needs DejaVu Sans and VL Gothic";
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", {{"start.txt", "textbox box 10 10 0 300 200 latin.ttf 20\n"
+                                          "useTextbox box\n"
+                                          "\"Hello, caf\u00e9.\n"
+                                          "\"\u3053\u3093\u306b\u3061\u306f {{name}}\n"
+                                          "~textFont box jp.ttf\n"
+                                          "\"\u3053\u3093\u306b\u3061\u306f\n"
+                                          "~text who 10 10 1 latin.ttf 20 \u30df\u30ca\n"
+                                          "var name = 1\n"}});
+    fs::copy_file(latin, tmp / "game/Fonts/latin.ttf");
+    fs::copy_file(japanese, tmp / "game/Fonts/jp.ttf");
+    const qltest::ProcessResult r = qlplay(tmp / "game", {"--check"});
+    const std::vector<std::string> found = lines(r.out);
+    ASSERT_EQ(found.size(), 1u) << r.out;
+    EXPECT_EQ(
+        found[0].rfind("Scripts/start.txt:4: error: font 'Fonts/latin.ttf' has no glyph for letters this "
+                       "line shows (\u3053 \u3093 \u306b \u3061 \u306f)",
+                       0),
+        0u)
+        << found[0];
+    EXPECT_EQ(r.exitCode, 1);
+}
+
 TEST(Check, JsonLinesCarryTheSameFinding) {
     qltest::TempDir tmp;
     makeGame(tmp / "game", {{"start.txt", "bg room.png\nbgg \"a \\\"b\"\n"}});

@@ -66,14 +66,16 @@ void reportUnaccepted(CheckContext& ctx, const std::vector<DispatchRowInfo>& row
               (best.empty() ? L"" : L" (did you mean '" + best + L"'?)"));
 }
 
-// Leading dots of a dialogue line are line breaks, which surprises whoever starts a line with an ellipsis.
-// A note, silenced by writing the dots as text ("\...") or the breaks as "\n".
-void noteLeadingDots(CheckContext& ctx, const std::wstring& line) {
+// A dialogue line: its letters against the font of the box in use, and its leading dots, which are line
+// breaks and surprise whoever starts a line with an ellipsis (a note, silenced by writing the dots as text,
+// "\...", or the breaks as "\n").
+void checkDialogueLine(CheckContext& ctx, const std::wstring& line) {
     size_t start = 0;
     if (line.rfind(L"-\"", 0) == 0)
         start = 2;
     else if (line.rfind(L"\"", 0) == 0)
         start = 1;
+    ctx.fonts.noteDialogue(ctx, line.substr(start));
     if (start >= line.size() || line[start] != L'.') return;
     const size_t dots = std::min(line.find_first_not_of(L'.', start), line.size()) - start;
     ctx.warning(L"note: the " + std::to_wstring(dots) +
@@ -119,9 +121,9 @@ void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, co
         if (shape.kind == LineKind::comment) noteGap(L"comment");
         if (shape.kind == LineKind::text) {
             noteVariableReads(ctx, tokens);
-            noteLeadingDots(ctx, shape.line->rfind(L"\"", 0) == 0 || shape.line->rfind(L"-\"", 0) == 0
-                                     ? *shape.line
-                                     : L"-\"" + *shape.line);
+            checkDialogueLine(ctx, shape.line->rfind(L"\"", 0) == 0 || shape.line->rfind(L"-\"", 0) == 0
+                                       ? *shape.line
+                                       : L"-\"" + *shape.line);
         }
         if (shape.kind != LineKind::command) continue;
         noteVariableReads(ctx, tokens);
@@ -131,7 +133,7 @@ void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, co
             continue;
         }
         if (row->opensTextBlock) {
-            noteLeadingDots(ctx, *shape.line);
+            checkDialogueLine(ctx, *shape.line);
             inTextBlock = true;
             blockOpened = ctx.line;
             gapNoted = false;

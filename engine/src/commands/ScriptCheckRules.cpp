@@ -287,6 +287,7 @@ void checkArguments(CheckContext& ctx, const std::wstring& word, const Tokens& t
     checkText(ctx, word, t);
     checkMedia(ctx, word, t);
     checkKeywords(ctx, t);
+    ctx.fonts.noteCommand(ctx, word, t);
 }
 
 void noteVariableReads(CheckContext& ctx, const Tokens& tokens) {

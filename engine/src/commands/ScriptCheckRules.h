@@ -2,6 +2,7 @@
 // The script checker's shared state and its per-command rules: which token of a command names a script,
 // a bookmark, a resource file or a number.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,26 @@ namespace qle::check {
 using Tokens = std::vector<std::wstring>;
 
 struct DispatchRowInfo;
+
+// Which font draws the dialogue and the labels, and the letters of them a font has no glyph for.
+class FontCoverage {
+public:
+    FontCoverage();
+    ~FontCoverage();
+    // textbox, textFont, useTextbox and text lines (by default word) change which font draws what.
+    void noteCommand(struct CheckContext& ctx, const std::wstring& word, const Tokens& t);
+    // A dialogue line's text, drawn by the font of the box in use.
+    void noteDialogue(struct CheckContext& ctx, const std::wstring& text);
+
+private:
+    struct Font;
+    Font* font(const std::wstring& file);
+    void check(struct CheckContext& ctx, const std::wstring& file, const std::wstring& text);
+
+    std::map<std::wstring, std::wstring> m_boxFonts; // box name -> font file
+    std::wstring m_currentBox;
+    std::map<std::wstring, std::unique_ptr<Font>> m_fonts;
+};
 
 struct CheckContext {
     NovelCommands& vocabulary;
@@ -30,6 +51,7 @@ struct CheckContext {
     const std::vector<DispatchRowInfo>* rows = nullptr; // the command table, for the lines buttons run
     std::set<std::wstring> keywordsWarned;              // keyword words already reported as undefined
     std::map<std::wstring, std::wstring> audioProbed;   // audio path -> what it is when undecodable
+    FontCoverage fonts;                                 // which font draws the dialogue and labels
 
     void error(const std::wstring& message) { findings.push_back({L"Scripts/" + file, line, true, message}); }
     void warning(const std::wstring& message) {
