@@ -310,40 +310,46 @@ void runInlineText(const Tokens& t, const std::wstring& line) {
 } // namespace
 
 void registerTextCommands(CommandTable& table) {
-    table.insert(
-        table.end(),
-        {
-            {{L"\"", -1, -1, Match::prefix},
-             120,
-             [](CommandContext& c) {
-                 ExecuteLine(c.tokens, c.line, true);
-                 c.parser.setTextBlock(true);
-             }},
-            {{L"-\"", -1, -1, Match::prefix},
-             130,
-             [](CommandContext& c) {
-                 ExecuteLine(c.tokens, c.line, false);
-                 c.parser.setTextBlock(true);
-             }},
-            {{L"~", -1, -1, Match::prefix}, 140, [](CommandContext& c) { ExecuteTilde(c.line); }},
-            {{L"textbox", 9, 10, Match::exact}, 150, [](CommandContext& c) { ExecuteTextarea(c.tokens); }},
-            {{L"useTextbox", 2, 0, Match::exact},
-             160,
-             [](CommandContext& c) { ExecuteUseTextbox(c.tokens); }},
-            {{L"textAutoWait", 2, 0, Match::exact},
-             260,
-             [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); }},
-            {{L"textProgress", 2, 0, Match::exact},
-             290,
-             [](CommandContext& c) { ExecuteTextProgress(c.tokens); }},
-            {{L"text", 8, -1, Match::exact}, 310, [](CommandContext& c) { runInlineText(c.tokens, c.line); }},
-            {{L"backlogConfig", 6, -1, Match::exact},
-             320,
-             [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); }},
-            {{L"backlogReset", 1, 0, Match::exact},
-             330,
-             [](CommandContext& c) { ExecuteBacklogReset(c.tokens); }},
-        });
+    table.insert(table.end(),
+                 {
+                     {{L"\"", -1, -1, Match::prefix},
+                      120,
+                      [](CommandContext& c) {
+                          ExecuteLine(c.tokens, c.line, true);
+                          c.parser.setTextBlock(true);
+                      }},
+                     {{L"-\"", -1, -1, Match::prefix},
+                      130,
+                      [](CommandContext& c) {
+                          ExecuteLine(c.tokens, c.line, false);
+                          c.parser.setTextBlock(true);
+                      }},
+                     {{L"~", -1, -1, Match::prefix}, 140, [](CommandContext& c) { ExecuteTilde(c.line); }},
+                     {{L"textbox", 9, 10, Match::exact},
+                      150,
+                      [](CommandContext& c) { ExecuteTextarea(c.tokens); },
+                      L"w n n n n n w n"},
+                     {{L"useTextbox", 2, 0, Match::exact},
+                      160,
+                      [](CommandContext& c) { ExecuteUseTextbox(c.tokens); }},
+                     {{L"textAutoWait", 2, 0, Match::exact},
+                      260,
+                      [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); }},
+                     {{L"textProgress", 2, 0, Match::exact},
+                      290,
+                      [](CommandContext& c) { ExecuteTextProgress(c.tokens); }},
+                     {{L"text", 8, -1, Match::exact},
+                      310,
+                      [](CommandContext& c) { runInlineText(c.tokens, c.line); },
+                      L"w n n n w n"},
+                     {{L"backlogConfig", 6, -1, Match::exact},
+                      320,
+                      [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); },
+                      L"w w n n n"},
+                     {{L"backlogReset", 1, 0, Match::exact},
+                      330,
+                      [](CommandContext& c) { ExecuteBacklogReset(c.tokens); }},
+                 });
 }
 
 } // namespace qle::CmdHandlers

@@ -139,6 +139,7 @@ void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, co
             gapNoted = false;
         }
         checkArguments(ctx, row->defaultWord, tokens);
+        checkNumbers(ctx, *row, tokens);
     }
     if (inTextBlock) {
         ctx.line = blockOpened;

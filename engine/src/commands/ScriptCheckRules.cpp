@@ -40,6 +40,27 @@ void needNumbers(CheckContext& ctx, const Tokens& t, std::initializer_list<size_
     }
 }
 
+// The tokens the command table's number shape of the row says are numbers (see CommandRow::numbers).
+void needNumbersOfShape(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& t) {
+    if (!row.numbers) return;
+    const std::wstring shape = row.numbers;
+    const std::wstring& word = row.defaultWord;
+    if (shape == L"<n") {
+        needNumbers(ctx, t, {t.size() - 1}, word.c_str());
+        return;
+    }
+    size_t at = 1;
+    for (size_t i = 0; i < shape.size() && at < t.size(); ++i) {
+        const wchar_t kind = shape[i];
+        if (kind == L' ') continue;
+        if (kind == L'n') needNumbers(ctx, t, {at}, word.c_str());
+        if (kind == L't')
+            while (at + 1 < t.size() && !t[at].empty() && t[at].back() == L',')
+                ++at;
+        ++at;
+    }
+}
+
 void needFile(CheckContext& ctx, const wchar_t* kind, const std::wstring& folder, const std::wstring& name) {
     if (name.empty() || variable(name)) return;
     std::wstring otherCase;
@@ -115,8 +136,6 @@ void checkFlow(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
         if (t.size() == 9) needTarget(ctx, t[7] == L"here" ? L"" : t[7], t[8]);
     } else if (word == L"var") {
         ctx.variablesSet.insert(t[1]);
-    } else if (word == L"timer") {
-        needNumbers(ctx, t, {2}, L"timer");
     }
 }
 
@@ -163,16 +182,12 @@ void checkImages(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
         needFile(ctx, L"image", images, nameFirst ? t[2] : t[1]);
     } else if (word == L"cg") {
         needFile(ctx, L"image", images, t[2]);
-        needNumbers(ctx, t, {3, 4, 5}, L"cg");
     } else if (word == L"image") {
         needFile(ctx, L"image", images, t[2]);
-    } else if (word == L"layer") {
-        needNumbers(ctx, t, {2}, L"layer");
     } else if (word == L"mouseCursor") {
         needFile(ctx, L"image", images, t[1]);
     } else if (word == L"alphaFadein" || word == L"alphaFadeout") {
         needFile(ctx, L"mask image", images, t[1]);
-        needNumbers(ctx, t, {2}, word.c_str());
     } else if (word == L"textWaitIcon") {
         needFile(ctx, L"image", images, t.back());
     } else if (word == L"textboxSkin") {
@@ -180,7 +195,6 @@ void checkImages(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
         if (t[v] != L"none") needFile(ctx, L"image", images, t[v]);
     } else if (word == L"backlogConfig") {
         needFile(ctx, L"image", images, t[2]);
-        needNumbers(ctx, t, {3, 4, 5}, L"backlogConfig");
     }
 }
 
@@ -188,19 +202,14 @@ void checkText(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
     const std::wstring fonts = L"Fonts/";
     if (word == L"textbox") {
         ctx.variablesSet.insert(t[1]); // a box's text is readable as a variable
-        needNumbers(ctx, t, {2, 3, 4, 5, 6, 8}, L"textbox");
         needFile(ctx, L"font", fonts, t[7]);
     } else if (word == L"text") {
         ctx.variablesSet.insert(t[1]);
-        needNumbers(ctx, t, {2, 3, 4, 6}, L"text");
         needFile(ctx, L"font", fonts, t[5]);
     } else if (word == L"textFont") {
         needFile(ctx, L"font", fonts, t.back());
-    } else if (word == L"textSize" || word == L"textLineSize" || word == L"textSpeed") {
-        needNumbers(ctx, t, {t.size() - 1}, word.c_str());
     } else if (word == L"createDummyCG") {
         needFile(ctx, L"font", fonts, t[2]);
-        needNumbers(ctx, t, {3, 4}, L"createDummyCG");
     }
 }
 
@@ -229,7 +238,6 @@ void checkMedia(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
         needAudio(ctx, L"voice", L"Voices/", t[2]);
     } else if (word == L"movie") {
         needFile(ctx, L"movie", L"Movies/", t[2]);
-        needNumbers(ctx, t, {3, 4, 5, 6, 7}, L"movie");
     } else if (word == L"shaderEffect") {
         if (t[2] != L"none") needFile(ctx, L"shader", L"Shaders/", t[2]);
     }
@@ -275,9 +283,13 @@ std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary) {
         const NovelCommand* command = vocabulary.command(row.command);
         if (!command) continue;
         const std::wstring word = declared[row.command].word;
-        rows.push_back({command, word, word == L"\"" || word == L"-\""});
+        rows.push_back({command, word, word == L"\"" || word == L"-\"", row.numbers});
     }
     return rows;
+}
+
+void checkNumbers(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& tokens) {
+    needNumbersOfShape(ctx, row, tokens);
 }
 
 void checkArguments(CheckContext& ctx, const std::wstring& word, const Tokens& t) {

@@ -63,13 +63,17 @@ struct CheckContext {
 struct DispatchRowInfo {
     const NovelCommand* command;
     std::wstring defaultWord;
-    bool opensTextBlock; // the text-line commands open a text block
+    bool opensTextBlock;    // the text-line commands open a text block
+    const wchar_t* numbers; // which tokens are numbers (the command table's shape), or null
 };
 
 // The rows of the installed command table in dispatch order, with their commands in vocabulary.
 std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary);
 // The first row that accepts the tokens, as the dispatcher walks the table; nullptr when none does.
 const DispatchRowInfo* acceptingRow(const std::vector<DispatchRowInfo>& rows, const Tokens& tokens);
+
+// Tokens that are not numbers where the command table's row says numbers go.
+void checkNumbers(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& tokens);
 
 // Checks what the tokens of a command (known by its default word) name.
 void checkArguments(CheckContext& ctx, const std::wstring& defaultWord, const Tokens& tokens);
