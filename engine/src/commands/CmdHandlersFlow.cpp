@@ -215,7 +215,7 @@ void registerFlowCommands(CommandTable& table) {
                  c.result.duration = ExecuteWait(c.tokens);
                  if (c.result.duration != -1) c.result.sync = true;
              }},
-            {{L"timer", 4, -1, Match::exact}, 640, [](CommandContext& c) { ExecuteTimer(c.tokens); }},
+            {{L"timer", 4, -1, Match::exact}, 640, [](CommandContext& c) { ExecuteTimer(c.tokens); }, L"w n"},
             {{L"timerEnd", 2, -1, Match::exact}, 650, [](CommandContext& c) { ExecuteTimerEnd(c.tokens); }},
             // A bookmark only marks a jump target; it is asked last so that it never hides another command.
             {bookmarkCommand, 750, [](CommandContext&) {}},

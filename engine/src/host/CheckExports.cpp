@@ -81,5 +81,8 @@ QL_EXPORT int listGameCommands(QlReportLine report, void* user) {
         if (report) report(line.c_str(), user);
         ++count;
     }
-    return count;
+    // The end of a called script is read by the parser itself, not by a command row; authors write it all
+    // the same, and no command file renames it.
+    if (report) report(L"script_fin\t1\t(ends a called script; not renamed by the command file)", user);
+    return count + 1;
 }

@@ -19,6 +19,7 @@
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "play/AutoRead.h"
+#include "play/AutoplayChoice.h"
 #include "play/SkipRead.h"
 #include "services/Services.h"
 #include "entities/TextboxAccess.h"
@@ -174,6 +175,7 @@ QL_EXPORT bool UpdateAutoplay() {
         state->textReadMethod = 2;
     else if (state->textReadMethod == 0)
         state->textReadMethod = 1;
+    qle::play::stepAutoplayChoice();
     return qle::play::finished(*state);
 }
 

@@ -4,6 +4,7 @@
 
 #include "commands/CmdHandlers.h"
 #include "commands/CmdHandlersImage.h"
+#include "commands/TextCommands.h"
 #include "entities/AudioOps.h"
 #include "entities/Backlog.h"
 #include "entities/Button.h"
@@ -147,6 +148,22 @@ void applyButtonExtras(const EntityPtr& e, const SavedEntity& saved) {
     static_cast<NButton&>(*e).loadSounds(attr(saved, "touched_sfx"), attr(saved, "clicked_sfx"));
 }
 
+// The backlog's text box comes back hidden and attached to the backlog, with its slider ball.
+void createBacklogBox(const SavedEntity& e) {
+    createTextbox(e);
+    const TextboxPtr box = CmdHandlers::getTextboxWithName(e.name);
+    NBacklog* backlog = backlogEntity();
+    if (!box || !backlog) return;
+    box->setVisible(false);
+    box->setNType(NTYPE_BACKLOG_TEXTBOX);
+    backlog->setTextbox(box);
+    Services::SysVars()->backlogTextareaName.set(e.name, false);
+    const std::wstring ball = attr(e, "scroll_filename");
+    if (!ball.empty())
+        createBacklogScrollBall(ball, intAttr(e, "scroll_x"), intAttr(e, "scroll_y"),
+                                intAttr(e, "scroll_height"));
+}
+
 void createEntity(const SavedEntity& e) {
     const std::wstring noCamera = e.inCamera ? std::wstring() : L"noCamera";
     switch (e.type) {
@@ -157,6 +174,9 @@ void createEntity(const SavedEntity& e) {
         return;
     case NTYPE_TEXTBOX:
         createTextbox(e);
+        return;
+    case NTYPE_BACKLOG_TEXTBOX:
+        createBacklogBox(e);
         return;
     case NTYPE_BUTTON:
     case NTYPE_SYSBUTTON:
@@ -310,6 +330,7 @@ void applySlot(SlotData& slot) {
     loadParsers(slot);
     loadSystemValues(vars, slot);
     loadEntities(slot);
+    if (NBacklog* backlog = backlogEntity()) backlog->restore(slot.backlogLines, slot.backlogVoices);
     loadCamera(vars, slot);
     if (slot.hasCursor)
         CmdHandlers::ExecuteMouseCursor({L"mouseCursor", slot.cursorImage});
