@@ -252,6 +252,6 @@ TEST(NoDeviceGame, PlaysToItsEndWithItsMovieAndTellsThePlayerOnce) {
     EXPECT_LT(text.size(), 100u * 1024);
     EXPECT_EQ(occurrences(text, std::string("WARNING. ") + kWarning), 1u);
     EXPECT_EQ(text.find("cannot play movie"), std::string::npos) << text.substr(0, 4000);
-    EXPECT_NE(text.find("[FFmpeg]"), std::string::npos)
+    EXPECT_NE(text.find("<<FFmpeg>>"), std::string::npos)
         << "the decoding library's warning is kept in the log";
 }

@@ -175,7 +175,7 @@ TEST(Autoplay, RefusesAMalformedChoiceList) {
     qltest::TempDir tmp;
     for (const char* bad : {"0", "2,,1", "two", "1,"}) {
         const qltest::ProcessResult r = autoplay(tmp.path(), {"--choose", bad});
-        EXPECT_EQ(r.exitCode, 1) << bad;
+        EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_NE(r.err.find("--choose needs choice numbers"), std::string::npos) << r.err;
     }
 }
