@@ -105,6 +105,7 @@ constexpr size_t kNoteReserve = 1024;
 void LibraryStore::append(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
     for (std::string_view part : {a, b, c, d}) {
         const size_t n = std::min(part.size(), librarylog::kBufferBytes - m_used);
+        if (n == 0) continue; // an empty part may have no data pointer at all
         std::memcpy(m_fill.get() + m_used, part.data(), n);
         m_used += n;
     }
