@@ -155,8 +155,8 @@ def log_bytes(game):
 
 
 def play(args, game):
-    """Plays one game; returns (exit status or signal as a negative number, seconds, peak RSS in kB, log
-    bytes, killed: None, 'memory' or 'overrun')."""
+    """Plays one game; returns (exit status or signal as a negative number, whether the time limit passed,
+    seconds, peak RSS in kB, log bytes, killed: None, 'memory' or 'overrun')."""
     env = dict(os.environ, ALSOFT_DRIVERS=os.environ.get("ALSOFT_DRIVERS", "null"), QUILLANE_MSGBOX="stderr")
     start = time.monotonic()
     out = open(os.path.join(game, "qlplay.out"), "w")
@@ -181,11 +181,11 @@ def play(args, game):
             proc.send_signal(signal.SIGKILL)
         time.sleep(0.05)
     proc.returncode = os.waitstatus_to_exitcode(status)
-    # Exit 3 says the time limit passed; a qlplay from before that exit code says it in words, with 0.
+    # Exit 3 says the time limit passed; a qlplay from before that exit code says it in words (exit 0, or 1
+    # when errors were reported).
     with open(os.path.join(game, "qlplay.out"), errors="replace") as f:
-        if proc.returncode == 0 and "the time limit passed" in f.read():
-            proc.returncode = 3
-    return proc.returncode, time.monotonic() - start, peak, log_bytes(game), killed
+        limit = proc.returncode == 3 or "the time limit passed" in f.read()
+    return proc.returncode, limit, time.monotonic() - start, peak, log_bytes(game), killed
 
 
 def judge(args, code, peak, logged, killed):
@@ -236,9 +236,9 @@ def main():
     while (args.games and games < args.games) or (args.minutes and time.monotonic() - began < args.minutes * 60):
         game = os.path.join(work, "game")
         write_game(base, game, seed)
-        code, seconds, peak, logged, killed = play(args, game)
+        code, limit, seconds, peak, logged, killed = play(args, game)
         games += 1
-        limits += code == 3
+        limits += limit
         worst_rss, worst_log = max(worst_rss, peak), max(worst_log, logged)
         problems = judge(args, code, peak, logged, killed)
         if problems or args.keep:

@@ -108,7 +108,9 @@ TEST_P(GrowingGames, EndNormallyWithinTheirBounds) {
             << r.exitCode << r.err.substr(0, 2000); // 3: time limit
     else
         EXPECT_EQ(r.exitCode, g.exitCode) << r.out << r.err.substr(0, 2000);
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizer's quarantine and shadow memory alone pass the bound
     EXPECT_LT(r.peakRssKb, 300 * 1024) << "kB";
+#endif
     const uintmax_t log = sizeOf(game / "debug.txt");
     EXPECT_LE(log, 16u * 1024 * 1024);
     EXPECT_LE(sizeOf(game / "debug.old.txt"), 16u * 1024 * 1024);

@@ -70,34 +70,38 @@ size_t count(const std::string& text, const std::string& what) {
 
 } // namespace
 
-// The same message without end from another thread (an audio library with no device), and no engine
-// message: the text reaches debug.txt on the worker's own schedule, counted once it repeats, and neither
-// memory nor the file grows with it.
-TEST_F(LibraryLogTest, AFloodOfOneMessageIsWrittenOnceAndCounted) {
+// Two messages in turn without end from another thread (the audio library with no device cycles through
+// a few), and no engine message: the text reaches debug.txt on the worker's own schedule, each message once,
+// then counted, and neither memory nor the file grows with it.
+TEST_F(LibraryLogTest, AFloodOfRepeatedMessagesIsWrittenOnceAndCounted) {
     const long before = residentKb();
     std::atomic<bool> stop{false};
     std::atomic<long> written{0};
     std::thread flood([&] {
         while (!stop) {
-            sf::err() << "AL lib: (EE) no playback device" << std::endl;
+            sf::err() << "An internal OpenAL call failed in SoundSource.cpp(196)." << std::endl;
+            sf::err() << "An internal OpenAL call failed in SoundStream.cpp(317)." << std::endl;
             ++written;
         }
     });
-    EXPECT_TRUE(appears("\n<<SFML>>AL lib: (EE) no playback device\n\n"))
+    EXPECT_TRUE(appears("\n<<SFML>>An internal OpenAL call failed in SoundStream.cpp(317).\n\n"))
         << "written without an engine message";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     stop = true;
     flood.join();
     const long grown = residentKb() - before;
     sf::err() << "another message" << std::endl;
-    DebugLog::flush();
+    DebugLog::close(); // counts still open are written at close
     const std::string text = file();
-    ASSERT_GT(written.load(), 10000);
-    EXPECT_EQ(count(text, "AL lib: (EE) no playback device"), 2u) << text.substr(0, 2000);
-    EXPECT_NE(text.find("<<SFML>>... repeated " + librarytext::groupDigits(written.load() - 1) +
-                        " times: AL lib: (EE) no playback device\n"),
-              std::string::npos)
-        << text.substr(0, 2000);
+    ASSERT_GT(written.load(), 5000);
+    const std::string repeats = librarytext::groupDigits(written.load() - 1);
+    for (const char* source : {"SoundSource.cpp(196).", "SoundStream.cpp(317)."}) {
+        const std::string message = std::string("An internal OpenAL call failed in ") + source;
+        EXPECT_EQ(count(text, message), 2u) << text.substr(0, 2000);
+        EXPECT_NE(text.find("<<SFML>>... repeated " + repeats + " times: " + message + "\n"),
+                  std::string::npos)
+            << text.substr(0, 2000);
+    }
     EXPECT_NE(text.find("\n<<SFML>>another message\n\n"), std::string::npos);
     EXPECT_LT(text.size(), 4096u);
     EXPECT_LT(grown, 20 * 1024) << "kB of memory taken by the flood";

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -39,9 +40,19 @@ public:
 
 private:
     int64_t now() const { return m_clock ? m_clock() : steadyMs(); }
-    bool sameAsLast(const char* library, std::string_view text) const;
-    void remember(const char* library, std::string_view text);
-    void noteRepeats(int64_t nowMs);
+    // A message written lately, counted (not written again) while it keeps coming back.
+    struct Recent {
+        uint64_t hash = 0;
+        size_t size = 0;
+        char library[16] = {};
+        char text[librarylog::kMessageBytes] = {};
+        uint64_t repeats = 0;
+        int64_t repeatsSinceMs = 0;
+        uint64_t lastUse = 0; // 0: empty
+    };
+    Recent* findRecent(const char* library, std::string_view text, uint64_t hash);
+    Recent& leastRecent();
+    void noteRepeats(Recent& r, int64_t nowMs, bool force);
     void newMinuteIfDue(int64_t nowMs);
     bool admitBlock(size_t size);
     void append(std::string_view a, std::string_view b = {}, std::string_view c = {},
@@ -54,11 +65,11 @@ private:
     size_t m_used = 0;
     uint64_t m_overflowed = 0; // messages that found the buffer full
 
-    char m_lastLibrary[16] = {};
-    char m_last[librarylog::kMessageBytes] = {};
-    size_t m_lastSize = 0;
-    uint64_t m_repeats = 0;
-    int64_t m_repeatsSinceMs = 0;
+    // Libraries repeat a few messages in turn (the audio library with no device cycles through four),
+    // so repeats are recognised among the last kRecentMessages different ones, not only the last.
+    static constexpr size_t kRecentMessages = 16;
+    Recent m_recent[kRecentMessages];
+    uint64_t m_uses = 0;
 
     int64_t m_minuteStart = -1;
     size_t m_minuteBytes = 0;
@@ -71,38 +82,49 @@ private:
 
 std::atomic<void (*)()> g_wakeHook{nullptr};
 
-bool LibraryStore::sameAsLast(const char* library, std::string_view text) const {
-    return m_lastSize == text.size() && std::strncmp(m_lastLibrary, library, sizeof m_lastLibrary - 1) == 0 &&
-           std::memcmp(m_last, text.data(), text.size()) == 0;
+LibraryStore::Recent* LibraryStore::findRecent(const char* library, std::string_view text, uint64_t hash) {
+    for (Recent& r : m_recent)
+        if (r.lastUse != 0 && r.hash == hash && r.size == text.size() &&
+            std::strncmp(r.library, library, sizeof r.library - 1) == 0 &&
+            std::memcmp(r.text, text.data(), text.size()) == 0)
+            return &r;
+    return nullptr;
 }
 
-void LibraryStore::remember(const char* library, std::string_view text) {
-    std::strncpy(m_lastLibrary, library, sizeof m_lastLibrary - 1);
-    std::memcpy(m_last, text.data(), text.size());
-    m_lastSize = text.size();
+LibraryStore::Recent& LibraryStore::leastRecent() {
+    Recent* oldest = &m_recent[0];
+    for (Recent& r : m_recent)
+        if (r.lastUse < oldest->lastUse) oldest = &r;
+    return *oldest;
 }
 
-// Notes bypass the per-minute cap (they are what says the cap was reached) but not the buffer: they keep a
-// reserve of it that messages never use.
+// Notes on the cap bypass it (they say it was reached) but not the buffer: they keep a reserve of it that
+// messages never use.
 constexpr size_t kNoteReserve = 1024;
 
 void LibraryStore::append(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
     for (std::string_view part : {a, b, c, d}) {
         const size_t n = std::min(part.size(), librarylog::kBufferBytes - m_used);
+        if (n == 0) continue; // an empty part may have no data pointer at all
         std::memcpy(m_fill.get() + m_used, part.data(), n);
         m_used += n;
     }
     m_pending.store(true, std::memory_order_relaxed);
 }
 
-void LibraryStore::noteRepeats(int64_t nowMs) {
-    if (m_repeats == 0) return;
-    const std::string count = librarytext::groupDigits(m_repeats);
-    const std::string_view head(m_last, std::min<size_t>(m_lastSize, 120));
-    append("\n<<", m_lastLibrary, ">>... repeated " + count + " times: ", head);
-    if (head.empty() || head.back() != '\n') append("\n");
-    m_repeats = 0;
-    m_repeatsSinceMs = nowMs;
+// Repeat counts are library text like the messages: within the minute's limit, except at close.
+void LibraryStore::noteRepeats(Recent& r, int64_t nowMs, bool force) {
+    if (r.repeats == 0) return;
+    const std::string count = librarytext::groupDigits(r.repeats);
+    const std::string_view head(r.text, std::min<size_t>(r.size, 120));
+    const std::string_view name(r.library);
+    const size_t size = name.size() + count.size() + head.size() + 32;
+    if (force || admitBlock(size)) {
+        append("\n<<", name, ">>... repeated " + count + " times: ", head);
+        if (head.empty() || head.back() != '\n') append("\n");
+    }
+    r.repeats = 0;
+    r.repeatsSinceMs = nowMs;
 }
 
 void LibraryStore::newMinuteIfDue(int64_t nowMs) {
@@ -136,17 +158,24 @@ bool LibraryStore::admitBlock(size_t size) {
 bool LibraryStore::add(const char* library, std::string_view text) {
     if (!library) library = "?";
     text = text.substr(0, librarylog::kMessageBytes);
+    const uint64_t hash = std::hash<std::string_view>()(text);
     std::lock_guard<std::mutex> lock(m_mutex);
     const int64_t nowMs = now();
     newMinuteIfDue(nowMs);
-    if (sameAsLast(library, text)) {
-        if (m_repeats++ == 0) m_repeatsSinceMs = nowMs;
-        if (nowMs - m_repeatsSinceMs >= librarylog::kRepeatNoteEveryMs) m_pending.store(true);
+    if (Recent* seen = findRecent(library, text, hash)) {
+        if (seen->repeats++ == 0) seen->repeatsSinceMs = nowMs;
+        seen->lastUse = ++m_uses;
+        if (nowMs - seen->repeatsSinceMs >= librarylog::kRepeatNoteEveryMs) m_pending.store(true);
         return false;
     }
-    noteRepeats(nowMs);
-    remember(library, text);
-    const std::string_view name(m_lastLibrary);
+    Recent& r = leastRecent();
+    noteRepeats(r, nowMs, false); // the count of the message it held, before it is forgotten
+    std::strncpy(r.library, library, sizeof r.library - 1);
+    std::memcpy(r.text, text.data(), text.size());
+    r.size = text.size();
+    r.hash = hash;
+    r.lastUse = ++m_uses;
+    const std::string_view name(r.library);
     if (!admitBlock(name.size() + text.size() + 6)) return false;
     append("\n<<", name, ">>", text);
     append("\n");
@@ -161,8 +190,9 @@ void LibraryStore::take(std::string& out, bool force) {
         std::lock_guard<std::mutex> lock(m_mutex);
         const int64_t nowMs = now();
         newMinuteIfDue(nowMs);
-        if (m_repeats > 0 && (force || nowMs - m_repeatsSinceMs >= librarylog::kRepeatNoteEveryMs))
-            noteRepeats(nowMs);
+        for (Recent& r : m_recent)
+            if (r.repeats > 0 && (force || nowMs - r.repeatsSinceMs >= librarylog::kRepeatNoteEveryMs))
+                noteRepeats(r, nowMs, force);
         if (m_overflowed > 0) {
             append("\n<<log>>" + librarytext::groupDigits(m_overflowed) +
                    " library message(s) dropped: they came faster than the log could take them\n");
@@ -180,8 +210,10 @@ void LibraryStore::take(std::string& out, bool force) {
 void LibraryStore::reset(int64_t (*clock)()) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_used = 0;
-    m_overflowed = m_repeats = m_minuteDropped = 0;
-    m_lastSize = 0;
+    m_overflowed = m_minuteDropped = 0;
+    for (Recent& r : m_recent)
+        r = Recent();
+    m_uses = 0;
     m_minuteStart = -1;
     m_minuteBytes = 0;
     m_capSaid = false;

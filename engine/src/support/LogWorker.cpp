@@ -21,15 +21,22 @@
 
 namespace qle {
 
-void LibraryStream::forwardLocked() {
-    if (m_size == 0) return;
-    logLibraryText("SFML", std::string_view(m_line, m_size));
-    m_size = 0;
+namespace {
+struct PendingLibraryText {
+    char text[LibraryStream::kLineBytes];
+    size_t size = 0;
+};
+PendingLibraryText& pendingLibraryText() {
+    thread_local PendingLibraryText pending;
+    return pending;
 }
+} // namespace
 
 void LibraryStream::forward() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    forwardLocked();
+    PendingLibraryText& pending = pendingLibraryText();
+    if (pending.size == 0) return;
+    logLibraryText("SFML", std::string_view(pending.text, pending.size));
+    pending.size = 0;
 }
 
 LibraryStream::int_type LibraryStream::overflow(int_type c) {
@@ -40,14 +47,14 @@ LibraryStream::int_type LibraryStream::overflow(int_type c) {
 }
 
 std::streamsize LibraryStream::xsputn(const char* s, std::streamsize n) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    PendingLibraryText& pending = pendingLibraryText();
     for (size_t left = static_cast<size_t>(n); left > 0;) {
-        const size_t part = std::min(left, kLineBytes - m_size);
-        std::memcpy(m_line + m_size, s, part);
-        m_size += part;
+        const size_t part = std::min(left, kLineBytes - pending.size);
+        std::memcpy(pending.text + pending.size, s, part);
+        pending.size += part;
         s += part;
         left -= part;
-        if (m_size == kLineBytes) forwardLocked();
+        if (pending.size == kLineBytes) forward();
     }
     return n;
 }
@@ -66,18 +73,15 @@ struct ForkGuard {
     static void prepare() {
         if (!live) return;
         live->m_mutex.lock();
-        live->m_capture.lock();
     }
     static void parent() {
         if (!live) return;
-        live->m_capture.unlock();
         live->m_mutex.unlock();
     }
     static void child() {
         if (!live) return;
         live->m_forkedChild = live->m_closing = live->m_stopped = true;
         live->m_queue.clear();
-        live->m_capture.unlock();
         live->m_mutex.unlock();
     }
 };

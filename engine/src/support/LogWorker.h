@@ -18,27 +18,20 @@
 
 namespace qle {
 
-// The graphics and audio library's error stream: text is gathered in a fixed buffer and handed to
-// logLibraryText as one message at each flush of the stream (the library ends its messages with std::endl),
-// or when the buffer is full. SFML writes from whichever thread called it.
+// The graphics and audio library's error stream: text is gathered in a fixed buffer of the writing thread
+// and handed to logLibraryText as one message at each flush of the stream (the library ends its messages
+// with std::endl), or when the buffer is full. SFML writes from whichever thread called it, its audio
+// thread included: with one buffer for all, one thread's flush cut the other's message in two.
 class LibraryStream : public std::streambuf {
 public:
     static constexpr size_t kLineBytes = 4096;
-    void lock() { m_mutex.lock(); }
-    void unlock() { m_mutex.unlock(); }
-    // Hands on what is gathered (at close).
+    // Hands on what the calling thread gathered (at close).
     void forward();
 
 protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
     int sync() override;
-
-private:
-    void forwardLocked();
-    std::mutex m_mutex;
-    char m_line[kLineBytes] = {};
-    size_t m_size = 0;
 };
 
 namespace NHelper {
