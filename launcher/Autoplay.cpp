@@ -44,11 +44,25 @@ std::string narrow(const std::wstring& text) {
     }
     return out;
 }
+// "2,1,1": positive whole numbers separated by commas.
+bool readChoices(const char* text, std::vector<int>& out) {
+    out.clear();
+    const char* p = text;
+    while (true) {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p || v < 1 || v > 1000) return false;
+        out.push_back(static_cast<int>(v));
+        if (*end == '\0') return true;
+        if (*end != ',') return false;
+        p = end + 1;
+    }
+}
 } // namespace
 
 const char* const kUsage =
     "usage: qlplay [--game DIR] [--allow-second]\n"
-    "       qlplay [--game DIR] --autoplay [--strict] [--shots DIR] [--max-seconds N]\n"
+    "       qlplay [--game DIR] --autoplay [--strict] [--shots DIR] [--max-seconds N] [--choose 2,1,...]\n"
     "       qlplay [--game DIR] --check [--format json|text]\n"
     "       qlplay [--game DIR] --commands\n"
     "       qlplay --help | --version\n"
@@ -65,6 +79,13 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
                 return false;
             }
             args.json = std::strcmp(argv[++i], "json") == 0;
+        } else if (std::strcmp(argv[i], "--choose") == 0) {
+            if (!hasValue || !readChoices(argv[i + 1], args.choose)) {
+                std::fputs("qlplay: --choose needs choice numbers such as 2,1,1 (1 is the first button)\n",
+                           stderr);
+                return false;
+            }
+            ++i;
         } else if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
                    std::strcmp(argv[i], "--max-seconds") == 0) {
             if (!hasValue) {
@@ -105,12 +126,28 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
     return true;
 }
 
+namespace {
+// One line per choice autoplay took, with the caption of the button it clicked.
+void printChoices() {
+    std::vector<wchar_t> text(16384);
+    if (fillAutoplayChoices(text.data(), static_cast<int>(text.size())) == 0) return;
+    std::wstring all(text.data());
+    for (size_t start = 0; start < all.size();) {
+        const size_t end = all.find(L'\n', start);
+        std::printf("qlplay: %s\n", narrow(all.substr(start, end - start)).c_str());
+        if (end == std::wstring::npos) break;
+        start = end + 1;
+    }
+}
+} // namespace
+
 int runAutoplay(const Arguments& args, bool started) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end =
         Clock::now() + std::chrono::milliseconds(static_cast<long long>(args.maxSeconds * 1000.0));
     const char* how = "the game ended";
     bool timeLimit = false;
+    setAutoplayChoices(args.choose.data(), static_cast<int>(args.choose.size()));
     while (!getGameOver()) {
         UpdateRenderWindow();
         if (UpdateAutoplay()) {
@@ -134,6 +171,7 @@ int runAutoplay(const Arguments& args, bool started) {
     DestroyRenderWindow();
 
     std::printf("qlplay: autoplay finished: %s\n", how);
+    printChoices();
     if (!args.shotsDir.empty()) {
         std::printf("qlplay: %d screenshot(s) in %s\n", shots, args.shotsDir.c_str());
         for (int i = 1; i <= shots; ++i)

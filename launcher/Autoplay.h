@@ -1,6 +1,7 @@
 #pragma once
 // qlplay's command line and its headless play mode for game authors (--autoplay).
 #include <string>
+#include <vector>
 
 namespace qlplay {
 
@@ -10,6 +11,7 @@ struct Arguments {
     std::string shotsDir;     // --shots DIR (absolute once parsed)
     double maxSeconds = 0;    // --max-seconds N; 0 = no limit
     bool strict = false;      // --strict: unknown commands, missing files and bookmarks fail the run
+    std::vector<int> choose;  // --choose 2,1,1: the button picked at each choice (1-based), then the first
     bool check = false;       // --check: report script faults without playing
     bool json = false;        // --format json (with --check)
     bool commands = false;    // --commands: print the game's command vocabulary

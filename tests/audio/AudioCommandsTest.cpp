@@ -19,7 +19,7 @@ qle::NSound* sound(const std::wstring& name) {
     return static_cast<qle::NSound*>(qle::getEntityWithName(name, false).get());
 }
 float volumeOf(const std::wstring& name) {
-    return sound(name)->getSound()->getVolume();
+    return sound(name)->getVolume();
 }
 } // namespace
 
@@ -74,7 +74,7 @@ TEST_F(AudioFixture, SoundEffectsVoicesAndBackgroundVoicesTakeTheirVolumes) {
     run(50);
     EXPECT_FLOAT_EQ(volumeOf(L"crowd"), 0.f) << "muted while a hero_ voice speaks";
     EXPECT_FLOAT_EQ(volumeOf(L"hero_001"), 70.f) << "the volume variable sets the voice's volume";
-    sound(L"hero_001")->getSound()->stop();
+    sound(L"hero_001")->stop();
     run(50);
     EXPECT_FLOAT_EQ(volumeOf(L"crowd"), 20.f) << "back once the voice stops";
 
@@ -114,12 +114,12 @@ TEST_F(AudioFixture, AutoReadingWaitsForTheVoice) {
     tone("Voices/line.wav", 2.0);
     start(L"voice hero line.wav\nwait\nnext\n");
     vars().sysAutoWait = 0;
-    main()->ReadScript(-1);
+    readUntilStopped();
     ASSERT_EQ(main()->getState(), qle::PARSE_FIN);
     qle::play::applyAutoRead(vars());
     qle::play::applyAutoRead(vars());
     EXPECT_EQ(main()->getState(), qle::PARSE_FIN) << "the voice is still speaking";
-    sound(L"hero")->getSound()->stop();
+    sound(L"hero")->stop();
     qle::play::applyAutoRead(vars());
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
 }

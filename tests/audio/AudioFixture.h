@@ -115,6 +115,15 @@ protected:
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
 
+    // Reads the main script until it stops. A read that spends the parser's time budget (on a loaded
+    // machine, loading a sound can) yields and goes on at the next call, as it would on the next frame.
+    void readUntilStopped() {
+        for (int i = 0; i < 20; ++i) {
+            main()->ReadScript(-1);
+            if (main()->getState() != qle::PARSE_CONT) return;
+        }
+    }
+
     // Entity updates, about one a frame, for ms milliseconds.
     void run(int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

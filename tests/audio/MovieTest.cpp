@@ -159,3 +159,42 @@ TEST(Movie, PlayerReportsSizeFitsAndSteps) {
     EXPECT_TRUE(near(image.getPixel(75, 75), sf::Color::Yellow));
     EXPECT_TRUE(near(image.getPixel(50, 25), sf::Color::Black));
 }
+
+// Without a sound device (OpenAL with no backend; read once per process, and CTest gives each test its own)
+// the sound track is left out: the pictures follow the wall clock and the movie ends, so the script goes on.
+TEST(Movie, WithoutASoundDeviceShowsItsPicturesAndEnds) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display: run under xvfb-run";
+    setenv("ALSOFT_DRIVERS", "nodevice", 1);
+    MovieGame g("movie clip clip.mkv 40 20 5 0 0\nwait movieFin\nvar after = 1\n");
+    makeClip(g.game.dir() / "Movies/clip.mkv");
+    g.game.start();
+    g.frames(300, [] { return false; });
+    sf::Image first = g.scene();
+    EXPECT_TRUE(near(first.getPixel(80, 80), sf::Color::Red));
+    EXPECT_FALSE(g.scriptWentOn()) << "the script waits for the movie";
+    g.frames(700, [] { return false; });
+    EXPECT_TRUE(near(g.scene().getPixel(160, 80), sf::Color::Yellow)) << "the pictures go on without sound";
+    EXPECT_TRUE(g.frames(5000, [&] { return g.scriptWentOn(); })) << "wait movieFin continues after the end";
+    const std::string text = g.log();
+    EXPECT_NE(text.find("WARNING. no audio device: sound is off"), std::string::npos);
+    EXPECT_EQ(text.find("OpenAL error"), std::string::npos) << text.substr(0, 4000);
+}
+
+// A device lost while the movie plays (OpenAL Soft's wave output on /dev/full fails its first write): the
+// stream stops asking for sound; the pictures go on by the steady clock and the movie ends.
+TEST(Movie, EndsWhenTheSoundDeviceIsLost) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display: run under xvfb-run";
+    MovieGame g("movie clip clip.mkv 40 20 5 0 0\nwait movieFin\nvar after = 1\n");
+    qltest::writeFile(g.game.dir() / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = /dev/full\n");
+    setenv("ALSOFT_CONF", (g.game.dir() / "alsoft.conf").string().c_str(), 1);
+    unsetenv("ALSOFT_DRIVERS");
+    makeClip(g.game.dir() / "Movies/clip.mkv");
+    g.game.start();
+    g.frames(400, [] { return false; });
+    EXPECT_TRUE(near(g.scene().getPixel(80, 80), sf::Color::Red)) << "0.4 s into the clip: its first half";
+    EXPECT_FALSE(g.scriptWentOn()) << "the script waits for the movie";
+    EXPECT_TRUE(g.frames(6000, [&] { return g.scriptWentOn(); })) << "wait movieFin continues after the end";
+    const std::string text = g.log();
+    EXPECT_NE(text.find("WARNING. no audio device: sound is off (the device was lost during play)"),
+              std::string::npos);
+}

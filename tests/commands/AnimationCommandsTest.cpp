@@ -281,3 +281,41 @@ TEST(AnimationCommands, TweenMethodTokens) {
     for (const auto& [token, method] : cases)
         EXPECT_EQ(CmdHandlers::getTweenMethodFromToken(token), method) << NHelper::ws2s(token);
 }
+
+// An image hidden in the line that shows it stays hidden, and a later fade-in brings it in over its
+// duration: the image's own creation fade-in must neither undo the instant change nor refuse to start
+// because the alpha is 0 (that rule is for sounds that are not playing).
+TEST(AnimationCommands, HiddenNewImageStaysHiddenAndFadesInLater) {
+    REQUIRE_DISPLAY();
+    struct Case {
+        const char* what;
+        const wchar_t* hide;
+    };
+    const Case cases[] = {{"alpha 0", L"alpha c1 0"}, {"alpha2 down to 0", L"alpha2 c1 -255"}};
+    for (const Case& c : cases) {
+        TestEngine engine(true);
+        ManualClock clock;
+        engine.image("red.png", 40, 30, kRed);
+        run(L"cg c1 red.png 100 100 1");
+        run(c.hide);
+        clock.now += 5;
+        engine.frame();
+        EXPECT_EQ(engine.scene().getPixel(120, 115), kBlack) << c.what;
+        run(L"fadein c1 600");
+        clock.now += 300;
+        engine.frame();
+        EXPECT_NEAR(engine.scene().getPixel(120, 115).r, 128, 10) << c.what;
+        clock.now += 301;
+        engine.frame();
+        EXPECT_EQ(engine.scene().getPixel(120, 115), kRed) << c.what;
+    }
+    // An instant tint right after the image appears keeps its tint and the image still appears.
+    TestEngine engine(true);
+    ManualClock clock;
+    engine.image("white.png", 40, 30, sf::Color::White);
+    run(L"cg c1 white.png 100 100 1");
+    run(L"rgb c1 0 255 0");
+    clock.now += 5;
+    engine.frame();
+    EXPECT_EQ(engine.scene().getPixel(120, 115), kGreen);
+}

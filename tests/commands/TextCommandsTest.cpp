@@ -53,6 +53,7 @@ TEST(TextCommands, DialogueMarks) {
     const Case cases[] = {
         {L"\"Hello", true, L"Hello"},
         {L"\"..Hello", true, L"\n\nHello"},
+        {L"\"\\...Okay", true, L"...Okay"}, // an escaped leading dot: the dots are text
         {L"\"Hello\\nWorld", true, L"Hello\nWorld"},
         {L"\"a\\\\nb", true, L"a\\nb"},                     // an escaped \n stays backslash and n
         {L"\"no\\cwait\\w marks\r", true, L"nowait marks"}, // \c, \w and carriage returns vanish
@@ -238,6 +239,39 @@ TEST(TextCommands, TextLabels) {
     EXPECT_GT(litArea(engine.scene(), {0, 15, 200, 30}).width, 100);
 }
 
+// A label may be only a number or a variable; it shows the variable's value whenever that changes, and a
+// correct label logs no number warning.
+TEST(TextCommands, NumberAndVariableLabels) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.state().loggingEnabled = true;
+    runScript(L"var page = 3\n"
+              L"text n1 10 20 1 latin.ttf 24 42\n"
+              L"text n2 10 50 1 latin.ttf 24 {{page}}\n"
+              L"text n3 10 80 1 latin.ttf 24 'Page {{page}} of 9'\n"
+              L"text n4 10 110 1 latin.ttf 24 Page {{page}}\n"
+              L"text n5 10 140 1 latin.ttf 24 '5 apples'\n");
+    const auto shownNow = [](const wchar_t* name) {
+        const auto e = named(name);
+        return e ? displayTextOf(boxNamed(name).getCurrentTextState()) : std::wstring(L"<none>");
+    };
+    EXPECT_EQ(shownNow(L"n1"), L"42");
+    EXPECT_EQ(shownNow(L"n2"), L"3");
+    EXPECT_EQ(shownNow(L"n3"), L"Page 3 of 9");
+    EXPECT_EQ(shownNow(L"n4"), L"Page 3");
+    EXPECT_EQ(shownNow(L"n5"), L"5 apples");
+    runScript(L"var page = 4\n");
+    EXPECT_EQ(shownNow(L"n2"), L"4");
+    EXPECT_EQ(shownNow(L"n4"), L"Page 4");
+    // A wrong number elsewhere names its token, script and line; the correct labels above warned nothing.
+    runScript(L"bookmark a\nbookmark b\nbookmark c\ntextSize n1 big\n");
+    NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
+    const std::string log = qltest::readFile(engine.dir() / "debug.txt");
+    const size_t warned = log.find("TOKEN NOT A NUMBER");
+    EXPECT_NE(log.find("TOKEN NOT A NUMBER: 'big' script:start.txt line:4"), std::string::npos) << log;
+    EXPECT_EQ(log.find("TOKEN NOT A NUMBER", warned + 1), std::string::npos) << log;
+}
+
 TEST(TextCommands, TextboxCreatesOrReusesBoxes) {
     REQUIRE_DISPLAY();
     TextEngine engine(true);
@@ -344,4 +378,15 @@ TEST(TextCommands, EnormousGlyphIsShownAsASpaceOnEveryPath) {
     box.pushNewText(L"aWa", 1, true);
     EXPECT_EQ(engine.shown(L"msg"), L"a a");
     engine.frame();
+}
+
+// Authors annotate dialogue: a whole-line comment or a blank line inside a text block shows nothing; the
+// block goes on.
+TEST(TextCommands, CommentAndBlankLinesInATextBlockShowNothing) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    engine.box(L"msg", 10, 10, 0, 0);
+    runScript(L"useTextbox msg\n\"The hill road.\n// Scene 2: the shrine.\n\n   \n  // indented note\n"
+              L"-\" On we go.\n~bookmark end\n");
+    EXPECT_EQ(engine.shown(L"msg"), L"The hill road. On we go.");
 }

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "commands/CmdHandlers.h"
+#include "support/DebugLog.h"
 
 using qltest::ScriptFixture;
 
@@ -157,6 +158,7 @@ TEST_F(Variables, LongChainOfFalseConditionsReadsOnWithoutNesting) {
         text += L"if a == 1 here nowhere\n";
     text += L"wait\nnot_reached\n";
     start(text);
+    qle::DebugLog::keepEveryMessageForTesting(); // the same line 30,000 times is counted below
     vars().variables[L"a"] = L"0";
     // A read is cut at its time budget and goes on in the next frame, as the frame's parser step does.
     main()->ReadScript(-1);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,9 +64,16 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& c
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
 
+    // An extra entry replaces the inherited one of the same name (getenv would find the first of two).
+    const auto overridden = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const auto& kv : extraEnv)
+            if (kv.compare(0, name.size(), name) == 0) return true;
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
+        if (!overridden(*e)) env.emplace_back(*e);
     for (const auto& kv : extraEnv)
         env.push_back(kv);
     std::vector<char*> envp, args;
@@ -110,7 +118,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& c
     close(outPipe[0]);
     close(errPipe[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    result.peakRssKb = usage.ru_maxrss;
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     if (!result.timedOut && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
 }

@@ -28,6 +28,8 @@ std::string readFile(const fs::path& file);                       // "" when mis
 struct ProcessResult {
     int exitCode = -1; // -1 when it did not exit normally (signal or timeout)
     bool timedOut = false;
+    int signal = 0;     // the signal that ended it, 0 when it exited
+    long peakRssKb = 0; // its peak resident memory
     std::string out;
     std::string err;
 };

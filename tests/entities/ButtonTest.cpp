@@ -181,6 +181,20 @@ TEST(ButtonLooks, TouchTextsRunOncePerEntryAndTheCaptionIsCentred) {
     const sf::FloatRect caption = text.getGlobalBounds(), look = b->getCurActiveEntity()->getGlobalBounds();
     EXPECT_NEAR(caption.left + caption.width / 2, look.left + look.width / 2, 1.f);
     EXPECT_NEAR(caption.top + caption.height / 2, look.top + look.height / 2, 1.f);
+
+    // A caption wider or taller than its button is made smaller until it fits inside, still centred.
+    for (const wchar_t* line :
+         {L"btnText b f.ttf 20 \"The festival on the hill", L"btnText b f.ttf 90 \"Go"}) {
+        CmdHandlers::ExecuteBtnText(NHelper::tokenize(line));
+        sTextbox& fitted = b->currentState()->label->getCurrentTextState();
+        const sf::FloatRect inside = fitted.getGlobalBounds();
+        EXPECT_GE(inside.left, look.left) << NHelper::ws2s(line);
+        EXPECT_LE(inside.left + inside.width, look.left + look.width) << NHelper::ws2s(line);
+        EXPECT_GE(inside.top, look.top) << NHelper::ws2s(line);
+        EXPECT_LE(inside.top + inside.height, look.top + look.height) << NHelper::ws2s(line);
+        EXPECT_NEAR(inside.left + inside.width / 2, look.left + look.width / 2, 1.f) << NHelper::ws2s(line);
+        EXPECT_GE(fitted.getCharacterSize(), 6u);
+    }
 }
 
 } // namespace

@@ -146,16 +146,15 @@ TEST(ImageCommands, ImageKeepsPlacementAndInverseMirrorsThePixels) {
     const sf::Image pixels = s->getTexture()->copyToImage();
     EXPECT_EQ(pixels.getPixel(2, 2), kGreen);
     EXPECT_EQ(pixels.getPixel(37, 2), kRed);
-    // Flipping top to bottom keeps the left-right order; an unknown direction word flips nothing but still
-    // records a state.
+    // Flipping top to bottom keeps the left-right order; an unknown direction word flips nothing.
     cmd::ExecuteInverse({L"inverse", L"c1", L"flip"});
     cmd::ExecuteInverse({L"inverse", L"c1", L"sideways"});
     s = spriteOf(L"c1");
     EXPECT_TRUE(s->invertedVer);
     EXPECT_TRUE(s->invertedHor);
     EXPECT_EQ(s->getTexture()->copyToImage().getPixel(2, 27), kGreen);
-    EXPECT_EQ(std::static_pointer_cast<NSprite>(named(L"c1"))->m_SpriteStates.size(),
-              4u); // created + three inverses
+    // In play the newest state changes in place (the history of play is never read).
+    EXPECT_EQ(std::static_pointer_cast<NSprite>(named(L"c1"))->m_SpriteStates.size(), 1u);
 
     cmd::ExecuteImage({L"image", L"c1", L"missing.png"}); // the state stays as it was
     EXPECT_EQ(spriteOf(L"c1")->getImageFileName(), L"split.png");
@@ -193,4 +192,33 @@ TEST(ImageCommands, ClearEmptiesTheSceneOnlyInGameMode) {
         cmd::ExecuteRemove({L"remove", L"c1"}); // accepted, changes nothing
         EXPECT_EQ(countOfType(NTYPE_CG), gameMode ? 0u : 1u);
     }
+}
+
+// A loop that shows the same cg again pushed a state a pass in play, each holding the picture: the history
+// and the pool's count of the picture grew without end (hundreds of megabytes in a minute). In play the
+// newest state changes in place; the editor's states stay as they were.
+TEST(ImageCommands, ReshowingACgInPlayKeepsOneStateAndOneHoldOfThePicture) {
+    REQUIRE_DISPLAY();
+    TestEngine engine(false);
+    standardImages(engine);
+    cmd::ExecuteCG({L"cg", L"b2", L"green.png", L"22", L"552", L"803"});
+    engine.setLine(2);
+    cmd::ExecuteCG({L"cg", L"b2", L"red.png", L"22", L"552", L"803"});
+    const auto sprite = std::static_pointer_cast<NSprite>(named(L"b2"));
+    const size_t editStates = sprite->m_SpriteStates.size();
+    ASSERT_EQ(editStates, 2u);
+
+    engine.state().gameMode = true; // a test play from line 2
+    engine.state().gameModeLine = 2;
+    long holds = 0;
+    for (int pass = 1; pass <= 300; ++pass) {
+        engine.setLine(3 + pass % 2);
+        cmd::ExecuteCG({L"cg", L"b2", pass % 2 ? L"blue.png" : L"red.png", L"22", L"552", L"803"});
+        if (pass == 2) holds = spriteOf(L"b2")->m_pTexture.use_count();
+    }
+    EXPECT_EQ(sprite->m_SpriteStates.size(), editStates + 1);
+    EXPECT_EQ(spriteOf(L"b2")->getImageFileName(), L"red.png");
+    EXPECT_EQ(spriteOf(L"b2")->m_pTexture.use_count(), holds);
+    EXPECT_EQ(sprite->m_SpriteStates.map().at(1).getImageFileName(), L"green.png");
+    EXPECT_EQ(sprite->m_SpriteStates.map().at(2).getImageFileName(), L"red.png");
 }

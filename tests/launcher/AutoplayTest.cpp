@@ -13,7 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::vector<std::string> kEnv = {"ALSOFT_DRIVERS=null"};
+const std::vector<std::string> kEnv = {};
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // A 320x240 game with a text box, a wait icon and the given script.
@@ -123,4 +123,59 @@ TEST(Autoplay, RefusesAMalformedTimeLimit) {
     const qltest::ProcessResult r = autoplay(tmp.path(), {"--max-seconds", "soon"});
     EXPECT_EQ(r.exitCode, 2); // a usage error
     EXPECT_NE(r.err.find("--max-seconds needs a positive number"), std::string::npos) << r.err;
+}
+
+// Autoplay passes choices: it writes a screenshot of each choice and clicks the button --choose names for it
+// (1 = the first in reading order: top to bottom, then left to right), the first once the list runs out;
+// the summary says what it picked, with the button's caption.
+TEST(Autoplay, PassesChoicesAsToldAndReportsThem) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::TempDir tmp;
+    const std::string script = std::string(kBox) + // lines 1-3
+                               "\"Where to?\n"
+                               "~button a1 btn.png 20 100 5 jump beach\n"
+                               "button a2 btn.png 20 160 5 jump festival\n"
+                               "btnText a1 DejaVuSans.ttf 16 \"The beach\n"
+                               "btnText a2 DejaVuSans.ttf 16 \"The festival\n"
+                               "wait buttonSelect\n" // line 9
+                               "bookmark beach\nvar *route = 1\njump second\n"
+                               "bookmark festival\nvar *route = 2\n"
+                               "bookmark second\nfadeout a1, a2\n"
+                               "button b2 btn.png 160 100 5 jump c2\n" // line 17
+                               "button b1 btn.png 20 100 5 jump c1\n"
+                               "wait buttonSelect\n" // line 19
+                               "bookmark c1\nvar *second = 1\njump end\n"
+                               "bookmark c2\nvar *second = 2\n"
+                               "bookmark end\n\"The end.\n";
+    makeGame(tmp / "game", script);
+    sf::Image button;
+    button.create(120, 40, sf::Color::Green);
+    ASSERT_TRUE(button.saveToFile((tmp / "game/Images/btn.png").string()));
+    const qltest::ProcessResult r =
+        autoplay(tmp / "game", {"--shots", "shots", "--choose", "2", "--max-seconds", "30", "--strict"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("the script reached its end"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("qlplay: choice 1 at start.txt:9: picked 2 of 2 \"The festival\"\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("qlplay: choice 2 at start.txt:19: picked 1 of 2 \"b1\"\n"), std::string::npos)
+        << r.out;
+    const std::string global = qltest::readFile(tmp / "game/SaveData/global0.xml");
+    EXPECT_NE(global.find("var_name=\"*route\" var_val=\"2\""), std::string::npos) << global;
+    EXPECT_NE(global.find("var_name=\"*second\" var_val=\"1\""), std::string::npos) << global;
+    // The second shot is the first choice: both of its buttons on screen.
+    sf::Image shot;
+    ASSERT_TRUE(shot.loadFromFile((tmp / "shots/shot-0002.png").string())) << r.out;
+    EXPECT_EQ(shot.getPixel(25, 105), sf::Color::Green);
+    EXPECT_EQ(shot.getPixel(25, 165), sf::Color::Green);
+}
+
+TEST(Autoplay, RefusesAMalformedChoiceList) {
+    qltest::TempDir tmp;
+    for (const char* bad : {"0", "2,,1", "two", "1,"}) {
+        const qltest::ProcessResult r = autoplay(tmp.path(), {"--choose", bad});
+        EXPECT_EQ(r.exitCode, 1) << bad;
+        EXPECT_NE(r.err.find("--choose needs choice numbers"), std::string::npos) << r.err;
+    }
 }

@@ -39,7 +39,7 @@ void makeGame(const fs::path& dir, const std::vector<std::pair<std::string, std:
 qltest::ProcessResult qlplay(const fs::path& game, const std::vector<std::string>& options) {
     std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--game", game.string()};
     argv.insert(argv.end(), options.begin(), options.end());
-    return qltest::runProcess(argv, game.parent_path(), {"ALSOFT_DRIVERS=null"}, 60000);
+    return qltest::runProcess(argv, game.parent_path(), {}, 60000);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -110,11 +110,52 @@ const std::vector<FaultCase>& faultCases() {
          {},
          "Scripts/start.txt:2: error: text block opened here",
          "still open"},
+        {"CommentInTextBlock",
+         "\"Hello.\n-\" Still hello.\n// scene two\n// more notes\n~bg room.png\n",
+         {},
+         "Scripts/start.txt:3: warning: comment inside the text block opened at line 1",
+         "until a line starting with '~'"},
+        {"BlankLineInTextBlock",
+         "\"Hello.\n\n\n~bg room.png\n",
+         {},
+         "Scripts/start.txt:2: warning: blank line inside the text block opened at line 1",
+         "still dialogue"},
+        {"IfWithAnOperatorThatDoesNotExist",
+         "var route = beach\nif route = 'beach' here b\nbookmark b\n",
+         {},
+         "Scripts/start.txt:2: error: '=' is not a comparison of if",
+         "('=' sets a variable, with var)"},
+        {"ButtonActionThatIsNoWordNorCommand",
+         "button go room.png 10 10 5 jmp b\nbookmark b\n",
+         {},
+         "Scripts/start.txt:1: error: button action 'jmp b' is neither an action word",
+         "saveslot, loadslot"},
+        {"LeadingDotsInDialogue",
+         "\"Hello.\n...Okay\n-\"\\...escaped\n\"\\n breaks as marks\n~bg room.png\n",
+         {},
+         "Scripts/start.txt:2: warning: note: the 3 leading dot(s) of this dialogue line are line breaks",
+         "write '\\...' to show them"},
+        {"KeywordWithoutItsEntry",
+         "bg room.png\npause buttonSelect\npause buttonSelect\n",
+         {},
+         "Scripts/start.txt:2: warning: 'buttonSelect' is a keyword, but the game's command file has no "
+         "Keywords",
+         "<option name=\"buttonSelect\" custom=\"buttonSelect\" />"},
         {"NotANumber",
          "cg a room.png 0 ten 1\n",
          {},
          "Scripts/start.txt:1: error: 'ten' is not a number",
          "token 5 of cg"},
+        {"NotANumberInAMove",
+         "cg yuki room.png 0 0 1\nmove yuki 100 abc 500\n",
+         {},
+         "Scripts/start.txt:2: error: 'abc' is not a number",
+         "token 4 of move"},
+        {"NotANumberAfterATargetList",
+         "cg a room.png 0 0 1\ncg b room.png 0 0 1\nfadeout a, b soon\n",
+         {},
+         "Scripts/start.txt:3: error: 'soon' is not a number",
+         "token 4 of fadeout"},
         {"BookmarkDefinedTwice",
          "bookmark a\njump a\nbookmark a\n",
          {},
@@ -166,10 +207,69 @@ INSTANTIATE_TEST_SUITE_P(Games, CheckFault, ::testing::Range<size_t>(0, faultCas
                              return std::string(faultCases()[param.param].name);
                          });
 
+// Audio files are probed by their first bytes: what the player cannot decode is an error at the line that
+// plays it, named by its format; Ogg Vorbis, WAV and FLAC pass.
+TEST(Check, AudioThePlayerCannotDecodeIsAnError) {
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", {{"start.txt", "bgm theme.mp3\nbgm theme.ogg\nsoundEffect s chime.opus\n"
+                                          "soundEffect s chime.wav\nvoice v line.flac\nbgm theme.mp3\n"}});
+    const std::string ogg =
+        std::string("OggS") + std::string(24, '\0') + "\x01vorbis" + std::string(20, '\0');
+    const std::string opus = std::string("OggS") + std::string(24, '\0') + "OpusHead" + std::string(20, '\0');
+    qltest::writeFile(tmp / "game/BGM/theme.mp3", std::string("ID3\x04") + std::string(60, '\0'));
+    qltest::writeFile(tmp / "game/BGM/theme.ogg", ogg);
+    qltest::writeFile(tmp / "game/SFX/chime.opus", opus);
+    qltest::writeFile(tmp / "game/SFX/chime.wav",
+                      std::string("RIFF") + std::string(4, '\0') + "WAVEfmt " + std::string(40, '\0'));
+    qltest::writeFile(tmp / "game/Voices/line.flac", std::string("fLaC") + std::string(40, '\0'));
+    const qltest::ProcessResult r = qlplay(tmp / "game", {"--check"});
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> found = lines(r.out);
+    ASSERT_EQ(found.size(), 3u) << r.out;
+    EXPECT_EQ(found[0],
+              "Scripts/start.txt:1: error: music 'BGM/theme.mp3' is MP3 audio, which the player cannot "
+              "decode: convert it to Ogg Vorbis (.ogg), WAV or FLAC");
+    EXPECT_EQ(found[1].rfind("Scripts/start.txt:3: error: sound 'SFX/chime.opus' is Ogg Opus audio", 0), 0u)
+        << found[1];
+    EXPECT_EQ(found[2].rfind("Scripts/start.txt:6: error: music 'BGM/theme.mp3' is MP3", 0), 0u) << found[2];
+}
+
+// Letters a font has no glyph for are found at the line that shows them with that font: the box's font
+// follows textbox, textFont and useTextbox as the script reads; each font is reported once.
+TEST(Check, LettersTheFontLacksAreFoundWithTheFontThatDrawsThem) {
+    const fs::path latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const fs::path japanese = "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf";
+    if (!fs::exists(latin) || !fs::exists(japanese)) GTEST_SKIP() << "needs DejaVu Sans and VL Gothic";
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", {{"start.txt", "textbox box 10 10 0 300 200 latin.ttf 20\n"
+                                          "useTextbox box\n"
+                                          "\"Hello, caf\u00e9.\n"
+                                          "\"\u3053\u3093\u306b\u3061\u306f {{name}}\n"
+                                          "~textFont box jp.ttf\n"
+                                          "\"\u3053\u3093\u306b\u3061\u306f\n"
+                                          "~text who 10 10 1 latin.ttf 20 \u30df\u30ca\n"
+                                          "var name = 1\n"}});
+    fs::copy_file(latin, tmp / "game/Fonts/latin.ttf");
+    fs::copy_file(japanese, tmp / "game/Fonts/jp.ttf");
+    const qltest::ProcessResult r = qlplay(tmp / "game", {"--check"});
+    const std::vector<std::string> found = lines(r.out);
+    ASSERT_EQ(found.size(), 1u) << r.out;
+    EXPECT_EQ(
+        found[0].rfind("Scripts/start.txt:4: error: font 'Fonts/latin.ttf' has no glyph for letters this "
+                       "line shows (\u3053 \u3093 \u306b \u3061 \u306f)",
+                       0),
+        0u)
+        << found[0];
+    EXPECT_EQ(r.exitCode, 1);
+}
+
 TEST(Check, JsonLinesCarryTheSameFinding) {
     qltest::TempDir tmp;
     makeGame(tmp / "game", {{"start.txt", "bg room.png\nbgg \"a \\\"b\"\n"}});
+    qltest::writeFile(tmp / "game/debug.txt", "the log of the last play\n");
     const qltest::ProcessResult r = qlplay(tmp / "game", {"--check", "--format", "json"});
+    // The author reads the last play's log after a problem: a check does not replace it.
+    EXPECT_EQ(qltest::readFile(tmp / "game/debug.txt"), "the log of the last play\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
               "{\"file\":\"Scripts/start.txt\",\"line\":2,\"severity\":\"error\",\"message\":\"unknown "
@@ -193,6 +293,7 @@ TEST(Check, TheDemoHasNoErrorAndItsCommandsAreListed) {
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_NE(list.out.find("\npause\t1+\t(renamed from wait)\n"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("bg\t2-4\n"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\nscript_fin\t1\t"), std::string::npos) << list.out;
 }
 
 TEST(StrictAutoplay, AMisspeltCommandFailsWithItsFileAndLine) {

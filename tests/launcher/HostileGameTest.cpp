@@ -24,7 +24,7 @@ void makeGame(const fs::path& dir) {
 qltest::ProcessResult autoplay(const fs::path& game) {
     return qltest::runProcess(
         {qltest::binPath("qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"},
-        game, {"ALSOFT_DRIVERS=null"}, 60000);
+        game, {}, 60000);
 }
 
 struct BrokenGame {
@@ -128,8 +128,8 @@ TEST(HostileFiles, MovieWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
     qltest::writeFile(game / "Movies/clip.mp4", "not looked at without a decoder");
     qltest::writeFile(game / "Scripts/start.txt", "movie op clip.mp4 0 0 5 320 240\n\"After the movie.\n");
     const qltest::ProcessResult r = qltest::runProcess(
-        {(bin / "qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"}, game,
-        {"ALSOFT_DRIVERS=null"}, 60000);
+        {(bin / "qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"}, game, {},
+        60000);
     ASSERT_FALSE(r.timedOut) << "the engine hung";
     EXPECT_EQ(r.exitCode, 1) << "an ERROR fails the autoplay run: " << r.out << r.err;
     const std::string log = qltest::readFile(game / "debug.txt");
@@ -160,8 +160,8 @@ TEST(HostileFiles, APackagedGameNeedsThePackageReaderPluginAndSaysSoWithoutIt) {
     for (const char* file : {"qlplay", "libEngine.so"})
         fs::copy_file(qltest::binPath(file), bin / file);
     const qltest::ProcessResult r = qltest::runProcess(
-        {(bin / "qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"}, game,
-        {"ALSOFT_DRIVERS=null"}, 60000);
+        {(bin / "qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"}, game, {},
+        60000);
     ASSERT_FALSE(r.timedOut) << "the engine hung";
     EXPECT_NE(r.exitCode, 0) << r.out << r.err;
     const std::string log = qltest::readFile(game / "debug.txt");

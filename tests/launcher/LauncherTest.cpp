@@ -12,7 +12,7 @@ namespace {
 
 using qltest::fs::path;
 
-const std::vector<std::string> kEnv = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
+const std::vector<std::string> kEnv = {"QUILLANE_MSGBOX=stderr"};
 
 // A game folder with one Settings element (attributes as given) and an empty first script.
 void makeGame(const path& dir, const std::string& settings) {
@@ -136,6 +136,26 @@ TEST(Launcher, WithoutAReachableDisplayFailsWithAClearMessage) {
         EXPECT_NE(result.err.find("[MSGBOX] "), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("no display"), std::string::npos) << result.err;
     }
+}
+
+TEST(Launcher, HelpAndVersionAnswerWithoutStartingAGame) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--help", "usage: qlplay [--game DIR]"}, {"--version", "qlplay 1.0.3\n"}, {"-h", "exit codes: 0"}};
+    for (const auto& [option, answer] : cases) {
+        SCOPED_TRACE(option);
+        qltest::TempDir empty; // no game here: nothing may look for one
+        const qltest::ProcessResult r =
+            qltest::runProcess({qltest::binPath("qlplay").string(), option}, empty.path(), kEnv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(answer), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(qltest::fs::exists(empty / "debug.txt"));
+    }
+    qltest::TempDir empty;
+    const qltest::ProcessResult typo =
+        qltest::runProcess({qltest::binPath("qlplay").string(), "--autoplya"}, empty.path(), kEnv);
+    EXPECT_EQ(typo.exitCode, 2);
+    EXPECT_NE(typo.err.find("unknown option --autoplya"), std::string::npos) << typo.err;
 }
 
 TEST(Launcher, GameFolderArgumentMustExist) {

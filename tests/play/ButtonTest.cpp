@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(m_x.ok()) << "needs Xvfb";
         const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
         const fs::path cwd = m_dir.path();
-        const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
+        const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr"};
         m_process = std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, env, 60000); });
         m_window = m_x.waitForWindow("ButtonGame -Quillane 1.0.3");
         ASSERT_NE(m_window, 0u) << "qlplay showed no window";

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <SFML/Graphics/Image.hpp>
+
 #include "../host/X11Probe.h"
 #include "TestSupport.h"
 
@@ -213,4 +215,52 @@ TEST_F(PlayedGame, RightClickOnlyLeavesAutoReading) {
     EXPECT_FALSE(logHas("read until line:3 ")) << "a right click must not continue the story";
     click();
     EXPECT_TRUE(waitForLog("read until line:3 "));
+}
+
+namespace {
+void writePng(const fs::path& file, unsigned w, unsigned h, sf::Color colour) {
+    fs::create_directories(file.parent_path());
+    sf::Image image;
+    image.create(w, h, colour);
+    ASSERT_TRUE(image.saveToFile(file.string()));
+}
+} // namespace
+
+// The backlog as a player uses it: a Log button opens and closes it, the wheel opens it, and turning the
+// wheel down past its end closes it without advancing the story, however many steps the turn has.
+TEST_F(PlayedGame, BacklogByButtonAndWheelClosesWithoutAdvancing) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    writePng(m_dir / "Images/ball.png", 8, 8, sf::Color::White);
+    writePng(m_dir / "Images/log.png", 60, 30, sf::Color(90, 90, 90));
+    play("textbox box 20 20 0 600 60 DejaVuSans.ttf 20\n"
+         "textbox log 20 100 0 520 90 DejaVuSans.ttf 16\n"
+         "backlogConfig log ball.png 600 100 80\n"
+         "sysButton logButton log.png 560 200 5 backlog\n"
+         "useTextbox box\n"
+         "textSpeed 0\n"
+         "textAutoWait on\n"
+         "\"Line one.\n"
+         "\"Line two.\n"
+         "~wait\n");
+    ASSERT_TRUE(waitForLog("read until line:8 "));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(litPixels(20, 100, 500, 80), 0) << "the backlog starts hidden";
+    const auto clickLog = [this] { xdotool({"mousemove", "--window", wid(), "590", "215", "click", "1"}); };
+    clickLog();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_GT(litPixels(20, 100, 500, 80), 0) << "the Log button opens the backlog";
+    clickLog();
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(litPixels(20, 100, 500, 80), 0) << "a second click closes it";
+
+    xdotool({"mousemove", "--window", wid(), "300", "50", "click", "4"});
+    std::this_thread::sleep_for(400ms);
+    EXPECT_GT(litPixels(20, 100, 500, 80), 0) << "the wheel opens the backlog";
+    xdotool({"click", "--repeat", "6", "--delay", "60", "5"});
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(litPixels(20, 100, 500, 80), 0) << "past its end the backlog closes";
+    EXPECT_FALSE(logHas("read until line:9 ")) << "closing the backlog must not advance the story";
+
+    xdotool({"click", "5"}); // a later, separate step down continues as always
+    EXPECT_TRUE(waitForLog("read until line:9 "));
 }

@@ -108,7 +108,7 @@ protected:
     void start() {
         const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
         const fs::path cwd = m_dir.path();
-        const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
+        const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr"};
         m_process = std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, env, 90000); });
         m_window = m_x.waitForWindow("SaveMenu -Quillane 1.0.3");
         ASSERT_NE(m_window, 0u) << "qlplay showed no window";

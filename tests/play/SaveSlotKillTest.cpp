@@ -86,7 +86,9 @@ TEST(SaveSlotKill, KilledMidSaveLeavesALoadableSlotAndNoFileTakenForASlot) {
         if (!qltest::fs::exists(game.dir() / "SaveData")) continue;
         for (const auto& entry : qltest::fs::directory_iterator(game.dir() / "SaveData")) {
             const std::string name = entry.path().filename().string();
-            if (name == "saveslot1.xml" || name == "saveslot1.png" || name == "global0.xml") continue;
+            if (name == "saveslot1.xml" || name == "saveslot1.png" || name == "global0.xml" ||
+                name == "global0.lock") // the lock two copies of a game take around global data
+                continue;
             EXPECT_FALSE(std::regex_search(name, std::regex("^saveslot[^.]*\\.(xml|png)$"))) << name;
             EXPECT_NE(name.find(".tmp-"), std::string::npos) << name;
         }

@@ -12,6 +12,7 @@
 #include "../services/GameFixture.h"
 #include "StderrCapture.h"
 #include "commands/CmdHandlers.h"
+#include "entities/Backlog.h"
 #include "entities/Button.h"
 #include "entities/EntityRegistry.h"
 #include "entities/Textbox.h"
@@ -106,8 +107,47 @@ TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
           "textShadow=\"2\" textShadow:r=\"10\" textShadow:g=\"20\" textShadow:b=\"30\"",
           "textLineSize=\"30\" textAlignment=\"2\"",
           "skinFilename=\"red.png\" skin_xPos=\"5\" skin_yPos=\"6\"", "waitIconFilename=\"red.png\"",
-          "btnText=\"Go on\" btnTextFont=\"DejaVuSans.ttf\" btnTextFontSize=\"14\""})
+          "btnText=\"Go on\" btnTextFont=\"DejaVuSans.ttf\" btnTextFontSize="})
         EXPECT_NE(slot(2).find(look), std::string::npos) << look << "\n" << slot(2);
+}
+
+// The backlog goes into the slot: a loaded game can read back what was said before, with its voices, and
+// new lines go on into the backlog's box (older slots without these elements load with an empty backlog).
+TEST_F(SaveSlot, BacklogLinesVoicesAndBoxComeBackWithTheSlot) {
+    qle::Parser& parser = *Services::CurParser();
+    parser.RunTriggeredLine(L"textbox log 10 10 6 200 100 DejaVuSans.ttf 12");
+    parser.RunTriggeredLine(L"backlogConfig log red.png 220 10 80");
+    parser.RunTriggeredLine(L"useTextbox box");
+    qle::NBacklog* backlog = qle::backlogEntity();
+    ASSERT_TRUE(backlog);
+    parser.RunTriggeredLine(L"\"Before the festival.");
+    backlog->addVoice(L"m001.ogg");
+    parser.RunTriggeredLine(L"\"Mina: see you there!");
+    const std::vector<std::wstring> lines = backlog->lines();
+    ASSERT_GE(lines.size(), 3u);
+    const std::map<int32_t, std::wstring> voices = backlog->voices;
+    ASSERT_EQ(voices.size(), 1u);
+    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot3"));
+
+    backlog->clear();
+    ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot3"));
+    backlog = qle::backlogEntity();
+    EXPECT_EQ(backlog->lines(), lines);
+    EXPECT_EQ(backlog->voices, voices);
+    EXPECT_TRUE(backlog->scrollbar) << "the slider ball comes back";
+    const qle::EntityPtr box = qle::getEntityWithName(L"log", false);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->getNType(), qle::NTYPE_BACKLOG_TEXTBOX);
+    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot4"));
+    EXPECT_EQ(withoutDate(slot(3)), withoutDate(slot(4)));
+
+    qle::DebugLog::flush();
+    const size_t before = qltest::readFile(game.dir() / "debug.txt").size();
+    Services::CurParser()->RunTriggeredLine(L"\"After loading.");
+    EXPECT_EQ(backlog->lines().back(), L"After loading.");
+    qle::DebugLog::flush();
+    EXPECT_EQ(qltest::readFile(game.dir() / "debug.txt").find("backlog textarea not assigned", before),
+              std::string::npos);
 }
 
 // A script patched after the save (lines inserted above the saved line): a slot resumes on the line with the

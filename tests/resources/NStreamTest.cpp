@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SFML/Audio/OutputSoundFile.hpp>
+
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 
@@ -287,11 +289,13 @@ TEST(NStream, AudioDecoderReadsEntryToTheEnd) {
     std::vector<sf::Int16> samples(44100);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<sf::Int16>((i * 37) % 20000 - 10000);
-    sf::SoundBuffer buffer;
-    ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 1, 44100));
     fs::create_directories(game / "BGM");
-    for (const char* file : {"BGM/tone.ogg", "BGM/tone.wav", "BGM/tone.flac"})
-        ASSERT_TRUE(buffer.saveToFile((game / file).string())) << file;
+    // Written straight to the files: a sound buffer needs an audio device, which a test machine may lack.
+    for (const char* file : {"BGM/tone.ogg", "BGM/tone.wav", "BGM/tone.flac"}) {
+        sf::OutputSoundFile out;
+        ASSERT_TRUE(out.openFromFile((game / file).string(), 44100, 1)) << file;
+        out.write(samples.data(), samples.size());
+    }
     zipPackage(game.path(), "BGM.qlpak", {"BGM"});
     fs::remove_all(game / "BGM");
 

@@ -96,7 +96,8 @@ TEST_F(ScriptFixture, InlineTextNeverReadsPastItsTokens) {
     main()->ReadScript(-1);
     EXPECT_EQ(main()->readlineno, 2);
     const std::string text = log();
-    EXPECT_NE(text.find("text command without text: 'box'"), std::string::npos);
+    // A lone number after the size is the label itself (a page number), not a maximum with no text.
+    EXPECT_EQ(text.find("text command without text: 'box'"), std::string::npos);
     EXPECT_NE(text.find("COMMAND:'after' script-name:main.txt curline:2"), std::string::npos);
 }
 

@@ -60,8 +60,12 @@ TEST_F(ScriptFixture, ScriptCallingItselfStopsAtTheDepthLimit) {
     EXPECT_EQ(stack().size(), 1u); // every level ended and was popped
     EXPECT_EQ(main()->readlineno, 2);
     const std::string text = log();
-    EXPECT_EQ(count(text, "script nesting deeper than 64"), 1u);
-    EXPECT_EQ(count(text, "LOADING NEW SCRIPT:self.txt"), 63u);
+    EXPECT_EQ(
+        count(text, "scripts called 64 deep, the limit: the call of self.txt in self.txt line 1 is skipped"),
+        1u);
+    // Each level logs the same lines: after two levels the log counts them instead of writing them.
+    EXPECT_EQ(count(text, "LOADING NEW SCRIPT:self.txt"), 2u);
+    EXPECT_NE(text.find("message(s) of a loop of"), std::string::npos);
 }
 
 TEST_F(ScriptFixture, FirstBookmarkWinsAndJumpContinuesAfterIt) {
@@ -94,6 +98,23 @@ TEST_F(ScriptFixture, BookmarkDeclaresScriptVariablesThatValuesFill) {
     EXPECT_EQ(parser.m_script_vars[0], std::make_pair(std::wstring(L"_x"), std::wstring(L"abc")));
     EXPECT_EQ(parser.m_script_vars[1], std::make_pair(std::wstring(L"_y"), std::wstring(L"7")));
     EXPECT_NE(log().find("var_values.size() < m_script_vars.size()"), std::string::npos);
+}
+
+// Each jump back to a bookmark once added its variable names again: a two-line loop grew by three names a
+// pass (hundreds of megabytes in a minute). The names are declared once and keep their values.
+TEST_F(ScriptFixture, JumpingBackToABookmarkDeclaresItsVariablesOnce) {
+    start(L"bookmark b1 _x _y _z\nx\nbookmark b2 _y _w\n");
+    qle::Parser& parser = *main();
+    ASSERT_EQ(parser.GotoBookmark(L"b1"), 1);
+    parser.PushScriptVarNames({L"1", L"2", L"3"});
+    for (int pass = 0; pass < 1000; ++pass) {
+        parser.GotoBookmark(L"b1");
+        parser.GotoBookmark(L"b2");
+    }
+    ASSERT_EQ(parser.m_script_vars.size(), 4u);
+    EXPECT_EQ(parser.m_script_vars[0], std::make_pair(std::wstring(L"_x"), std::wstring(L"1")));
+    EXPECT_EQ(parser.m_script_vars[1], std::make_pair(std::wstring(L"_y"), std::wstring(L"2")));
+    EXPECT_EQ(parser.m_script_vars[3], std::make_pair(std::wstring(L"_w"), std::wstring()));
 }
 
 TEST_F(ScriptFixture, ResetToLineExecutesThatLineNext) {

@@ -133,16 +133,27 @@ TEST_F(DebugLogTest, DisabledLoggingDropsMessages) {
     EXPECT_EQ(body(), "kept 1\nkept 2\n");
 }
 
-TEST_F(DebugLogTest, TooLongMessageBecomesEmptyAndIsReported) {
-    qltest::StderrCapture err;
-    const std::wstring big(2000, L'x');
+// A message longer than the format buffer was once replaced by an empty one: an ERROR with a long file name
+// reached neither debug.txt nor the player, and autoplay reported a clean run.
+TEST_F(DebugLogTest, LongMessagesAreLoggedCutWithTheirSeverity) {
+    BoxRecorder boxes;
+    LogTestGame::gameMode = true;
+    const std::wstring name(1100, L'n');
     NHelper::OutputDebugStringN(L"before\n");
-    NHelper::OutputDebugStringN(L"%s\n", big.c_str());
+    NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", name.c_str()); // simple conversions
+    NHelper::OutputDebugStringN(L"ERROR. %5s at %3i\n", name.c_str(), 7);              // the C library's path
     NHelper::OutputDebugStringN(L"%s\n", std::wstring(1022, L'y').c_str()); // 1023 characters: just fits
+    NHelper::OutputDebugStringN(L"%s ERROR. at the end\n", std::wstring(20000, L'z').c_str());
     NHelper::OutputDebugStringN(L"after\n");
-    EXPECT_EQ(body(), "before\n" + std::string(1022, 'y') + "\nafter\n");
-    EXPECT_NE(err.text().find("[OutputDebugStringN] vsprintf_s error(possibly insufficient buffer size)"),
+    const std::string text = body();
+    EXPECT_NE(text.find("before\nERROR. texture does not exist:" + std::string(1100, 'n') + " \nERROR. " +
+                        std::string(1100, 'n') + " at   7\n" + std::string(1022, 'y') + "\n"),
               std::string::npos);
+    EXPECT_NE(
+        text.find(std::string(8192 - 200, 'z') + " [... 11827 more characters of an ERROR cut]\nafter\n"),
+        std::string::npos);
+    EXPECT_EQ(text.find(std::string(8193, 'z')), std::string::npos);
+    EXPECT_EQ(boxes.texts.size(), 3u) << "each ERROR reaches the player";
 }
 
 TEST_F(DebugLogTest, CloseMarkerWritesQueuedMessagesThenStops) {
@@ -210,8 +221,14 @@ TEST_F(DebugLogTest, ErrorRepeatedEveryFrameOpensOneBoxUntilItStops) {
     frame(false);
     EXPECT_EQ(boxes.texts.size(), 4u);
     platform::setClockForTesting({});
+    // The log collapses the loop: the pair is written twice, then counted.
     const std::string text = body();
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 100 * 2 + 11) << "every repeat is still logged";
+    EXPECT_EQ(text.find("ERROR. sprite a missing\nERROR. sprite b missing\nERROR. sprite a missing\nERROR. "
+                        "sprite b missing\n[log] the last 2 message(s) keep repeating (a loop)"),
+              0u)
+        << text;
+    EXPECT_NE(text.find("[log] ... 197 message(s) of a loop of 2 not written\n"), std::string::npos) << text;
+    EXPECT_LT(std::count(text.begin(), text.end(), '\n'), 20) << text;
 }
 
 TEST_F(DebugLogTest, SfmlErrorTextFollowsTheNextMessage) {
@@ -294,4 +311,52 @@ TEST_F(DebugLogTest, TerminalShowsErrorsWithTheirPlaceAndMirrorsOnlyWhenAsked) {
     NHelper::OutputDebugStringN(L"an ordinary line %i\n", 2);
     DebugLog::flush();
     EXPECT_NE(err.text().find("an ordinary line 2\n"), std::string::npos);
+}
+
+// A loop of a few lines logged every pass filled the disk: the cycle is written twice, then counted, and
+// the count is written when the loop ends.
+TEST_F(DebugLogTest, ALoopOfAFewMessagesIsWrittenTwiceThenCounted) {
+    for (int pass = 0; pass < 10000; ++pass) {
+        NHelper::OutputDebugStringN(L"[GotoBookmark] jumping from line:%i to found bookmark:%s \n", 3, L"b1");
+        NHelper::OutputDebugStringN(L"[ExecuteJump] searched bookmark: '%s' found at line: %i \n", L"b1", 1);
+        NHelper::OutputDebugStringN(L"COMMAND:'jump' curline:%i\n", 3);
+    }
+    NHelper::OutputDebugStringN(L"after the loop\n");
+    const std::string text = body();
+    const std::string cycle =
+        "[GotoBookmark] jumping from line:3 to found bookmark:b1 \n[ExecuteJump] searched "
+        "bookmark: 'b1' found at line: 1 \nCOMMAND:'jump' curline:3\n";
+    EXPECT_EQ(
+        text,
+        cycle + cycle +
+            "[log] the last 3 message(s) keep repeating (a loop): further repeats are counted, not written, "
+            "until something else is logged\n[log] ... 29994 message(s) of a loop of 3 not "
+            "written\nafter the loop\n");
+}
+
+// debug.txt has a size limit: beyond it the file becomes debug.old.txt and a new one starts with the first
+// ERROR of the run, so the newest lines and the first ERROR are always on disk, in two files at most.
+TEST_F(DebugLogTest, AFullLogMovesToTheOldFileKeepingTheFirstError) {
+    DebugLog::setMaxFileBytesForTesting(64 * 1024);
+    NHelper::OutputDebugStringN(L"ERROR. the first one %i\n", 1);
+    for (int i = 0; i < 10000; ++i)
+        NHelper::OutputDebugStringN(L"line %i of a long play\n", i);
+    DebugLog::flush();
+    const std::string text = qltest::readFile(m_dir / "debug.txt");
+    const std::string old = qltest::readFile(m_dir / "debug.old.txt");
+    // A file passes its limit by one write at most (an eighth of it).
+    EXPECT_LE(text.size(), 72u * 1024);
+    EXPECT_LE(old.size(), 72u * 1024);
+    EXPECT_GT(old.size(), 32u * 1024);
+    EXPECT_EQ(text.find("debug.txt reached its limit (64 KB): the lines before these are in debug.old.txt\n"
+                        "LOG START TIME"),
+              0u)
+        << text.substr(0, 300);
+    EXPECT_NE(text.find("The first ERROR of this run:\nERROR. the first one 1\n"), std::string::npos);
+    EXPECT_NE(text.find("line 9999 of a long play\n"), std::string::npos);
+    // The lines run on from one file into the next.
+    const size_t last = old.rfind("line ");
+    ASSERT_NE(last, std::string::npos);
+    const int n = std::atoi(old.c_str() + last + 5);
+    EXPECT_NE(text.find("\nline " + std::to_string(n + 1) + " of a long play\n"), std::string::npos);
 }

@@ -44,13 +44,14 @@ protected:
         LogTestGame::novelState = true;
         LogTestGame::hasParser = true;
         LogTestGame::install();
+        DebugLog::keepEveryMessageForTesting(); // the same warning many times in a row is counted here
     }
     int warnings() {
         DebugLog::flush();
         const std::string text = qltest::readFile(m_dir / "debug.txt");
         int n = 0;
-        for (size_t at = text.find("WARNING. TOKEN NOT A NUMBER \n"); at != std::string::npos;
-             at = text.find("WARNING. TOKEN NOT A NUMBER \n", at + 1))
+        for (size_t at = text.find("WARNING. TOKEN NOT A NUMBER"); at != std::string::npos;
+             at = text.find("WARNING. TOKEN NOT A NUMBER", at + 1))
             ++n;
         return n;
     }

@@ -106,6 +106,12 @@ QL_EXPORT void setAutoplay(const wchar_t* shotsDir);
 QL_EXPORT bool UpdateAutoplay();
 QL_EXPORT int getAutoplayShotCount();
 QL_EXPORT int fillAutoplayErrors(wchar_t* buffer, int capacity);
+// Choices: at a wait for a button choice autoplay writes a screenshot (when shotsDir is set) and clicks a
+// choice button, the picks[k]-th in reading order (1-based) at the k-th choice met, the first once the
+// picks run out. fillAutoplayChoices copies one line per choice taken ("choice 1 at story.txt:42: picked 2
+// of 2 \"The festival\"") and returns how many there were.
+QL_EXPORT void setAutoplayChoices(const int* picks, int count);
+QL_EXPORT int fillAutoplayChoices(wchar_t* buffer, int capacity);
 
 // Tools for game authors (qlplay --check, --commands, --autoplay --strict), run in the game's folder.
 // QlReportLine receives one line of output at a time (owned by the engine, valid during the call).

@@ -3,8 +3,8 @@
 // Movie: a small movie player over FFmpeg. It opens a file, reports the picture size, fits the picture into
 // a rectangle, plays video with its sound and draws the current picture. Decoding runs on the caller's thread
 // in update(); the sound plays through an SFML sound stream whose clock leads the picture (without a sound
-// track, or when the sound cannot play, a steady clock does). A file that stops decoding part-way ends the
-// movie: the status becomes Stopped, so whoever waits for the end is released.
+// track, or without a sound device, a steady clock does and the sound is left out). A file that stops
+// decoding part-way ends the movie: the status becomes Stopped, so whoever waits for the end is released.
 #include <memory>
 #include <string>
 
@@ -40,6 +40,7 @@ public:
     // Seconds since play started, on the clock that leads the picture.
     float getPlayingOffset() const;
     const sf::Texture& getCurrentImage() const;
+    // The file has a sound track (it is heard only when there is a sound device).
     bool hasAudio() const;
 
     // Decodes the next picture and shows it, ignoring the clock; false at the end (stepping, benchmarks).

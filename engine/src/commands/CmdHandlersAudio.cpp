@@ -108,7 +108,10 @@ void registerAudioCommands(CommandTable& table) {
             {{L"voice", 2, 4, Match::exact}, 570, [](CommandContext& c) { ExecuteVoice(c.tokens, true); }},
             {{L"bgvoice", 3, -1, Match::exact}, 580, [](CommandContext& c) { ExecuteBgVoice(c.tokens); }},
             {{L"volume", 3, 0, Match::exact}, 590, [](CommandContext& c) { ExecuteVolume(c.tokens); }},
-            {{L"movie", 8, -1, Match::exact}, 600, [](CommandContext& c) { ExecuteMovie(c.tokens); }},
+            {{L"movie", 8, -1, Match::exact},
+             600,
+             [](CommandContext& c) { ExecuteMovie(c.tokens); },
+             L"w w n n n n n"},
         });
 }
 

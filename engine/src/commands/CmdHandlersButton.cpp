@@ -1,6 +1,7 @@
 // Button and trackbar commands. The button command turns its line into a ButtonRecord for the entity
 // operation createButton (entities/EntityOps.h), which the backlog calls too; the slider command fills a
 // TrackbarRecord.
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 
@@ -83,11 +84,27 @@ std::wstring joinFrom(const Tokens& t, size_t from) {
 }
 
 // The caption centred on the button's current look.
+// A caption larger than its button is made smaller (down to a legible minimum) until it fits inside:
+// buttons are drawn for their captions, and a caption spilling over its neighbours is never what was meant.
+void shrinkToFit(sTextbox& text, const sf::FloatRect& button) {
+    constexpr unsigned kSmallest = 6;
+    for (int step = 0; step < 8; ++step) {
+        const sf::FloatRect T = text.getLocalBounds();
+        const unsigned size = text.getCharacterSize();
+        if ((T.width <= button.width && T.height <= button.height) || size <= kSmallest) return;
+        const float scale =
+            std::min(button.width / std::max(T.width, 1.f), button.height / std::max(T.height, 1.f));
+        const unsigned smaller = static_cast<unsigned>(std::floor(static_cast<float>(size) * scale));
+        text.setCharacterSize(std::max(kSmallest, std::min(smaller, size - 1)));
+    }
+}
+
 void placeCaption(sTextbox& text, NButton& button) {
     sSprite* look = button.getCurActiveEntity();
     if (!look) return;
-    const sf::FloatRect T = text.getLocalBounds();
     const sf::FloatRect S = look->getGlobalBounds();
+    shrinkToFit(text, S);
+    const sf::FloatRect T = text.getLocalBounds();
     text.setPosition(std::floor((S.width - T.width) / 2 + S.left - T.left),
                      std::floor((S.height - T.height) / 2 + S.top - T.top));
     text.width = static_cast<int32_t>(T.width);

@@ -96,8 +96,14 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
     qle::NParser* stack = Services::NParser();
     if (!stack || tokens.size() < 2) return;
     if (stack->full()) {
-        NHelper::OutputDebugStringN(L"ERROR [ExecuteScript] script nesting deeper than %i. skipped: %s \n",
-                                    static_cast<int>(NParser::kMaxDepth), tokens[1].c_str());
+        // A script calling itself (or a ring of scripts) ends here: the call is skipped and the caller
+        // reads on, so each level returns in turn.
+        const std::shared_ptr<Parser> caller = stack->back();
+        NHelper::OutputDebugStringN(
+            L"ERROR [ExecuteScript] scripts called %i deep, the limit: the call of %s "
+            L"in %s line %i is skipped \n",
+            static_cast<int>(NParser::kMaxDepth), tokens[1].c_str(), caller->scriptName.c_str(),
+            caller->readlineno);
         return;
     }
     std::wstring path = L"Scripts/" + tokens[1];
@@ -124,6 +130,8 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
     }
     called->setState(PARSE_CONT);
     called->ReadScript(-1);
+    // A line it read may have loaded a save slot, which replaces the whole stack: stack is gone then.
+    if (Services::PeekParserStack() != stack) return;
     // A finished called script returns at once, so the caller goes on with its next line.
     if (stack->size() > 0 && stack->back() == called &&
         (called->getState() == PARSE_SCRIPT_FIN || called->isAtEnd()))
@@ -207,7 +215,7 @@ void registerFlowCommands(CommandTable& table) {
                  c.result.duration = ExecuteWait(c.tokens);
                  if (c.result.duration != -1) c.result.sync = true;
              }},
-            {{L"timer", 4, -1, Match::exact}, 640, [](CommandContext& c) { ExecuteTimer(c.tokens); }},
+            {{L"timer", 4, -1, Match::exact}, 640, [](CommandContext& c) { ExecuteTimer(c.tokens); }, L"w n"},
             {{L"timerEnd", 2, -1, Match::exact}, 650, [](CommandContext& c) { ExecuteTimerEnd(c.tokens); }},
             // A bookmark only marks a jump target; it is asked last so that it never hides another command.
             {bookmarkCommand, 750, [](CommandContext&) {}},

@@ -216,10 +216,13 @@ void registerImageCommands(CommandTable& table) {
         table.end(),
         {
             {{L"bg", 2, 4, Match::exact}, 10, [](CommandContext& c) { ExecuteBg(c.tokens); }},
-            {{L"cg", 6, 8, Match::exact}, 20, [](CommandContext& c) { ExecuteCG(c.tokens); }},
+            {{L"cg", 6, 8, Match::exact}, 20, [](CommandContext& c) { ExecuteCG(c.tokens); }, L"w w n n n"},
             {{L"remove", 1, -1, Match::exact}, 30, [](CommandContext& c) { ExecuteRemove(c.tokens); }},
             {{L"clear", 1, 0, Match::exact}, 40, [](CommandContext& c) { ExecuteClear(c.tokens); }},
-            {{L"layer", 3, 0, Match::exact}, 500, [](CommandContext& c) { ExecuteLayer(c.tokens, -1); }},
+            {{L"layer", 3, 0, Match::exact},
+             500,
+             [](CommandContext& c) { ExecuteLayer(c.tokens, -1); },
+             L"w n"},
             {{L"image", 3, 0, Match::exact}, 510, [](CommandContext& c) { ExecuteImage(c.tokens); }},
             {{L"inverse", 3, 0, Match::exact}, 530, [](CommandContext& c) { ExecuteInverse(c.tokens); }},
         });

@@ -211,7 +211,8 @@ void registerSystemCommands(CommandTable& table) {
              [](CommandContext& c) { ExecuteMouseCursor(c.tokens); }},
             {{L"createDummyCG", 6, -1, Match::exact},
              740,
-             [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); }},
+             [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); },
+             L"w w n n"},
             // Named in the vocabulary (a game may rename it) but never run from a script line: the continue
             // action is the input layer's.
             {{L"continue_game", -1, -1, Match::exact}, 0, nullptr},

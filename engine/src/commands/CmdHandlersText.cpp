@@ -9,6 +9,7 @@
 #include "entities/Backlog.h"
 #include "entities/EntityRegistry.h"
 #include "entities/Sprite.h"
+#include "script/LineClass.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
@@ -33,13 +34,18 @@ struct DialogueText {
     bool forceWait = false; // "\w": this line waits for a click
 };
 
-// The text of a dialogue line with its marks applied: leading dots become line breaks, "\n" a line break,
+// The text of a dialogue line with its marks applied: leading dots become line breaks (unless a backslash
+// comes first: "\..." shows the dots), "\n" a line break,
 // "\c" and "\w" are noted and removed, and an escaped "\\n" stays the two characters backslash and n.
 DialogueText parseDialogue(const std::wstring& line, bool newLine) {
     DialogueText d;
     std::wstring text = line.substr(std::min(line.size(), static_cast<size_t>(newLine ? 1 : 2)));
-    const size_t dots = std::min(text.find_first_not_of(L'.'), text.size());
-    text = std::wstring(dots, L'\n') + text.substr(dots);
+    if (text.rfind(L"\\.", 0) == 0) {
+        text.erase(0, 1); // "\..." shows its dots: an ellipsis at the start of a line
+    } else {
+        const size_t dots = std::min(text.find_first_not_of(L'.'), text.size());
+        text = std::wstring(dots, L'\n') + text.substr(dots);
+    }
     d.noWait = text.find(L"\\c") != std::wstring::npos;
     d.forceWait = text.find(L"\\w") != std::wstring::npos;
     replaceAll(text, L"\\n", L"\n");
@@ -258,13 +264,25 @@ void ExecuteBacklogReset(const Tokens&) {
 
 namespace {
 
+// The tokens of a line as written, quotes joined but variables not expanded: a label keeps its "{{name}}"
+// so that it shows the variable's value whenever it changes. Tokens as dispatched when the two disagree.
+Tokens unexpandedTokens(const std::wstring& line, const Tokens& expanded) {
+    Tokens raw = NHelper::tokenize(line);
+    std::wstring edited;
+    classifyLine(line, raw, false, true, edited, nullptr);
+    return raw.size() == expanded.size() ? raw : expanded;
+}
+
 // The inline text command: text name x y layer font size [maxChars] [noCamera-word] text...
-void runInlineText(const Tokens& t) {
+// A number is the maximum only when text follows it, so a label may be a number ("{{vn_slotPageNum}}");
+// a label that starts with a number is quoted.
+void runInlineText(const Tokens& t, const std::wstring& line) {
+    const Tokens raw = unexpandedTokens(line, t);
     size_t i = 7;
     int maxChars = -1;
     bool camera = true;
     int32_t number = 0;
-    if (NHelper::isNumber({t[7]}, true) && NHelper::toInt(t[7], number)) {
+    if (t.size() > 8 && raw[7] == t[7] && NHelper::quietInt(t[7], number)) {
         maxChars = number < 0 ? -1 : number;
         i = 8;
     }
@@ -277,12 +295,12 @@ void runInlineText(const Tokens& t) {
                                     t[1].c_str());
         return;
     }
-    std::wstring text = t[i];
+    std::wstring text = raw[i];
     const bool closingQuote = !text.empty() && text.back() == L'\'';
     if (!text.empty() && text[0] == L'\'') text.erase(0, 1);
     if (closingQuote && !text.empty()) text.pop_back();
-    for (size_t j = i + 1; j < t.size(); ++j)
-        text += L' ' + t[j];
+    for (size_t j = i + 1; j < raw.size(); ++j)
+        text += L' ' + raw[j];
     InitTextarea(
         {L"text", t[1], t[2], t[3], t[4], L"0", L"0", t[5], t[6], L"0", L"1", L"1", L"1", L"false", text},
         camera);
@@ -292,40 +310,46 @@ void runInlineText(const Tokens& t) {
 } // namespace
 
 void registerTextCommands(CommandTable& table) {
-    table.insert(
-        table.end(),
-        {
-            {{L"\"", -1, -1, Match::prefix},
-             120,
-             [](CommandContext& c) {
-                 ExecuteLine(c.tokens, c.line, true);
-                 c.parser.setTextBlock(true);
-             }},
-            {{L"-\"", -1, -1, Match::prefix},
-             130,
-             [](CommandContext& c) {
-                 ExecuteLine(c.tokens, c.line, false);
-                 c.parser.setTextBlock(true);
-             }},
-            {{L"~", -1, -1, Match::prefix}, 140, [](CommandContext& c) { ExecuteTilde(c.line); }},
-            {{L"textbox", 9, 10, Match::exact}, 150, [](CommandContext& c) { ExecuteTextarea(c.tokens); }},
-            {{L"useTextbox", 2, 0, Match::exact},
-             160,
-             [](CommandContext& c) { ExecuteUseTextbox(c.tokens); }},
-            {{L"textAutoWait", 2, 0, Match::exact},
-             260,
-             [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); }},
-            {{L"textProgress", 2, 0, Match::exact},
-             290,
-             [](CommandContext& c) { ExecuteTextProgress(c.tokens); }},
-            {{L"text", 8, -1, Match::exact}, 310, [](CommandContext& c) { runInlineText(c.tokens); }},
-            {{L"backlogConfig", 6, -1, Match::exact},
-             320,
-             [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); }},
-            {{L"backlogReset", 1, 0, Match::exact},
-             330,
-             [](CommandContext& c) { ExecuteBacklogReset(c.tokens); }},
-        });
+    table.insert(table.end(),
+                 {
+                     {{L"\"", -1, -1, Match::prefix},
+                      120,
+                      [](CommandContext& c) {
+                          ExecuteLine(c.tokens, c.line, true);
+                          c.parser.setTextBlock(true);
+                      }},
+                     {{L"-\"", -1, -1, Match::prefix},
+                      130,
+                      [](CommandContext& c) {
+                          ExecuteLine(c.tokens, c.line, false);
+                          c.parser.setTextBlock(true);
+                      }},
+                     {{L"~", -1, -1, Match::prefix}, 140, [](CommandContext& c) { ExecuteTilde(c.line); }},
+                     {{L"textbox", 9, 10, Match::exact},
+                      150,
+                      [](CommandContext& c) { ExecuteTextarea(c.tokens); },
+                      L"w n n n n n w n"},
+                     {{L"useTextbox", 2, 0, Match::exact},
+                      160,
+                      [](CommandContext& c) { ExecuteUseTextbox(c.tokens); }},
+                     {{L"textAutoWait", 2, 0, Match::exact},
+                      260,
+                      [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); }},
+                     {{L"textProgress", 2, 0, Match::exact},
+                      290,
+                      [](CommandContext& c) { ExecuteTextProgress(c.tokens); }},
+                     {{L"text", 8, -1, Match::exact},
+                      310,
+                      [](CommandContext& c) { runInlineText(c.tokens, c.line); },
+                      L"w n n n w n"},
+                     {{L"backlogConfig", 6, -1, Match::exact},
+                      320,
+                      [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); },
+                      L"w w n n n"},
+                     {{L"backlogReset", 1, 0, Match::exact},
+                      330,
+                      [](CommandContext& c) { ExecuteBacklogReset(c.tokens); }},
+                 });
 }
 
 } // namespace qle::CmdHandlers

@@ -81,6 +81,27 @@ void dropUntweenableColour(Targets& targets) {
     }
 }
 
+bool isAudio(const NEntity& e) {
+    const NType t = e.getNType();
+    return t == NTYPE_BGM || t == NTYPE_SFX || t == NTYPE_VOICE;
+}
+
+// An instant colour change of an image is applied once and not kept as a tween, so an earlier one-pass
+// colour tween on the same channels (the image's own creation fade-in, a fade still running) would undo it
+// on the next frame: the later line wins and those tweens end here. Loops keep running.
+void dropOverriddenColourTweens(NEntity& e, const std::vector<float>& destArg) {
+    auto& map = e.tweens.map();
+    for (auto it = map.begin(); it != map.end();) {
+        const Tween& tw = it->second;
+        bool overlaps = false;
+        if (tw.tweenType == TWEEN_COLOUR && tw.loopMode == -1 && tw.initVals.size() == 4 &&
+            tw.destVals.size() == 4)
+            for (size_t i = 0; i < 4; ++i)
+                overlaps = overlaps || (destArg[i] != -1 && tw.initVals[i] != tw.destVals[i]);
+        it = overlaps ? map.erase(it) : std::next(it);
+    }
+}
+
 uint8_t clampByte(float v) {
     return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
@@ -100,8 +121,10 @@ void createColourTweens(bool relative, const Targets& targets, const std::vector
             init[i] = initArg[i] == -1 ? cur[i] : initArg[i];
             dest[i] = destArg[i] == -1 ? cur[i] : destArg[i];
         }
-        // A fade-in never starts on something fully transparent, such as a sound that is not playing.
-        if (init[3] == 1 && c.a == 0) continue;
+        // A fade-in never starts on a sound that is not playing (its volume, the alpha, is 0). An image
+        // at alpha 0 is merely hidden: fading it in is what the author asked for.
+        if (init[3] == 1 && c.a == 0 && isAudio(*e)) continue;
+        if (duration == 0 && !isAudio(*e)) dropOverriddenColourTweens(*e, destArg);
         if (e->getNType() == NTYPE_BGM && state) {
             if (init[3] == 255) init[3] = static_cast<float>(state->sysBgmVolume);
             if (dest[3] == 255) dest[3] = static_cast<float>(state->sysBgmVolume);

@@ -22,7 +22,7 @@ std::vector<DispatchRow> buildTable() {
     std::vector<DispatchRow> table;
     for (const CommandRow& row : rows) {
         const CommandId id = declareCommand(row.entry);
-        if (row.run) table.push_back({id, row.priority, row.run});
+        if (row.run) table.push_back({id, row.priority, row.run, row.numbers});
     }
     std::stable_sort(table.begin(), table.end(),
                      [](const DispatchRow& a, const DispatchRow& b) { return a.priority < b.priority; });

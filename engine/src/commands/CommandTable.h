@@ -31,6 +31,10 @@ struct CommandRow {
     int priority;
     // nullptr: a vocabulary entry only, never offered a script line (continue_game).
     void (*run)(CommandContext& context);
+    // Which tokens after the command word are numbers, for the script check: one letter a token, separated
+    // by spaces: "n" a number, "w" any word, "t" a target list (a name, or names joined by commas: "a, b");
+    // "<n" alone: the last token is a number. Tokens beyond the shape (options, text) are not checked.
+    const wchar_t* numbers = nullptr;
 };
 
 // What the family files fill.
@@ -42,6 +46,7 @@ struct DispatchRow {
     CommandId command;
     int priority;
     void (*run)(CommandContext& context);
+    const wchar_t* numbers; // the row's number shape (CommandRow::numbers)
 };
 
 // One per family file.

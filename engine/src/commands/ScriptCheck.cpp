@@ -37,13 +37,6 @@ std::wstring countText(const NovelCommand& c) {
     return std::to_wstring(c.minimum()) + L" to " + std::to_wstring(c.maximum());
 }
 
-// The first row that accepts the tokens, as the dispatcher walks the table; nullptr when none does.
-const DispatchRowInfo* acceptingRow(const std::vector<DispatchRowInfo>& rows, const Tokens& tokens) {
-    for (const DispatchRowInfo& row : rows)
-        if (row.command && row.command->test(tokens)) return &row;
-    return nullptr;
-}
-
 void reportUnaccepted(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, const Tokens& tokens) {
     const std::wstring& word = tokens[0];
     for (const DispatchRowInfo& row : rows) {
@@ -73,6 +66,24 @@ void reportUnaccepted(CheckContext& ctx, const std::vector<DispatchRowInfo>& row
               (best.empty() ? L"" : L" (did you mean '" + best + L"'?)"));
 }
 
+// A dialogue line: its letters against the font of the box in use, and its leading dots, which are line
+// breaks and surprise whoever starts a line with an ellipsis (a note, silenced by writing the dots as text,
+// "\...", or the breaks as "\n").
+void checkDialogueLine(CheckContext& ctx, const std::wstring& line) {
+    size_t start = 0;
+    if (line.rfind(L"-\"", 0) == 0)
+        start = 2;
+    else if (line.rfind(L"\"", 0) == 0)
+        start = 1;
+    ctx.fonts.noteDialogue(ctx, line.substr(start));
+    if (start >= line.size() || line[start] != L'.') return;
+    const size_t dots = std::min(line.find_first_not_of(L'.', start), line.size()) - start;
+    ctx.warning(L"note: the " + std::to_wstring(dots) +
+                L" leading dot(s) of this dialogue line are line breaks, "
+                L"not text; write '\\" +
+                std::wstring(dots, L'.') + L"' to show them, or '\\n' for a break");
+}
+
 void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, const std::wstring& text) {
     ScriptText script;
     script.load(text, ctx.bookmarkWord);
@@ -88,14 +99,32 @@ void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, co
     }
     bool inTextBlock = false;
     int blockOpened = 0;
+    bool gapNoted = false; // one warning a block for its blank or comment lines
+    auto noteGap = [&](const wchar_t* what) {
+        if (!inTextBlock || gapNoted) return;
+        gapNoted = true;
+        ctx.warning(std::wstring(what) + L" inside the text block opened at line " +
+                    std::to_wstring(blockOpened) +
+                    L": it is not shown, but the lines after it are still dialogue until a line starting "
+                    L"with '~'");
+    };
     std::wstring line;
     std::wstring edited;
     for (ctx.line = 1; script.readLine(line); ++ctx.line) {
         Tokens tokens = NHelper::tokenize(line);
-        if (tokens.empty()) continue;
+        if (tokens.empty()) {
+            noteGap(L"blank line");
+            continue;
+        }
         const LineClass shape = classifyLine(line, tokens, inTextBlock, false, edited, nullptr);
         if (shape.closesTextBlock) inTextBlock = false;
-        if (shape.kind == LineKind::text) noteVariableReads(ctx, tokens);
+        if (shape.kind == LineKind::comment) noteGap(L"comment");
+        if (shape.kind == LineKind::text) {
+            noteVariableReads(ctx, tokens);
+            checkDialogueLine(ctx, shape.line->rfind(L"\"", 0) == 0 || shape.line->rfind(L"-\"", 0) == 0
+                                       ? *shape.line
+                                       : L"-\"" + *shape.line);
+        }
         if (shape.kind != LineKind::command) continue;
         noteVariableReads(ctx, tokens);
         const DispatchRowInfo* row = acceptingRow(rows, tokens);
@@ -104,10 +133,13 @@ void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, co
             continue;
         }
         if (row->opensTextBlock) {
+            checkDialogueLine(ctx, *shape.line);
             inTextBlock = true;
             blockOpened = ctx.line;
+            gapNoted = false;
         }
         checkArguments(ctx, row->defaultWord, tokens);
+        checkNumbers(ctx, *row, tokens);
     }
     if (inTextBlock) {
         ctx.line = blockOpened;
@@ -140,6 +172,7 @@ std::vector<Finding> checkScripts(const ScriptSet& scripts, const std::wstring& 
     CheckContext ctx{vocabulary, resources, scripts};
     ctx.bookmarkWord = vocabulary.wordOf(bookmarkCommand);
     const std::vector<DispatchRowInfo> rows = dispatchRows(vocabulary);
+    ctx.rows = &rows;
     for (const auto& [name, text] : scripts) {
         ctx.file = name;
         checkScript(ctx, rows, text);

@@ -41,6 +41,10 @@ private:
 // The scripts of a game: file name (without "Scripts/") -> text.
 using ScriptSet = std::map<std::wstring, std::wstring>;
 
+// What a music, sound or voice file is when the player cannot decode it ("MP3 audio"), from its first bytes;
+// empty when it can (Ogg Vorbis, WAV, FLAC) or the file cannot be read.
+std::wstring undecodableAudio(const std::wstring& path);
+
 // Reads every script of the game in the current folder (loose Scripts/ files, then Scripts.qlpak).
 ScriptSet readGameScripts();
 

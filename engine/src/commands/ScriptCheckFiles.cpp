@@ -2,7 +2,9 @@
 // packages, looked up with and without letter case, and the game's scripts.
 #include <algorithm>
 #include <cwctype>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "commands/ScriptCheck.h"
 #include "resources/NStream.h"
@@ -71,6 +73,48 @@ ResourceIndex::Lookup ResourceIndex::find(const std::wstring& path, std::wstring
     if (near == f.folded.end()) return Lookup::missing;
     otherCase = near->second;
     return Lookup::otherCase;
+}
+
+namespace {
+
+// The first bytes of a game file: the loose file, else the package entry; empty when neither opens.
+std::string fileHead(const std::wstring& path, size_t size) {
+    std::string head(size, '\0');
+    std::ifstream loose(NHelper::ws2s(Services::pathPrefix + path), std::ios::binary);
+    if (loose) {
+        loose.read(head.data(), static_cast<std::streamsize>(size));
+        head.resize(static_cast<size_t>(loose.gcount()));
+        return head;
+    }
+    NStream stream;
+    if (!stream.open(path)) return {};
+    const sf::Int64 got = stream.read(head.data(), static_cast<sf::Int64>(size));
+    head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return head;
+}
+
+bool startsWith(const std::string& text, const char* prefix, size_t at = 0) {
+    const size_t n = std::strlen(prefix);
+    return text.size() >= at + n && text.compare(at, n, prefix) == 0;
+}
+
+} // namespace
+
+std::wstring undecodableAudio(const std::wstring& path) {
+    const std::string head = fileHead(path, 64);
+    if (head.empty()) return {};
+    // What the player decodes: Ogg Vorbis, WAV and FLAC.
+    if (startsWith(head, "OggS") && head.find("\x01vorbis") != std::string::npos) return {};
+    if (startsWith(head, "RIFF") && startsWith(head, "WAVE", 8)) return {};
+    if (startsWith(head, "fLaC")) return {};
+    if (startsWith(head, "OggS") && head.find("OpusHead") != std::string::npos) return L"Ogg Opus audio";
+    if (startsWith(head, "OggS")) return L"an Ogg stream that is not Vorbis";
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(head[i]); };
+    if (startsWith(head, "ID3") || (head.size() > 1 && byte(0) == 0xFF && (byte(1) & 0xE0) == 0xE0))
+        return byte(0) == 0xFF && (byte(1) & 0x06) == 0 ? L"AAC audio (ADTS)" : L"MP3 audio";
+    if (startsWith(head, "ftyp", 4)) return L"MP4/M4A (AAC) audio";
+    if (startsWith(head, "\x1a\x45\xdf\xa3")) return L"WebM/Matroska audio";
+    return L"not audio in a format the player knows";
 }
 
 ScriptSet readGameScripts() {

@@ -2,6 +2,7 @@
 // The script checker's shared state and its per-command rules: which token of a command names a script,
 // a bookmark, a resource file or a number.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,28 @@
 namespace qle::check {
 
 using Tokens = std::vector<std::wstring>;
+
+struct DispatchRowInfo;
+
+// Which font draws the dialogue and the labels, and the letters of them a font has no glyph for.
+class FontCoverage {
+public:
+    FontCoverage();
+    ~FontCoverage();
+    // textbox, textFont, useTextbox and text lines (by default word) change which font draws what.
+    void noteCommand(struct CheckContext& ctx, const std::wstring& word, const Tokens& t);
+    // A dialogue line's text, drawn by the font of the box in use.
+    void noteDialogue(struct CheckContext& ctx, const std::wstring& text);
+
+private:
+    struct Font;
+    Font* font(const std::wstring& file);
+    void check(struct CheckContext& ctx, const std::wstring& file, const std::wstring& text);
+
+    std::map<std::wstring, std::wstring> m_boxFonts; // box name -> font file
+    std::wstring m_currentBox;
+    std::map<std::wstring, std::unique_ptr<Font>> m_fonts;
+};
 
 struct CheckContext {
     NovelCommands& vocabulary;
@@ -24,7 +47,11 @@ struct CheckContext {
     std::map<std::wstring, std::set<std::wstring>> scriptEdges; // script -> scripts its lines name
     std::set<std::wstring> variablesSet;
     std::map<std::wstring, std::pair<std::wstring, int>> variablesRead; // name -> first place read
-    std::map<std::wstring, ScriptText> indexed; // scripts whose bookmarks were looked up
+    std::map<std::wstring, ScriptText> indexed;         // scripts whose bookmarks were looked up
+    const std::vector<DispatchRowInfo>* rows = nullptr; // the command table, for the lines buttons run
+    std::set<std::wstring> keywordsWarned;              // keyword words already reported as undefined
+    std::map<std::wstring, std::wstring> audioProbed;   // audio path -> what it is when undecodable
+    FontCoverage fonts;                                 // which font draws the dialogue and labels
 
     void error(const std::wstring& message) { findings.push_back({L"Scripts/" + file, line, true, message}); }
     void warning(const std::wstring& message) {
@@ -36,11 +63,17 @@ struct CheckContext {
 struct DispatchRowInfo {
     const NovelCommand* command;
     std::wstring defaultWord;
-    bool opensTextBlock; // the text-line commands open a text block
+    bool opensTextBlock;    // the text-line commands open a text block
+    const wchar_t* numbers; // which tokens are numbers (the command table's shape), or null
 };
 
 // The rows of the installed command table in dispatch order, with their commands in vocabulary.
 std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary);
+// The first row that accepts the tokens, as the dispatcher walks the table; nullptr when none does.
+const DispatchRowInfo* acceptingRow(const std::vector<DispatchRowInfo>& rows, const Tokens& tokens);
+
+// Tokens that are not numbers where the command table's row says numbers go.
+void checkNumbers(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& tokens);
 
 // Checks what the tokens of a command (known by its default word) name.
 void checkArguments(CheckContext& ctx, const std::wstring& defaultWord, const Tokens& tokens);

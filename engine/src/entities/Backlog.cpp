@@ -248,6 +248,15 @@ void NBacklog::clear() {
     voices.clear();
 }
 
+void NBacklog::restore(std::vector<std::wstring> lines, const std::map<int32_t, std::wstring>& savedVoices) {
+    m_lines = std::move(lines);
+    voices.clear();
+    const int32_t n = static_cast<int32_t>(m_lines.size());
+    for (const auto& [line, file] : savedVoices)
+        if (line >= 0 && line <= n && !file.empty()) voices.emplace(line, file);
+    lastLine = -1;
+}
+
 std::wstring NBacklog::text() const {
     std::wstring out;
     for (size_t i = 0; i < m_lines.size(); ++i) {

@@ -33,6 +33,10 @@ public:
     void setScrollbar(const EntityPtr& ball, float trackTop, float trackLength);
     void setVoiceButtons(const std::wstring& normal, const std::wstring& touched);
     void clear();
+    // A save slot's backlog: its lines and the voices keyed by line (keys outside the lines are dropped).
+    void restore(std::vector<std::wstring> lines, const std::map<int32_t, std::wstring>& savedVoices);
+    float trackTop() const { return m_trackTop; }
+    float trackLength() const { return m_trackLength; }
 
     void Update() override;
     // While shown, counted as changing (its page and slider follow input and new lines).

@@ -56,6 +56,7 @@ sSprite* NButton::pushNewState(int line) {
         states.eraseFrom(from);
     }
     states.trim();
+    if (sButton* newest = states.newestPlayEntry()) return newest;
     const sButton copy = states.current();
     states.set(copy, true);
     states.trim();

@@ -29,7 +29,12 @@ enum ButtonTrigger : uint8_t {
     TRIGGER_BACKLOGVOICEREPLAY = 12,
     TRIGGER_OPEN = 13,
     TRIGGER_EXEC = 14,
+    TRIGGER_BACKLOG = 15, // opens the backlog (closes it when it is shown)
 };
+
+// The built-in action words of a button (the words of the game's none and textProgress keywords aside);
+// any other word starts a script command line that the click runs.
+const std::vector<std::wstring>& buttonActionWords();
 
 class sButton : public sSprite {
 public:

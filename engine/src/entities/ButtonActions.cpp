@@ -130,6 +130,12 @@ void NButton::runAction() {
     case TRIGGER_OPEN:
         openDesktopTarget(openTarget);
         return;
+    case TRIGGER_BACKLOG:
+        if (vars->backlogShown.current())
+            vars->backlogShown.set(false, false);
+        else if (NBacklog* backlog = backlogEntity())
+            backlog->scroll(L"up", false);
+        return;
     default:
         return;
     }

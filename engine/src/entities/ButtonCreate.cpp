@@ -12,6 +12,13 @@
 
 namespace qle {
 
+const std::vector<std::wstring>& buttonActionWords() {
+    static const std::vector<std::wstring> words = {
+        L"saveslot", L"loadslot",    L"savedelete",         L"screen", L"msgvar",
+        L"textSkip", L"voiceReplay", L"backlogVoiceReplay", L"open",   L"backlog"};
+    return words;
+}
+
 namespace {
 
 bool plainNumber(const std::wstring& token, int32_t& out) {
@@ -63,11 +70,18 @@ bool parseAction(NButton& b, const ButtonRecord& r) {
         b.triggerType = TRIGGER_VOICEREPLAY;
         return true;
     }
-    NHelper::OutputDebugStringN(L"btn-type:%s is not a button default type. will use parser. (curline:%i) \n",
-                                word.c_str(), currentLine());
-    b.triggerType = TRIGGER_EXEC;
     std::vector<std::wstring> line{word};
     line.insert(line.end(), r.operands.begin(), r.operands.end());
+    if (word == L"backlog") {
+        b.triggerType = TRIGGER_BACKLOG;
+        // Kept as the click's line too, so that a save slot brings the action back.
+        if (sButton* s = b.currentState()) s->onClick = word;
+        return true;
+    }
+    // Any other word is a script command (jump, script, dialog, var ...): the click runs the line.
+    NHelper::OutputDebugStringN(L"[Button] %s: a click runs the line '%s' (curline:%i) \n",
+                                b.getName().c_str(), NHelper::joinTokens(line).c_str(), currentLine());
+    b.triggerType = TRIGGER_EXEC;
     if (sButton* s = b.currentState()) s->onClick = NHelper::joinTokens(line);
     if (!r.textProgressWord.empty() && word == r.textProgressWord)
         return numberAction(TRIGGER_TEXTPROGRESS, b.textProgressValue);

@@ -33,8 +33,10 @@ sSprite* NCamera::getCurActiveEntity() {
 sSprite* NCamera::pushNewCameraState(int line) {
     if (!inGameMode()) m_CameraStates.eraseFrom(line);
     m_CameraStates.trim();
-    const sSprite copy = m_CameraStates.current();
-    m_CameraStates.set(copy, true); // keyed like every other state history
+    if (!m_CameraStates.newestPlayEntry()) {
+        const sSprite copy = m_CameraStates.current();
+        m_CameraStates.set(copy, true); // keyed like every other state history
+    }
 
     return getCurActiveEntity();
 }

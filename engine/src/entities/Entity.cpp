@@ -6,7 +6,6 @@
 #include "entities/Sprite.h"
 #include "entities/Textbox.h"
 
-#include <SFML/Audio/Sound.hpp>
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -124,9 +123,8 @@ sf::Color NEntity::audioColour() {
         return sf::Color(0, 0, 0, static_cast<sf::Uint8>(v));
     }
     auto* sound = static_cast<NSound*>(this);
-    const sf::Sound* playing = sound->getSound();
-    if (!playing) return sf::Color(0, 0, 0, 0);
-    float v = playing->getVolume();
+    if (!sound->hasSound()) return sf::Color(0, 0, 0, 0);
+    float v = sound->getVolume();
     if (sound->fixedVolume == -1 && vars)
         v = static_cast<float>(vars->sysMasterVolume * vars->sysSfxVolume) / 100.f;
     return sf::Color(0, 0, 0, static_cast<sf::Uint8>(static_cast<int>(v) & 0xff));
@@ -144,7 +142,7 @@ void NEntity::setAudioColour(const sf::Color& c) {
     }
     auto* sound = static_cast<NSound*>(this);
     sound->setVolume(c.a);
-    if (c.a == 0 && sound->getSound()) sound->getSound()->stop();
+    if (c.a == 0) sound->stop();
 }
 
 void NEntity::setShaderEffect(const ShaderEffect& effect) {

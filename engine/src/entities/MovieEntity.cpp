@@ -3,6 +3,7 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 
 #include "quillane/Movie.h"
+#include "services/AudioCheck.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -28,6 +29,7 @@ bool NMovie::load(const std::wstring& file, float x, float y, float width, float
 }
 
 void NMovie::Update() {
+    if (m_movie && m_movie->hasAudio()) (void)soundIsOn(); // a device lost meanwhile is reported once
     if (m_movie) {
         m_movie->update();
         const int state = Services::ParserLines().currentState();

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "resources/NStream.h"
+#include "services/AudioCheck.h"
 #include "services/Services.h"
 #include "support/FileRead.h"
 #include "support/NHelper.h"
@@ -17,8 +18,8 @@ namespace {
 enum LoadMethod { METHOD_UNSET, METHOD_FILE, METHOD_STREAM };
 LoadMethod g_loadMethod = METHOD_UNSET;
 
-// After a failed start the music is not tried again for this long: without a sound device, or with a file
-// that cannot be read, each try would reopen it every frame.
+// After a failed start the music is not tried again for this long: with a file that cannot be read, or a
+// sound device that stopped working, each try would reopen it every frame.
 constexpr int64_t kRetryMs = 3000;
 
 std::wstring bgmFolder() {
@@ -38,7 +39,9 @@ bool streamOpened(const BgmState& state) {
 } // namespace
 
 NMusic::NMusic(const std::wstring& entityName, int32_t entityLayer)
-    : NEntity(NTYPE_BGM, entityName, entityLayer), m_pMusic(std::make_shared<sf::Music>()) {}
+    : NEntity(NTYPE_BGM, entityName, entityLayer) {
+    if (soundIsOn()) m_pMusic = std::make_shared<sf::Music>();
+}
 
 NMusic::~NMusic() {
     stopMusic(); // the stream thread reads from the state's NStream
@@ -76,8 +79,7 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
     const std::wstring path = bgmFolder() + file;
     auto stream = std::make_shared<NStream>();
     bool fromFile = false;
-    if (g_loadMethod != METHOD_STREAM && isRegularFile(fullPath(file)))
-        fromFile = m_pMusic->openFromFile(fullPath(file));
+    if (g_loadMethod != METHOD_STREAM && isRegularFile(fullPath(file))) fromFile = openFile(fullPath(file));
     if (!fromFile) {
         if (!stream->open(path)) {
             NHelper::OutputDebugStringN(
@@ -85,7 +87,7 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
                 path.c_str());
             return false;
         }
-        if (!m_pMusic->openFromStream(*stream)) {
+        if (!openStream(*stream)) {
             NHelper::OutputDebugStringN(
                 L"\n[NMusic::loadBgmStreamFromFile] ERROR. openFromStream FAILED. filepath:%s \n",
                 path.c_str());
@@ -112,50 +114,89 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
 bool NMusic::reload(const BgmState& state) {
     const std::wstring file = state.fileName ? *state.fileName : std::wstring();
     if (streamOpened(state)) {
-        const bool ok = m_pMusic->openFromStream(*state.stream);
+        const bool ok = openStream(*state.stream);
         NHelper::OutputDebugStringN(ok ? L"reloaded music stream:%s \n"
                                        : L"ERROR. failed to reload music stream:%s \n",
                                     file.c_str());
         return ok;
     }
-    const bool ok = isRegularFile(fullPath(file)) && m_pMusic->openFromFile(fullPath(file));
+    const bool ok = isRegularFile(fullPath(file)) && openFile(fullPath(file));
     NHelper::OutputDebugStringN(
         ok ? L"reloaded music file:%s \n" : L"ERROR. failed to reload music file:%s \n", file.c_str());
     return ok;
 }
 
+bool NMusic::openFile(const std::string& path) {
+    if (!m_pMusic) return m_silent.open(path);
+    if (!m_pMusic->openFromFile(path)) return false;
+    m_silent.setLength(m_pMusic->getDuration().asMicroseconds());
+    return true;
+}
+
+bool NMusic::openStream(NStream& stream) {
+    if (!m_pMusic) return m_silent.open(stream);
+    if (!m_pMusic->openFromStream(stream)) return false;
+    m_silent.setLength(m_pMusic->getDuration().asMicroseconds());
+    return true;
+}
+
+void NMusic::play() {
+    if (m_pMusic) m_pMusic->play();
+    m_silent.play();
+}
+
+bool NMusic::audible() const {
+    return m_pMusic && soundIsOn();
+}
+
+void NMusic::followDevice() {
+    if (!m_pMusic || soundIsOn()) return;
+    m_pMusic->stop(); // its stream thread ends; the timeline goes on where the piece was
+    m_pMusic.reset();
+}
+
 void NMusic::playState(BgmState&) {
     m_sawPlaying = false;
-    m_pMusic->play();
+    play();
 }
 
 void NMusic::setVolume(float v, bool absolute) {
     const NovelState* vars = Services::SysVars();
     const float master = vars ? static_cast<float>(vars->sysMasterVolume) : 100.f;
-    m_pMusic->setVolume(std::clamp(absolute ? v : master * v / 100.f, 0.f, 100.f));
+    const float volume = std::clamp(absolute ? v : master * v / 100.f, 0.f, 100.f);
+    if (m_pMusic) m_pMusic->setVolume(volume);
+    m_silent.setVolume(volume);
 }
 
 float NMusic::getVolume() const {
-    return m_pMusic->getVolume();
+    return m_silent.volume(); // the same as the player's
 }
 
 void NMusic::setLoop(bool loop) {
-    m_pMusic->setLoop(loop);
+    if (m_pMusic) m_pMusic->setLoop(loop);
+    m_silent.setLoop(loop);
 }
 
 bool NMusic::getLoop() const {
-    return m_pMusic->getLoop();
+    return m_silent.loop();
 }
 
 bool NMusic::isPlaying() const {
-    return m_pMusic->getStatus() == sf::SoundSource::Playing;
+    return audible() ? m_pMusic->getStatus() == sf::SoundSource::Playing : m_silent.playing();
+}
+
+float NMusic::playingOffset() const {
+    return audible() ? m_pMusic->getPlayingOffset().asSeconds()
+                     : static_cast<float>(m_silent.offsetSeconds());
 }
 
 void NMusic::stopMusic() {
     if (m_pMusic) m_pMusic->stop();
+    m_silent.stop();
 }
 
 void NMusic::Update() {
+    followDevice();
     NovelState* vars = Services::SysVars();
     const bool game = inGameMode();
     if (!game && !m_BgmMap.empty()) {
@@ -166,8 +207,8 @@ void NMusic::Update() {
         if (now && now->stream && now->fileName && !before.empty() && before != *now->fileName) reload(*now);
     }
     BgmState* state = m_BgmMap.latest();
-    if (!m_pMusic || !state) {
-        NHelper::OutputDebugStringN(L"[NMusic::Update] ERROR! m_pMusic == nullptr || m_BgmMap.size() < 1");
+    if (!state) {
+        NHelper::OutputDebugStringN(L"[NMusic::Update] ERROR! m_BgmMap.size() < 1");
     } else {
         if (isPlaying()) m_sawPlaying = true;
         if (state->playing && !isPlaying()) {
@@ -175,14 +216,14 @@ void NMusic::Update() {
                 state->playing = false; // it ended by itself: it stays ended
                 m_sawPlaying = false;
             } else if (platform::nowMs() >= m_retryAfter) {
-                if (state->fileName && reload(*state)) m_pMusic->play();
+                if (state->fileName && reload(*state)) play();
                 if (!isPlaying()) {
                     m_retryAfter = platform::nowMs() + kRetryMs;
                     const std::wstring file = state->fileName ? *state->fileName : std::wstring();
                     if (m_failedFile != file)
-                        NHelper::OutputDebugStringN(L"WARNING. (NMusic::Update) music:%s does not start (no "
-                                                    L"sound device or an unreadable "
-                                                    L"file); trying again every %i ms \n",
+                        NHelper::OutputDebugStringN(L"WARNING. (NMusic::Update) music:%s does not start (an "
+                                                    L"unreadable file or a failing sound "
+                                                    L"device); trying again every %i ms \n",
                                                     file.c_str(), static_cast<int>(kRetryMs));
                     m_failedFile = file;
                 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "entities/Entity.h"
+#include "entities/SoundTimeline.h"
 
 namespace sf {
 class Music;
@@ -44,6 +45,8 @@ public:
     void setLoop(bool loop);
     bool getLoop() const;
     bool isPlaying() const;
+    // Seconds into the piece (0 when stopped).
+    float playingOffset() const;
     // Stops the stream (the entity is being removed, or a fade reached silence).
     void stopMusic();
     std::wstring currentFile();
@@ -53,12 +56,21 @@ public:
 private:
     bool reload(const BgmState& state);
     void playState(BgmState& state);
+    // Opens the music file or stream for the player or, without a sound device, for the timeline.
+    bool openFile(const std::string& path);
+    bool openStream(NStream& stream);
+    void play();
+    // The player is heard: it exists and the device was not lost.
+    bool audible() const;
+    // Drops the player once the device is lost; the timeline goes on.
+    void followDevice();
 
-    std::shared_ptr<sf::Music> m_pMusic;
-    bool m_sawPlaying = false; // the current file was heard playing, so a stop means it ended
-    int64_t m_retryAfter = 0;  // steady ms before which a failed start is not retried
-    std::wstring m_failedFile; // the file whose failure was logged (once)
-    BgmState m_defaultState;   // the current state before any was recorded
+    std::shared_ptr<sf::Music> m_pMusic; // null without a sound device
+    SoundTimeline m_silent;              // the music's course, heard or not
+    bool m_sawPlaying = false;           // the current file was heard playing, so a stop means it ended
+    int64_t m_retryAfter = 0;            // steady ms before which a failed start is not retried
+    std::wstring m_failedFile;           // the file whose failure was logged (once)
+    BgmState m_defaultState;             // the current state before any was recorded
 };
 
 } // namespace qle

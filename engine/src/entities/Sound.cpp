@@ -5,6 +5,7 @@
 
 #include "entities/EntityRegistry.h"
 #include "resources/NStream.h"
+#include "services/AudioCheck.h"
 #include "services/Services.h"
 #include "support/FileRead.h"
 #include "support/NHelper.h"
@@ -22,15 +23,20 @@ void keepAfter(std::wstring& path, const std::wstring& folder) {
 NSound::NSound(const std::wstring& entityName, NType type) : NEntity(type, entityName, -1) {}
 
 NSound::~NSound() {
-    if (sound) sound->stop(); // before the buffer goes
+    stop(); // before the buffer goes
 }
 
 bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
-    const std::wstring full = Services::pathPrefix + path;
-    if (!sound) sound = std::make_shared<sf::Sound>();
-    sound->stop();
-    sound->resetBuffer();
-    buffer = std::make_shared<sf::SoundBuffer>();
+    m_loaded = true;
+    stop();
+    if (sound) sound->resetBuffer();
+    if (soundIsOn()) {
+        if (!sound) sound = std::make_shared<sf::Sound>();
+        buffer = std::make_shared<sf::SoundBuffer>();
+    } else {
+        sound.reset(); // the device was lost since the last sound
+        buffer.reset();
+    }
     stream.reset();
     playFilename = path;
     if (const NovelState* vars = Services::SysVars()) {
@@ -38,39 +44,67 @@ bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
         keepAfter(playFilename, vars->resourceFolders[4].first); // SFX/
     }
     if (playFilename == L"none") return true;
-    const std::string file = NHelper::ws2s(full);
-    if (!isRegularFile(file) || !buffer->loadFromFile(file)) {
-        stream = std::make_shared<NStream>();
-        if (!stream->open(path)) {
-            NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n",
-                                        path.c_str());
-            sound->stop();
-            return false;
-        }
-        if (!buffer->loadFromStream(*stream)) {
-            NHelper::OutputDebugStringN(L"[loadSoundFromFile] loadFromStream FAILED. filepath:%s \n",
-                                        path.c_str());
-            sound->stop();
-            return false;
-        }
+    if (!read(path)) return false;
+    setVolume(0); // the next Update sets the real volume
+    if (sound) {
+        m_silent.setLength(buffer->getDuration().asMicroseconds());
+        sound->setBuffer(*buffer);
+        sound->setLoop(loop);
+        sound->play();
     }
-    sound->setBuffer(*buffer);
-    sound->setVolume(0); // the next Update sets the real volume
-    sound->setLoop(loop);
-    sound->play();
+    m_silent.setLoop(loop);
+    m_silent.play();
+    return true;
+}
+
+bool NSound::read(const std::wstring& path) {
+    const std::string file = NHelper::ws2s(Services::pathPrefix + path);
+    if (isRegularFile(file) && (sound ? buffer->loadFromFile(file) : m_silent.open(file))) return true;
+    stream = std::make_shared<NStream>();
+    if (!stream->open(path)) {
+        NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n",
+                                    path.c_str());
+        return false;
+    }
+    if (!(sound ? buffer->loadFromStream(*stream) : m_silent.open(*stream))) {
+        NHelper::OutputDebugStringN(L"[loadSoundFromFile] loadFromStream FAILED. filepath:%s \n",
+                                    path.c_str());
+        return false;
+    }
     return true;
 }
 
 void NSound::setVolume(float v) {
     if (sound) sound->setVolume(v);
+    m_silent.setVolume(v);
+}
+
+float NSound::getVolume() const {
+    return m_silent.volume(); // the same as the audio object's
+}
+
+void NSound::stop() {
+    if (sound) sound->stop();
+    m_silent.stop();
+}
+
+bool NSound::audible() const {
+    return sound && soundIsOn();
+}
+
+void NSound::followDevice() {
+    if (!sound || soundIsOn()) return;
+    sound->stop();
+    sound.reset(); // before its buffer
+    buffer.reset();
 }
 
 bool NSound::isPlaying() const {
-    return sound && sound->getStatus() == sf::SoundSource::Playing;
+    return audible() ? sound->getStatus() == sf::SoundSource::Playing : m_silent.playing();
 }
 
 bool NSound::isLooping() const {
-    return sound && sound->getLoop();
+    return m_silent.loop();
 }
 
 bool NSound::variableVolume(const std::wstring& variable, float& volume) {
@@ -95,10 +129,11 @@ float NSound::systemVolume(int32_t channelVolume) {
 }
 
 void NSound::Update() {
-    if (sound) {
+    followDevice();
+    if (m_loaded) {
         const NovelState* vars = Services::SysVars();
         if (isPlaying()) {
-            if (fixedVolume == -1 && vars) sound->setVolume(systemVolume(vars->sysSfxVolume));
+            if (fixedVolume == -1 && vars) setVolume(systemVolume(vars->sysSfxVolume));
         } else {
             setHidden(true); // a finished sound effect counts as gone
         }
@@ -107,22 +142,24 @@ void NSound::Update() {
 }
 
 void NVoice::Update() {
+    followDevice();
     if (isPlaying()) {
         float v = 0;
         if (variableVolume(volumeVar, v))
-            sound->setVolume(v);
+            setVolume(v);
         else if (fixedVolume == -1 && Services::SysVars())
-            sound->setVolume(systemVolume(Services::SysVars()->sysVoiceVolume));
+            setVolume(systemVolume(Services::SysVars()->sysVoiceVolume));
     }
     NEntity::Update();
 }
 
 void NBGVoice::Update() {
+    followDevice();
     if (isPlaying()) {
         bool set = false;
         float v = 0;
         if (variableVolume(volumeVar, v)) {
-            sound->setVolume(v);
+            setVolume(v);
             set = true;
         }
         for (const EntityPtr& e : getEntitiesWithNType(NTYPE_VOICE, false)) {
@@ -130,13 +167,13 @@ void NBGVoice::Update() {
             if (!voice->isPlaying()) continue;
             if (tabooVoicePrefix.empty() ||
                 e->getName().compare(0, tabooVoicePrefix.size(), tabooVoicePrefix) == 0) {
-                sound->setVolume(0); // a character speaks: muted for this frame
+                setVolume(0); // a character speaks: muted for this frame
                 set = true;
             }
         }
         if (!set && Services::SysVars())
-            sound->setVolume(fixedVolume == -1 ? systemVolume(Services::SysVars()->sysVoiceVolume)
-                                               : static_cast<float>(fixedVolume));
+            setVolume(fixedVolume == -1 ? systemVolume(Services::SysVars()->sysVoiceVolume)
+                                        : static_cast<float>(fixedVolume));
     }
     NEntity::Update();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "entities/Entity.h"
+#include "entities/SoundTimeline.h"
 
 namespace sf {
 class Sound;
@@ -28,9 +29,13 @@ public:
 
     // Stops what plays, loads path (resource folder and file; a file named "none" loads nothing) and plays
     // it, looping when asked. False, logged, when neither the file nor the package entry can be read.
+    // Without a sound device it plays silently for its length (no audio object is made).
     bool loadSoundFromFile(const std::wstring& path, bool loop);
-    sf::Sound* getSound() { return sound.get(); }
+    // Something was loaded (or tried): the entity has a volume of its own.
+    bool hasSound() const { return m_loaded; }
     void setVolume(float v);
+    float getVolume() const;
+    void stop();
     bool isPlaying() const;
     bool isLooping() const;
 
@@ -42,10 +47,21 @@ protected:
     static bool variableVolume(const std::wstring& variable, float& volume);
     // sysMasterVolume x the channel's volume / 100.
     static float systemVolume(int32_t channelVolume);
+    // Drops the audio objects once the device is lost; the timeline goes on where the sound was.
+    void followDevice();
+
+private:
+    // Reads the file (or, when it is not a loose file, the package entry) into the buffer or, silently,
+    // the timeline; false, logged, when neither can be read.
+    bool read(const std::wstring& path);
+    // The audio object is heard: it exists and the device was not lost.
+    bool audible() const;
 
     std::shared_ptr<NStream> stream; // a package entry must outlive the buffer read from it
     std::shared_ptr<sf::SoundBuffer> buffer;
-    std::shared_ptr<sf::Sound> sound;
+    std::shared_ptr<sf::Sound> sound; // null without a sound device
+    SoundTimeline m_silent;           // the sound's course, heard or not
+    bool m_loaded = false;
 };
 
 class NVoice : public NSound {

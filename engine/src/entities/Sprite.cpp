@@ -59,6 +59,7 @@ sSprite* NSprite::pushNewState(int line) {
         m_SpriteStates.eraseFrom(from);
     }
     m_SpriteStates.trim();
+    if (sSprite* newest = m_SpriteStates.newestPlayEntry()) return newest;
     const sSprite copy = m_SpriteStates.current();
     m_SpriteStates.set(copy, true);
     m_SpriteStates.trim();

@@ -51,6 +51,7 @@ sSprite* NTrackbar::getCurActiveEntity() {
 sSprite* NTrackbar::pushNewState(int line) {
     if (!inGameMode()) states.eraseFrom(line);
     states.trim();
+    if (sTrackbar* newest = states.newestPlayEntry()) return newest;
     const sTrackbar copy = states.current();
     states.set(copy, true);
     states.trim();

@@ -7,6 +7,8 @@
 #include "quillane/Engine.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
+#include "support/DataHome.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace {
@@ -22,10 +24,18 @@ bool readScriptSettings(std::wstring& initial, std::wstring& msgbox) {
     return true;
 }
 
+// The tools log beside the game's own log, never over it: the debug.txt of the last play is what an author
+// reads after a problem, and a check run afterwards must not replace it.
+void startToolLog() {
+    qle::DataHome::choose();
+    qle::GamePath::logName = L"debug.check.txt";
+    qle::wireEngine();
+}
+
 } // namespace
 
 QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
-    qle::wireEngine();
+    startToolLog();
     std::wstring initial;
     std::wstring msgbox;
     if (!readScriptSettings(initial, msgbox)) {
@@ -53,7 +63,7 @@ QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
 }
 
 QL_EXPORT int listGameCommands(QlReportLine report, void* user) {
-    qle::wireEngine();
+    startToolLog();
     qle::NovelCommands vocabulary;
     const std::vector<qle::CommandDefinition>& declared = qle::declaredCommands();
     int count = 0;
@@ -71,5 +81,8 @@ QL_EXPORT int listGameCommands(QlReportLine report, void* user) {
         if (report) report(line.c_str(), user);
         ++count;
     }
-    return count;
+    // The end of a called script is read by the parser itself, not by a command row; authors write it all
+    // the same, and no command file renames it.
+    if (report) report(L"script_fin\t1\t(ends a called script; not renamed by the command file)", user);
+    return count + 1;
 }

@@ -11,6 +11,7 @@
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
+#include "services/AudioCheck.h"
 #include "services/Services.h"
 
 namespace qle {
@@ -47,6 +48,7 @@ void wireEngine() {
 void startNovelState(bool isApplication) {
     wireEngine();
     platform::debugOutput("SERVICES::INIT NOVEL STATE \n");
+    checkAudioDevice(); // before any sound is made: without a device the game plays silently
     // The vocabulary comes first: until a novel state exists the log keeps its format texts as they are,
     // and the vocabulary's own start-up lines are written that way.
     Services::pNCommands = std::make_unique<NovelCommands>();

@@ -8,6 +8,8 @@
 
 #include "movie/MovieAudio.h"
 #include "movie/MovieDecoder.h"
+#include "platform/AudioDevice.h"
+#include "support/LibraryLog.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -84,6 +86,7 @@ bool Movie::openFromFile(const std::string& path) {
     d = std::make_unique<Impl>();
     std::string error;
     d->decoder = movie::MovieDecoder::create(error);
+    if (d->decoder) d->decoder->setLibraryLog(&logLibraryText);
     if (!d->decoder || !d->decoder->open(path, error)) {
         NHelper::OutputDebugStringN(L"[Movie::openFromFile] ERROR. %s: %s \n", NHelper::s2ws(path).c_str(),
                                     NHelper::s2ws(error).c_str());
@@ -98,7 +101,9 @@ bool Movie::openFromFile(const std::string& path) {
         return false;
     }
     d->sprite.setTexture(d->texture, true);
-    if (d->decoder->hasAudio())
+    // Without a sound device the sound track is left out and the steady clock leads the picture: the
+    // audio library's stream would never ask for the sound, and the movie would never end.
+    if (d->decoder->hasAudio() && platform::audioDeviceAvailable() && !platform::audioDeviceLost())
         d->audio = std::make_unique<movie::MovieAudio>(d->decoder->channels(), d->decoder->sampleRate());
     d->opened = true;
     return true;
@@ -145,6 +150,12 @@ void Movie::stop() {
 
 void Movie::update() {
     if (d->status != Playing) return;
+    if (d->audio && platform::audioDeviceLost()) {
+        // The stream would never ask for the rest of the sound: the steady clock, kept in step with the
+        // sound until now, leads the pictures to the end.
+        d->audio->stop();
+        d->audio.reset();
+    }
     const double now = d->clock();
     const movie::Picture* due = nullptr;
     movie::Picture current;
@@ -177,7 +188,7 @@ const sf::Texture& Movie::getCurrentImage() const {
 }
 
 bool Movie::hasAudio() const {
-    return d->audio != nullptr;
+    return d->decoder && d->decoder->hasAudio();
 }
 
 bool Movie::advanceOneFrame() {

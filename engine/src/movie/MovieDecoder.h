@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qle::movie {
@@ -25,6 +26,12 @@ public:
 
     // A decoder from the plug-in (loaded once); null with a reason when the plug-in cannot be loaded.
     static std::unique_ptr<MovieDecoder> create(std::string& error);
+
+    // Where the decoding library's own messages go (warnings and errors, as it formats them) instead of
+    // standard error, from any thread: library names the source ("FFmpeg"). Applies to every decoder of
+    // the plug-in from then on.
+    using LibraryLog = void (*)(const char* library, std::string_view text);
+    virtual void setLibraryLog(LibraryLog log) = 0;
 
     // False with a reason when the file has no decodable video stream.
     virtual bool open(const std::string& path, std::string& error) = 0;

@@ -26,6 +26,10 @@ bool textFinished(NovelState& state) {
 }
 } // namespace
 
+AutoAdvanceHook autoAdvanceHook() {
+    return g_hook;
+}
+
 void setAutoAdvanceHook(AutoAdvanceHook hook) {
     g_hook = hook;
 }

@@ -14,5 +14,6 @@ void applyAutoRead(NovelState& state);
 // the drawn frame still shows the finished line).
 using AutoAdvanceHook = void (*)();
 void setAutoAdvanceHook(AutoAdvanceHook hook);
+AutoAdvanceHook autoAdvanceHook();
 
 } // namespace qle::play

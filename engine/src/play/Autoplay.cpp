@@ -2,6 +2,7 @@
 // a PNG each time the script stops for the reader, and every ERROR reported to the player is collected
 // with its script position so the run can fail with a useful message.
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <filesystem>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "play/AutoRead.h"
+#include "play/AutoplayChoice.h"
 #include "play/SkipRead.h"
 #include "services/Services.h"
 #include "entities/TextboxAccess.h"
@@ -28,17 +30,42 @@ namespace qle::play {
 
 namespace {
 
+std::wstring compactError(const std::wstring& box);
+
 struct AutoplayState {
     bool active = false;
     std::filesystem::path shotsDir;
     int shots = 0;
-    std::mutex errorMutex; // boxes may be reported from any thread that logs
-    std::vector<std::wstring> errors;
+    std::mutex errorMutex;            // boxes may be reported from any thread that logs
+    std::vector<std::wstring> errors; // the first kKeptErrors
+    int errorCount = 0;               // all of them
 };
 
 AutoplayState& autoplay() {
     static AutoplayState* const state = new AutoplayState(); // outlives static destruction (late log lines)
     return *state;
+}
+
+// A game that raises errors in a loop must not fill memory with them: the first ones say what went wrong,
+// the rest are counted.
+constexpr size_t kKeptErrors = 100;
+// One error's text as kept (the log has the message as written).
+constexpr size_t kKeptErrorLength = 2000;
+
+void recordError(const std::wstring& box) {
+    AutoplayState& state = autoplay();
+    {
+        std::lock_guard<std::mutex> lock(state.errorMutex);
+        if (state.errorCount < INT32_MAX) ++state.errorCount;
+        if (state.errors.size() >= kKeptErrors) return;
+        std::wstring line = compactError(box);
+        if (line.size() > kKeptErrorLength) line.replace(kKeptErrorLength, std::wstring::npos, L" [...]");
+        state.errors.push_back(std::move(line));
+        if (state.errors.size() < kKeptErrors) return;
+    }
+    // Logged outside the lock: the log may call back into autoplay.
+    NHelper::OutputDebugStringN(L"[Autoplay] %i errors kept for the report; later ones are only counted \n",
+                                static_cast<int>(kKeptErrors));
 }
 
 void writeShot() {
@@ -111,9 +138,7 @@ void collectStrictWarning(const std::wstring& message, const std::wstring& scrip
     if (!failsStrictRun(message)) return;
     std::wstring box = L"[Quillane] " + message;
     if (!script.empty()) box += L"\nscript: (" + script + L") lineno: " + std::to_wstring(line);
-    AutoplayState& state = autoplay();
-    std::lock_guard<std::mutex> lock(state.errorMutex);
-    state.errors.push_back(compactError(box));
+    recordError(box);
 }
 
 } // namespace
@@ -138,10 +163,7 @@ QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
     // run takes seconds. With screenshots every stop is kept, one shot each.
     qle::play::setSkipEverything(a.shotsDir.empty());
     qle::platform::setMessageBoxSink([](const std::wstring& text, const std::wstring&) {
-        if (text.find(L"ERROR") == std::wstring::npos) return;
-        qle::play::AutoplayState& state = qle::play::autoplay();
-        std::lock_guard<std::mutex> lock(state.errorMutex);
-        state.errors.push_back(qle::play::compactError(text));
+        if (text.find(L"ERROR") != std::wstring::npos) qle::play::recordError(text);
     });
 }
 
@@ -153,6 +175,7 @@ QL_EXPORT bool UpdateAutoplay() {
         state->textReadMethod = 2;
     else if (state->textReadMethod == 0)
         state->textReadMethod = 1;
+    qle::play::stepAutoplayChoice();
     return qle::play::finished(*state);
 }
 
@@ -164,12 +187,20 @@ QL_EXPORT int fillAutoplayErrors(wchar_t* buffer, int capacity) {
     qle::play::AutoplayState& a = qle::play::autoplay();
     std::lock_guard<std::mutex> lock(a.errorMutex);
     if (buffer && capacity > 0) {
+        // Whole lines only, as many as fit, then how many were left out.
+        const size_t room = static_cast<size_t>(capacity - 1);
         std::wstring all;
-        for (const std::wstring& error : a.errors)
+        size_t listed = 0;
+        for (const std::wstring& error : a.errors) {
+            if (all.size() + error.size() + 1 > room - std::min<size_t>(room, 64)) break;
             all += error + L"\n";
-        const size_t n = std::min(all.size(), static_cast<size_t>(capacity - 1));
+            ++listed;
+        }
+        if (listed < static_cast<size_t>(a.errorCount))
+            all += L"... and " + std::to_wstring(a.errorCount - static_cast<int>(listed)) + L" more\n";
+        const size_t n = std::min(all.size(), room);
         all.copy(buffer, n);
         buffer[n] = L'\0';
     }
-    return static_cast<int>(a.errors.size());
+    return a.errorCount;
 }

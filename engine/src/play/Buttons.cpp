@@ -88,6 +88,15 @@ bool handleButtonMouse(int kind, const std::wstring& label, NButton& button, sf:
 
 } // namespace
 
+bool clickButtonDirectly(NButton& button) {
+    return clickButton(L"left.click", button);
+}
+
+bool buttonBlockedByRegion(const NButton& button) {
+    NovelState* vars = Services::SysVars();
+    return vars && blockedByRegion(button, activeRegion(*vars));
+}
+
 bool checkButtonsAtMouse(int kind, const std::wstring& label) {
     NovelState* vars = Services::SysVars();
     if (!vars || !Services::pRenderWindow) return false;

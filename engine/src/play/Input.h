@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+namespace qle {
+class NButton;
+}
+
 namespace qle::play {
 
 bool hasTrigger(int32_t code, bool isMouse);
@@ -19,6 +23,10 @@ bool ExecuteContinueGame();
 // the buttons and sliders of the input list; true when a button consumed it. A click on a slider holds its
 // knob until the button is released.
 bool checkButtonsAtMouse(int kind, const std::wstring& label);
+// A left click on this button as the mouse gives it (autoplay picking a choice).
+bool clickButtonDirectly(NButton& button);
+// Whether the script that restricted button input to itself (btnAliveRegion) blocks this button.
+bool buttonBlockedByRegion(const NButton& button);
 // The held slider follows the mouse (window pixel position) / is let go.
 void dragTrackbarTo(int x, int y);
 void releaseDraggedTrackbar();

@@ -12,6 +12,7 @@
 #include "services/KeyNames.h"
 #include "services/Services.h"
 #include "entities/TextboxAccess.h"
+#include "platform/Clock.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -92,12 +93,31 @@ void onKeyPressed(sf::Keyboard::Key key) {
                                     static_cast<int>(key));
 }
 
+// A wheel turned down to the end of the backlog goes on turning for a moment after the backlog closed; those
+// steps finish reading the backlog and must not advance the story. A step counts as part of the turn when
+// it comes within this time of the previous step that scrolled the backlog (or was swallowed).
+constexpr int64_t kBacklogWheelSettleMs = 600;
+int64_t g_lastBacklogWheelMs = -1;
+
+bool continuesBacklogScroll(bool down) {
+    const int64_t now = platform::nowMs();
+    const bool continues =
+        down && g_lastBacklogWheelMs >= 0 && now - g_lastBacklogWheelMs < kBacklogWheelSettleMs;
+    if (continues) g_lastBacklogWheelMs = now;
+    return continues;
+}
+
 void onWheel(float delta) {
     NovelState& vars = *Services::SysVars();
     const bool down = delta < 0;
     NHelper::OutputDebugStringN(down ? L"\nINPUT MOUSE HWEEL::DOWN \n" : L"\nINPUT MOUSE HWEEL::UP \n");
     if (vars.backlogShown.current()) {
+        g_lastBacklogWheelMs = platform::nowMs();
         Services::PostTask([down] { scrollShownBacklog(down); });
+        return;
+    }
+    if (continuesBacklogScroll(down)) {
+        NHelper::OutputDebugStringN(L"wheel step after the backlog closed: the story does not advance \n");
         return;
     }
     const int32_t code = down ? 3 : 2;
@@ -105,6 +125,8 @@ void onWheel(float delta) {
         queueTrigger(code, true);
     else if (down)
         ExecuteContinueGame(); // a wheel step down advances the story
+    else if (!vars.backlogTextareaName.current().empty())
+        Services::PostTask([] { scrollShownBacklog(false); }); // a step up opens a configured backlog
 }
 
 void onRightClick() {

@@ -4,6 +4,7 @@
 
 #include "commands/CmdHandlers.h"
 #include "commands/CmdHandlersImage.h"
+#include "commands/TextCommands.h"
 #include "entities/AudioOps.h"
 #include "entities/Backlog.h"
 #include "entities/Button.h"
@@ -147,6 +148,22 @@ void applyButtonExtras(const EntityPtr& e, const SavedEntity& saved) {
     static_cast<NButton&>(*e).loadSounds(attr(saved, "touched_sfx"), attr(saved, "clicked_sfx"));
 }
 
+// The backlog's text box comes back hidden and attached to the backlog, with its slider ball.
+void createBacklogBox(const SavedEntity& e) {
+    createTextbox(e);
+    const TextboxPtr box = CmdHandlers::getTextboxWithName(e.name);
+    NBacklog* backlog = backlogEntity();
+    if (!box || !backlog) return;
+    box->setVisible(false);
+    box->setNType(NTYPE_BACKLOG_TEXTBOX);
+    backlog->setTextbox(box);
+    Services::SysVars()->backlogTextareaName.set(e.name, false);
+    const std::wstring ball = attr(e, "scroll_filename");
+    if (!ball.empty())
+        createBacklogScrollBall(ball, intAttr(e, "scroll_x"), intAttr(e, "scroll_y"),
+                                intAttr(e, "scroll_height"));
+}
+
 void createEntity(const SavedEntity& e) {
     const std::wstring noCamera = e.inCamera ? std::wstring() : L"noCamera";
     switch (e.type) {
@@ -157,6 +174,9 @@ void createEntity(const SavedEntity& e) {
         return;
     case NTYPE_TEXTBOX:
         createTextbox(e);
+        return;
+    case NTYPE_BACKLOG_TEXTBOX:
+        createBacklogBox(e);
         return;
     case NTYPE_BUTTON:
     case NTYPE_SYSBUTTON:
@@ -274,7 +294,34 @@ void loadCamera(NovelState& vars, const SlotData& slot) {
 
 } // namespace
 
+namespace {
+bool g_applying = false; // the frame thread's: slots are loaded there only
+
+struct ApplyingSlot {
+    ApplyingSlot() { g_applying = true; }
+    ~ApplyingSlot() { g_applying = false; }
+    ApplyingSlot(const ApplyingSlot&) = delete;
+    ApplyingSlot& operator=(const ApplyingSlot&) = delete;
+};
+
+// Called scripts of the slot run on to their line below; one that loads a slot there would start the
+// load again from inside itself (each load resuming the same script) until the stack overflowed.
+void finishCalledParsers() {
+    qle::NParser* stack = Services::NParser();
+    for (int i = 0; stack && stack->size() > 1 && i < kFinishSteps; ++i) {
+        stack->back()->setState(PARSE_CONT);
+        stack->stepFrame();
+    }
+    if (stack && stack->size() > 1) stack->finishCalledParsers();
+}
+} // namespace
+
+bool applyingSlot() {
+    return g_applying;
+}
+
 void applySlot(SlotData& slot) {
+    const ApplyingSlot applying;
     NovelState& vars = *Services::SysVars();
     if (const auto main = Services::PeekParserStack() ? Services::MainParser() : nullptr)
         main->SaveCurReadlineTracker();
@@ -283,6 +330,7 @@ void applySlot(SlotData& slot) {
     loadParsers(slot);
     loadSystemValues(vars, slot);
     loadEntities(slot);
+    if (NBacklog* backlog = backlogEntity()) backlog->restore(slot.backlogLines, slot.backlogVoices);
     loadCamera(vars, slot);
     if (slot.hasCursor)
         CmdHandlers::ExecuteMouseCursor({L"mouseCursor", slot.cursorImage});
@@ -290,12 +338,7 @@ void applySlot(SlotData& slot) {
         vars.mouseCursorImage.clear(); // the slot had the system cursor
     if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();
     NHelper::OutputDebugStringN(L"LOAD COMPLETE \n\n");
-    qle::NParser* stack = Services::NParser();
-    for (int i = 0; stack && stack->size() > 1 && i < kFinishSteps; ++i) {
-        stack->back()->setState(PARSE_CONT);
-        stack->stepFrame();
-    }
-    if (stack && stack->size() > 1) stack->finishCalledParsers();
+    finishCalledParsers();
     vars.curMsgboxType.clear();
     UpdateEngine(true, false);
     UpdateEngine(true, false);

@@ -24,6 +24,7 @@
 namespace qle::play {
 
 void applySlot(SlotData& slot); // SaveApply.cpp
+bool applyingSlot();            // SaveApply.cpp: a load is being applied
 
 namespace {
 
@@ -138,6 +139,13 @@ void finishSaving() {
 
 bool loadSaveData(const std::wstring& stem) {
     if (!Services::SysVars()) return false;
+    if (applyingSlot()) {
+        NHelper::OutputDebugStringN(
+            L"\nERROR: (Services::loadSaveData) slot %s: a called script resumed by a "
+            L"load asked for another load; ignored \n",
+            stem.c_str());
+        return false;
+    }
     finishSaving(); // a slot saved just before is read whole
     SlotData slot;
     std::wstring why;

@@ -68,7 +68,14 @@ struct SlotData {
     std::vector<std::pair<std::wstring, std::vector<std::wstring>>> animations;
     std::vector<SavedTrigger> triggers;
     std::vector<std::pair<std::wstring, std::wstring>> variables;
+    // The backlog's text box (by name), its lines and voices keyed by line (absent in older slots).
+    std::wstring backlogBox;
+    std::vector<std::wstring> backlogLines;
+    std::map<int32_t, std::wstring> backlogVoices;
 };
+
+// At most this many of the newest backlog lines go into a slot (and are read back from one).
+constexpr size_t kSlotBacklogLines = 3000;
 
 // Reads and checks the document at path; false with the reason in why.
 bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why);

@@ -190,6 +190,17 @@ bool readSystem(Reader& r, const pugi::xml_node& root, SlotData& out) {
         out.hasCursor = true;
         out.cursorImage = Reader::text(cursor, "imageFileName");
     }
+    const pugi::xml_node backlog = sys.child("Backlog");
+    out.backlogBox = Reader::text(backlog, "useTextbox");
+    for (const pugi::xml_node& line : backlog.children("line")) {
+        if (out.backlogLines.size() >= kSlotBacklogLines) break;
+        out.backlogLines.push_back(NHelper::s2ws(line.text().get()));
+    }
+    for (const pugi::xml_node& voice : backlog.children("voice")) {
+        int32_t at = 0;
+        if (!r.integer(voice, "line", at)) return false;
+        out.backlogVoices[at] = Reader::text(voice, "file");
+    }
     const pugi::xml_node related = root.child("SysVars").child("EntityRelated");
     out.curTextbox = Reader::text(related, "curUseTextareaName");
     if (related && !r.boolean(related, "textAutoWait", out.textAutoWait)) return false;

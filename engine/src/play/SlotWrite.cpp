@@ -6,6 +6,7 @@
 
 #include <SFML/Graphics/Transformable.hpp>
 
+#include "entities/Backlog.h"
 #include "entities/Button.h"
 #include "entities/Camera.h"
 #include "entities/Music.h"
@@ -14,6 +15,7 @@
 #include "entities/Textbox.h"
 #include "entities/TextureLoad.h"
 #include "entities/Trackbar.h"
+#include "play/SlotData.h"
 #include "play/SlotText.h"
 #include "resources/NStream.h"
 #include "resources/ResourcePool.h"
@@ -138,7 +140,9 @@ void saveButton(NButton& b, pugi::xml_node n) {
     if (b.triggerType == TRIGGER_SAVESLOT || b.triggerType == TRIGGER_LOADSLOT ||
         b.triggerType == TRIGGER_SAVEDELETE)
         n.append_attribute("slotNumber") = b.slotNumber;
-    if ((b.triggerType == TRIGGER_EXEC || b.triggerType == TRIGGER_TEXTPROGRESS) && s)
+    if ((b.triggerType == TRIGGER_EXEC || b.triggerType == TRIGGER_TEXTPROGRESS ||
+         b.triggerType == TRIGGER_BACKLOG) &&
+        s)
         set(n, "exec_line", s->onClick);
     if (s && !s->onTouch.empty()) set(n, "exec_line_touch", s->onTouch);
     if (s && s->label) {
@@ -157,6 +161,19 @@ void saveTrackbar(NTrackbar& t, pugi::xml_node n) {
     n.append_attribute("varMax") = t.varRange.second;
 }
 
+// The backlog's slider ball: its image, place and track length.
+void saveBacklogScrollbar(pugi::xml_node n) {
+    const NovelState* vars = Services::SysVars();
+    const NBacklog* backlog = vars ? vars->entities.pBacklog.get() : nullptr;
+    if (!backlog || !backlog->scrollbar) return;
+    const sSprite* ball = backlog->scrollbar->getCurActiveEntity();
+    if (!ball || !ball->getTexture()) return;
+    set(n, "scroll_filename", fileOf(ball->getImageFileName()));
+    n.append_attribute("scroll_x") = static_cast<int>(ball->getPosition().x);
+    n.append_attribute("scroll_y") = static_cast<int>(backlog->trackTop());
+    n.append_attribute("scroll_height") = static_cast<int>(backlog->trackLength());
+}
+
 bool saveByType(NEntity& e, pugi::xml_node n) {
     switch (e.getNType()) {
     case NTYPE_CG:
@@ -165,6 +182,10 @@ bool saveByType(NEntity& e, pugi::xml_node n) {
         return true;
     case NTYPE_TEXTBOX:
         saveTextbox(static_cast<NTextbox&>(e), n);
+        return true;
+    case NTYPE_BACKLOG_TEXTBOX:
+        saveTextbox(static_cast<NTextbox&>(e), n);
+        saveBacklogScrollbar(n);
         return true;
     case NTYPE_BUTTON:
     case NTYPE_SYSBUTTON:
@@ -276,10 +297,27 @@ void saveEntities(const NovelState& vars, pugi::xml_node root) {
     }
 }
 
+// The newest lines of the backlog and their voices, so that a loaded game can be read back.
+void saveBacklogLines(const NovelState& vars, pugi::xml_node backlog) {
+    const NBacklog* b = vars.entities.pBacklog.get();
+    if (!b) return;
+    const std::vector<std::wstring>& lines = b->lines();
+    const size_t first = lines.size() > kSlotBacklogLines ? lines.size() - kSlotBacklogLines : 0;
+    for (size_t i = first; i < lines.size(); ++i)
+        backlog.append_child("line").text().set(NHelper::ws2s(lines[i]).c_str());
+    for (const auto& [line, file] : b->voices) {
+        if (line < static_cast<int32_t>(first)) continue;
+        pugi::xml_node voice = backlog.append_child("voice");
+        voice.append_attribute("line") = line - static_cast<int32_t>(first);
+        set(voice, "file", file);
+    }
+}
+
 void saveSystem(const NovelState& vars, pugi::xml_node root) {
     pugi::xml_node sys = root.append_child("SysEntities");
-    sys.append_child("Backlog").append_attribute("useTextbox") =
-        NHelper::ws2s(vars.backlogTextareaName.current()).c_str();
+    pugi::xml_node backlog = sys.append_child("Backlog");
+    backlog.append_attribute("useTextbox") = NHelper::ws2s(vars.backlogTextareaName.current()).c_str();
+    saveBacklogLines(vars, backlog);
     if (vars.entities.pCamera && getTransformable(vars.entities.pCamera.get()))
         saveTransform(*vars.entities.pCamera, sys.append_child("Camera"), false);
     if (!vars.mouseCursorImage.current().empty())

@@ -111,6 +111,10 @@ std::wstring GlyphCheck::fontProblem() {
     return {};
 }
 
+bool GlyphCheck::hasLetter(uint32_t letter) const {
+    return FT_Get_Char_Index(m_face->face, letter) != 0;
+}
+
 bool GlyphCheck::drawableLetter(uint32_t letter) {
     uint8_t& known = letter < m_bmp.size() ? m_bmp[letter] : m_others[letter];
     if (known != kUnknown) return known == kDrawable;

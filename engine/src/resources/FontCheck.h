@@ -40,6 +40,8 @@ public:
     // Every letter of the text may be drawn (measured once per letter, then remembered).
     bool allDrawable(const sf::String& text);
     bool allDrawable(const std::wstring& text);
+    // The font maps the letter to a glyph of its own (not the missing-letter box).
+    bool hasLetter(uint32_t letter) const;
     // The text with each letter that may not be drawn replaced by a space (a WARNING the first time).
     sf::String drawable(const sf::String& text);
     std::wstring drawable(const std::wstring& text);

@@ -70,7 +70,9 @@ LineClass classifyLine(const std::wstring& rawLine, Tokens& tokens, bool inTextB
             out.line = &edited;
         }
         if (inTextBlock) {
-            out.kind = LineKind::text;
+            // A whole-line comment is a comment in a text block too: authors annotate their dialogue.
+            const bool comment = !tokens.empty() && startsWith(tokens[0], L"//");
+            out.kind = comment ? LineKind::comment : LineKind::text;
             return out;
         }
     }

@@ -101,6 +101,7 @@ private:
     void ReadScriptJumpedToLine(int n);
     void UpdateLineTracker();
     void GotoLine(int n);
+    void declareScriptVars(const ScriptText::Bookmark& bookmark);
     void ResetButtonBasicResources();
     bool isMainTrackerOwner() const;
     // Leaving a script: its tracker waits in m_leftTrackers for the write at the end of the read, so a loop

@@ -1,4 +1,6 @@
 // Moving a parser: bookmarks, other script files, new text from the editor, and bookmark variables.
+#include <algorithm>
+
 #include "resources/NStream.h"
 #include "script/NovelCommands.h"
 #include "script/Parser.h"
@@ -35,6 +37,17 @@ void Parser::ResetButtonBasicResources() {
         vars->buttonBasicResources.set({L"none", L"none", L"none", L"", L""}, false);
 }
 
+// A bookmark's variable names (after the command word and the name) are declared once: a jump back to the
+// bookmark keeps the values they have. Appending them on every jump made a loop grow without end.
+void Parser::declareScriptVars(const ScriptText::Bookmark& bookmark) {
+    for (size_t i = 2; i < bookmark.tokens.size(); ++i) {
+        const std::wstring& name = bookmark.tokens[i];
+        const auto declared = std::find_if(m_script_vars.begin(), m_script_vars.end(),
+                                           [&](const auto& var) { return var.first == name; });
+        if (declared == m_script_vars.end()) m_script_vars.emplace_back(name, std::wstring());
+    }
+}
+
 int Parser::GotoBookmark(const std::wstring& name) {
     ++m_jumpsSinceWait;
     CheckStream();
@@ -60,8 +73,7 @@ int Parser::GotoBookmark(const std::wstring& name) {
         name.c_str(), line, line + refline);
     readlineno = line;
     m_infile.seekLine(line + 1);
-    for (size_t i = 2; i < found->tokens.size(); ++i)
-        m_script_vars.emplace_back(found->tokens[i], std::wstring());
+    declareScriptVars(*found);
     return line;
 }
 

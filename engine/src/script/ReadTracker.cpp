@@ -48,7 +48,7 @@ void Parser::UpdateLineTracker() {
 namespace {
 
 // The ranges read in this play joined with those in the file (another copy of the game, or an earlier play,
-// may have read other lines): overlapping and adjacent ranges become one.
+// may have read other lines): overlapping ranges become one.
 std::map<int, int> joined(pugi::xml_node script, const std::map<int, int>& mine) {
     std::map<int, int> all = mine;
     for (const pugi::xml_node& range : script.children()) {
@@ -62,7 +62,7 @@ std::map<int, int> joined(pugi::xml_node script, const std::map<int, int>& mine)
     for (const auto& [start, end] : all) {
         if (!out.empty()) {
             auto last = std::prev(out.end());
-            if (static_cast<long long>(start) <= static_cast<long long>(last->second) + 1) {
+            if (start <= last->second) {
                 last->second = std::max(last->second, end);
                 continue;
             }

@@ -54,6 +54,14 @@ public:
         return after == m_map.begin() ? m_default : std::prev(after)->second;
     }
     T* latest() { return m_map.empty() ? nullptr : &m_map.rbegin()->second; }
+    // In game mode, the newest entry when a line of the play-through set it; null otherwise. Only the newest
+    // entry is read in play and returning to the editor drops every entry set in play, so a state pushed in
+    // play changes this one in place: a loop that re-shows a picture must not add an entry per pass.
+    T* newestPlayEntry() {
+        if (linemap::editMode() || m_map.empty() || m_map.rbegin()->first <= linemap::gameModeLine())
+            return nullptr;
+        return &m_map.rbegin()->second;
+    }
 
     // Edit mode only: drop entries set by lines after the current one (the current line's entry stays).
     void trim() {

@@ -24,6 +24,8 @@
 namespace qle {
 namespace {
 constexpr size_t kFormatBufferSize = 1024;
+// Longest message written whole; a longer one (a script line's 100,000-letter name) is cut.
+constexpr size_t kMaxMessageLength = 8192;
 
 // Closes the worker when the library unloads, so that every queued message is written. The worker object
 // itself is never destroyed: code running later in static destruction may still log, and its messages
@@ -97,6 +99,29 @@ void reportFailure(const std::exception* error) {
     reporting = false;
 }
 
+// Formats into a buffer of the calling thread (any thread may log without a lock). A message longer than
+// the buffer is formatted again without a size limit and cut to kMaxMessageLength, so its head and its
+// severity reach the log instead of nothing.
+const wchar_t* formatMessage(const wchar_t* format, va_list args) {
+    thread_local wchar_t buffer[kFormatBufferSize];
+    va_list again;
+    va_copy(again, args);
+    const bool fits = logformat::formatInto(buffer, kFormatBufferSize, format, args);
+    if (fits) {
+        va_end(again);
+        return buffer;
+    }
+    thread_local std::wstring longer;
+    const bool formatted = logformat::formatUnbounded(longer, format, again);
+    va_end(again);
+    if (!formatted) {
+        platform::terminalOutput(std::string("[OutputDebugStringN] invalid format: message dropped\n"));
+        return L"";
+    }
+    logformat::cutLongMessage(longer, kMaxMessageLength);
+    return longer.c_str();
+}
+
 // args == nullptr: format is plain text and is never expanded.
 void logMessage(const wchar_t* format, va_list* args) {
     if (!format) return;
@@ -115,14 +140,7 @@ void logMessage(const wchar_t* format, va_list* args) {
         if (ctx.loggingEnabled && !ctx.loggingEnabled()) return;
 
         const wchar_t* message = format;
-        if (args) {
-            // One buffer per thread: any thread may log without a lock.
-            thread_local wchar_t buffer[kFormatBufferSize];
-            if (!logformat::formatInto(buffer, kFormatBufferSize, format, *args))
-                platform::terminalOutput(std::string(
-                    "[OutputDebugStringN] vsprintf_s error(possibly insufficient buffer size)\n"));
-            message = buffer;
-        }
+        if (args) message = formatMessage(format, *args);
         const bool playing = ctx.gameMode && ctx.gameMode();
         const std::wstring_view text(message);
         // wcsstr compares letter by letter; find looks for the first letter with wmemchr, which is
@@ -162,6 +180,14 @@ void flush() {
 
 void close() {
     logMessage(kCloseMarker, nullptr);
+}
+
+void keepEveryMessageForTesting() {
+    worker().setCollapseLoops(false);
+}
+
+void setMaxFileBytesForTesting(uint64_t bytes) {
+    worker().setMaxFileBytesForTesting(bytes);
 }
 
 void reopen() {

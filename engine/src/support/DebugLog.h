@@ -1,6 +1,7 @@
 #pragma once
 // Control of the debug log beyond the log call itself (NHelper::OutputDebugStringN): closing, waiting for
 // the writer, and the host's verbatim text.
+#include <cstdint>
 #include <string>
 
 namespace qle::DebugLog {
@@ -13,6 +14,12 @@ std::string filePath();
 
 // Blocks until every message logged before the call is in debug.txt (returns at once after the close).
 void flush();
+
+// Tests: debug.txt's size limit (moved to debug.old.txt beyond it), so a rotation needs no 16 MB of text.
+void setMaxFileBytesForTesting(uint64_t bytes);
+
+// Tests that count a message repeated many times: every message is written, no loop is collapsed.
+void keepEveryMessageForTesting();
 
 // Same as logging kCloseMarker.
 void close();

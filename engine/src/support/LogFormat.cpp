@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
+#include <string_view>
 #include <sys/types.h>
 
 namespace qle::logformat {
@@ -176,6 +179,33 @@ bool formatInto(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list
         return false;
     }
     return true;
+}
+
+bool formatUnbounded(std::wstring& out, const wchar_t* format, va_list args) {
+    out.clear();
+    if (!format) return false;
+    thread_local std::wstring widened;
+    widenConversions(format, widened);
+    wchar_t* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_wmemstream(&text, &size);
+    if (!stream) return false;
+    const int written = std::vfwprintf(stream, widened.c_str(), args);
+    std::fclose(stream);
+    if (written >= 0 && text) out.assign(text, size);
+    std::free(text);
+    return written >= 0;
+}
+
+void cutLongMessage(std::wstring& message, size_t limit) {
+    if (message.size() <= limit) return;
+    const std::wstring_view head = std::wstring_view(message).substr(0, limit);
+    const bool errorOnlyInCut =
+        head.find(L"ERROR") == std::wstring_view::npos && message.find(L"ERROR") != std::wstring::npos;
+    const std::wstring note = L" [... " + std::to_wstring(message.size() - limit) + L" more characters" +
+                              (errorOnlyInCut ? L" of an ERROR" : L"") + L" cut]\n";
+    message.resize(limit);
+    message += note;
 }
 
 } // namespace qle::logformat

@@ -15,4 +15,12 @@ void widenConversions(const wchar_t* format, std::wstring& out);
 // Returns false when the result does not fit or the format is invalid; buffer is then an empty string.
 bool formatInto(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list args);
 
+// Formats into out without a size limit (for a message too long for formatInto). False for an invalid
+// format.
+bool formatUnbounded(std::wstring& out, const wchar_t* format, va_list args);
+
+// Cuts message to about limit characters, keeping its head, a note of how much was cut and its final line
+// feed. When the word ERROR was only in the cut part the note says ERROR, so the message keeps its severity.
+void cutLongMessage(std::wstring& message, size_t limit);
+
 } // namespace qle::logformat

@@ -4,8 +4,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -13,28 +16,45 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/Utf8.h"
+#include "support/LibraryLog.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-std::string CaptureBuffer::take() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::string out;
-    out.swap(m_text);
-    return out;
+void LibraryStream::forwardLocked() {
+    if (m_size == 0) return;
+    logLibraryText("SFML", std::string_view(m_line, m_size));
+    m_size = 0;
 }
 
-CaptureBuffer::int_type CaptureBuffer::overflow(int_type c) {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+void LibraryStream::forward() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_text += traits_type::to_char_type(c);
+    forwardLocked();
+}
+
+LibraryStream::int_type LibraryStream::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    xsputn(&ch, 1);
     return c;
 }
 
-std::streamsize CaptureBuffer::xsputn(const char* s, std::streamsize n) {
+std::streamsize LibraryStream::xsputn(const char* s, std::streamsize n) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_text.append(s, static_cast<size_t>(n));
+    for (size_t left = static_cast<size_t>(n); left > 0;) {
+        const size_t part = std::min(left, kLineBytes - m_size);
+        std::memcpy(m_line + m_size, s, part);
+        m_size += part;
+        s += part;
+        left -= part;
+        if (m_size == kLineBytes) forwardLocked();
+    }
     return n;
+}
+
+int LibraryStream::sync() {
+    forward();
+    return 0;
 }
 
 // A forked child has a copy of the worker but not its thread: joining it at exit would wait forever and
@@ -64,6 +84,13 @@ struct ForkGuard {
 } // namespace NHelper
 
 namespace {
+// The loop filter's clock: the steady clock itself, not platform::nowMs, which tests replace from their own
+// thread.
+int64_t steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 std::string startLine() {
     char stamp[64] = {};
     const std::time_t now = std::time(nullptr);
@@ -80,6 +107,18 @@ NHelper::LogWorker::LogWorker(const std::string& path) {
                                                   NHelper::ForkGuard::child) == 0;
     (void)registered;
     NHelper::ForkGuard::live = this;
+    librarylog::setWakeHook([] {
+        if (LogWorker* worker = NHelper::ForkGuard::live) worker->wakeForLibraryText();
+    });
+}
+
+void NHelper::LogWorker::wakeForLibraryText() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closing) return;
+        m_libraryWake = true;
+    }
+    m_wake.notify_one();
 }
 
 NHelper::LogWorker::~LogWorker() {
@@ -88,7 +127,7 @@ NHelper::LogWorker::~LogWorker() {
 
 void NHelper::LogWorker::enqueue(std::wstring_view message) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_forkedChild) platform::debugOutput(NHelper::ws2s(std::wstring(message)));
+    if (m_forkedChild && !message.empty()) platform::debugOutput(NHelper::ws2s(std::wstring(message)));
     if (m_closing) return;
     m_queue.push(message);
     ++m_enqueued;
@@ -99,6 +138,7 @@ void NHelper::LogWorker::enqueue(std::wstring_view message) {
 }
 
 void NHelper::LogWorker::flush() {
+    enqueue(std::wstring_view()); // writes nothing itself, but what libraries printed is written after it
     std::unique_lock<std::mutex> lock(m_mutex);
     const uint64_t target = m_enqueued;
     m_written.wait(lock, [&] { return m_done >= target || m_stopped; });
@@ -106,6 +146,7 @@ void NHelper::LogWorker::flush() {
 
 void NHelper::LogWorker::close() {
     if (m_forkedChild) return;
+    m_capture.forward();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;
@@ -138,7 +179,10 @@ void NHelper::LogWorker::start(const std::string& path, int mode) {
     // Plain descriptor writes: the messages the worker takes reach the file together in one write(2) before
     // it waits again, so nothing waits in a user buffer if the process dies, and other programs can read the
     // file while the game runs.
+    m_path = path;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644);
+    const off_t size = m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_END) : 0;
+    m_fileBytes = size > 0 ? static_cast<uint64_t>(size) : 0;
     if (m_fd >= 0) writeFile(startLine());
     m_previousErr = sf::err().rdbuf(&m_capture);
     m_thread = std::thread([this] { run(); });
@@ -155,24 +199,18 @@ void NHelper::LogWorker::run() {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_workerWaiting = true;
-            m_wake.wait(lock, [&] { return !m_queue.empty() || m_closing; });
+            m_wake.wait_for(lock, std::chrono::milliseconds(kIdleWakeMs),
+                            [&] { return !m_queue.empty() || m_closing || m_libraryWake; });
             m_workerWaiting = false;
-            if (m_queue.empty()) return; // closing, and everything queued before it is written
+            m_libraryWake = false;
+            if (m_queue.empty() && m_closing) break; // everything queued before the close is written
             batch.swap(m_queue);
         }
-        // One write(2) per batch rather than per message: a page read while skipping logs about seven lines.
-        std::string chunk;
-        const bool mirrored = platform::debugOutputMirrored();
-        for (size_t i = 0; i < batch.size(); ++i) {
-            concurrentLogger(batch.at(i), chunk, mirrored);
-            if (chunk.size() < kChunkBytes) continue;
-            writeFile(chunk);
-            chunk.clear();
-        }
-        writeFile(chunk);
+        writeBatch(batch);
         const uint64_t count = batch.size();
         batch.clear();
         batch.trim();
+        if (count == 0) continue; // a quiet spell: library text only
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_done += count;
@@ -183,28 +221,93 @@ void NHelper::LogWorker::run() {
         // call) for every line; flush() and close() still return as soon as what they wait for is written.
         std::this_thread::sleep_for(std::chrono::microseconds(kLingerMicroseconds));
     }
+    // The end of a loop being collapsed and a repeat count still open are written before the file closes.
+    std::string chunk;
+    platform::appendUtf8(chunk, m_loops.finish());
+    appendLibraryText(chunk, platform::debugOutputMirrored(), true);
+    writeFile(chunk);
+}
+
+// One write(2) per batch rather than per message: a page read while skipping logs about seven lines. An
+// empty batch (the worker woke with nothing queued) writes what libraries printed meanwhile.
+void NHelper::LogWorker::writeBatch(MessageQueue& batch) {
+    std::string chunk;
+    const bool mirrored = platform::debugOutputMirrored();
+    if (batch.empty()) appendLibraryText(chunk, mirrored, false);
+    // A write never makes the file pass its limit by more than a small part of it.
+    const size_t chunkBytes = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, m_maxFileBytes.load() / 8));
+    for (size_t i = 0; i < batch.size(); ++i) {
+        concurrentLogger(batch.at(i), chunk, mirrored);
+        if (chunk.size() < chunkBytes) continue;
+        writeFile(chunk);
+        chunk.clear();
+    }
+    writeFile(chunk);
 }
 
 void NHelper::LogWorker::concurrentLogger(std::wstring_view message, std::string& chunk, bool mirrored) {
     // Without debug.txt the terminal is the only place left for the log.
     if (m_fd < 0) {
+        if (message.empty()) return;
         platform::terminalOutput(NHelper::ws2s(std::wstring(message)));
         platform::terminalOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
         return;
     }
     const size_t start = chunk.size();
-    platform::appendUtf8(chunk, message);
-    if (mirrored) platform::terminalOutput(chunk.substr(start));
-    const std::string captured = m_capture.take();
-    if (captured.empty()) return;
-    // Through the wide form so that invalid bytes from the library become U+FFFD like any other text.
-    const std::string block = NHelper::ws2s(NHelper::s2ws("\n<<SFML>>" + captured + "\n"));
-    chunk += block;
-    if (mirrored) platform::terminalOutput(block);
+    keepFirstError(message);
+    m_note.clear();
+    const bool admitted =
+        !m_collapseLoops.load(std::memory_order_relaxed) || m_loops.admit(message, &steadyMs, m_note);
+    if (!m_note.empty()) platform::appendUtf8(chunk, m_note);
+    if (admitted) platform::appendUtf8(chunk, message);
+    if (mirrored && chunk.size() > start) platform::terminalOutput(chunk.substr(start));
+    if (librarylog::pending()) appendLibraryText(chunk, mirrored, false);
+}
+
+void NHelper::LogWorker::appendLibraryText(std::string& chunk, bool mirrored, bool force) {
+    const size_t start = chunk.size();
+    librarylog::takeInto(chunk, force);
+    if (mirrored && chunk.size() > start) platform::terminalOutput(chunk.substr(start));
+}
+
+// The first ERROR of the run heads every debug.txt that follows a rotation: it is often the cause of what
+// fills the rest.
+void NHelper::LogWorker::keepFirstError(std::wstring_view message) {
+    if (!m_firstError.empty() || message.find(L"ERROR") == std::wstring_view::npos) return;
+    m_firstError.assign(message.substr(0, kFirstErrorChars));
+    if (m_firstError.back() != L'\n') m_firstError += L'\n';
+}
+
+void NHelper::LogWorker::rotate() {
+    const std::string old = m_path.size() > 4 && m_path.compare(m_path.size() - 4, 4, ".txt") == 0
+                                ? m_path.substr(0, m_path.size() - 4) + ".old.txt"
+                                : m_path + ".old";
+    ::close(m_fd);
+    std::rename(m_path.c_str(), old.c_str());
+    m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_fileBytes = 0;
+    if (m_fd < 0) return;
+    const uint64_t limit = m_maxFileBytes.load();
+    const std::string mb = limit >= 1024 * 1024 ? std::to_string(limit / (1024 * 1024)) + " MB"
+                                                : std::to_string(limit / 1024) + " KB";
+    std::string head = startLine();
+    head.insert(0, "debug.txt reached its limit (" + mb + "): the lines before these are in debug.old.txt\n");
+    if (!m_firstError.empty()) {
+        head += "The first ERROR of this run:\n";
+        platform::appendUtf8(head, m_firstError);
+        head += "\n";
+    }
+    writeFile(head);
+    if (m_rotatedOnce) return;
+    m_rotatedOnce = true;
+    platform::terminalOutput("quillane: debug.txt reached " + mb +
+                             "; older lines were moved to debug.old.txt\n");
 }
 
 void NHelper::LogWorker::writeFile(const std::string& utf8) {
+    if (m_fd >= 0 && m_fileBytes > 0 && m_fileBytes + utf8.size() > m_maxFileBytes.load()) rotate();
     if (m_fd < 0) return;
+    m_fileBytes += utf8.size();
     size_t done = 0;
     while (done < utf8.size()) {
         const ssize_t n = ::write(m_fd, utf8.data() + done, utf8.size() - done);

@@ -1,33 +1,44 @@
 #pragma once
 // The log's background writer: a first-in-first-out queue of finished messages and one thread that writes
 // them, in order, to the debugger output and to debug.txt. It also owns the stream that SFML's error output
-// is redirected into, and copies what SFML printed into the file after the next message.
+// is redirected into (handed to logLibraryText), and writes what libraries printed after the next message
+// or, with no message, within kIdleWakeMs. It keeps debug.txt under kMaxFileBytes (older lines move to
+// debug.old.txt) and collapses a loop of messages (LogLoopFilter).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <streambuf>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <thread>
+#include <vector>
+
+#include "support/LogLoopFilter.h"
 
 namespace qle {
 
-// A stream buffer that collects text under a lock: SFML writes to it from the thread that called SFML, the
-// log worker empties it.
-class CaptureBuffer : public std::streambuf {
+// The graphics and audio library's error stream: text is gathered in a fixed buffer and handed to
+// logLibraryText as one message at each flush of the stream (the library ends its messages with std::endl),
+// or when the buffer is full. SFML writes from whichever thread called it.
+class LibraryStream : public std::streambuf {
 public:
-    std::string take();
+    static constexpr size_t kLineBytes = 4096;
     void lock() { m_mutex.lock(); }
     void unlock() { m_mutex.unlock(); }
+    // Hands on what is gathered (at close).
+    void forward();
 
 protected:
     int_type overflow(int_type c) override;
     std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
 
 private:
+    void forwardLocked();
     std::mutex m_mutex;
-    std::string m_text;
+    char m_line[kLineBytes] = {};
+    size_t m_size = 0;
 };
 
 namespace NHelper {
@@ -81,6 +92,8 @@ public:
     // Writes what is queued, then stops the thread; later messages are dropped. Safe to call twice.
     void close();
     bool isClosed();
+    // Libraries filled half of their buffer: empty it now rather than at the next scheduled look.
+    void wakeForLibraryText();
     // After close(): opens path for appending, writes the start line and starts the thread again, so a
     // process that starts the engine a second time logs into the same file. Nothing while still open.
     void reopen(const std::string& path);
@@ -91,15 +104,40 @@ private:
     // thread.
     void start(const std::string& path, int mode);
     void run();
-    // Appends the message (and what the media library wrote meanwhile) to chunk, for one write to
-    // debug.txt; mirrored: the terminal gets them too.
+
+public:
+    // debug.txt is moved to debug.old.txt when it would grow beyond this.
+    static constexpr uint64_t kMaxFileBytes = 16ull * 1024 * 1024;
+    // Library text with no engine message to follow is written at least this often.
+    static constexpr int kIdleWakeMs = 250;
+    // Tests: the size limit, for a rotation without writing 16 MB.
+    void setMaxFileBytesForTesting(uint64_t bytes) { m_maxFileBytes = bytes; }
+    // Tests: false writes every message (no loop is collapsed).
+    void setCollapseLoops(bool collapse) { m_collapseLoops = collapse; }
+
+private:
+    // Appends the message (and what libraries wrote meanwhile) to chunk, for one write to debug.txt;
+    // mirrored: the terminal gets them too.
     void concurrentLogger(std::wstring_view message, std::string& chunk, bool mirrored);
+    void appendLibraryText(std::string& chunk, bool mirrored, bool force);
+    void keepFirstError(std::wstring_view message);
     static constexpr size_t kChunkBytes = 64 * 1024;
+    static constexpr size_t kFirstErrorChars = 2000;
     static constexpr int kLingerMicroseconds = 1000;
+    void writeBatch(MessageQueue& batch);
     void writeFile(const std::string& utf8);
+    void rotate();
 
     int m_fd = -1;
-    CaptureBuffer m_capture;
+    std::string m_path;
+    uint64_t m_fileBytes = 0;
+    std::atomic<uint64_t> m_maxFileBytes{kMaxFileBytes};
+    std::atomic<bool> m_collapseLoops{true};
+    bool m_rotatedOnce = false;
+    std::wstring m_firstError; // worker thread only
+    LogLoopFilter m_loops;     // worker thread only
+    std::wstring m_note;       // worker thread only
+    LibraryStream m_capture;
     std::streambuf* m_previousErr = nullptr;
 
     std::mutex m_mutex;
@@ -109,6 +147,7 @@ private:
     uint64_t m_enqueued = 0;
     uint64_t m_done = 0;
     bool m_workerWaiting = false;
+    bool m_libraryWake = false; // libraries filled half the buffer
     bool m_closing = false;
     bool m_stopped = false;     // thread joined
     bool m_forkedChild = false; // a fork() copy: the thread does not exist here

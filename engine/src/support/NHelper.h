@@ -16,11 +16,13 @@ std::vector<std::wstring> tokenize(const std::wstring& line);
 std::wstring joinTokens(const std::vector<std::wstring>& tokens);
 
 // True when every token is a decimal integer that fits in 32 bits (optional sign when allowSign). A failing
-// token logs "WARNING. TOKEN NOT A NUMBER \n" once per main-script line.
+// token logs "WARNING. TOKEN NOT A NUMBER: '<token>' script:<name> line:<n>" once per main-script line.
 bool isNumber(const std::vector<std::wstring>& tokens, bool allowSign);
 // Checked conversion used by every command: false (with the same warning) when the token is not a number
 // that fits into a 32-bit integer. Never throws.
 bool toInt(const std::wstring& token, int32_t& out, bool allowSign = true);
+// The same conversion without the warning, for a token that may or may not be a number (an option).
+bool quietInt(const std::wstring& token, int32_t& out, bool allowSign = true);
 
 // "#RRGGBB" or three decimal tokens; (0, 0, 0) otherwise.
 std::array<int, 3> parseRGB(const std::vector<std::wstring>& tokens);

@@ -11,13 +11,20 @@ bool isBlank(wchar_t c) {
 
 // One warning per main-script line, however many tokens of that line fail. Without a main parser there is
 // no line to tell repeats apart, so every failure warns.
-void warnNotANumber() {
+// The token, script and line are named so that an author can find the line.
+void warnNotANumber(const std::wstring& token) {
     static int lastWarnedLine = INT_MIN;
     const LogContext& ctx = logContext();
     const int line = ctx.mainParserLine ? ctx.mainParserLine() : -1;
     if (line >= 0 && line == lastWarnedLine) return;
     lastWarnedLine = line;
-    OutputDebugStringN(L"WARNING. TOKEN NOT A NUMBER \n");
+    std::wstring script;
+    int scriptLine = 0;
+    if (ctx.scriptPosition && ctx.scriptPosition(script, scriptLine))
+        OutputDebugStringN(L"WARNING. TOKEN NOT A NUMBER: '%s' script:%s line:%i \n", token.c_str(),
+                           script.c_str(), scriptLine);
+    else
+        OutputDebugStringN(L"WARNING. TOKEN NOT A NUMBER: '%s' \n", token.c_str());
 }
 
 int hexDigit(wchar_t c) {
@@ -87,7 +94,7 @@ bool isNumber(const std::vector<std::wstring>& tokens, bool allowSign) {
         int32_t ignored;
         if (token.empty()) return false;
         if (!parseInt32(token, allowSign, ignored)) {
-            warnNotANumber();
+            warnNotANumber(token);
             return false;
         }
     }
@@ -97,8 +104,12 @@ bool isNumber(const std::vector<std::wstring>& tokens, bool allowSign) {
 bool toInt(const std::wstring& token, int32_t& out, bool allowSign) {
     if (token.empty()) return false;
     if (parseInt32(token, allowSign, out)) return true;
-    warnNotANumber();
+    warnNotANumber(token);
     return false;
+}
+
+bool quietInt(const std::wstring& token, int32_t& out, bool allowSign) {
+    return parseInt32(token, allowSign, out);
 }
 
 std::array<int, 3> parseRGB(const std::vector<std::wstring>& tokens) {

@@ -1,5 +1,9 @@
 #include "movie/ffmpeg/FFmpegDecoder.h"
 
+#include <atomic>
+#include <cstdarg>
+#include <mutex>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -14,6 +18,25 @@ namespace qle::movie {
 namespace {
 // After this many decoding errors in a row the file counts as ended: a damaged movie must not hang a wait.
 constexpr int kMaxErrorsInARow = 25;
+
+std::atomic<MovieDecoder::LibraryLog> g_libraryLog{nullptr};
+
+// FFmpeg's log callback: its lines, formatted as its default callback would (with the "[vorbis @ ...]"
+// prefix), go to the engine's log instead of standard error. Decoder threads may log at once; the prefix
+// state spans calls, as in FFmpeg's own callback.
+void forwardLog(void* avcl, int level, const char* format, va_list args) {
+    if (level > AV_LOG_WARNING) return; // information and debugging chatter are left out
+    static std::mutex mutex;
+    static int printPrefix = 1;
+    char line[1024];
+    std::lock_guard<std::mutex> lock(mutex);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = av_log_format_line2(avcl, level, format, copy, line, sizeof line, &printPrefix);
+    va_end(copy);
+    const MovieDecoder::LibraryLog log = g_libraryLog.load();
+    if (n > 0 && log) log("FFmpeg", line);
+}
 
 std::string averror(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -42,6 +65,11 @@ bool FFmpegDecoder::openCodec(int stream, AVCodecContext*& ctx) {
     if (!ctx || avcodec_parameters_to_context(ctx, par) < 0) return false;
     ctx->thread_count = 0; // FFmpeg picks the thread count
     return avcodec_open2(ctx, codec, nullptr) == 0;
+}
+
+void FFmpegDecoder::setLibraryLog(LibraryLog log) {
+    g_libraryLog.store(log);
+    av_log_set_callback(log ? &forwardLog : &av_log_default_callback);
 }
 
 bool FFmpegDecoder::open(const std::string& path, std::string& error) {

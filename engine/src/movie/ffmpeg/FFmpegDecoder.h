@@ -19,6 +19,7 @@ public:
     FFmpegDecoder() = default;
     ~FFmpegDecoder() override;
 
+    void setLibraryLog(LibraryLog log) override;
     bool open(const std::string& path, std::string& error) override;
     unsigned width() const override { return m_width; }
     unsigned height() const override { return m_height; }

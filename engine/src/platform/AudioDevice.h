@@ -1,0 +1,21 @@
+#pragma once
+// Whether the machine has an audio output. The graphics library's audio module does not fail quietly
+// without one (its streams spin writing errors, and a stream is never asked for data), so the engine asks
+// once, at start-up, and plays silently when there is none.
+#include <string>
+
+namespace qle::platform {
+
+// Opens the default audio output and closes it again, on the first call only; later calls return the
+// first answer at no cost. The device is not tried again: on a machine without a sound card each try costs
+// 15-75 ms the first time and the sound libraries write their errors on standard error every time.
+// libraryText, when given, receives what the sound libraries wrote on standard error during that first
+// try (it is kept off the terminal); empty on later calls.
+bool audioDeviceAvailable(std::string* libraryText = nullptr);
+
+// True once the device the audio library plays on was lost during play (unplugged, the sound server gone):
+// OpenAL then reports it disconnected and every source stops. A query costs about 0.1 microsecond, so
+// audio entities ask every frame; once lost it stays lost, as the device is not tried again.
+bool audioDeviceLost();
+
+} // namespace qle::platform

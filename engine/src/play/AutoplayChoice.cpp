@@ -1,0 +1,137 @@
+// Autoplay through choices. A choice is the current script waiting for a button choice with choice
+// buttons (not system buttons) on screen; once they have stopped fading in, the scene is written as a
+// screenshot and one of them is clicked as the mouse would: the n-th in reading order (top to bottom, then
+// left to right) when the run named it for this choice, else the first. Each choice is reported for the
+// run's summary with its script, line and the picked button's caption.
+#include "play/AutoplayChoice.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "entities/Button.h"
+#include "entities/Textbox.h"
+#include "play/AutoRead.h"
+#include "play/Input.h"
+#include "quillane/Engine.h"
+#include "script/NParser.h"
+#include "services/Services.h"
+#include "support/NHelper.h"
+
+namespace qle::play {
+
+namespace {
+
+// Frames a choice waits before it is taken (its buttons drawn at least once), and at most while buttons
+// still fade in.
+constexpr int kSettleFrames = 3;
+constexpr int kMaxSettleFrames = 600;
+
+struct ChoiceState {
+    std::vector<int> picks; // 1-based, one per choice met
+    std::vector<std::wstring> report;
+    int framesWaiting = 0;
+    std::mutex mutex;
+};
+
+ChoiceState& choices() {
+    static ChoiceState* const state = new ChoiceState();
+    return *state;
+}
+
+std::shared_ptr<Parser> topParser() {
+    qle::NParser* stack = Services::PeekParserStack();
+    return stack && stack->size() > 0 ? stack->back() : nullptr;
+}
+
+// The buttons a click would end the choice with, in reading order.
+std::vector<std::shared_ptr<NButton>> choiceButtons(NovelState& vars) {
+    std::vector<std::shared_ptr<NButton>> out;
+    for (const EntityPtr& e : vars.entities.inputEntities) {
+        if (!e || e->getNType() != NTYPE_BUTTON || e->isHidden()) continue;
+        auto button = std::static_pointer_cast<NButton>(e);
+        if (button->isSysButton || button->triggerType == TRIGGER_NOACTION || buttonBlockedByRegion(*button))
+            continue;
+        if (!button->getCurActiveEntity()) continue;
+        out.push_back(button);
+    }
+    auto top = [](const std::shared_ptr<NButton>& b) { return b->getCurActiveEntity()->getGlobalBounds(); };
+    std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+        const sf::FloatRect ra = top(a), rb = top(b);
+        if (std::abs(ra.top - rb.top) >= 4.f) return ra.top < rb.top;
+        return ra.left < rb.left;
+    });
+    return out;
+}
+
+std::wstring captionOf(NButton& button) {
+    sButton* s = button.currentState();
+    if (s && s->label) {
+        std::wstring text = s->label->getCurrentTextState().getString().toWideString();
+        std::replace(text.begin(), text.end(), L'\n', L' ');
+        if (!text.empty()) return text;
+    }
+    return button.getName();
+}
+
+void takeChoice(const Parser& parser, std::vector<std::shared_ptr<NButton>>& buttons) {
+    ChoiceState& c = choices();
+    const size_t number = c.report.size() + 1;
+    const int asked = number <= c.picks.size() ? c.picks[number - 1] : 1;
+    const bool fits = asked >= 1 && static_cast<size_t>(asked) <= buttons.size();
+    const size_t pick = fits ? static_cast<size_t>(asked) : 1;
+    if (const AutoAdvanceHook shot = autoAdvanceHook()) shot(); // the choice as the player sees it
+    NButton& button = *buttons[pick - 1];
+    std::wstring line = L"choice " + std::to_wstring(number) + L" at " + parser.scriptName + L":" +
+                        std::to_wstring(parser.readlineno) + L": picked " + std::to_wstring(pick) + L" of " +
+                        std::to_wstring(buttons.size()) + L" \"" + captionOf(button) + L"\"";
+    if (!fits) line += L" (asked for " + std::to_wstring(asked) + L", which is not there)";
+    NHelper::OutputDebugStringN(L"[Autoplay] %s \n", line.c_str());
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        c.report.push_back(line);
+    }
+    clickButtonDirectly(button);
+}
+
+} // namespace
+
+void stepAutoplayChoice() {
+    ChoiceState& c = choices();
+    NovelState* vars = Services::SysVars();
+    const std::shared_ptr<Parser> parser = topParser();
+    if (!vars || !parser || parser->getState() != WAIT_BUTTON_SELECT) {
+        c.framesWaiting = 0;
+        return;
+    }
+    std::vector<std::shared_ptr<NButton>> buttons = choiceButtons(*vars);
+    if (buttons.empty()) return; // a choice made of timers or system buttons only: the game decides
+    ++c.framesWaiting;
+    const bool fading =
+        std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b->hasRunningTweens(); });
+    if (c.framesWaiting < kSettleFrames || (fading && c.framesWaiting < kMaxSettleFrames)) return;
+    c.framesWaiting = 0;
+    takeChoice(*parser, buttons);
+}
+
+} // namespace qle::play
+
+QL_EXPORT void setAutoplayChoices(const int* picks, int count) {
+    qle::play::ChoiceState& c = qle::play::choices();
+    c.picks.assign(picks && count > 0 ? picks : nullptr, picks && count > 0 ? picks + count : nullptr);
+}
+
+QL_EXPORT int fillAutoplayChoices(wchar_t* buffer, int capacity) {
+    qle::play::ChoiceState& c = qle::play::choices();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (buffer && capacity > 0) {
+        std::wstring all;
+        for (const std::wstring& line : c.report)
+            all += line + L"\n";
+        const size_t n = std::min(all.size(), static_cast<size_t>(capacity - 1));
+        all.copy(buffer, n);
+        buffer[n] = L'\0';
+    }
+    return static_cast<int>(c.report.size());
+}

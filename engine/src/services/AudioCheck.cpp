@@ -1,0 +1,41 @@
+#include "services/AudioCheck.h"
+
+#include <atomic>
+#include <string>
+
+#include "platform/AudioDevice.h"
+#include "platform/DebugOutput.h"
+#include "support/DebugLog.h"
+#include "support/LibraryLog.h"
+#include "support/NHelper.h"
+
+namespace qle {
+
+namespace {
+void tellOnce(std::atomic<bool>& told, const std::string& reason) {
+    if (told.exchange(true)) return;
+    const std::string text = "no audio device: sound is off" + reason;
+    // As text, not a format: at start-up the log keeps messages unexpanded until a novel state exists.
+    DebugLog::logText(L"WARNING. " + NHelper::s2ws(text) + L" \n");
+    // The log's full mirror on standard error already carries the line.
+    if (!platform::debugOutputMirrored()) platform::terminalOutput("quillane: " + text + "\n");
+}
+} // namespace
+
+void checkAudioDevice() {
+    static std::atomic<bool> told{false};
+    std::string libraryText;
+    const bool available = platform::audioDeviceAvailable(&libraryText);
+    if (!libraryText.empty()) logLibraryText("OpenAL", libraryText);
+    if (!available) tellOnce(told, "");
+}
+
+bool soundIsOn() {
+    if (!platform::audioDeviceAvailable()) return false;
+    if (!platform::audioDeviceLost()) return true;
+    static std::atomic<bool> told{false};
+    tellOnce(told, " (the device was lost during play)");
+    return false;
+}
+
+} // namespace qle
