@@ -264,3 +264,22 @@ TEST(Dist, RefusesToReplaceAFolderItDidNotMake) {
     const qltest::ProcessResult badName = dist(tmp / "game", tmp / "out", "../evil");
     EXPECT_EQ(badName.exitCode, 2) << badName.err;
 }
+
+TEST(Dist, SoundTheGraphicsLibraryCannotReadBringsTheMovieDecoder) {
+    qltest::TempDir tmp;
+    qltest::writeFile(tmp / "game/Config/Config.xml",
+                      "<Tessary><Settings NovelTitle=\"Songs\" InitialScript=\"s.txt\" /></Tessary>");
+    qltest::writeFile(tmp / "game/Scripts/s.txt", "bgm theme.mp3\n");
+    qltest::writeFile(tmp / "game/BGM/theme.mp3", "only its name is looked at");
+    sf::Image title;
+    title.create(40, 30, sf::Color::Red);
+    fs::create_directories(tmp / "game/Images");
+    ASSERT_TRUE(title.saveToFile((tmp / "game/Images/title.png").string()));
+    const qltest::ProcessResult made = dist(tmp / "game", tmp / "out", "songs");
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    EXPECT_TRUE(fs::exists(tmp / "out/songs/lib/libQuillaneMovieDecoder.so"));
+    EXPECT_TRUE(fs::exists(tmp / "out/songs/BGM.qlpak"));
+    sf::Image icon; // the middle 30x30 of the title picture
+    EXPECT_TRUE(icon.loadFromFile((tmp / "out/songs/songs.png").string()));
+    EXPECT_EQ(icon.getSize(), sf::Vector2u(30, 30));
+}
