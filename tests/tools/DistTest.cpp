@@ -86,10 +86,18 @@ fs::path prepareDemo(const fs::path& dir) {
     return game;
 }
 
-qltest::ProcessResult dist(const fs::path& game, const fs::path& out, const std::string& name) {
-    return qltest::runProcess({qltest::binPath("qlpak").string(), "dist", "--game", game.string(), "--out",
-                               out.string(), "--name", name},
-                              game.parent_path(), {}, 240000);
+qltest::ProcessResult dist(const fs::path& game, const fs::path& out, const std::string& name,
+                           const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv = {qltest::binPath("qlpak").string(),
+                                     "dist",
+                                     "--game",
+                                     game.string(),
+                                     "--out",
+                                     out.string(),
+                                     "--name",
+                                     name};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return qltest::runProcess(argv, game.parent_path(), {}, 240000);
 }
 
 std::string archiveName(const std::string& name) {
@@ -217,9 +225,17 @@ TEST(Dist, GameWithoutMoviesLeavesTheMovieDecoderOut) {
     ASSERT_NE(movie, std::string::npos);
     park.erase(movie, park.find("jump", movie) - movie); // the movie and its wait
     qltest::writeFile(game / "Scripts/park.txt", park);
-    const qltest::ProcessResult made = dist(game, tmp / "out", "quiet-walk");
+    sf::Image given; // a square icon is taken as drawn
+    given.create(64, 64, sf::Color(10, 200, 30));
+    ASSERT_TRUE(given.saveToFile((tmp / "icon.png").string()));
+    const qltest::ProcessResult made =
+        dist(game, tmp / "out", "quiet-walk", {"--icon", (tmp / "icon.png").string()});
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
     const fs::path bundle = tmp / "out/quiet-walk";
+    sf::Image icon;
+    EXPECT_TRUE(icon.loadFromFile((bundle / "quiet-walk.png").string()));
+    EXPECT_EQ(icon.getSize(), sf::Vector2u(64, 64));
+    EXPECT_EQ(icon.getPixel(5, 5), sf::Color(10, 200, 30));
     EXPECT_TRUE(fs::exists(bundle / "lib/libQuillanePackageReader.so"));
     EXPECT_FALSE(fs::exists(bundle / "lib/libQuillaneMovieDecoder.so"));
     EXPECT_FALSE(fs::exists(bundle / "lib/libavcodec.so.59"));
@@ -247,4 +263,23 @@ TEST(Dist, RefusesToReplaceAFolderItDidNotMake) {
     EXPECT_EQ(qltest::readFile(tmp / "out/mine/notes.txt"), "keep");
     const qltest::ProcessResult badName = dist(tmp / "game", tmp / "out", "../evil");
     EXPECT_EQ(badName.exitCode, 2) << badName.err;
+}
+
+TEST(Dist, SoundTheGraphicsLibraryCannotReadBringsTheMovieDecoder) {
+    qltest::TempDir tmp;
+    qltest::writeFile(tmp / "game/Config/Config.xml",
+                      "<Tessary><Settings NovelTitle=\"Songs\" InitialScript=\"s.txt\" /></Tessary>");
+    qltest::writeFile(tmp / "game/Scripts/s.txt", "bgm theme.mp3\n");
+    qltest::writeFile(tmp / "game/BGM/theme.mp3", "only its name is looked at");
+    sf::Image title;
+    title.create(40, 30, sf::Color::Red);
+    fs::create_directories(tmp / "game/Images");
+    ASSERT_TRUE(title.saveToFile((tmp / "game/Images/title.png").string()));
+    const qltest::ProcessResult made = dist(tmp / "game", tmp / "out", "songs");
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    EXPECT_TRUE(fs::exists(tmp / "out/songs/lib/libQuillaneMovieDecoder.so"));
+    EXPECT_TRUE(fs::exists(tmp / "out/songs/BGM.qlpak"));
+    sf::Image icon; // the middle 30x30 of the title picture
+    EXPECT_TRUE(icon.loadFromFile((tmp / "out/songs/songs.png").string()));
+    EXPECT_EQ(icon.getSize(), sf::Vector2u(30, 30));
 }

@@ -162,9 +162,9 @@ desktop (X11, or Wayland with XWayland) with OpenGL. To add the game to your app
 Where your saves go
 -------------------
 When you may write in this folder, saves and settings go to its SaveData/ and the game's log to debug.txt
-here. When the folder is read-only (an installed copy, a read-only disk), they go to a folder of your own
-under ~/.local/share (or $XDG_DATA_HOME) named after the game; the game says which on the terminal and in
-its debug.txt. Back that folder up to keep your saves.
+here. When the folder is read-only (an installed copy, a read-only disk), they go to a folder of your own,
+~/.local/share/quillane/<the game's title>-<a number>/ (or the same below $XDG_DATA_HOME); the game says
+which on the terminal and in its debug.txt. Back that folder up to keep your saves.
 
 Reporting a bug
 ---------------
