@@ -22,7 +22,8 @@ void write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// Twenty lines repeated: a bookmark, commands that name files and targets, a text block closed by '~'.
+// Twenty-one lines repeated: a bookmark, commands that name files and targets, music (its header probed), a
+// text block closed by '~' (its letters looked up in the box's font).
 std::string generateScript(int index) {
     const std::string next = "s" + std::to_string((index + 1) % kScripts) + ".txt";
     std::string text;
@@ -42,6 +43,7 @@ std::string generateScript(int index) {
         text += "script " + next + " b" + b + "\n";
         text += "timer t 500 jump b0\n";
         text += "layer mina 3\n";
+        text += "bgm theme.ogg\n";
     }
     return text;
 }
@@ -56,7 +58,13 @@ struct Game {
             write(dir / "Scripts" / ("s" + std::to_string(i) + ".txt"), generateScript(i));
         for (int i = 0; i < 50; ++i)
             write(dir / "Images" / ("img" + std::to_string(i) + ".png"), "png");
-        write(dir / "Fonts/f.ttf", "ttf");
+        // A real font when there is one, so that every dialogue letter is looked up in it.
+        const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+        std::error_code ec;
+        if (!fs::exists(dejavu) || !fs::copy_file(dejavu, dir / "Fonts/f.ttf", ec))
+            write(dir / "Fonts/f.ttf", "ttf");
+        write(dir / "BGM/theme.ogg",
+              std::string("OggS") + std::string(24, '\0') + "\x01vorbis" + std::string(30, '\0'));
         fs::current_path(dir);
     }
     ~Game() {
@@ -81,7 +89,7 @@ void BM_CheckGame100kLines(benchmark::State& state) {
     }
     if (errors != 0) state.SkipWithError("the generated game should have no errors");
     state.counters["findings"] = findings;
-    state.counters["lines"] = kScripts * kLinesPerScript;
+    state.counters["lines"] = kScripts * (kLinesPerScript / 20) * 21;
 }
 BENCHMARK(BM_CheckGame100kLines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 

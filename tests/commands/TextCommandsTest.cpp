@@ -332,6 +332,9 @@ TEST(TextCommands, BacklogConfigTakesTheBoxAndLeavesNoCurrentBox) {
     ASSERT_TRUE(engine.registry().pBacklog->scrollbar);
     EXPECT_EQ(engine.registry().pBacklog->scrollbar->getName(), L"_*backlog_scrollbarBall");
     EXPECT_GT(engine.registry().pBacklog->displayLines, 0);
+    // Its look can still be set after backlogConfig.
+    runStyleCommand({L"textSize", L"log", L"30"});
+    EXPECT_EQ(boxNamed(L"log").getCurrentTextState().getCharacterSize(), 30u);
 
     // Another current box stays current.
     CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});

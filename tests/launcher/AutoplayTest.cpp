@@ -167,7 +167,7 @@ TEST(Autoplay, PassesChoicesAsToldAndReportsThem) {
     // The second shot is the first choice: both of its buttons on screen.
     sf::Image shot;
     ASSERT_TRUE(shot.loadFromFile((tmp / "shots/shot-0002.png").string())) << r.out;
-    EXPECT_EQ(shot.getPixel(25, 105), sf::Color::Green);
+    EXPECT_EQ(shot.getPixel(25, 105), sf::Color::Green) << r.out;
     EXPECT_EQ(shot.getPixel(25, 165), sf::Color::Green);
 }
 

@@ -81,9 +81,9 @@ void dropUntweenableColour(Targets& targets) {
     }
 }
 
-bool isAudio(const NEntity& e) {
+bool isImage(const NEntity& e) {
     const NType t = e.getNType();
-    return t == NTYPE_BGM || t == NTYPE_SFX || t == NTYPE_VOICE;
+    return t == NTYPE_CG || t == NTYPE_BG;
 }
 
 // An instant colour change of an image is applied once and not kept as a tween, so an earlier one-pass
@@ -121,10 +121,10 @@ void createColourTweens(bool relative, const Targets& targets, const std::vector
             init[i] = initArg[i] == -1 ? cur[i] : initArg[i];
             dest[i] = destArg[i] == -1 ? cur[i] : destArg[i];
         }
-        // A fade-in never starts on a sound that is not playing (its volume, the alpha, is 0). An image
-        // at alpha 0 is merely hidden: fading it in is what the author asked for.
-        if (init[3] == 1 && c.a == 0 && isAudio(*e)) continue;
-        if (duration == 0 && !isAudio(*e)) dropOverriddenColourTweens(*e, destArg);
+        // A fade-in never starts on something fully transparent, such as a sound that is not playing (its
+        // volume is the alpha). An image at alpha 0 is merely hidden: fading it in is what was asked for.
+        if (init[3] == 1 && c.a == 0 && !isImage(*e)) continue;
+        if (duration == 0 && isImage(*e)) dropOverriddenColourTweens(*e, destArg);
         if (e->getNType() == NTYPE_BGM && state) {
             if (init[3] == 255) init[3] = static_cast<float>(state->sysBgmVolume);
             if (dest[3] == 255) dest[3] = static_cast<float>(state->sysBgmVolume);

@@ -18,7 +18,9 @@ namespace qle::CmdHandlers {
 
 TextboxPtr getTextboxWithName(const std::wstring& name) {
     EntityPtr e = getEntityWithName(name, true);
-    if (e && e->getNType() == NTYPE_TEXTBOX) return std::static_pointer_cast<NTextbox>(e);
+    // The backlog's box too: its look may be set after backlogConfig as well as before.
+    if (e && (e->getNType() == NTYPE_TEXTBOX || e->getNType() == NTYPE_BACKLOG_TEXTBOX))
+        return std::static_pointer_cast<NTextbox>(e);
     // A button's label box joins here once buttons keep one.
     NHelper::OutputDebugStringN(
         L"WARNING. (mainline:%i,curline:%i) entity:'%s' does not exist or not a textbox  \n", mainLine(),

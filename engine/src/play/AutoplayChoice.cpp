@@ -14,8 +14,10 @@
 #include "entities/Textbox.h"
 #include "play/AutoRead.h"
 #include "play/Input.h"
+#include "play/Play.h"
 #include "quillane/Engine.h"
 #include "script/NParser.h"
+#include "services/Redraw.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -23,15 +25,14 @@ namespace qle::play {
 
 namespace {
 
-// Frames a choice waits before it is taken (its buttons drawn at least once), and at most while buttons
-// still fade in.
-constexpr int kSettleFrames = 3;
-constexpr int kMaxSettleFrames = 600;
+// Updates a choice waits at most for its buttons to finish fading in.
+constexpr int kMaxSettleUpdates = 6000;
 
 struct ChoiceState {
     std::vector<int> picks; // 1-based, one per choice met
     std::vector<std::wstring> report;
-    int framesWaiting = 0;
+    int updatesWaiting = 0;
+    int64_t presentedAtStart = -1; // frames presented when the wait was first seen
     std::mutex mutex;
 };
 
@@ -102,16 +103,22 @@ void stepAutoplayChoice() {
     NovelState* vars = Services::SysVars();
     const std::shared_ptr<Parser> parser = topParser();
     if (!vars || !parser || parser->getState() != WAIT_BUTTON_SELECT) {
-        c.framesWaiting = 0;
+        c.updatesWaiting = 0;
+        c.presentedAtStart = -1;
         return;
     }
     std::vector<std::shared_ptr<NButton>> buttons = choiceButtons(*vars);
     if (buttons.empty()) return; // a choice made of timers or system buttons only: the game decides
-    ++c.framesWaiting;
+    if (c.presentedAtStart < 0) c.presentedAtStart = frameStats().framesPresented;
+    ++c.updatesWaiting;
+    // The screenshot shows the choice only once a frame has presented the scene with its buttons (frames
+    // are paced: several updates pass between two drawn frames) and they stopped fading in.
     const bool fading =
         std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b->hasRunningTweens(); });
-    if (c.framesWaiting < kSettleFrames || (fading && c.framesWaiting < kMaxSettleFrames)) return;
-    c.framesWaiting = 0;
+    const bool drawn = frameStats().framesPresented > c.presentedAtStart + 1 && !redraw::changePending();
+    if ((!drawn || fading) && c.updatesWaiting < kMaxSettleUpdates) return;
+    c.updatesWaiting = 0;
+    c.presentedAtStart = -1;
     takeChoice(*parser, buttons);
 }
 
