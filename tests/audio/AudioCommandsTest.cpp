@@ -23,7 +23,7 @@ float volumeOf(const std::wstring& name) {
 }
 } // namespace
 
-TEST_F(AudioFixture, MusicKeepsOneEntityWithAStatePerLine) {
+TEST_F(AudioFixture, MusicKeepsOneEntityAndInPlayOneState) {
     makeAudioGame();
     tone("BGM/tone.wav", 2.0);
     tone("BGM/other.wav", 2.0, 220);
@@ -33,7 +33,8 @@ TEST_F(AudioFixture, MusicKeepsOneEntityWithAStatePerLine) {
     ASSERT_NE(music(), nullptr);
     EXPECT_EQ(qle::getEntitiesWithNType(qle::NTYPE_BGM, false).size(), 1u);
     EXPECT_EQ(music()->getName(), L"sysBGM");
-    EXPECT_EQ(music()->m_BgmMap.size(), 3u) << "two bgm lines and one valid volume line";
+    // In play only the newest state is read; the editor's states per line are kept in edit mode.
+    EXPECT_EQ(music()->m_BgmMap.size(), 1u) << "two bgm lines and one valid volume line change one state";
     const qle::BgmState& state = music()->getCurActiveState();
     EXPECT_EQ(*state.fileName, L"tone.wav") << "the invalid repeat word leaves the music as it was";
     EXPECT_EQ(state.volume, 50);

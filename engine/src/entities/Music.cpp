@@ -60,6 +60,8 @@ BgmState* NMusic::pushNewBgmState(int32_t line) {
         stopMusic();
         m_BgmMap.eraseFrom(line);
     }
+    // In play only the newest state is read: a loop that plays music again must not add one per pass.
+    if (BgmState* newest = m_BgmMap.newestPlayEntry()) return newest;
     const BgmState copy = m_BgmMap.empty() ? m_BgmMap.defaultValue() : *m_BgmMap.latest();
     return m_BgmMap.set(copy, true);
 }
