@@ -250,14 +250,23 @@ TEST_F(DebugLogTest, SfmlErrorTextFollowsTheNextMessage) {
         << text;
 }
 
-TEST_F(DebugLogTest, UnwritableFileStillReachesDebuggerOutput) {
+// Without debug.txt the terminal is told once; the lines themselves go to the debugger output, which is
+// standard error only when QUILLANE_LOG=stderr asks for it (a player's terminal once got the whole log).
+TEST_F(DebugLogTest, UnwritableFileIsSaidOnceAndTheLogReachesTheDebuggerOutputOnly) {
     Services::pathPrefix = L"no/such/folder/";
+    setenv("QUILLANE_LOG", "stderr", 1);
     qltest::StderrCapture err;
     NHelper::OutputDebugStringN(L"still visible %i\n", 7);
     DebugLog::flush();
+    unsetenv("QUILLANE_LOG");
+    NHelper::OutputDebugStringN(L"not on the terminal\n");
+    DebugLog::flush();
     const std::string text = err.text();
+    EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
+    EXPECT_EQ(text.find("cannot be written"), text.rfind("cannot be written")) << text;
     EXPECT_NE(text.find("still visible 7\n"), std::string::npos);
     EXPECT_NE(text.find("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"), std::string::npos);
+    EXPECT_EQ(text.find("not on the terminal"), std::string::npos) << text;
 }
 
 // A forked child (a death test, a spawned helper) has the log's data but not its thread; it must still be

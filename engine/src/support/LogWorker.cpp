@@ -185,6 +185,10 @@ void NHelper::LogWorker::start(const std::string& path, int mode) {
     // file while the game runs.
     m_path = path;
     m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644);
+    // Said once: the whole log repeated on the terminal, line by line, buried the errors a player must see.
+    if (m_fd < 0)
+        platform::terminalOutput("qlplay: " + path + " cannot be written (" + std::strerror(errno) +
+                                 "): the log is not kept; errors still appear here\n");
     const off_t size = m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_END) : 0;
     m_fileBytes = size > 0 ? static_cast<uint64_t>(size) : 0;
     if (m_fd >= 0) writeFile(startLine());
@@ -250,11 +254,12 @@ void NHelper::LogWorker::writeBatch(MessageQueue& batch) {
 }
 
 void NHelper::LogWorker::concurrentLogger(std::wstring_view message, std::string& chunk, bool mirrored) {
-    // Without debug.txt the terminal is the only place left for the log.
+    // Without debug.txt the debugger output (standard error when QUILLANE_LOG=stderr) is the only place left
+    // for the log; errors reach the terminal anyway, with their script and line.
     if (m_fd < 0) {
         if (message.empty()) return;
-        platform::terminalOutput(NHelper::ws2s(std::wstring(message)));
-        platform::terminalOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
+        platform::debugOutput(NHelper::ws2s(std::wstring(message)));
+        platform::debugOutput(std::string("\nERROR. (NHelper::concurrentLogger) DEBUG FILE NOT OPEN \n"));
         return;
     }
     const size_t start = chunk.size();
