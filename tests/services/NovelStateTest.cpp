@@ -7,9 +7,11 @@
 
 #include "GameFixture.h"
 #include "host/Wiring.h"
+#include "platform/Utf8.h"
 #include "platform/MessageBox.h"
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
+#include "support/GamePath.h"
 
 namespace {
 
@@ -55,6 +57,30 @@ TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
     EXPECT_EQ(s.variables.count(L"name"), 0u) << "only global (*) names are taken from global0.xml";
     EXPECT_TRUE(Services::pNCommands);
     EXPECT_EQ(s.typeWords.at(5), L"button");
+}
+
+// A game folder the player cannot write keeps the player's files in a folder of their own: global data is
+// read from there, and so are the settings written back, while everything else of Config.xml comes from the
+// game (a new release's Settings are not hidden behind the player's old copy).
+TEST(NovelState, APlayersOwnFolderGivesGlobalDataAndGameSettingsOnly) {
+    qltest::TempDir game, own;
+    qltest::ScopedCwd cwd(game.path());
+    qltest::writeFile(
+        game / "Config/Config.xml",
+        qltest::configXml("MsgboxScript=\"new.txt\"", "sysBgmVolume=\"80\" sysTextSpeed=\"30\""));
+    qltest::writeFile(own / "Config/Config.xml",
+                      qltest::configXml("MsgboxScript=\"old.txt\"", "sysBgmVolume=\"10\""));
+    qltest::writeFile(own / "SaveData/global0.xml",
+                      "<GlobalVars><v var_name=\"*seen\" var_val=\"3\"/></GlobalVars>");
+    qle::GamePath::dataPrefix = qle::platform::fromUtf8(own.path().string() + "/");
+
+    qle::startNovelState(true);
+    const qle::NovelState& s = *Services::SysVars();
+    EXPECT_EQ(s.msgboxScript, L"new.txt");
+    EXPECT_EQ(s.sysBgmVolume, 10) << "the player's setting";
+    EXPECT_EQ(s.sysTextSpeed, 30) << "a setting the player never changed";
+    EXPECT_EQ(s.variables.at(L"*seen"), L"3");
+    qle::GamePath::dataPrefix.clear();
 }
 
 TEST(NovelState, MissingConfigStillBuildsTheWholeState) {

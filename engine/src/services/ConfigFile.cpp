@@ -12,10 +12,33 @@
 
 namespace qle {
 
+namespace {
+// The player's settings (GameSettings) written back into a per-user copy of Config.xml, when the game folder
+// cannot be written, laid over the game's own: everything else still comes from the game, so a new release's
+// Settings are not hidden behind a copy the player's last play left.
+void takePlayersSettings(pugi::xml_document& doc, const std::wstring& relative) {
+    const std::wstring own = GamePath::readable(relative);
+    if (own == Services::pathPrefix + relative) return;
+    pugi::xml_document copy;
+    std::string reason;
+    if (!loadXmlFile(copy, NHelper::ws2s(own), reason)) return;
+    const pugi::xml_node players = copy.child("Tessary").child("GameSettings");
+    pugi::xml_node root = doc.child("Tessary");
+    if (!players || !root) return;
+    pugi::xml_node settings = root.child("GameSettings");
+    if (!settings) settings = root.append_child("GameSettings");
+    for (const pugi::xml_attribute& attr : players.attributes()) {
+        pugi::xml_attribute target = settings.attribute(attr.name());
+        if (!target) target = settings.append_attribute(attr.name());
+        target.set_value(attr.value());
+    }
+}
+} // namespace
+
 bool LoadConfigFile(pugi::xml_document& doc) {
     std::wstring folder = L"Config/";
     if (const NovelState* state = Services::SysVars()) folder = state->configFolder;
-    const std::string path = NHelper::ws2s(GamePath::readable(folder + L"Config.xml"));
+    const std::string path = NHelper::ws2s(Services::pathPrefix + folder + L"Config.xml");
     std::string reason;
     const pugi::xml_parse_result result = loadXmlFile(doc, path, reason);
     if (result.status == pugi::status_file_not_found) {
@@ -26,6 +49,7 @@ bool LoadConfigFile(pugi::xml_document& doc) {
         NHelper::OutputDebugStringN(L"ERROR: (Config.xml) %s: not read \n", NHelper::s2ws(reason).c_str());
         return false;
     }
+    takePlayersSettings(doc, folder + L"Config.xml");
     return true;
 }
 
