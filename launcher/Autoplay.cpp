@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Signals.h"
+#include "StarterGame.h"
 #include "quillane/Engine.h"
 
 namespace qlplay {
@@ -65,8 +66,10 @@ const char* const kUsage =
     "       qlplay [--game DIR] --autoplay [--strict] [--shots DIR] [--max-seconds N] [--choose 2,1,...]\n"
     "       qlplay [--game DIR] --check [--format json|text]\n"
     "       qlplay [--game DIR] --commands\n"
+    "       qlplay --new DIR [--title TITLE] [--size 1280x720]   (writes a starter game)\n"
     "       qlplay --help | --version\n"
-    "exit codes: 0 the story ended or the player closed the game, 1 an error was logged, 2 usage error,\n"
+    "exit codes: 0 the story ended or the player closed the game (--new: the game was made), 1 an error was\n"
+    "            logged (--new: could not write), 2 usage error (--new: the folder is not empty),\n"
     "            3 the time limit passed, 4 another copy is playing this game, 5 no display\n";
 
 bool parseArguments(int argc, char** argv, Arguments& args) {
@@ -85,6 +88,20 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
                            stderr);
                 return false;
             }
+            ++i;
+        } else if (std::strcmp(argv[i], "--size") == 0) {
+            if (!hasValue || !readGameSize(argv[i + 1], args.newWidth, args.newHeight)) {
+                std::fputs("qlplay: --size needs WIDTHxHEIGHT, such as 1280x720 (320x240 to 8192x8192)\n",
+                           stderr);
+                return false;
+            }
+            ++i;
+        } else if (std::strcmp(argv[i], "--new") == 0 || std::strcmp(argv[i], "--title") == 0) {
+            if (!hasValue) {
+                std::fprintf(stderr, "qlplay: %s needs a value\n%s", argv[i], kUsage);
+                return false;
+            }
+            (argv[i][2] == 'n' ? args.newDir : args.newTitle) = argv[i + 1];
             ++i;
         } else if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
                    std::strcmp(argv[i], "--max-seconds") == 0) {

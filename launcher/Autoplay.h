@@ -18,6 +18,10 @@ struct Arguments {
     bool help = false;        // --help: print the usage
     bool version = false;     // --version: print the engine's version
     bool allowSecond = false; // --allow-second: play even while another copy plays the same game
+    std::string newDir;       // --new DIR: write a starter game there
+    std::string newTitle = "My Game"; // --title TITLE (with --new)
+    int newWidth = 1280;              // --size WIDTHxHEIGHT (with --new)
+    int newHeight = 720;
 };
 
 // qlplay's exit codes, for players' scripts and CI.

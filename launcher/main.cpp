@@ -21,6 +21,7 @@
 
 #include "Autoplay.h"
 #include "Signals.h"
+#include "StarterGame.h"
 #include "quillane/Engine.h"
 
 namespace {
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
         std::printf("qlplay %s\n", narrowAscii(getDLLVersion()).c_str());
         return kExitOk;
     }
+    if (!args.newDir.empty()) return runNewGame(args);
     if (!args.gameDir.empty() && chdir(args.gameDir.c_str()) != 0) {
         std::fprintf(stderr, "qlplay: cannot enter the game folder %s: %s\n", args.gameDir.c_str(),
                      std::strerror(errno));

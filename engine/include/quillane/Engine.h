@@ -126,3 +126,8 @@ QL_EXPORT int listGameCommands(QlReportLine report, void* user);
 // With strict on, autoplay also collects the WARNINGs of an unknown command, a missing file and a missing
 // bookmark as errors, with their script and line. Call after setAutoplay.
 QL_EXPORT void setAutoplayStrict(bool strict);
+
+// The starter game's media (qlplay --new): writes generated pictures into gameDir/Images/ and a tune and a
+// chime into gameDir/BGM/ and gameDir/SFX/ (the folders must exist), drawn for a width x height window.
+// Returns 1 when every file was written, 0 otherwise (or for a size outside 160x120 .. 8192x8192).
+QL_EXPORT int writeStarterMedia(const wchar_t* gameDir, int width, int height);
