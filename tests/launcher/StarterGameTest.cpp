@@ -18,7 +18,7 @@ const std::vector<std::string> kEnv = {"ALSOFT_DRIVERS=null"};
 
 qltest::ProcessResult qlplay(const fs::path& cwd, std::vector<std::string> options) {
     options.insert(options.begin(), qltest::binPath("qlplay").string());
-    return qltest::runProcess(options, cwd, kEnv, 180000);
+    return qltest::runProcess(options, cwd, kEnv, 280000);
 }
 
 // Every finding of --check that is an error.
@@ -32,9 +32,10 @@ std::string checkErrors(const fs::path& game) {
     return errors;
 }
 
+// The afternoon game reads for about 80 s at its reading speed; the sanitizer build draws more slowly.
 qltest::ProcessResult autoplay(const fs::path& game, const std::string& choose) {
     return qlplay(game.parent_path(), {"--game", game.string(), "--autoplay", "--strict", "--max-seconds",
-                                       "120", "--choose", choose, "--shots", "shots"});
+                                       "240", "--choose", choose, "--shots", "shots"});
 }
 
 int lineCount(const std::string& text) {
