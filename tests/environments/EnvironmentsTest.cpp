@@ -257,6 +257,12 @@ TEST(Environments, TwoCopiesAllowedAtOnceLoseNoGlobalIncrement) {
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"Counter\" "
                       "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
                       "/><GameSettings /></Tessary>\n");
+    // The count exists before both start. A copy's reads see global data as it last read or wrote it, so two
+    // copies both creating the variable at the same moment would each set their own start value: the
+    // second `var *count = 0` is a change of its own, and it wins over the other's first step.
+    qltest::writeFile(
+        game / "SaveData/global0.xml",
+        "<?xml version=\"1.0\"?>\n<GlobalVars><var var_name=\"*count\" var_val=\"0\" /></GlobalVars>\n");
     std::string script = "if *count >= 1 here counted\nvar *count = 0\nbookmark counted\n";
     for (int i = 0; i < 20; ++i)
         script += "var *count += 1\nwait 60\n";
