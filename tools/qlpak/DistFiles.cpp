@@ -48,7 +48,7 @@ sf::Image squareIcon(const sf::Image& picture) {
     return icon;
 }
 
-// A .desktop value: the specification's escapes for a string.
+// A .desktop value: the desktop entry format's escapes for a string.
 std::string desktopString(const std::string& text) {
     std::string out;
     for (char c : text) {
