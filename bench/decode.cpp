@@ -1,9 +1,8 @@
-// The sound decoding hot path of the decoder plug-in, on 60 s of stereo 44.1 kHz music (made with ffmpeg on
-// first run) in MP3, Opus and AAC/M4A:
-// (1) a sound effect or voice: the whole file decoded into a sound buffer, as seconds of sound per second;
-// (2) music: the streaming thread's chunks pulled from the decoder, the same measure;
-// and, for scale, the audio library reading the same music as Ogg Vorbis into a buffer.
-// No display or sound device needed. The machine is shared: compare within a run.
+// The sound decoding hot path of the decoder plug-in, on 60 s of stereo music (44.1 kHz, Opus 48 kHz) (made
+// with ffmpeg on first run) in MP3, Opus and AAC/M4A: (1) a sound effect or voice: the whole file decoded
+// into a sound buffer, as seconds of sound per second; (2) music: the streaming thread's chunks pulled from
+// the decoder, the same measure; and, for scale, the audio library reading the same music as Ogg Vorbis into
+// a buffer. No display or sound device needed. The machine is shared: compare within a run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,15 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kSeconds = 60;
 
-// The music in one format, made once; empty when ffmpeg cannot make it.
+// The music in one format, made once; empty when ffmpeg cannot make it. Opus takes 48 kHz only.
 std::string music(const std::string& extension, const std::string& codec) {
     const fs::path file = fs::temp_directory_path() / ("quillane-bench-music." + extension);
     if (!fs::exists(file)) {
+        const std::string rate = codec == "libopus" ? "48000" : "44100";
         const std::string cmd =
             "ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=" + std::to_string(kSeconds) +
             " -f lavfi -i sine=frequency=660:duration=" + std::to_string(kSeconds) +
-            " -filter_complex amerge=inputs=2 -ar 44100 -c:a " + codec + " " + file.string();
-        if (std::system(cmd.c_str()) != 0) return {};
+            " -filter_complex amerge=inputs=2 -ar " + rate + " -c:a " + codec + " " + file.string();
+        if (std::system(cmd.c_str()) != 0) {
+            fs::remove(file);
+            return {};
+        }
     }
     return file.string();
 }
@@ -47,6 +50,7 @@ public:
 };
 
 void reportSpeed(benchmark::State& state) {
+    // Seconds of sound decoded per second of processor time.
     state.counters["sound_s_per_s"] = benchmark::Counter(
         static_cast<double>(kSeconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

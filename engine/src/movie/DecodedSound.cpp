@@ -74,6 +74,11 @@ bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::strin
     const size_t frameSize = decoder->channels();
     const size_t limit = static_cast<size_t>(kMaxDecodedSeconds) * decoder->sampleRate() * frameSize;
     std::vector<int16_t> samples;
+    // The declared length (a hint, never trusted beyond the limit) saves growing the buffer step by step.
+    const int64_t declared = decoder->durationMicroseconds();
+    if (declared > 0 && declared / 1000000 < kMaxDecodedSeconds)
+        samples.reserve(std::min(limit, static_cast<size_t>(declared / 1000 + 100) * decoder->sampleRate() /
+                                            1000 * frameSize));
     while (samples.size() < limit) {
         const size_t at = samples.size();
         samples.resize(at + std::min(kChunkFrames * frameSize, limit - at));
