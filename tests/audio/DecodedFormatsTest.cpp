@@ -187,6 +187,7 @@ TEST_F(DecodedAudio, WithoutADeviceAVoiceLastsItsDecodedLength) {
 
 // Decoding straight into a sound buffer keeps every sample: a 1 s tone at 44.1 kHz comes out as 1 s.
 TEST_F(DecodedAudio, DecodedBufferHasTheFilesLengthAndRate) {
+    setenv("ALSOFT_DRIVERS", "null", 1); // a sound buffer needs a device (the engine makes none without)
     makeAudioGame();
     encoded("tone.m4a", {"-c:a", "aac"}, 1.0);
     sf::FileInputStream in;
