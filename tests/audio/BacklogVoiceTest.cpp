@@ -19,19 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Bursts of sound in w: stretches of 50 ms windows louder than a quiet tone, between silences.
-int bursts(const qltest::WaveData& w) {
-    int count = 0;
-    bool loud = false;
-    for (double at = 0; at + 0.05 <= w.seconds(); at += 0.05) {
-        const double rms = w.rms(at, at + 0.05);
-        if (!loud && rms > 0.1) ++count;
-        if (rms > 0.1) loud = true;
-        if (rms < 0.01) loud = false;
-    }
-    return count;
-}
-
 void writePicture(const fs::path& file, sf::Color colour, unsigned w, unsigned h) {
     sf::Image image;
     image.create(w, h, colour);
@@ -136,7 +123,7 @@ TEST_F(BacklogVoice, TheReplayButtonReplaysTheVoiceBeforeAndAfterALoad) {
     ASSERT_TRUE(waitFor([&] { return buttonShown(); })) << "no replay button beside the voiced line";
     mouse(kButtonX, kButtonY, "1");
     std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(bursts(heard()), 2) << "the voice, then its replay";
+    EXPECT_EQ(heard().bursts().size(), 2u) << "the voice, then its replay";
 
     mouse(300, 120, "5"); // wheel down past the end closes it
     ASSERT_TRUE(waitFor([&] { return !buttonShown(); }));
@@ -152,7 +139,7 @@ TEST_F(BacklogVoice, TheReplayButtonReplaysTheVoiceBeforeAndAfterALoad) {
     m_window = 0;
     EXPECT_FALSE(m_process.get().timedOut);
     // Loading dropped every sound, so the device closed and the replay after it began a new wave file.
-    EXPECT_EQ(bursts(heard()), 1) << "the voice replayed from the loaded backlog";
+    EXPECT_EQ(heard().bursts().size(), 1u) << "the voice replayed from the loaded backlog";
 }
 
 } // namespace

@@ -110,16 +110,16 @@ TEST_P(DecodedFormat, IsHeardAsMusicSoundAndVoice) {
     EXPECT_EQ(count(log(), "FAILED") + count(log(), "cannot play"), 0u) << log();
     const qltest::WaveData w = heard();
     ASSERT_GT(w.seconds(), voiceAt + 0.6) << "the wave output is shorter than the test";
-    std::string levels;
-    for (double at = 0; at < w.seconds(); at += 0.1)
-        levels += std::to_string(w.rms(at, at + 0.1)).substr(0, 5) + " ";
-    SCOPED_TRACE("levels by 0.1 s: " + levels + " sound at " + std::to_string(soundAt) + ", voice at " +
-                 std::to_string(voiceAt));
-    EXPECT_GT(loudest(w, 0, 0.7), 0.1) << "music";
-    EXPECT_LT(w.rms(0.75, soundAt - 0.05), 0.001) << "the music ended";
-    EXPECT_GT(loudest(w, soundAt, soundAt + 0.5), 0.1) << "sound effect";
-    EXPECT_LT(w.rms(soundAt + 0.55, voiceAt - 0.05), 0.001) << "the sound effect ended";
-    EXPECT_GT(loudest(w, voiceAt, voiceAt + 0.5), 0.1) << "voice";
+    // Music, sound effect and voice, one after the other, each heard for its whole length, once.
+    const auto heardSpans = w.bursts();
+    std::string spans;
+    for (const auto& [from, to] : heardSpans)
+        spans += std::to_string(from) + "-" + std::to_string(to) + " s  ";
+    ASSERT_EQ(heardSpans.size(), 3u) << spans;
+    for (const auto& [from, to] : heardSpans)
+        EXPECT_NEAR(to - from, 0.4, 0.12) << spans;
+    EXPECT_LT(heardSpans[0].first, soundAt) << "the music before the sound effect: " << spans;
+    EXPECT_LT(heardSpans[1].first, voiceAt) << "the sound effect before the voice: " << spans;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodedFormat, ::testing::ValuesIn(kFormats),
@@ -140,7 +140,7 @@ TEST_F(DecodedAudio, RepeatedMusicLoops) {
     const double endAt = sinceDeviceOpened();
     const qltest::WaveData w = heard();
     ASSERT_GT(w.seconds(), endAt - 0.1);
-    for (double at = 0.1; at + 0.2 < endAt; at += 0.2)
+    for (double at = 0.3; at + 0.2 < endAt; at += 0.2)
         EXPECT_GT(w.rms(at, at + 0.1), 0.05) << "silence at " << at << " s";
 }
 

@@ -1,5 +1,6 @@
 #include "movie/DecodedSound.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <SFML/Audio/SoundBuffer.hpp>
@@ -72,7 +73,8 @@ bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::strin
     const std::unique_ptr<AudioDecoder> decoder = openDecoder(source, error);
     if (!decoder) return false;
     const size_t frameSize = decoder->channels();
-    const size_t limit = static_cast<size_t>(kMaxDecodedSeconds) * decoder->sampleRate() * frameSize;
+    const size_t limit = std::min(static_cast<size_t>(kMaxDecodedSeconds) * decoder->sampleRate() * frameSize,
+                                  kMaxDecodedSamples);
     std::vector<int16_t> samples;
     // The declared length (a hint, never trusted beyond the limit) saves growing the buffer step by step.
     const int64_t declared = decoder->durationMicroseconds();
@@ -88,7 +90,7 @@ bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::strin
     }
     if (samples.size() >= limit)
         NHelper::OutputDebugStringN(L"WARNING. (decodeToBuffer) sound cut after %i seconds \n",
-                                    static_cast<int>(kMaxDecodedSeconds));
+                                    static_cast<int>(limit / frameSize / decoder->sampleRate()));
     if (samples.empty()) {
         error = "no sound decodes from it";
         return false;

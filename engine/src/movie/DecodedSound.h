@@ -34,8 +34,10 @@ int64_t decodedLength(sf::InputStream& stream, std::string& error);
 // True when stream decodes to at least one sample (the checker's probe).
 bool decodable(sf::InputStream& stream, std::string& error);
 
-// A sound effect or voice longer than this is cut: decoded whole it would take memory without bound.
+// A sound effect or voice longer than this is cut: decoded whole it would take memory without bound. At a
+// high sample rate the sample count caps it sooner (10 minutes of 48 kHz stereo: 115 MB).
 constexpr int64_t kMaxDecodedSeconds = 600;
+constexpr size_t kMaxDecodedSamples = 600 * 48000 * 2;
 
 // Music streamed from the decoder. The stream it reads must live as long as the music (it is shared).
 class DecodedMusic : public sf::SoundStream {
