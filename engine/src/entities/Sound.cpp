@@ -62,13 +62,13 @@ bool NSound::read(const std::wstring& path) {
     if (isRegularFile(file) && (sound ? buffer->loadFromFile(file) : m_silent.open(file))) return true;
     stream = std::make_shared<NStream>();
     if (!stream->open(path)) {
-        NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n",
-                                    path.c_str());
+        NHelper::OutputDebugStringN(
+            Severity::info, L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n", path.c_str());
         return false;
     }
     if (!(sound ? buffer->loadFromStream(*stream) : m_silent.open(*stream))) {
-        NHelper::OutputDebugStringN(L"[loadSoundFromFile] loadFromStream FAILED. filepath:%s \n",
-                                    path.c_str());
+        NHelper::OutputDebugStringN(
+            Severity::info, L"[loadSoundFromFile] loadFromStream FAILED. filepath:%s \n", path.c_str());
         return false;
     }
     return true;
