@@ -54,6 +54,7 @@ NTextbox* NBacklog::attach(const wchar_t* caller) {
     if (found == vars->entities.m_nameReferences.end() || !isTextboxType(found->second)) {
         if (caller)
             NHelper::OutputDebugStringN(
+                Severity::warning,
                 L"WARNING. (NBacklog::pushNewLine) backlog textarea not assigned and not in sysvars \n");
         return nullptr;
     }
@@ -62,6 +63,7 @@ NTextbox* NBacklog::attach(const wchar_t* caller) {
     if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(), box);
     if (caller)
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"WARNING: (%s) FOR SOME REASON BACKLOG TEXTAREA NOT SET, BUT SET IN SYSVARS: ATTACHED \n",
             caller);
     return box.get();
@@ -185,10 +187,10 @@ void NBacklog::scrollToRatio(float ratio, const std::wstring& direction) {
         for (int32_t i = 0; i < steps; ++i)
             scroll(up ? L"up" : direction, false);
         lastJump = ratio;
-        NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) - rendered \n", lastLine,
-                                    static_cast<double>(ratio));
+        NHelper::OutputDebugStringN(Severity::info, L"backlog final display line:%d (per:%f) - rendered \n",
+                                    lastLine, static_cast<double>(ratio));
     }
-    NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) \n", lastLine,
+    NHelper::OutputDebugStringN(Severity::info, L"backlog final display line:%d (per:%f) \n", lastLine,
                                 static_cast<double>(ratio));
 }
 
@@ -216,6 +218,7 @@ void NBacklog::measureRows(NTextbox* box) {
     const int32_t spacing = static_cast<int32_t>(s.lineSpacing());
     if (spacing <= 0)
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"WARNING. (NBacklog::setVoiceButtons) textarea:%s has no font: no lines fit \n",
             box->getName().c_str());
     displayLines = spacing > 0 ? s.height / spacing : 0;
@@ -229,7 +232,7 @@ void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& t
     NTextbox* box = attach(nullptr);
     measureRows(box);
     if (normal.empty()) {
-        NHelper::OutputDebugStringN(L"WARNING: normal_btn_filepath: NOT SET \n");
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING: normal_btn_filepath: NOT SET \n");
         return;
     }
     const std::wstring hover = touched.empty() ? normal : touched;
@@ -301,7 +304,8 @@ void NBacklog::Update() {
     if (!box) return;
     if (box->getNType() != NTYPE_BACKLOG_TEXTBOX) {
         box->setNType(NTYPE_BACKLOG_TEXTBOX);
-        NHelper::OutputDebugStringN(L"WARNING: (NBacklog::Update) FOR SOME REASON BACKLOG TEXTAREA NOT SET, "
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING: (NBacklog::Update) FOR SOME REASON BACKLOG TEXTAREA NOT SET, "
                                     L"BUT SET IN SYSVARS: ATTACHED \n");
     }
     if (!inGameMode()) clear();
@@ -317,7 +321,8 @@ void NBacklog::Draw(sf::RenderTarget& target, int line) {
     const TextboxPtr& box = m_pNTextbox.currentAtLine();
     if (!box) return;
     if (box.use_count() == 1) {
-        NHelper::OutputDebugStringN(L"\nERROR. (NBacklog::Draw) m_pNTextbox.use_count() == 1. releasing \n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\nERROR. (NBacklog::Draw) m_pNTextbox.use_count() == 1. releasing \n");
         m_pNTextbox.clear();
         return;
     }

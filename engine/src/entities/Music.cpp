@@ -51,7 +51,8 @@ NMusic::~NMusic() {
 
 BgmState& NMusic::getCurActiveState() {
     if (m_BgmMap.empty()) {
-        NHelper::OutputDebugStringN(L"WARNING. (NMusic::getCurActiveState) m_BgmMap.empty() \n");
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING. (NMusic::getCurActiveState) m_BgmMap.empty() \n");
         return m_defaultState;
     }
     return *m_BgmMap.latest();
@@ -89,28 +90,31 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
         if (!stream->open(path)) {
             if (fromFileTried && !m_failure.empty())
                 NHelper::OutputDebugStringN(
+                    Severity::error,
                     L"\n[NMusic::loadBgmStreamFromFile] ERROR. cannot play filepath:%s (%s) \n", path.c_str(),
                     NHelper::s2ws(m_failure).c_str());
             else
                 NHelper::OutputDebugStringN(
+                    Severity::error,
                     L"\n[NMusic::loadBgmStreamFromFile] ERROR. NStream::open FAILED. filepath:%s \n",
                     path.c_str());
             return false;
         }
         if (!openStream(stream)) {
             NHelper::OutputDebugStringN(
+                Severity::error,
                 L"\n[NMusic::loadBgmStreamFromFile] ERROR. openFromStream FAILED. filepath:%s (%s) \n",
                 path.c_str(), NHelper::s2ws(m_failure).c_str());
             return false;
         }
         if (g_loadMethod == METHOD_UNSET) {
             NHelper::OutputDebugStringN(
-                L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+                Severity::info, L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
             g_loadMethod = METHOD_STREAM;
         }
     } else if (g_loadMethod == METHOD_UNSET) {
         NHelper::OutputDebugStringN(
-            L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+            Severity::info, L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
         g_loadMethod = METHOD_FILE;
     }
     state.stream = stream; // unopened when the file was used
@@ -125,13 +129,15 @@ bool NMusic::reload(const BgmState& state) {
     const std::wstring file = state.fileName ? *state.fileName : std::wstring();
     if (streamOpened(state)) {
         const bool ok = openStream(state.stream);
-        NHelper::OutputDebugStringN(ok ? L"reloaded music stream:%s \n"
+        NHelper::OutputDebugStringN(ok ? Severity::info : Severity::error,
+                                    ok ? L"reloaded music stream:%s \n"
                                        : L"ERROR. failed to reload music stream:%s \n",
                                     file.c_str());
         return ok;
     }
     const bool ok = isRegularFile(fullPath(file)) && openFile(fullPath(file));
     NHelper::OutputDebugStringN(
+        ok ? Severity::info : Severity::error,
         ok ? L"reloaded music file:%s \n" : L"ERROR. failed to reload music file:%s \n", file.c_str());
     return ok;
 }
@@ -261,7 +267,7 @@ void NMusic::Update() {
     }
     BgmState* state = m_BgmMap.latest();
     if (!state) {
-        NHelper::OutputDebugStringN(L"[NMusic::Update] ERROR! m_BgmMap.size() < 1");
+        NHelper::OutputDebugStringN(Severity::error, L"[NMusic::Update] ERROR! m_BgmMap.size() < 1");
     } else {
         if (isPlaying()) m_sawPlaying = true;
         if (state->playing && !isPlaying()) {
@@ -274,7 +280,8 @@ void NMusic::Update() {
                     m_retryAfter = platform::nowMs() + kRetryMs;
                     const std::wstring file = state->fileName ? *state->fileName : std::wstring();
                     if (m_failedFile != file)
-                        NHelper::OutputDebugStringN(L"WARNING. (NMusic::Update) music:%s does not start (an "
+                        NHelper::OutputDebugStringN(Severity::warning,
+                                                    L"WARNING. (NMusic::Update) music:%s does not start (an "
                                                     L"unreadable file or a failing sound "
                                                     L"device); trying again every %i ms \n",
                                                     file.c_str(), static_cast<int>(kRetryMs));

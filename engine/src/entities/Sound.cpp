@@ -69,15 +69,17 @@ bool NSound::read(const std::wstring& path) {
     stream = std::make_shared<NStream>();
     if (!stream->open(path)) {
         if (!why.empty())
-            NHelper::OutputDebugStringN(L"[loadSoundFromFile] ERROR. cannot play filepath:%s (%s) \n",
+            NHelper::OutputDebugStringN(Severity::error,
+                                        L"[loadSoundFromFile] ERROR. cannot play filepath:%s (%s) \n",
                                         path.c_str(), NHelper::s2ws(why).c_str());
         else
-            NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n",
-                                        path.c_str());
+            NHelper::OutputDebugStringN(
+                Severity::info, L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n", path.c_str());
         return false;
     }
     if (!load(*stream, why)) {
-        NHelper::OutputDebugStringN(L"[loadSoundFromFile] ERROR. loadFromStream FAILED. filepath:%s (%s) \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"[loadSoundFromFile] ERROR. loadFromStream FAILED. filepath:%s (%s) \n",
                                     path.c_str(), NHelper::s2ws(why).c_str());
         return false;
     }

@@ -89,7 +89,8 @@ bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::strin
         if (got == 0) break;
     }
     if (samples.size() >= limit)
-        NHelper::OutputDebugStringN(L"WARNING. (decodeToBuffer) sound cut after %i seconds \n",
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING. (decodeToBuffer) sound cut after %i seconds \n",
                                     static_cast<int>(limit / frameSize / decoder->sampleRate()));
     if (samples.empty()) {
         error = "no sound decodes from it";
@@ -161,7 +162,8 @@ bool DecodedMusic::onGetData(Chunk& data) {
 void DecodedMusic::onSeek(sf::Time offset) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_decoder && !m_decoder->seek(offset.asMicroseconds()))
-        NHelper::OutputDebugStringN(L"WARNING. (DecodedMusic::onSeek) the music cannot be positioned \n");
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING. (DecodedMusic::onSeek) the music cannot be positioned \n");
 }
 
 } // namespace qle::movie
