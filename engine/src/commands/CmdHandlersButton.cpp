@@ -130,15 +130,17 @@ void ExecuteButton(const Tokens& tokens, bool isSysButton, const std::wstring& s
 }
 
 void ExecuteBtnText(const Tokens& t) {
+    const Args args(L"btnText", t);
     int32_t size = 0;
-    if (!tokenToInt(t[3], size)) return;
-    const ButtonPtr button = getButtonWithName(t[1]);
+    if (!args.number(L"size", size)) return;
+    const std::wstring& name = args.str(L"button");
+    const ButtonPtr button = getButtonWithName(name);
     if (!button) return;
     // No wrap width, no height limit, no layer: the caption is as large as its text and drawn by its button.
-    auto label = std::make_shared<NTextbox>(NTYPE_TEXTBOX, t[1] + L"_text", -1, -1, -1);
+    auto label = std::make_shared<NTextbox>(NTYPE_TEXTBOX, name + L"_text", -1, -1, -1);
     sTextbox* s = label->pushNewTextState(mainLine());
     if (!s) s = &label->getCurrentTextState();
-    const FontPtr font = loadFont(t[2]);
+    const FontPtr font = loadFont(args.str(L"font"));
     if (!font) {
         NHelper::OutputDebugStringN(L"\nERROR: failed to load font:'%s' \n", t[2].c_str());
         return;
@@ -150,10 +152,11 @@ void ExecuteBtnText(const Tokens& t) {
     s->clearSkin();
     s->textVertical = false;
     s->textSpeed = 0;
-    if (t[4].empty() || t[4][0] != L'"') return;
-    std::wstring text = t[4].substr(1);
-    for (size_t i = 5; i < t.size(); ++i)
-        text += L' ' + t[i];
+    const Tokens words = args.list(L"text");
+    if (words[0].empty() || words[0][0] != L'"') return;
+    std::wstring text = words[0].substr(1);
+    for (size_t i = 1; i < words.size(); ++i)
+        text += L' ' + words[i];
     s->setString(text);
     placeCaption(*s, *button);
     button->pushNewState(mainLine());
@@ -207,30 +210,43 @@ void ExecuteTrackbar(const Tokens& t) {
 }
 
 void registerButtonCommands(CommandTable& table) {
-    table.insert(
-        table.end(),
-        {
-            {{L"button", 5, -1, Match::exact},
-             50,
-             [](CommandContext& c) { ExecuteButton(c.tokens, false, std::wstring()); }},
-            {{L"sysButton", 5, -1, Match::exact},
-             60,
-             [](CommandContext& c) { ExecuteButton(c.tokens, true, std::wstring()); }},
-            {{L"btnText", 5, -1, Match::exact}, 70, [](CommandContext& c) { ExecuteBtnText(c.tokens); }},
-            {{L"btnBasicRes", 4, -1, Match::exact},
-             80,
-             [](CommandContext& c) { ExecuteButtonBasicRes(c.tokens); }},
-            {{L"onBtnTouch", 3, -1, Match::exact},
-             90,
-             [](CommandContext& c) { ExecuteOnBtnTouch(c.tokens); }},
-            {{L"onBtnNotTouch", 3, -1, Match::exact},
-             100,
-             [](CommandContext& c) { ExecuteOnBtnNotTouch(c.tokens); }},
-            {{L"btnAliveRegion", 1, 0, Match::exact},
-             110,
-             [](CommandContext& c) { ExecuteBtnAliveRegion(c.tokens); }},
-            {{L"trackbar", 8, -1, Match::exact}, 730, [](CommandContext& c) { ExecuteTrackbar(c.tokens); }},
-        });
+    table.insert(table.end(),
+                 {
+                     {{L"button", 5, -1, Match::exact},
+                      50,
+                      [](CommandContext& c) { ExecuteButton(c.tokens, false, std::wstring()); },
+                      L"name:w [images:Images/|none...] x:n y:n layer:n [trans:=ignoreTrans] "
+                      L"[camera:=noCamera] [action:action]"},
+                     {{L"sysButton", 5, -1, Match::exact},
+                      60,
+                      [](CommandContext& c) { ExecuteButton(c.tokens, true, std::wstring()); },
+                      L"name:w [images:Images/|none...] x:n y:n layer:n [trans:=ignoreTrans] "
+                      L"[camera:=noCamera] [action:action]"},
+                     {{L"btnText", 5, -1, Match::exact},
+                      70,
+                      [](CommandContext& c) { ExecuteBtnText(c.tokens); },
+                      L"button:w font:Fonts/ size:n text:text"},
+                     {{L"btnBasicRes", 4, -1, Match::exact},
+                      80,
+                      [](CommandContext& c) { ExecuteButtonBasicRes(c.tokens); },
+                      L"untouched:Images/|none touched:Images/|none clicked:Images/|none [sounds:w...]"},
+                     {{L"onBtnTouch", 3, -1, Match::exact},
+                      90,
+                      [](CommandContext& c) { ExecuteOnBtnTouch(c.tokens); },
+                      L"button:w command:text"},
+                     {{L"onBtnNotTouch", 3, -1, Match::exact},
+                      100,
+                      [](CommandContext& c) { ExecuteOnBtnNotTouch(c.tokens); },
+                      L"button:w command:text"},
+                     {{L"btnAliveRegion", 1, 0, Match::exact},
+                      110,
+                      [](CommandContext& c) { ExecuteBtnAliveRegion(c.tokens); },
+                      L""},
+                     {{L"trackbar", 8, -1, Match::exact},
+                      730,
+                      [](CommandContext& c) { ExecuteTrackbar(c.tokens); },
+                      L"name:w x:n y:n layer:n length:n variable:w [min:n max:n] image:Images/"},
+                 });
 }
 
 } // namespace qle::CmdHandlers

@@ -128,13 +128,16 @@ void ExecuteMessageBox(const Tokens& t) {
 }
 
 void ExecuteMouseCursor(const Tokens& t) {
+    const Args args(L"mouseCursor", t);
+    const std::wstring& image = args.str(L"image");
+    if (image.empty()) return;
     NovelState& vars = *Services::SysVars();
     NSprite* cursor = vars.entities.pMouseCursor.get();
     if (!cursor) return;
     sSprite loaded = cursor->m_SpriteStates.current();
-    if (!loaded.loadTexture(t[1])) return; // the loader logged it; cursor and history stay
+    if (!loaded.loadTexture(image)) return; // the loader logged it; cursor and history stay
     if (sSprite* s = cursor->pushNewState(mainLine())) *s = loaded;
-    vars.mouseCursorImage.set(t[1], false);
+    vars.mouseCursorImage.set(image, false);
 }
 
 void ExecuteClearRGB(const Tokens& t) {
@@ -197,22 +200,39 @@ void registerSystemCommands(CommandTable& table) {
     table.insert(
         table.end(),
         {
-            {{L"dialog", 3, -1, Match::exact}, 630, [](CommandContext& c) { ExecuteDialog(c.tokens); }},
-            {{L"open", 2, 0, Match::exact}, 660, [](CommandContext& c) { ExecuteOpen(c.tokens); }},
+            {{L"dialog", 3, -1, Match::exact},
+             630,
+             [](CommandContext& c) { ExecuteDialog(c.tokens); },
+             L"question:w command:text"},
+            {{L"open", 2, 0, Match::exact},
+             660,
+             [](CommandContext& c) { ExecuteOpen(c.tokens); },
+             L"target:w"},
             {{L"endGame", -1, -1, Match::exact}, 670, [](CommandContext& c) { ExecuteEndGame(c.tokens); }},
-            {{L"clearRGB", 2, 4, Match::exact}, 680, [](CommandContext& c) { ExecuteClearRGB(c.tokens); }},
-            {{L"quickSave", 1, 0, Match::exact}, 690, [](CommandContext& c) { ExecuteQuickSave(c.tokens); }},
-            {{L"quickLoad", 1, 0, Match::exact}, 700, [](CommandContext& c) { ExecuteQuickLoad(c.tokens); }},
+            {{L"clearRGB", 2, 4, Match::exact},
+             680,
+             [](CommandContext& c) { ExecuteClearRGB(c.tokens); },
+             L"colour:colour"},
+            {{L"quickSave", 1, 0, Match::exact},
+             690,
+             [](CommandContext& c) { ExecuteQuickSave(c.tokens); },
+             L""},
+            {{L"quickLoad", 1, 0, Match::exact},
+             700,
+             [](CommandContext& c) { ExecuteQuickLoad(c.tokens); },
+             L""},
             {{L"savedataPage", 2, 0, Match::exact},
              710,
-             [](CommandContext& c) { ExecuteSavedataPage(c.tokens); }},
+             [](CommandContext& c) { ExecuteSavedataPage(c.tokens); },
+             L"page:w"},
             {{L"mouseCursor", 2, 0, Match::exact},
              720,
-             [](CommandContext& c) { ExecuteMouseCursor(c.tokens); }},
+             [](CommandContext& c) { ExecuteMouseCursor(c.tokens); },
+             L"image:Images/"},
             {{L"createDummyCG", 6, -1, Match::exact},
              740,
              [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); },
-             L"w w n n"},
+             L"name:w font:Fonts/ width:n height:n title:w [lines:w...]"},
             // Named in the vocabulary (a game may rename it) but never run from a script line: the continue
             // action is the input layer's.
             {{L"continue_game", -1, -1, Match::exact}, 0, nullptr},
