@@ -92,10 +92,16 @@ TEST_F(ScriptFixture, TokensFitTheDeclaredForms) {
         ASSERT_TRUE(args.ok()) << where;
         EXPECT_EQ(args.list(c.argument), c.expected) << where;
     }
-    // Lines that fit no form: a number where a number goes is not, a direction that is no keyword.
-    for (const Tokens& line : {Tokens{L"cg", L"a", L"room.png", L"0", L"ten", L"1"},
-                               Tokens{L"inverse", L"a", L"sideways"}, Tokens{L"bgm", L"a.ogg", L"again"}})
+    // Lines that fit no form: a direction that is no keyword, an option that is not repeat.
+    for (const Tokens& line : {Tokens{L"inverse", L"a", L"sideways"}, Tokens{L"bgm", L"a.ogg", L"again"}})
         EXPECT_FALSE(Args(line[0].c_str(), line).ok()) << qle::NHelper::ws2s(qle::NHelper::joinTokens(line));
+    // A word where a number goes still takes its place, and reading it as a number fails.
+    const Tokens cg{L"cg", L"a", L"room.png", L"0", L"ten", L"1"};
+    const Args args(L"cg", cg);
+    int32_t y = 0;
+    EXPECT_TRUE(args.ok());
+    EXPECT_EQ(args.str(L"y"), L"ten");
+    EXPECT_FALSE(args.number(L"y", y));
 }
 
 // A command's arguments reordered and extended in one declaration: the handler's reader, the script check

@@ -192,19 +192,21 @@ void ExecuteBtnAliveRegion(const Tokens&) {
 }
 
 void ExecuteTrackbar(const Tokens& t) {
+    const Args args(L"trackbar", t);
     TrackbarRecord r;
-    if (!tokenToInt(t[2], r.x) || !tokenToInt(t[3], r.y) || !tokenToInt(t[4], r.layer) ||
-        !tokenToInt(t[5], r.length))
+    if (!args.number(L"x", r.x) || !args.number(L"y", r.y) || !args.number(L"layer", r.layer) ||
+        !args.number(L"length", r.length))
         return;
-    r.name = t[1];
-    r.variable = t[6];
-    r.image = t[7];
+    r.name = args.str(L"name");
+    r.variable = args.str(L"variable");
+    r.image = args.str(L"image");
+    const std::wstring &min = args.str(L"min"), &max = args.str(L"max");
     int32_t lo = 0, hi = 0;
-    if (t.size() >= 10 && quietNumber(t[7], lo) && quietNumber(t[8], hi) && (lo == -1 || t[7] != t[8])) {
+    // A range whose ends are equal is no range, unless it is -1 -1.
+    if (args.has(L"min") && quietNumber(min, lo) && quietNumber(max, hi) && (lo == -1 || min != max)) {
         r.hasRange = true;
         r.varMin = lo;
         r.varMax = hi;
-        r.image = t[9];
     }
     createTrackbar(r);
 }

@@ -150,7 +150,8 @@ void ExecuteCG(const Tokens& tokens) {
     const Args args(L"cg", tokens);
     int32_t x = 0, y = 0, entityLayer = 0;
     if (!args.number(L"x", x) || !args.number(L"y", y) || !args.number(L"layer", entityLayer)) return;
-    HandleCG_InsRm(NTYPE_CG, args.str(L"name"), args.str(L"image"), x, y, entityLayer, args.str(L"camera"));
+    const std::wstring option = args.has(L"ignored") ? std::wstring() : args.str(L"option");
+    HandleCG_InsRm(NTYPE_CG, args.str(L"name"), args.str(L"image"), x, y, entityLayer, option);
 }
 
 // Accepted for compatibility with older scripts; a single entity is removed by fading it out.
@@ -220,7 +221,9 @@ void registerImageCommands(CommandTable& table) {
             {{L"cg", 6, 8, Match::exact},
              20,
              [](CommandContext& c) { ExecuteCG(c.tokens); },
-             L"name:w image:Images/ x:n y:n layer:n [camera:=noCamera]"},
+             // The option (noCamera) counts only on a 7-token line; older scripts' 8th word is ignored with
+             // it.
+             L"name:w image:Images/ x:n y:n layer:n [option:w] [ignored:w]"},
             {{L"remove", 1, -1, Match::exact},
              30,
              [](CommandContext& c) { ExecuteRemove(c.tokens); },

@@ -141,17 +141,22 @@ void ExecuteMouseCursor(const Tokens& t) {
 }
 
 void ExecuteClearRGB(const Tokens& t) {
-    const Tokens words = t.size() == 4 ? Tokens{t[1], t[2], t[3]} : Tokens{t[1], L"", L""};
+    const Tokens colour = Args(L"clearRGB", t).list(L"colour"); // r g b, or one token (#RRGGBB)
+    if (colour.empty()) return;
+    const Tokens words = colour.size() == 3 ? colour : Tokens{colour[0], L"", L""};
     const std::array<int, 3> rgb = NHelper::parseRGB(words);
     const auto low = [](int v) { return static_cast<sf::Uint8>(v & 0xFF); };
     Services::SysVars()->clearColour.set(sf::Color(low(rgb[0]), low(rgb[1]), low(rgb[2]), 255), false);
 }
 
 void ExecuteCreateDummyCG(const Tokens& t) {
+    const Args args(L"createDummyCG", t);
     int32_t width = 0, height = 0;
-    if (!gameMode() || !tokenToInt(t[3], width) || !tokenToInt(t[4], height) || width <= 0 || height <= 0)
+    if (!gameMode() || !args.number(L"width", width) || !args.number(L"height", height) || width <= 0 ||
+        height <= 0)
         return;
-    if (!safePictureName(t[1])) {
+    const std::wstring& name = args.str(L"name");
+    if (!safePictureName(name)) {
         NHelper::OutputDebugStringN(
             L"\n[ExecuteCreateDummyCG] ERROR. picture name '%s' refused: it must be a "
             L"plain file name \n",
@@ -174,19 +179,21 @@ void ExecuteCreateDummyCG(const Tokens& t) {
     frame.setOutlineColor(sf::Color(255, 255, 255, 160));
     frame.setOutlineThickness(-4);
     target.draw(frame);
-    const FontPtr font = loadFont(t[2]);
+    const FontPtr font = loadFont(args.str(L"font"));
     if (!font) NHelper::OutputDebugStringN(L"\n[ExecuteCreateDummyCG] ERROR. Font failed to load. \n\n");
-    sf::Text title = dummyText(font, t[5], 24, 20, w);
+    sf::Text title = dummyText(font, args.str(L"title"), 24, 20, w);
     title.setStyle(sf::Text::Bold);
     float y = 20;
     if (font) target.draw(title);
-    if (t.size() > 6 && font) target.draw(dummyText(font, t[6], 40, y += 35, w));
-    for (size_t i = 7; i < t.size(); ++i, y += 35)
-        if (font) target.draw(dummyText(font, t[i], 24, y + 45, w));
+    if (args.has(L"subtitle") && font) target.draw(dummyText(font, args.str(L"subtitle"), 40, y += 35, w));
+    for (const std::wstring& line : args.list(L"lines")) {
+        if (font) target.draw(dummyText(font, line, 24, y + 45, w));
+        y += 35;
+    }
     target.display();
     // Written beside the target and renamed into place, so a reader never sees half a picture.
-    const std::string path = NHelper::ws2s(Services::pathPrefix + L"Images/" + t[1] + L".png");
-    const std::string temp = NHelper::ws2s(Services::pathPrefix + L"Images/.") + NHelper::ws2s(t[1]) +
+    const std::string path = NHelper::ws2s(Services::pathPrefix + L"Images/" + name + L".png");
+    const std::string temp = NHelper::ws2s(Services::pathPrefix + L"Images/.") + NHelper::ws2s(name) +
                              ".tmp-" + std::to_string(getpid()) + ".png";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -232,7 +239,7 @@ void registerSystemCommands(CommandTable& table) {
             {{L"createDummyCG", 6, -1, Match::exact},
              740,
              [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); },
-             L"name:w font:Fonts/ width:n height:n title:w [lines:w...]"},
+             L"name:w font:Fonts/ width:n height:n title:w [subtitle:w] [lines:w...]"},
             // Named in the vocabulary (a game may rename it) but never run from a script line: the continue
             // action is the input layer's.
             {{L"continue_game", -1, -1, Match::exact}, 0, nullptr},

@@ -214,6 +214,18 @@ size_t Signature::maximumTokens() const {
     return n;
 }
 
+std::wstring Signature::form(const std::wstring& word) const {
+    std::wstring text = word;
+    for (size_t a = 0; a < args.size(); ++a) {
+        const ArgSpec& spec = args[a];
+        const bool opens = spec.group >= 0 && (a == 0 || args[a - 1].group != spec.group);
+        const bool closes = spec.group >= 0 && (a + 1 == args.size() || args[a + 1].group != spec.group);
+        text += L" " + std::wstring(opens ? L"[" : L"") + spec.name + (spec.repeated ? L"..." : L"") +
+                (closes ? L"]" : L"");
+    }
+    return text;
+}
+
 int Signature::find(const wchar_t* name) const {
     for (size_t i = 0; i < args.size(); ++i)
         if (args[i].name == name) return static_cast<int>(i);
@@ -253,7 +265,6 @@ ArgumentSpans matchArguments(const Signature& signature, const Tokens& tokens, N
                              MatchMode mode) {
     ArgumentSpans result;
     for (const bool anyNumber : {false, true}) {
-        if (anyNumber && mode == MatchMode::play) break;
         Matcher matcher(signature, tokens, words, mode, anyNumber);
         if (matcher.run()) {
             result.matched = true;
@@ -277,7 +288,11 @@ Args::Args(const wchar_t* defaultWord, const Tokens& tokens)
 
 Args::Args(const Signature& signature, const Tokens& tokens, NovelCommands* words)
     : m_signature(&signature), m_tokens(tokens),
-      m_spans(matchArguments(signature, tokens, words, MatchMode::play)) {}
+      m_spans(matchArguments(signature, tokens, words, MatchMode::play)) {
+    if (!m_spans.matched && !tokens.empty())
+        NHelper::OutputDebugStringN(L"ERROR. [%s] the tokens fit no form of the command: %s \n",
+                                    tokens[0].c_str(), signature.form(tokens[0]).c_str());
+}
 
 bool Args::has(const wchar_t* name) const {
     const int i = m_spans.matched ? m_signature->find(name) : -1;

@@ -69,15 +69,18 @@ struct Signature {
     // Tokens of a line that matches, command word included (SIZE_MAX: no limit).
     size_t minimumTokens() const;
     size_t maximumTokens() const;
+    // The arguments as a reader sees them: "cg name image x y layer [camera]".
+    std::wstring form(const std::wstring& word) const;
     // The argument's index, or -1.
     int find(const wchar_t* name) const;
 };
 
 Signature parseSignature(const wchar_t* declaration);
 
-// How strictly tokens must fit. play: keywords by the game's words, numbers must be numbers. check: also the
-// default keyword words the game's command file lacks (the check reports those), and numbers that are not
-// (reported as such) when nothing fits otherwise.
+// How tokens must fit. Keywords are matched by the game's words; the check also takes the default words the
+// game's command file lacks (it reports those). Numbers must be numbers, unless nothing fits otherwise: then
+// a number argument takes any token, which the handler's number read refuses with a warning and the check
+// reports.
 enum class MatchMode : uint8_t { play, check };
 
 // Where each argument stands in the tokens: [begin, end), begin == end when absent.
@@ -103,7 +106,7 @@ public:
     Args(const wchar_t* defaultWord, const Tokens& tokens);
     Args(const Signature& signature, const Tokens& tokens, NovelCommands* words);
 
-    // False when the tokens fit no form of the declaration (logged once by the handler's caller).
+    // False when the tokens fit no form of the declaration (logged with the form when read).
     bool ok() const { return m_spans.matched; }
     bool has(const wchar_t* name) const;
     // The argument's first token; empty when absent.

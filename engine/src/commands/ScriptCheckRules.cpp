@@ -221,19 +221,6 @@ void checkMatched(CheckContext& ctx, const CmdHandlers::Signature& s, const CmdH
     }
 }
 
-// The form of a command's arguments, for the finding that a line fits none of its forms.
-std::wstring formText(const std::wstring& word, const CmdHandlers::Signature& s) {
-    std::wstring text = word;
-    for (size_t a = 0; a < s.args.size(); ++a) {
-        const CmdHandlers::ArgSpec& spec = s.args[a];
-        const bool opens = spec.group >= 0 && (a == 0 || s.args[a - 1].group != spec.group);
-        const bool closes = spec.group >= 0 && (a + 1 == s.args.size() || s.args[a + 1].group != spec.group);
-        text += L" " + std::wstring(opens ? L"[" : L"") + spec.name + (spec.repeated ? L"..." : L"") +
-                (closes ? L"]" : L"");
-    }
-    return text;
-}
-
 // The CmdOptions keywords the command table declares, by their default words.
 const std::vector<std::wstring>& declaredOptions(const std::vector<DispatchRowInfo>* rows) {
     static std::vector<std::wstring> options;
@@ -298,7 +285,7 @@ void checkArguments(CheckContext& ctx, const DispatchRowInfo& row, const Tokens&
             checkMatched(ctx, *row.signature, m, t, row.defaultWord, 0);
             ctx.fonts.noteCommand(ctx, row.defaultWord, *row.signature, m, t);
         } else {
-            ctx.error(L"'" + t[0] + L"' takes its arguments as '" + formText(t[0], *row.signature) +
+            ctx.error(L"'" + t[0] + L"' takes its arguments as '" + row.signature->form(t[0]) +
                       L"': these tokens fit no form of it");
         }
     }
