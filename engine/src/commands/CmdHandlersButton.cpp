@@ -40,36 +40,24 @@ const std::wstring& keyword(const wchar_t* key) {
     return Services::pNCommands->getScriptString(key);
 }
 
-bool isKeyword(const std::wstring& token, const wchar_t* key) {
-    const std::wstring& word = keyword(key);
-    return !word.empty() && token == word;
-}
-
 // button name [img1 [img2 [img3]]] x y layer [ignoreTrans-word] [noCamera-word] [action [operand ...]]
+// (sysButton declares the same arguments).
 bool parseButton(const Tokens& t, ButtonRecord& button) {
-    size_t x = 0;
-    int32_t ignored = 0;
-    while (x < t.size() && !quietNumber(t[x], ignored))
-        ++x;
-    if (x < 2 || x + 3 > t.size() || !quietNumber(t[x], button.x) || !quietNumber(t[x + 1], button.y) ||
-        !quietNumber(t[x + 2], button.layer)) {
+    const Args args(L"button", t);
+    int32_t number = 0; // a name that is a number would be read as x in older scripts: refused
+    if (!args.ok() || quietNumber(args.str(L"name"), number) || !quietNumber(args.str(L"x"), button.x) ||
+        !quietNumber(args.str(L"y"), button.y) || !quietNumber(args.str(L"layer"), button.layer)) {
         NHelper::OutputDebugStringN(L"WARNING. TOKEN NOT A NUMBER \n");
         return false;
     }
-    button.name = t[1];
-    button.images.assign(t.begin() + 2, t.begin() + static_cast<std::ptrdiff_t>(x));
-    size_t i = x + 3;
-    if (i < t.size() && isKeyword(t[i], L"CmdOptions_ignoreTrans")) {
-        button.ignoreTrans = true;
-        ++i;
-    }
-    if (i < t.size() && isKeyword(t[i], L"CmdOptions_noCamera")) {
-        button.inCamera = false;
-        ++i;
-    }
-    if (i < t.size()) {
-        button.action = t[i];
-        button.operands.assign(t.begin() + static_cast<std::ptrdiff_t>(i) + 1, t.end());
+    button.name = args.str(L"name");
+    button.images = args.list(L"images");
+    button.ignoreTrans = args.has(L"trans");
+    button.inCamera = !args.has(L"camera");
+    const Tokens action = args.list(L"action");
+    if (!action.empty()) {
+        button.action = action[0];
+        button.operands.assign(action.begin() + 1, action.end());
     }
     button.noneWord = keyword(L"CmdOptions_none");
     if (const auto& progress = Services::pNCommands->getCommand(L"textProgress"))
