@@ -161,6 +161,7 @@ private:
     // The game's word for a keyword entry; in the check, the entry's own name when the game has none.
     bool keywordIs(const std::wstring& entry, const std::wstring& token) const {
         if (entry == L"#") return isNumber(token);
+        if (entry == L"*") return true;
         if (entry[0] == L'\'') return token.compare(0, std::wstring::npos, entry, 1, std::wstring::npos) == 0;
         const std::wstring word = m_words ? m_words->getScriptString(L"CmdOptions_" + entry) : std::wstring();
         if (!word.empty()) return token == word;
@@ -171,7 +172,7 @@ private:
     bool isKeywordOfCommand(const std::wstring& token) const {
         for (const ArgSpec& other : m_s.args)
             for (const std::wstring& entry : other.keywords)
-                if (entry != L"#" && keywordIs(entry, token)) return true;
+                if (entry != L"#" && entry != L"*" && keywordIs(entry, token)) return true;
         return false;
     }
 
@@ -289,9 +290,11 @@ Args::Args(const wchar_t* defaultWord, const Tokens& tokens)
 Args::Args(const Signature& signature, const Tokens& tokens, NovelCommands* words)
     : m_signature(&signature), m_tokens(tokens),
       m_spans(matchArguments(signature, tokens, words, MatchMode::play)) {
+    // A warning, as for a token that is no number: the line is skipped and play goes on without a box.
     if (!m_spans.matched && !tokens.empty())
-        NHelper::OutputDebugStringN(L"ERROR. [%s] the tokens fit no form of the command: %s \n",
-                                    tokens[0].c_str(), signature.form(tokens[0]).c_str());
+        NHelper::OutputDebugStringN(
+            L"WARNING. [%s] the tokens fit no form of the command, line skipped: %s \n", tokens[0].c_str(),
+            signature.form(tokens[0]).c_str());
 }
 
 bool Args::has(const wchar_t* name) const {

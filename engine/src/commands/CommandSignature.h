@@ -10,7 +10,8 @@
 //   Images/      a file of that resource folder (any folder ending in '/'); "Images/|none" also takes none
 //   colour       a colour: three numbers (r g b) or one token
 //   =a|b         a keyword, one of the command file's CmdOptions entries a, b (matched by the game's word);
-//                an entry 'w is the literal word w, and # any number
+//                an entry 'w is the literal word w, # any number, * any word (named keywords stay known
+//                to the check, which warns when the game's command file lacks them)
 //   times        a repeat count, "x3"
 //   text         free text: the rest of the line (last argument only)
 //   action       a button action: the rest of the line, an action word or a command line (last only)

@@ -229,7 +229,7 @@ const std::vector<std::wstring>& declaredOptions(const std::vector<DispatchRowIn
         if (row.signature)
             for (const CmdHandlers::ArgSpec& spec : row.signature->args)
                 for (const std::wstring& entry : spec.keywords)
-                    if (entry[0] != L'\'' && entry != L"#" &&
+                    if (entry[0] != L'\'' && entry != L"#" && entry != L"*" &&
                         std::find(options.begin(), options.end(), entry) == options.end())
                         options.push_back(entry);
     return options;

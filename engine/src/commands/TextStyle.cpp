@@ -226,7 +226,7 @@ void registerTextStyleCommands(CommandTable& table) {
                                   {{L"textDir", 2, 3, Match::exact},
                                    250,
                                    [](CommandContext& c) { ExecuteTextDir(c.tokens); },
-                                   L"[box:w] direction:w"},
+                                   L"[box:w] direction:=vertical|*"},
                                   {{L"textboxSkin", 2, 5, Match::exact},
                                    270,
                                    [](CommandContext& c) { ExecuteTextboxSkin(c.tokens); },
