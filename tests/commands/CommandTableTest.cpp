@@ -1,6 +1,6 @@
 // The command table every script line is dispatched through: each command of the vocabulary has one row,
-// and lines are offered to the rows in the engine's fixed order (a prefix command asked too early would
-// claim lines meant for a longer word).
+// lines are offered to the rows by priority, and a prefix command asked too early would claim lines meant
+// for a longer word. Each row's argument declaration parses and agrees with its entry.
 #include <set>
 #include <string>
 #include <vector>
@@ -10,98 +10,65 @@
 
 using qltest::ScriptFixture;
 
-TEST_F(ScriptFixture, CommandTableAsksEveryCommandOnceInTheFixedOrder) {
+namespace {
+
+// The first row, in dispatch order, whose command takes the tokens.
+const qle::CmdHandlers::DispatchRow* firstTaker(const std::vector<std::wstring>& tokens) {
+    for (const qle::CmdHandlers::DispatchRow& row : qle::CmdHandlers::commandTable()) {
+        const qle::NovelCommand* command = qle::Services::pNCommands->command(row.command);
+        if (command && command->test(tokens)) return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Every command word, written with any token count its entry allows, reaches its own row: no prefix word is
+// asked before a longer word it would swallow (alphaFadein before alpha), and no two rows share an entry.
+TEST_F(ScriptFixture, EveryCommandWordReachesItsOwnRow) {
     start(L"");
     const std::vector<qle::CommandDefinition>& declared = qle::declaredCommands();
-    std::vector<std::wstring> order;
     std::set<qle::CommandId> seen;
-    int previous = 0;
+    std::set<int> priorities;
     for (const qle::CmdHandlers::DispatchRow& row : qle::CmdHandlers::commandTable()) {
-        EXPECT_LT(previous, row.priority);
-        previous = row.priority;
         ASSERT_LT(row.command, declared.size());
-        // Two families declaring one word would share an entry, and the later row would never run.
-        EXPECT_TRUE(seen.insert(row.command).second) << qle::NHelper::ws2s(declared[row.command].word);
-        order.push_back(declared[row.command].word);
+        const qle::CommandDefinition& entry = declared[row.command];
+        const std::string word = qle::NHelper::ws2s(entry.word);
+        EXPECT_TRUE(seen.insert(row.command).second) << word << ": two rows share the entry";
+        EXPECT_TRUE(priorities.insert(row.priority).second)
+            << word << ": priority " << row.priority << " taken";
+        const int least = std::max(entry.minimum, 1);
+        for (int n = least; n < least + 4; ++n) {
+            std::vector<std::wstring> tokens{entry.word};
+            tokens.resize(static_cast<size_t>(n), L"1");
+            const qle::NovelCommand* own = qle::Services::pNCommands->command(row.command);
+            if (!own->test(tokens)) continue;
+            const qle::CmdHandlers::DispatchRow* taker = firstTaker(tokens);
+            ASSERT_NE(taker, nullptr);
+            EXPECT_EQ(taker->command, row.command) << word << " with " << n << " tokens goes to "
+                                                   << qle::NHelper::ws2s(declared[taker->command].word);
+        }
     }
-    const std::vector<std::wstring> expected{L"bg",
-                                             L"cg",
-                                             L"remove",
-                                             L"clear",
-                                             L"button",
-                                             L"sysButton",
-                                             L"btnText",
-                                             L"btnBasicRes",
-                                             L"onBtnTouch",
-                                             L"onBtnNotTouch",
-                                             L"btnAliveRegion",
-                                             L"\"",
-                                             L"-\"",
-                                             L"~",
-                                             L"textbox",
-                                             L"useTextbox",
-                                             L"textFont",
-                                             L"textSize",
-                                             L"textLineSize",
-                                             L"textColour",
-                                             L"textSpeed",
-                                             L"textBold",
-                                             L"textShadow",
-                                             L"textWordWrap",
-                                             L"textDir",
-                                             L"textAutoWait",
-                                             L"textboxSkin",
-                                             L"textWaitIcon",
-                                             L"textProgress",
-                                             L"textAlignment",
-                                             L"text",
-                                             L"backlogConfig",
-                                             L"backlogReset",
-                                             L"jump",
-                                             L"script",
-                                             L"keyTrigger",
-                                             L"wait",
-                                             L"animation",
-                                             L"loop",
-                                             L"loopEnd",
-                                             L"move",
-                                             L"fadein",
-                                             L"fadeout",
-                                             L"rotate",
-                                             L"zoom",
-                                             L"alphaFadein",
-                                             L"alphaFadeout",
-                                             L"alpha",
-                                             L"cameraReset",
-                                             L"layer",
-                                             L"image",
-                                             L"rgb",
-                                             L"inverse",
-                                             L"shaderEffect",
-                                             L"bgm",
-                                             L"soundEffect",
-                                             L"voice",
-                                             L"bgvoice",
-                                             L"volume",
-                                             L"movie",
-                                             L"var",
-                                             L"if",
-                                             L"dialog",
-                                             L"timer",
-                                             L"timerEnd",
-                                             L"open",
-                                             L"endGame",
-                                             L"clearRGB",
-                                             L"quickSave",
-                                             L"quickLoad",
-                                             L"savedataPage",
-                                             L"mouseCursor",
-                                             L"trackbar",
-                                             L"createDummyCG",
-                                             L"bookmark"};
-    EXPECT_EQ(order, expected);
     // Every declared command but continue_game (never run from a script line) has its row.
-    EXPECT_EQ(order.size() + 1, declared.size());
+    EXPECT_EQ(seen.size() + 1, declared.size());
+}
+
+// The ordering rule is what the test above enforces: a table with a prefix word asked first is caught.
+TEST_F(ScriptFixture, APrefixWordAskedFirstSwallowsTheLongerWord) {
+    start(L"");
+    const qle::NovelCommand* alpha = qle::Services::pNCommands->getCommand(L"alpha").get();
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_TRUE(alpha->test({L"alphaFadein", L"wipe.png", L"800"}));
+    const qle::CmdHandlers::DispatchRow* taker = firstTaker({L"alphaFadein", L"wipe.png", L"800"});
+    ASSERT_NE(taker, nullptr);
+    EXPECT_EQ(std::wstring(qle::declaredCommands()[taker->command].word), L"alphaFadein");
+}
+
+TEST(CommandDeclarations, EveryRowsArgumentsParseAndAgreeWithItsEntry) {
+    const std::vector<std::wstring> errors =
+        qle::CmdHandlers::checkDeclarations(qle::CmdHandlers::collectRows());
+    for (const std::wstring& error : errors)
+        ADD_FAILURE() << qle::NHelper::ws2s(error);
 }
 
 // Rows reach their command by id: the vocabulary holds every declared command at its id, with the declared

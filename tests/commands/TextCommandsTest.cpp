@@ -144,9 +144,10 @@ TEST(TextCommands, StyleCommandsChangeTheNamedOrCurrentBox) {
         {{L"textColour", L"msg", L"#FF8000"},
          L"msg",
          [](auto& s) { EXPECT_EQ(s.getFillColor(), sf::Color(255, 128, 0, 255)); }},
+        // Two numbers are no colour: the line fits no form of the command and changes nothing.
         {{L"textColour", L"msg", L"255", L"128"},
          L"msg",
-         [&](auto& s) { EXPECT_EQ(s.getFillColor(), black); }},
+         [&](auto& s) { EXPECT_EQ(s.getFillColor(), sf::Color(255, 128, 0, 255)); }},
         {{L"textColour", L"10", L"20", L"30"},
          L"other",
          [](auto& s) { EXPECT_EQ(s.getFillColor(), sf::Color(10, 20, 30, 255)); }},
@@ -158,7 +159,13 @@ TEST(TextCommands, StyleCommandsChangeTheNamedOrCurrentBox) {
              EXPECT_EQ(s.textShadow, 2);
              EXPECT_EQ(s.shadowColour, sf::Color(255, 0, 0, 255));
          }},
-        {{L"textShadow", L"2", L"255", L"0"},
+        {{L"textShadow", L"msg", L"3", L"0", L"255"},
+         L"msg",
+         [](auto& s) {
+             EXPECT_EQ(s.textShadow, 2) << "two colour numbers: the line fits no form and changes nothing";
+             EXPECT_EQ(s.shadowColour, sf::Color(255, 0, 0, 255));
+         }},
+        {{L"textShadow", L"2"},
          L"other",
          [&](auto& s) {
              EXPECT_EQ(s.textShadow, 2);

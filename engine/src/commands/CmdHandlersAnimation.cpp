@@ -175,60 +175,72 @@ int ExecuteAlphaFade(const Tokens& tokens, bool, bool fadeIn) {
 }
 
 void registerAnimationCommands(CommandTable& table) {
-    table.insert(
-        table.end(),
-        {
-            {{L"animation", 5, -1, Match::exact}, 380, [](CommandContext& c) { ExecuteAnimation(c.tokens); }},
-            {{L"loop", 3, -1, Match::exact}, 390, [](CommandContext& c) { ExecuteLoop(c.tokens); }},
-            {{L"loopEnd", 2, -1, Match::exact}, 400, [](CommandContext& c) { ExecuteLoopEnd(c.tokens); }},
-            {{L"move", 4, -1, Match::prefix},
-             410,
-             [](CommandContext& c) { c.result.duration = ExecuteMove(c.tokens, c.result.sync); },
-             L"t n n n"},
-            {{L"fadein", 2, -1, Match::exact},
-             420,
-             [](CommandContext& c) { c.result.duration = ExecuteFadein(c.tokens, c.result.sync); },
-             L"t n"},
-            {{L"fadeout", 2, -1, Match::exact},
-             430,
-             [](CommandContext& c) { c.result.duration = ExecuteFadeout(c.tokens, c.result.sync); },
-             L"t n"},
-            {{L"rotate", 3, -1, Match::prefix},
-             440,
-             [](CommandContext& c) { c.result.duration = ExecuteRotate(c.tokens, c.result.sync); },
-             L"t n n"},
-            {{L"zoom", 3, -1, Match::prefix},
-             450,
-             [](CommandContext& c) { c.result.duration = ExecuteZoom(c.tokens, c.result.sync); }},
-            // Before the prefix command alpha, which would otherwise claim these words.
-            {{L"alphaFadein", 2, 3, Match::exact},
-             460,
-             [](CommandContext& c) {
-                 c.result.sync = true;
-                 c.result.duration = ExecuteAlphaFade(c.tokens, true, true);
-             },
-             L"w n"},
-            {{L"alphaFadeout", 2, 3, Match::exact},
-             470,
-             [](CommandContext& c) {
-                 c.result.sync = true;
-                 c.result.duration = ExecuteAlphaFade(c.tokens, true, false);
-             },
-             L"w n"},
-            {{L"alpha", 3, -1, Match::prefix},
-             480,
-             [](CommandContext& c) { c.result.duration = ExecuteAlpha(c.tokens, c.result.sync); },
-             L"t n n"},
-            {{L"cameraReset", 1, 0, Match::exact},
-             490,
-             [](CommandContext& c) { ExecuteCameraReset(c.tokens); }},
-            {{L"rgb", 3, -1, Match::prefix},
-             520,
-             [](CommandContext& c) { c.result.duration = ExecuteRGB(c.tokens, c.result.sync); }},
-            {{L"shaderEffect", 3, 5, Match::exact},
-             540,
-             [](CommandContext& c) { ExecuteShaderEffect(c.tokens, c.result.sync); }},
-        });
+    table.insert(table.end(),
+                 {
+                     {{L"animation", 5, -1, Match::exact},
+                      380,
+                      [](CommandContext& c) { ExecuteAnimation(c.tokens); },
+                      L"name:w mode:w [count:times] frame:w time:n [more:text]"},
+                     {{L"loop", 3, -1, Match::exact},
+                      390,
+                      [](CommandContext& c) { ExecuteLoop(c.tokens); },
+                      L"mode:n [count:times] command:text"},
+                     {{L"loopEnd", 2, -1, Match::exact},
+                      400,
+                      [](CommandContext& c) { ExecuteLoopEnd(c.tokens); },
+                      L"names:w..."},
+                     {{L"move", 4, -1, Match::prefix},
+                      410,
+                      [](CommandContext& c) { c.result.duration = ExecuteMove(c.tokens, c.result.sync); },
+                      L"targets:names x:n y:n [ms:n] [tween:w]"},
+                     {{L"fadein", 2, -1, Match::exact},
+                      420,
+                      [](CommandContext& c) { c.result.duration = ExecuteFadein(c.tokens, c.result.sync); },
+                      L"targets:names [ms:n]"},
+                     {{L"fadeout", 2, -1, Match::exact},
+                      430,
+                      [](CommandContext& c) { c.result.duration = ExecuteFadeout(c.tokens, c.result.sync); },
+                      L"targets:names [ms:n] [place:='here]"},
+                     {{L"rotate", 3, -1, Match::prefix},
+                      440,
+                      [](CommandContext& c) { c.result.duration = ExecuteRotate(c.tokens, c.result.sync); },
+                      L"targets:names angle:n [ms:n] [tween:w]"},
+                     {{L"zoom", 3, -1, Match::prefix},
+                      450,
+                      [](CommandContext& c) { c.result.duration = ExecuteZoom(c.tokens, c.result.sync); },
+                      L"targets:names x:w [y:w] [ms:n] [tween:w]"},
+                     // Before the prefix command alpha, which would otherwise claim these words.
+                     {{L"alphaFadein", 2, 3, Match::exact},
+                      460,
+                      [](CommandContext& c) {
+                          c.result.sync = true;
+                          c.result.duration = ExecuteAlphaFade(c.tokens, true, true);
+                      },
+                      L"mask:Images/ [ms:n]"},
+                     {{L"alphaFadeout", 2, 3, Match::exact},
+                      470,
+                      [](CommandContext& c) {
+                          c.result.sync = true;
+                          c.result.duration = ExecuteAlphaFade(c.tokens, true, false);
+                      },
+                      L"mask:Images/ [ms:n]"},
+                     {{L"alpha", 3, -1, Match::prefix},
+                      480,
+                      [](CommandContext& c) { c.result.duration = ExecuteAlpha(c.tokens, c.result.sync); },
+                      L"targets:names value:n [ms:n] [tween:w]"},
+                     {{L"cameraReset", 1, 0, Match::exact},
+                      490,
+                      [](CommandContext& c) { ExecuteCameraReset(c.tokens); },
+                      L""},
+                     {{L"rgb", 3, -1, Match::prefix},
+                      520,
+                      [](CommandContext& c) { c.result.duration = ExecuteRGB(c.tokens, c.result.sync); },
+                      L"targets:names colour:colour [ms:n] [tween:w]"},
+                     {{L"shaderEffect", 3, 5, Match::exact},
+                      540,
+                      [](CommandContext& c) { ExecuteShaderEffect(c.tokens, c.result.sync); },
+                      L"target:w shader:Shaders/|none [ms:n] [more:w]"},
+                 });
 }
 
 } // namespace qle::CmdHandlers

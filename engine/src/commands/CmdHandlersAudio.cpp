@@ -29,16 +29,13 @@ bool repeatOption(const Tokens& tokens, size_t index, bool& ok) {
     return false;
 }
 
-std::optional<std::wstring> tokenAt(const Tokens& tokens, size_t index) {
-    if (tokens.size() <= index) return std::nullopt;
-    return tokens[index];
-}
 } // namespace
 
 void ExecuteMusic(const Tokens& tokens) {
-    bool ok = true;
-    const bool repeat = repeatOption(tokens, 2, ok);
-    if (ok) playMusic(tokens[1], repeat);
+    const Args args(L"bgm", tokens);
+    bool ok = args.ok();
+    if (!ok) repeatOption(tokens, tokens.size() - 1, ok); // logs the token that is no repeat word
+    if (args.ok()) playMusic(args.str(L"music"), args.has(L"repeat"));
 }
 
 void ExecuteSoundEffect(const Tokens& tokens) {
@@ -49,26 +46,33 @@ void ExecuteSoundEffect(const Tokens& tokens) {
                                     tokens[1].c_str());
         return;
     }
-    bool ok = true;
-    const bool repeat = repeatOption(tokens, 3, ok);
-    if (ok) playSoundEffect(tokens[1], tokens[2], repeat);
+    const Args args(L"soundEffect", tokens);
+    bool ok = args.ok();
+    if (!ok) repeatOption(tokens, tokens.size() - 1, ok); // logs the token that is no repeat word
+    if (args.ok()) playSoundEffect(args.str(L"name"), args.str(L"sound"), args.has(L"repeat"));
 }
 
 void ExecuteVoice(const Tokens& tokens, bool recordInBacklog) {
     if (!inGameMode()) return;
-    if (tokens.size() < 3) {
+    const Args args(L"voice", tokens);
+    if (!args.has(L"voice")) {
         // A name without a file: nothing to play, and no token beyond the line is read.
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteVoice) no voice file given. name:%s \n",
                                     tokens.size() > 1 ? tokens[1].c_str() : L"");
         return;
     }
-    playVoice(tokens[1], tokens[2], tokenAt(tokens, 3), recordInBacklog);
+    std::optional<std::wstring> volumeVar;
+    if (args.has(L"volume")) volumeVar = args.str(L"volume");
+    playVoice(args.str(L"name"), args.str(L"voice"), volumeVar, recordInBacklog);
 }
 
 void ExecuteBgVoice(const Tokens& tokens) {
-    std::optional<std::wstring> volumeVar = tokenAt(tokens, 3);
-    if (volumeVar && *volumeVar == L"none") volumeVar.reset();
-    playBgVoice(tokens[1], tokens[2], volumeVar, tokenAt(tokens, 4));
+    const Args args(L"bgvoice", tokens);
+    if (!args.ok()) return;
+    std::optional<std::wstring> volumeVar, prefix;
+    if (args.has(L"volume") && args.str(L"volume") != L"none") volumeVar = args.str(L"volume");
+    if (args.has(L"prefix")) prefix = args.str(L"prefix");
+    playBgVoice(args.str(L"name"), args.str(L"voice"), volumeVar, prefix);
 }
 
 void ExecuteVolume(const Tokens& tokens) {
@@ -88,32 +92,43 @@ void ExecuteVolume(const Tokens& tokens) {
 }
 
 void ExecuteMovie(const Tokens& tokens) {
-    const Tokens numbers(tokens.begin() + 3, tokens.begin() + 8);
-    if (!NHelper::isNumber(numbers, true)) return;
-    if (!inGameMode()) return;
+    const Args args(L"movie", tokens);
     int32_t v[5] = {};
+    const wchar_t* const names[] = {L"x", L"y", L"layer", L"width", L"height"};
     for (size_t i = 0; i < 5; ++i)
-        NHelper::toInt(numbers[i], v[i]);
-    playMovie(tokens[1], tokens[2], static_cast<float>(v[0]), static_cast<float>(v[1]), v[2],
+        if (!args.number(names[i], v[i])) return;
+    if (!inGameMode()) return;
+    playMovie(args.str(L"name"), args.str(L"movie"), static_cast<float>(v[0]), static_cast<float>(v[1]), v[2],
               static_cast<float>(v[3]), static_cast<float>(v[4]));
 }
 
 void registerAudioCommands(CommandTable& table) {
-    table.insert(
-        table.end(),
-        {
-            {{L"bgm", 2, 3, Match::exact}, 550, [](CommandContext& c) { ExecuteMusic(c.tokens); }},
-            {{L"soundEffect", 3, 4, Match::exact},
-             560,
-             [](CommandContext& c) { ExecuteSoundEffect(c.tokens); }},
-            {{L"voice", 2, 4, Match::exact}, 570, [](CommandContext& c) { ExecuteVoice(c.tokens, true); }},
-            {{L"bgvoice", 3, -1, Match::exact}, 580, [](CommandContext& c) { ExecuteBgVoice(c.tokens); }},
-            {{L"volume", 3, 0, Match::exact}, 590, [](CommandContext& c) { ExecuteVolume(c.tokens); }},
-            {{L"movie", 8, -1, Match::exact},
-             600,
-             [](CommandContext& c) { ExecuteMovie(c.tokens); },
-             L"w w n n n n n"},
-        });
+    table.insert(table.end(), {
+                                  {{L"bgm", 2, 3, Match::exact},
+                                   550,
+                                   [](CommandContext& c) { ExecuteMusic(c.tokens); },
+                                   L"music:BGM/ [repeat:=repeat]"},
+                                  {{L"soundEffect", 3, 4, Match::exact},
+                                   560,
+                                   [](CommandContext& c) { ExecuteSoundEffect(c.tokens); },
+                                   L"name:w sound:SFX/ [repeat:=repeat]"},
+                                  {{L"voice", 2, 4, Match::exact},
+                                   570,
+                                   [](CommandContext& c) { ExecuteVoice(c.tokens, true); },
+                                   L"name:w [voice:Voices/] [volume:w]"},
+                                  {{L"bgvoice", 3, -1, Match::exact},
+                                   580,
+                                   [](CommandContext& c) { ExecuteBgVoice(c.tokens); },
+                                   L"name:w voice:Voices/ [volume:w] [prefix:w]"},
+                                  {{L"volume", 3, 0, Match::exact},
+                                   590,
+                                   [](CommandContext& c) { ExecuteVolume(c.tokens); },
+                                   L"target:w amount:w"},
+                                  {{L"movie", 8, -1, Match::exact},
+                                   600,
+                                   [](CommandContext& c) { ExecuteMovie(c.tokens); },
+                                   L"name:w movie:Movies/ x:n y:n layer:n width:n height:n"},
+                              });
 }
 
 } // namespace qle::CmdHandlers

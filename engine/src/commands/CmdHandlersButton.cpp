@@ -40,36 +40,24 @@ const std::wstring& keyword(const wchar_t* key) {
     return Services::pNCommands->getScriptString(key);
 }
 
-bool isKeyword(const std::wstring& token, const wchar_t* key) {
-    const std::wstring& word = keyword(key);
-    return !word.empty() && token == word;
-}
-
 // button name [img1 [img2 [img3]]] x y layer [ignoreTrans-word] [noCamera-word] [action [operand ...]]
+// (sysButton declares the same arguments).
 bool parseButton(const Tokens& t, ButtonRecord& button) {
-    size_t x = 0;
-    int32_t ignored = 0;
-    while (x < t.size() && !quietNumber(t[x], ignored))
-        ++x;
-    if (x < 2 || x + 3 > t.size() || !quietNumber(t[x], button.x) || !quietNumber(t[x + 1], button.y) ||
-        !quietNumber(t[x + 2], button.layer)) {
+    const Args args(L"button", t);
+    int32_t number = 0; // a name that is a number would be read as x in older scripts: refused
+    if (!args.ok() || quietNumber(args.str(L"name"), number) || !quietNumber(args.str(L"x"), button.x) ||
+        !quietNumber(args.str(L"y"), button.y) || !quietNumber(args.str(L"layer"), button.layer)) {
         NHelper::OutputDebugStringN(Severity::warning, L"WARNING. TOKEN NOT A NUMBER \n");
         return false;
     }
-    button.name = t[1];
-    button.images.assign(t.begin() + 2, t.begin() + static_cast<std::ptrdiff_t>(x));
-    size_t i = x + 3;
-    if (i < t.size() && isKeyword(t[i], L"CmdOptions_ignoreTrans")) {
-        button.ignoreTrans = true;
-        ++i;
-    }
-    if (i < t.size() && isKeyword(t[i], L"CmdOptions_noCamera")) {
-        button.inCamera = false;
-        ++i;
-    }
-    if (i < t.size()) {
-        button.action = t[i];
-        button.operands.assign(t.begin() + static_cast<std::ptrdiff_t>(i) + 1, t.end());
+    button.name = args.str(L"name");
+    button.images = args.list(L"images");
+    button.ignoreTrans = args.has(L"trans");
+    button.inCamera = !args.has(L"camera");
+    const Tokens action = args.list(L"action");
+    if (!action.empty()) {
+        button.action = action[0];
+        button.operands.assign(action.begin() + 1, action.end());
     }
     button.noneWord = keyword(L"CmdOptions_none");
     if (const auto& progress = Services::pNCommands->getCommand(L"textProgress"))
@@ -130,15 +118,17 @@ void ExecuteButton(const Tokens& tokens, bool isSysButton, const std::wstring& s
 }
 
 void ExecuteBtnText(const Tokens& t) {
+    const Args args(L"btnText", t);
     int32_t size = 0;
-    if (!tokenToInt(t[3], size)) return;
-    const ButtonPtr button = getButtonWithName(t[1]);
+    if (!args.number(L"size", size)) return;
+    const std::wstring& name = args.str(L"button");
+    const ButtonPtr button = getButtonWithName(name);
     if (!button) return;
     // No wrap width, no height limit, no layer: the caption is as large as its text and drawn by its button.
-    auto label = std::make_shared<NTextbox>(NTYPE_TEXTBOX, t[1] + L"_text", -1, -1, -1);
+    auto label = std::make_shared<NTextbox>(NTYPE_TEXTBOX, name + L"_text", -1, -1, -1);
     sTextbox* s = label->pushNewTextState(mainLine());
     if (!s) s = &label->getCurrentTextState();
-    const FontPtr font = loadFont(t[2]);
+    const FontPtr font = loadFont(args.str(L"font"));
     if (!font) {
         NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[2].c_str());
         return;
@@ -150,10 +140,11 @@ void ExecuteBtnText(const Tokens& t) {
     s->clearSkin();
     s->textVertical = false;
     s->textSpeed = 0;
-    if (t[4].empty() || t[4][0] != L'"') return;
-    std::wstring text = t[4].substr(1);
-    for (size_t i = 5; i < t.size(); ++i)
-        text += L' ' + t[i];
+    const Tokens words = args.list(L"text");
+    if (words[0].empty() || words[0][0] != L'"') return;
+    std::wstring text = words[0].substr(1);
+    for (size_t i = 1; i < words.size(); ++i)
+        text += L' ' + words[i];
     s->setString(text);
     placeCaption(*s, *button);
     button->pushNewState(mainLine());
@@ -190,48 +181,63 @@ void ExecuteBtnAliveRegion(const Tokens&) {
 }
 
 void ExecuteTrackbar(const Tokens& t) {
+    const Args args(L"trackbar", t);
     TrackbarRecord r;
-    if (!tokenToInt(t[2], r.x) || !tokenToInt(t[3], r.y) || !tokenToInt(t[4], r.layer) ||
-        !tokenToInt(t[5], r.length))
+    if (!args.number(L"x", r.x) || !args.number(L"y", r.y) || !args.number(L"layer", r.layer) ||
+        !args.number(L"length", r.length))
         return;
-    r.name = t[1];
-    r.variable = t[6];
-    r.image = t[7];
+    r.name = args.str(L"name");
+    r.variable = args.str(L"variable");
+    r.image = args.str(L"image");
+    const std::wstring &min = args.str(L"min"), &max = args.str(L"max");
     int32_t lo = 0, hi = 0;
-    if (t.size() >= 10 && quietNumber(t[7], lo) && quietNumber(t[8], hi) && (lo == -1 || t[7] != t[8])) {
+    // A range whose ends are equal is no range, unless it is -1 -1.
+    if (args.has(L"min") && quietNumber(min, lo) && quietNumber(max, hi) && (lo == -1 || min != max)) {
         r.hasRange = true;
         r.varMin = lo;
         r.varMax = hi;
-        r.image = t[9];
     }
     createTrackbar(r);
 }
 
 void registerButtonCommands(CommandTable& table) {
-    table.insert(
-        table.end(),
-        {
-            {{L"button", 5, -1, Match::exact},
-             50,
-             [](CommandContext& c) { ExecuteButton(c.tokens, false, std::wstring()); }},
-            {{L"sysButton", 5, -1, Match::exact},
-             60,
-             [](CommandContext& c) { ExecuteButton(c.tokens, true, std::wstring()); }},
-            {{L"btnText", 5, -1, Match::exact}, 70, [](CommandContext& c) { ExecuteBtnText(c.tokens); }},
-            {{L"btnBasicRes", 4, -1, Match::exact},
-             80,
-             [](CommandContext& c) { ExecuteButtonBasicRes(c.tokens); }},
-            {{L"onBtnTouch", 3, -1, Match::exact},
-             90,
-             [](CommandContext& c) { ExecuteOnBtnTouch(c.tokens); }},
-            {{L"onBtnNotTouch", 3, -1, Match::exact},
-             100,
-             [](CommandContext& c) { ExecuteOnBtnNotTouch(c.tokens); }},
-            {{L"btnAliveRegion", 1, 0, Match::exact},
-             110,
-             [](CommandContext& c) { ExecuteBtnAliveRegion(c.tokens); }},
-            {{L"trackbar", 8, -1, Match::exact}, 730, [](CommandContext& c) { ExecuteTrackbar(c.tokens); }},
-        });
+    table.insert(table.end(),
+                 {
+                     {{L"button", 5, -1, Match::exact},
+                      50,
+                      [](CommandContext& c) { ExecuteButton(c.tokens, false, std::wstring()); },
+                      L"name:w [images:Images/|none...] x:n y:n layer:n [trans:=ignoreTrans] "
+                      L"[camera:=noCamera] [action:action]"},
+                     {{L"sysButton", 5, -1, Match::exact},
+                      60,
+                      [](CommandContext& c) { ExecuteButton(c.tokens, true, std::wstring()); },
+                      L"name:w [images:Images/|none...] x:n y:n layer:n [trans:=ignoreTrans] "
+                      L"[camera:=noCamera] [action:action]"},
+                     {{L"btnText", 5, -1, Match::exact},
+                      70,
+                      [](CommandContext& c) { ExecuteBtnText(c.tokens); },
+                      L"button:w font:Fonts/ size:n text:text"},
+                     {{L"btnBasicRes", 4, -1, Match::exact},
+                      80,
+                      [](CommandContext& c) { ExecuteButtonBasicRes(c.tokens); },
+                      L"untouched:Images/|none touched:Images/|none clicked:Images/|none [sounds:w...]"},
+                     {{L"onBtnTouch", 3, -1, Match::exact},
+                      90,
+                      [](CommandContext& c) { ExecuteOnBtnTouch(c.tokens); },
+                      L"button:w command:text"},
+                     {{L"onBtnNotTouch", 3, -1, Match::exact},
+                      100,
+                      [](CommandContext& c) { ExecuteOnBtnNotTouch(c.tokens); },
+                      L"button:w command:text"},
+                     {{L"btnAliveRegion", 1, 0, Match::exact},
+                      110,
+                      [](CommandContext& c) { ExecuteBtnAliveRegion(c.tokens); },
+                      L""},
+                     {{L"trackbar", 8, -1, Match::exact},
+                      730,
+                      [](CommandContext& c) { ExecuteTrackbar(c.tokens); },
+                      L"name:w x:n y:n layer:n length:n variable:w [min:n max:n] image:Images/"},
+                 });
 }
 
 } // namespace qle::CmdHandlers

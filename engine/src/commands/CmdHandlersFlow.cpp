@@ -210,21 +210,31 @@ void registerFlowCommands(CommandTable& table) {
         {
             {{L"jump", 2, -1, Match::exact},
              340,
-             [](CommandContext& c) { c.result.jumpLine = ExecuteJump(c.tokens); }},
+             [](CommandContext& c) { c.result.jumpLine = ExecuteJump(c.tokens); },
+             L"target:goto [bookmark:bookmark] [values:w...]"},
             {{L"script", 2, -1, Match::exact},
              350,
-             [](CommandContext& c) { ExecuteScript(c.tokens, CALLED_SCRIPT); }},
+             [](CommandContext& c) { ExecuteScript(c.tokens, CALLED_SCRIPT); },
+             L"file:script [bookmark:bookmark] [values:w...]"},
             {{L"keyTrigger", 2, -1, Match::exact},
              360,
-             [](CommandContext& c) { ExecuteKeyTrigger(c.tokens); }},
+             [](CommandContext& c) { ExecuteKeyTrigger(c.tokens); },
+             L"key:w [command:text]"},
             {{L"wait", 1, -1, Match::exact},
              370,
              [](CommandContext& c) {
                  c.result.duration = ExecuteWait(c.tokens);
                  if (c.result.duration != -1) c.result.sync = true;
-             }},
-            {{L"timer", 4, -1, Match::exact}, 640, [](CommandContext& c) { ExecuteTimer(c.tokens); }, L"w n"},
-            {{L"timerEnd", 2, -1, Match::exact}, 650, [](CommandContext& c) { ExecuteTimerEnd(c.tokens); }},
+             },
+             L"[until:=buttonSelect|msgboxSelect|movieFin|#] [end:=userCanEnd]"},
+            {{L"timer", 4, -1, Match::exact},
+             640,
+             [](CommandContext& c) { ExecuteTimer(c.tokens); },
+             L"name:w ms:n [repeat:=repeat] command:text"},
+            {{L"timerEnd", 2, -1, Match::exact},
+             650,
+             [](CommandContext& c) { ExecuteTimerEnd(c.tokens); },
+             L"names:w..."},
             // A bookmark only marks a jump target; it is asked last so that it never hides another command.
             {bookmarkCommand, 750, [](CommandContext&) {}},
         });

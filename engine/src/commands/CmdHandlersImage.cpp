@@ -135,28 +135,25 @@ void HandleCG_InsRm(NType type, const std::wstring& entityName, const std::wstri
 }
 
 void ExecuteBg(const Tokens& tokens) {
-    const size_t n = tokens.size();
-    if (n < 2 || n > 4) return;
-    const bool unnamed = n == 2 || (n == 3 && isWord(tokens[2], L"CmdOptions_noCamera"));
-    if (unnamed) {
+    const Args args(L"bg", tokens);
+    if (!args.ok()) return;
+    const std::wstring option = args.str(L"camera");
+    if (!args.has(L"name")) {
         // One background at a time: the others are hidden (and buried after the frame in game mode).
         for (auto& bg : getEntitiesWithNType(NTYPE_BG, false))
             bg->setHidden(true);
-        HandleCG_InsRm(NTYPE_BG, L"sys_BG", tokens[1], 0, 0, 0, n == 3 ? tokens[2] : std::wstring());
+        HandleCG_InsRm(NTYPE_BG, L"sys_BG", args.str(L"image"), 0, 0, 0, option);
         return;
     }
-    HandleCG_InsRm(NTYPE_BG, tokens[1], tokens[2], 0, 0, 0, n == 4 ? tokens[3] : std::wstring());
+    HandleCG_InsRm(NTYPE_BG, args.str(L"name"), args.str(L"image"), 0, 0, 0, option);
 }
 
 void ExecuteCG(const Tokens& tokens) {
-    if (tokens.size() < 6) return;
-    if (!NHelper::isNumber({tokens[3], tokens[4], tokens[5]}, true)) return;
+    const Args args(L"cg", tokens);
     int32_t x = 0, y = 0, entityLayer = 0;
-    if (!NHelper::toInt(tokens[3], x) || !NHelper::toInt(tokens[4], y) ||
-        !NHelper::toInt(tokens[5], entityLayer))
-        return;
-    const std::wstring option = tokens.size() == 7 ? tokens[6] : std::wstring();
-    HandleCG_InsRm(NTYPE_CG, tokens[1], tokens[2], x, y, entityLayer, option);
+    if (!args.number(L"x", x) || !args.number(L"y", y) || !args.number(L"layer", entityLayer)) return;
+    const std::wstring option = args.has(L"ignored") ? std::wstring() : args.str(L"option");
+    HandleCG_InsRm(NTYPE_CG, args.str(L"name"), args.str(L"image"), x, y, entityLayer, option);
 }
 
 // Accepted for compatibility with older scripts; a single entity is removed by fading it out.
@@ -170,26 +167,27 @@ void ExecuteClear(const Tokens&) {
 }
 
 void ExecuteLayer(const Tokens& tokens, int previousLayer) {
-    // isNumber accepts only what fits in 32 bits, so the conversion below cannot fail.
+    const Args args(L"layer", tokens);
     int32_t layer = 0;
-    if (tokens.size() < 3 || !NHelper::isNumber({tokens[2]}, true) || !NHelper::toInt(tokens[2], layer))
-        return;
-    setEntityLayer(tokens[1], layer, previousLayer);
+    if (!args.number(L"layer", layer)) return;
+    setEntityLayer(args.str(L"name"), layer, previousLayer);
 }
 
 void ExecuteImage(const Tokens& tokens) {
-    if (tokens.size() < 3) return;
-    EntityPtr e = getEntityWithName(tokens[1], true);
+    const Args args(L"image", tokens);
+    if (!args.ok()) return;
+    EntityPtr e = getEntityWithName(args.str(L"name"), true);
     if (!e || !hasImageStates(e, L"ExecuteImage")) return;
     sSprite* state = e->pushNewState(mainLine());
     if (!state) return;
     sSprite copy = *state;
-    if (copy.loadTexture(tokens[2])) *state = copy; // geometry and colour stay as they were
+    if (copy.loadTexture(args.str(L"image"))) *state = copy; // geometry and colour stay as they were
 }
 
 void ExecuteInverse(const Tokens& tokens) {
-    if (tokens.size() < 3) return;
-    EntityPtr e = getEntityWithName(tokens[1], true);
+    const Args args(L"inverse", tokens);
+    if (!args.ok()) return; // no direction word: nothing to mirror
+    EntityPtr e = getEntityWithName(args.str(L"name"), true);
     if (!e) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. [ExecuteRGB] ENTITY DOES NOT EXIST:%s \n",
                                     tokens[1].c_str());
@@ -200,10 +198,11 @@ void ExecuteInverse(const Tokens& tokens) {
     if (!state || !state->getTexture()) return;
     sSprite copy = *state;
     sf::Image image = copy.getTexture()->copyToImage();
-    if (isWord(tokens[2], L"CmdOptions_up.down")) {
+    const std::wstring& direction = args.str(L"direction");
+    if (isWord(direction, L"CmdOptions_up.down")) {
         image.flipVertically();
         copy.toggleInvertedVer();
-    } else if (isWord(tokens[2], L"CmdOptions_left.right")) {
+    } else if (isWord(direction, L"CmdOptions_left.right")) {
         image.flipHorizontally();
         copy.toggleInvertedHor();
     }
@@ -218,16 +217,33 @@ void registerImageCommands(CommandTable& table) {
     table.insert(
         table.end(),
         {
-            {{L"bg", 2, 4, Match::exact}, 10, [](CommandContext& c) { ExecuteBg(c.tokens); }},
-            {{L"cg", 6, 8, Match::exact}, 20, [](CommandContext& c) { ExecuteCG(c.tokens); }, L"w w n n n"},
-            {{L"remove", 1, -1, Match::exact}, 30, [](CommandContext& c) { ExecuteRemove(c.tokens); }},
-            {{L"clear", 1, 0, Match::exact}, 40, [](CommandContext& c) { ExecuteClear(c.tokens); }},
+            {{L"bg", 2, 4, Match::exact},
+             10,
+             [](CommandContext& c) { ExecuteBg(c.tokens); },
+             L"[name:w] image:Images/ [camera:=noCamera]"},
+            {{L"cg", 6, 8, Match::exact},
+             20,
+             [](CommandContext& c) { ExecuteCG(c.tokens); },
+             // The option (noCamera) counts only on a 7-token line; older scripts' 8th word is ignored with
+             // it.
+             L"name:w image:Images/ x:n y:n layer:n [option:w] [ignored:w]"},
+            {{L"remove", 1, -1, Match::exact},
+             30,
+             [](CommandContext& c) { ExecuteRemove(c.tokens); },
+             L"[what:w...]"},
+            {{L"clear", 1, 0, Match::exact}, 40, [](CommandContext& c) { ExecuteClear(c.tokens); }, L""},
             {{L"layer", 3, 0, Match::exact},
              500,
              [](CommandContext& c) { ExecuteLayer(c.tokens, -1); },
-             L"w n"},
-            {{L"image", 3, 0, Match::exact}, 510, [](CommandContext& c) { ExecuteImage(c.tokens); }},
-            {{L"inverse", 3, 0, Match::exact}, 530, [](CommandContext& c) { ExecuteInverse(c.tokens); }},
+             L"name:w layer:n"},
+            {{L"image", 3, 0, Match::exact},
+             510,
+             [](CommandContext& c) { ExecuteImage(c.tokens); },
+             L"name:w image:Images/"},
+            {{L"inverse", 3, 0, Match::exact},
+             530,
+             [](CommandContext& c) { ExecuteInverse(c.tokens); },
+             L"name:w direction:=up.down|left.right"},
         });
 }
 

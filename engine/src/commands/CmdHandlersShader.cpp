@@ -5,6 +5,7 @@
 #include <SFML/Graphics/Shader.hpp>
 
 #include "commands/CmdHandlers.h"
+#include "commands/CommandSignature.h"
 #include "entities/Entity.h"
 #include "entities/EntityDraw.h"
 #include "resources/NStream.h"
@@ -78,7 +79,8 @@ int ExecuteShaderEffect(const Tokens& tokens, bool) {
                                     L"ERROR. [ExecuteShaderEffect] shaders cannot be used on this system \n");
         return -1;
     }
-    const std::wstring name = tokens[2];
+    const Args args(L"shaderEffect", tokens);
+    const std::wstring name = args.str(L"shader");
     if (name.empty()) return -1;
     int count = 0;
     const std::vector<EntityPtr> targets = Tween::getTweenEntitiesFull(tokens, false, count);
@@ -88,7 +90,7 @@ int ExecuteShaderEffect(const Tokens& tokens, bool) {
         return -1;
     }
     int32_t duration = 1;
-    if (tokens.size() >= 4 && NHelper::isNumber({tokens[3]}, true)) NHelper::toInt(tokens[3], duration);
+    args.number(L"ms", duration);
     const NovelState* state = Services::SysVars();
     const bool held = shaderPool().count(name) != 0;
     if (held)

@@ -125,27 +125,35 @@ void openMessageBox(MessageBoxState box) {
 }
 
 void ExecuteMouseCursor(const Tokens& t) {
+    const Args args(L"mouseCursor", t);
+    const std::wstring& image = args.str(L"image");
+    if (image.empty()) return;
     NovelState& vars = *Services::SysVars();
     NSprite* cursor = vars.entities.pMouseCursor.get();
     if (!cursor) return;
     sSprite loaded = cursor->m_SpriteStates.current();
-    if (!loaded.loadTexture(t[1])) return; // the loader logged it; cursor and history stay
+    if (!loaded.loadTexture(image)) return; // the loader logged it; cursor and history stay
     if (sSprite* s = cursor->pushNewState(mainLine())) *s = loaded;
-    vars.mouseCursorImage.set(t[1], false);
+    vars.mouseCursorImage.set(image, false);
 }
 
 void ExecuteClearRGB(const Tokens& t) {
-    const Tokens words = t.size() == 4 ? Tokens{t[1], t[2], t[3]} : Tokens{t[1], L"", L""};
+    const Tokens colour = Args(L"clearRGB", t).list(L"colour"); // r g b, or one token (#RRGGBB)
+    if (colour.empty()) return;
+    const Tokens words = colour.size() == 3 ? colour : Tokens{colour[0], L"", L""};
     const std::array<int, 3> rgb = NHelper::parseRGB(words);
     const auto low = [](int v) { return static_cast<sf::Uint8>(v & 0xFF); };
     Services::SysVars()->clearColour.set(sf::Color(low(rgb[0]), low(rgb[1]), low(rgb[2]), 255), false);
 }
 
 void ExecuteCreateDummyCG(const Tokens& t) {
+    const Args args(L"createDummyCG", t);
     int32_t width = 0, height = 0;
-    if (!gameMode() || !tokenToInt(t[3], width) || !tokenToInt(t[4], height) || width <= 0 || height <= 0)
+    if (!gameMode() || !args.number(L"width", width) || !args.number(L"height", height) || width <= 0 ||
+        height <= 0)
         return;
-    if (!safePictureName(t[1])) {
+    const std::wstring& name = args.str(L"name");
+    if (!safePictureName(name)) {
         NHelper::OutputDebugStringN(
             Severity::error,
             L"\n[ExecuteCreateDummyCG] ERROR. picture name '%s' refused: it must be a "
@@ -169,21 +177,23 @@ void ExecuteCreateDummyCG(const Tokens& t) {
     frame.setOutlineColor(sf::Color(255, 255, 255, 160));
     frame.setOutlineThickness(-4);
     target.draw(frame);
-    const FontPtr font = loadFont(t[2]);
+    const FontPtr font = loadFont(args.str(L"font"));
     if (!font)
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\n[ExecuteCreateDummyCG] ERROR. Font failed to load. \n\n");
-    sf::Text title = dummyText(font, t[5], 24, 20, w);
+    sf::Text title = dummyText(font, args.str(L"title"), 24, 20, w);
     title.setStyle(sf::Text::Bold);
     float y = 20;
     if (font) target.draw(title);
-    if (t.size() > 6 && font) target.draw(dummyText(font, t[6], 40, y += 35, w));
-    for (size_t i = 7; i < t.size(); ++i, y += 35)
-        if (font) target.draw(dummyText(font, t[i], 24, y + 45, w));
+    if (args.has(L"subtitle") && font) target.draw(dummyText(font, args.str(L"subtitle"), 40, y += 35, w));
+    for (const std::wstring& line : args.list(L"lines")) {
+        if (font) target.draw(dummyText(font, line, 24, y + 45, w));
+        y += 35;
+    }
     target.display();
     // Written beside the target and renamed into place, so a reader never sees half a picture.
-    const std::string path = NHelper::ws2s(Services::pathPrefix + L"Images/" + t[1] + L".png");
-    const std::string temp = NHelper::ws2s(Services::pathPrefix + L"Images/.") + NHelper::ws2s(t[1]) +
+    const std::string path = NHelper::ws2s(Services::pathPrefix + L"Images/" + name + L".png");
+    const std::string temp = NHelper::ws2s(Services::pathPrefix + L"Images/.") + NHelper::ws2s(name) +
                              ".tmp-" + std::to_string(getpid()) + ".png";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -198,22 +208,39 @@ void registerSystemCommands(CommandTable& table) {
     table.insert(
         table.end(),
         {
-            {{L"dialog", 3, -1, Match::exact}, 630, [](CommandContext& c) { ExecuteDialog(c.tokens); }},
-            {{L"open", 2, 0, Match::exact}, 660, [](CommandContext& c) { ExecuteOpen(c.tokens); }},
+            {{L"dialog", 3, -1, Match::exact},
+             630,
+             [](CommandContext& c) { ExecuteDialog(c.tokens); },
+             L"question:w command:text"},
+            {{L"open", 2, 0, Match::exact},
+             660,
+             [](CommandContext& c) { ExecuteOpen(c.tokens); },
+             L"target:w"},
             {{L"endGame", -1, -1, Match::exact}, 670, [](CommandContext& c) { ExecuteEndGame(c.tokens); }},
-            {{L"clearRGB", 2, 4, Match::exact}, 680, [](CommandContext& c) { ExecuteClearRGB(c.tokens); }},
-            {{L"quickSave", 1, 0, Match::exact}, 690, [](CommandContext& c) { ExecuteQuickSave(c.tokens); }},
-            {{L"quickLoad", 1, 0, Match::exact}, 700, [](CommandContext& c) { ExecuteQuickLoad(c.tokens); }},
+            {{L"clearRGB", 2, 4, Match::exact},
+             680,
+             [](CommandContext& c) { ExecuteClearRGB(c.tokens); },
+             L"colour:colour"},
+            {{L"quickSave", 1, 0, Match::exact},
+             690,
+             [](CommandContext& c) { ExecuteQuickSave(c.tokens); },
+             L""},
+            {{L"quickLoad", 1, 0, Match::exact},
+             700,
+             [](CommandContext& c) { ExecuteQuickLoad(c.tokens); },
+             L""},
             {{L"savedataPage", 2, 0, Match::exact},
              710,
-             [](CommandContext& c) { ExecuteSavedataPage(c.tokens); }},
+             [](CommandContext& c) { ExecuteSavedataPage(c.tokens); },
+             L"page:w"},
             {{L"mouseCursor", 2, 0, Match::exact},
              720,
-             [](CommandContext& c) { ExecuteMouseCursor(c.tokens); }},
+             [](CommandContext& c) { ExecuteMouseCursor(c.tokens); },
+             L"image:Images/"},
             {{L"createDummyCG", 6, -1, Match::exact},
              740,
              [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); },
-             L"w w n n"},
+             L"name:w font:Fonts/ width:n height:n title:w [subtitle:w] [lines:w...]"},
             // Named in the vocabulary (a game may rename it) but never run from a script line: the continue
             // action is the input layer's.
             {{L"continue_game", -1, -1, Match::exact}, 0, nullptr},

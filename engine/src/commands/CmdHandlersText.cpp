@@ -116,15 +116,15 @@ bool reuseTextbox(NTextbox& box, bool camera, float x, float y, int32_t width, i
 } // namespace
 
 void ExecuteTextarea(const Tokens& t) {
-    if (t.size() < 9) return;
+    const Args args(L"textbox", t);
     int32_t x = 0, y = 0, layer = 0, width = 0, height = 0, size = 0;
-    if (!tokenToInt(t[2], x) || !tokenToInt(t[3], y) || !tokenToInt(t[4], layer) ||
-        !tokenToInt(t[5], width) || !tokenToInt(t[6], height) || !tokenToInt(t[8], size))
+    if (!args.number(L"x", x) || !args.number(L"y", y) || !args.number(L"layer", layer) ||
+        !args.number(L"width", width) || !args.number(L"height", height) || !args.number(L"size", size))
         return;
-    const bool camera =
-        !(t.size() == 10 && t[9] == Services::pNCommands->getScriptString(L"CmdOptions_noCamera"));
+    const bool camera = !args.has(L"camera");
+    const std::wstring& name = args.str(L"name");
     TextboxPtr box;
-    if (EntityPtr e = getEntityWithName(t[1], true)) {
+    if (EntityPtr e = getEntityWithName(name, true)) {
         if (!isTextbox(e)) {
             NHelper::OutputDebugStringN(
                 Severity::error, L"\nERROR. (ExecuteTextarea) name:'%s' is already used by a non textbox  \n",
@@ -134,12 +134,12 @@ void ExecuteTextarea(const Tokens& t) {
         box = std::static_pointer_cast<NTextbox>(e);
         if (!reuseTextbox(*box, camera, static_cast<float>(x), static_cast<float>(y), width, height)) return;
     } else {
-        box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, t[1], width, height, layer);
+        box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, name, width, height, layer);
         box->setInCamera(camera);
         box->getCurrentTextState().setPosition(static_cast<float>(x), static_cast<float>(y));
-        InsNovelEntity(box, layer, t[1]);
+        InsNovelEntity(box, layer, name);
     }
-    FontPtr font = loadFont(t[7]);
+    FontPtr font = loadFont(args.str(L"font"));
     if (!font) {
         NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[7].c_str());
         return;
@@ -151,10 +151,11 @@ void ExecuteTextarea(const Tokens& t) {
 
 void ExecuteUseTextbox(const Tokens& t) {
     NovelState& vars = *Services::SysVars();
-    if (isTextbox(getEntityWithName(t[1], true))) {
+    const std::wstring& box = Args(L"useTextbox", t).str(L"box");
+    if (isTextbox(getEntityWithName(box, true))) {
         NHelper::OutputDebugStringN(Severity::info, L"[ExecuteUseTextbox] assigning textbox:%s \n",
                                     t[1].c_str());
-        vars.curUseTextareaName.set(t[1], false);
+        vars.curUseTextareaName.set(box, false);
         return;
     }
     NHelper::OutputDebugStringN(
@@ -234,7 +235,7 @@ void ExecuteTextProgress(const Tokens& t) {
     NovelState& vars = *Services::SysVars();
     int32_t n = 0;
     ReadMethod asked = ReadMethod::manual;
-    if (!vars.gameMode || !tokenToInt(t[1], n)) return;
+    if (!vars.gameMode || !Args(L"textProgress", t).number(L"method", n)) return;
     if (!readMethodFromNumber(n, asked)) {
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"WARNING. (ExecuteTextProgress) no reading method %i: ignored \n", n);
@@ -246,27 +247,29 @@ void ExecuteTextProgress(const Tokens& t) {
 namespace {
 
 // The backlog's slider ball: a vertical slider on the track from y to y + length.
-void makeBacklogScrollbar(const Tokens& t) {
+void makeBacklogScrollbar(const Args& args) {
     int32_t x = 0, y = 0, length = 0;
-    if (!tokenToInt(t[3], x) || !tokenToInt(t[4], y) || !tokenToInt(t[5], length)) return;
-    createBacklogScrollBall(t[2], x, y, length);
+    if (!args.number(L"x", x) || !args.number(L"y", y) || !args.number(L"length", length)) return;
+    createBacklogScrollBall(args.str(L"ball"), x, y, length);
 }
 
 } // namespace
 
 void ExecuteBacklogConfig(const Tokens& t) {
-    if (t.size() < 6) return;
-    TextboxPtr box = getTextboxWithName(t[1]);
+    const Args args(L"backlogConfig", t);
+    if (!args.ok()) return;
+    const std::wstring& name = args.str(L"box");
+    TextboxPtr box = getTextboxWithName(name);
     NBacklog* backlog = backlogEntity();
     if (!box || !backlog) return;
     NovelState& vars = *Services::SysVars();
     box->setVisible(false);
     box->setNType(NTYPE_BACKLOG_TEXTBOX);
     backlog->setTextbox(box);
-    vars.backlogTextareaName.set(t[1], false);
-    makeBacklogScrollbar(t);
-    backlog->setVoiceButtons(t.size() > 6 ? t[6] : std::wstring(), t.size() > 7 ? t[7] : std::wstring());
-    if (vars.curUseTextareaName.currentAtLine() == t[1]) vars.curUseTextareaName.set(L"", false);
+    vars.backlogTextareaName.set(name, false);
+    makeBacklogScrollbar(args);
+    backlog->setVoiceButtons(args.str(L"button"), args.str(L"button2"));
+    if (vars.curUseTextareaName.currentAtLine() == name) vars.curUseTextareaName.set(L"", false);
 }
 
 void ExecuteBacklogReset(const Tokens&) {
@@ -340,27 +343,31 @@ void registerTextCommands(CommandTable& table) {
                      {{L"textbox", 9, 10, Match::exact},
                       150,
                       [](CommandContext& c) { ExecuteTextarea(c.tokens); },
-                      L"w n n n n n w n"},
+                      L"name:var x:n y:n layer:n width:n height:n font:Fonts/ size:n [camera:=noCamera]"},
                      {{L"useTextbox", 2, 0, Match::exact},
                       160,
-                      [](CommandContext& c) { ExecuteUseTextbox(c.tokens); }},
+                      [](CommandContext& c) { ExecuteUseTextbox(c.tokens); },
+                      L"box:w"},
                      {{L"textAutoWait", 2, 0, Match::exact},
                       260,
-                      [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); }},
+                      [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); },
+                      L"state:w"},
                      {{L"textProgress", 2, 0, Match::exact},
                       290,
-                      [](CommandContext& c) { ExecuteTextProgress(c.tokens); }},
+                      [](CommandContext& c) { ExecuteTextProgress(c.tokens); },
+                      L"method:n"},
                      {{L"text", 8, -1, Match::exact},
                       310,
                       [](CommandContext& c) { runInlineText(c.tokens, c.line); },
-                      L"w n n n w n"},
+                      L"name:var x:n y:n layer:n font:Fonts/ size:n [max:n] [camera:=noCamera] words:text"},
                      {{L"backlogConfig", 6, -1, Match::exact},
                       320,
                       [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); },
-                      L"w w n n n"},
+                      L"box:w ball:Images/ x:n y:n length:n [button:w] [button2:w] [more:w...]"},
                      {{L"backlogReset", 1, 0, Match::exact},
                       330,
-                      [](CommandContext& c) { ExecuteBacklogReset(c.tokens); }},
+                      [](CommandContext& c) { ExecuteBacklogReset(c.tokens); },
+                      L""},
                  });
 }
 

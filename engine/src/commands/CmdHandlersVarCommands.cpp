@@ -228,11 +228,17 @@ void ExecuteVarIf(const Tokens& t) {
 }
 
 void registerVariableCommands(CommandTable& table) {
-    table.insert(table.end(),
-                 {
-                     {{L"var", 4, -1, Match::exact}, 610, [](CommandContext& c) { ExecuteVar(c.tokens); }},
-                     {{L"if", 6, 9, Match::exact}, 620, [](CommandContext& c) { ExecuteVarIf(c.tokens); }},
-                 });
+    table.insert(table.end(), {
+                                  {{L"var", 4, -1, Match::exact},
+                                   610,
+                                   [](CommandContext& c) { ExecuteVar(c.tokens); },
+                                   L"name:var op:w value:w [bound:w]"},
+                                  {{L"if", 6, 9, Match::exact},
+                                   620,
+                                   [](CommandContext& c) { ExecuteVarIf(c.tokens); },
+                                   L"name:read op:compare value:w script:script bookmark:bookmark [else:w "
+                                   L"elseScript:script elseBookmark:bookmark]"},
+                              });
 }
 
 } // namespace qle::CmdHandlers

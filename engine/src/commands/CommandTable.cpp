@@ -1,28 +1,33 @@
 #include "commands/CommandTable.h"
 
 #include <algorithm>
+#include <map>
 
 #include "commands/CmdHandlers.h"
 #include "services/Services.h"
+#include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
 namespace {
 
 std::vector<DispatchRow> g_table;
+std::map<std::wstring, Signature> g_signatures; // by default word; nodes stay put, rows point at them
 
 // Declaration follows the families' order and their rows' order; ids are positions in that order.
 std::vector<DispatchRow> buildTable() {
-    CommandTable rows;
-    for (void (*family)(CommandTable&) :
-         {registerImageCommands, registerButtonCommands, registerTextCommands, registerTextStyleCommands,
-          registerFlowCommands, registerAnimationCommands, registerAudioCommands, registerVariableCommands,
-          registerSystemCommands})
-        family(rows);
+    const CommandTable rows = collectRows();
+    for (const std::wstring& error : checkDeclarations(rows))
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. (installCommandTable) %s \n", error.c_str());
     std::vector<DispatchRow> table;
     for (const CommandRow& row : rows) {
         const CommandId id = declareCommand(row.entry);
-        if (row.run) table.push_back({id, row.priority, row.run, row.numbers});
+        const Signature* signature = nullptr;
+        if (row.args) {
+            Signature parsed = parseSignature(row.args);
+            if (parsed.error.empty()) signature = &(g_signatures[row.entry.word] = std::move(parsed));
+        }
+        if (row.run) table.push_back({id, row.priority, row.run, signature});
     }
     std::stable_sort(table.begin(), table.end(),
                      [](const DispatchRow& a, const DispatchRow& b) { return a.priority < b.priority; });
@@ -30,6 +35,40 @@ std::vector<DispatchRow> buildTable() {
 }
 
 } // namespace
+
+CommandTable collectRows() {
+    CommandTable rows;
+    for (void (*family)(CommandTable&) :
+         {registerImageCommands, registerButtonCommands, registerTextCommands, registerTextStyleCommands,
+          registerFlowCommands, registerAnimationCommands, registerAudioCommands, registerVariableCommands,
+          registerSystemCommands})
+        family(rows);
+    return rows;
+}
+
+std::vector<std::wstring> checkDeclarations(const CommandTable& rows) {
+    std::vector<std::wstring> errors;
+    for (const CommandRow& row : rows) {
+        if (!row.args) continue;
+        const std::wstring word = row.entry.word;
+        const Signature s = parseSignature(row.args);
+        if (!s.error.empty()) {
+            errors.push_back(word + L": " + s.error);
+            continue;
+        }
+        const int minimum = row.entry.minimum;
+        if (minimum >= 0 && s.minimumTokens() != static_cast<size_t>(minimum))
+            errors.push_back(word + L": its arguments make lines of at least " +
+                             std::to_wstring(s.minimumTokens()) + L" tokens, its entry says " +
+                             std::to_wstring(minimum));
+    }
+    return errors;
+}
+
+const Signature* signatureOf(const std::wstring& defaultWord) {
+    const auto found = g_signatures.find(defaultWord);
+    return found == g_signatures.end() ? nullptr : &found->second;
+}
 
 void installCommandTable() {
     // Built once: the table never changes, and a restart may happen inside a handler that is walking it.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandSignature.h"
 #include "script/CommandDefinition.h"
 #include "script/Dispatch.h"
 #include "script/NovelCommands.h"
@@ -31,10 +32,10 @@ struct CommandRow {
     int priority;
     // nullptr: a vocabulary entry only, never offered a script line (continue_game).
     void (*run)(CommandContext& context);
-    // Which tokens after the command word are numbers, for the script check: one letter a token, separated
-    // by spaces: "n" a number, "w" any word, "t" a target list (a name, or names joined by commas: "a, b");
-    // "<n" alone: the last token is a number. Tokens beyond the shape (options, text) are not checked.
-    const wchar_t* numbers = nullptr;
+    // The arguments after the command word (commands/CommandSignature.h): the handler reads its tokens by
+    // their names, the script check checks numbers, files and keywords from it, the save replay lays out
+    // its lines by it. nullptr: not declared (the check looks at the token count only).
+    const wchar_t* args = nullptr;
 };
 
 // What the family files fill.
@@ -46,7 +47,7 @@ struct DispatchRow {
     CommandId command;
     int priority;
     void (*run)(CommandContext& context);
-    const wchar_t* numbers; // the row's number shape (CommandRow::numbers)
+    const Signature* signature; // the row's parsed arguments; null when it declares none
 };
 
 // One per family file.
@@ -59,6 +60,12 @@ void registerAnimationCommands(CommandTable& table);
 void registerAudioCommands(CommandTable& table);
 void registerVariableCommands(CommandTable& table);
 void registerSystemCommands(CommandTable& table);
+
+// Every family's rows, in declaration order.
+CommandTable collectRows();
+// What is wrong with the rows' argument declarations: one that does not parse, or one whose shortest line
+// differs from its entry's minimum token count. Installation logs each; the table test wants none.
+std::vector<std::wstring> checkDeclarations(const CommandTable& rows);
 
 // Collects every family's rows, declares their vocabulary entries (before the first vocabulary is built),
 // installs the dispatcher in the parser and the variable sources in the variable store. Called at start-up.

@@ -138,8 +138,7 @@ void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, co
             blockOpened = ctx.line;
             gapNoted = false;
         }
-        checkArguments(ctx, row->defaultWord, tokens);
-        checkNumbers(ctx, *row, tokens);
+        checkArguments(ctx, *row, tokens);
     }
     if (inTextBlock) {
         ctx.line = blockOpened;

@@ -64,24 +64,40 @@ void FontCoverage::check(CheckContext& ctx, const std::wstring& file, const std:
               L"Sans CJK)");
 }
 
-void FontCoverage::noteCommand(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
-    if (word == L"textbox" && t.size() > 7) {
-        m_boxFonts[t[1]] = t[7];
-    } else if (word == L"textFont") {
-        m_boxFonts[t.size() > 2 ? t[1] : m_currentBox] = t.back();
-    } else if (word == L"useTextbox") {
-        m_currentBox = t[1];
-    } else if (word == L"text" && t.size() > 7) {
-        std::wstring label;
-        for (size_t i = 7; i < t.size(); ++i)
-            label += t[i] + L" ";
-        check(ctx, t[5], label);
-    } else if (word == L"btnText" && t.size() > 4) {
-        std::wstring caption;
-        for (size_t i = 4; i < t.size(); ++i)
-            caption += t[i] + L" ";
-        check(ctx, t[2], caption);
+// By argument: a font with words (a label, a caption) is checked at once; a font with a box it creates (a
+// name the command sets) or changes (a box argument, else the box in use) becomes that box's font.
+void FontCoverage::noteCommand(CheckContext& ctx, const std::wstring& word, const CmdHandlers::Signature& s,
+                               const CmdHandlers::ArgumentSpans& m, const Tokens& t) {
+    auto tokens = [&](const wchar_t* name) {
+        const int a = s.find(name);
+        if (a < 0) return Tokens();
+        const auto [from, to] = m.spans[static_cast<size_t>(a)];
+        return Tokens(t.begin() + static_cast<std::ptrdiff_t>(from),
+                      t.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    if (word == L"useTextbox") {
+        const Tokens box = tokens(L"box");
+        if (!box.empty()) m_currentBox = box[0];
+        return;
     }
+    const Tokens font = tokens(L"font");
+    if (font.empty()) return;
+    Tokens words = tokens(L"words");
+    if (words.empty()) words = tokens(L"text");
+    if (!words.empty()) {
+        std::wstring label;
+        for (const std::wstring& w : words)
+            label += w + L" ";
+        check(ctx, font[0], label);
+        return;
+    }
+    const int name = s.find(L"name");
+    if (name >= 0 && s.args[static_cast<size_t>(name)].kind == CmdHandlers::ArgKind::setsVariable) {
+        m_boxFonts[tokens(L"name")[0]] = font[0];
+        return;
+    }
+    const Tokens box = tokens(L"box");
+    if (s.find(L"box") >= 0) m_boxFonts[box.empty() ? m_currentBox : box[0]] = font[0];
 }
 
 void FontCoverage::noteDialogue(CheckContext& ctx, const std::wstring& text) {

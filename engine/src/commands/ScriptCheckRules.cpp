@@ -1,6 +1,7 @@
 #include "commands/ScriptCheckRules.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "commands/CommandTable.h"
 #include "entities/Button.h"
@@ -15,50 +16,25 @@ bool variable(const std::wstring& token) {
     return token.find(L"{{") != std::wstring::npos;
 }
 
-// Numbers as the engine's number test reads them: optional sign, digits, at most one decimal point.
-bool isNumber(const std::wstring& token) {
-    size_t i = !token.empty() && (token[0] == L'-' || token[0] == L'+') ? 1 : 0;
-    bool digits = false;
-    bool point = false;
-    for (; i < token.size(); ++i) {
-        if (token[i] >= L'0' && token[i] <= L'9')
-            digits = true;
-        else if (token[i] == L'.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits;
+void needNumber(CheckContext& ctx, const Tokens& t, size_t i, const std::wstring& word) {
+    if (i >= t.size() || variable(t[i]) || CmdHandlers::looksLikeNumber(t[i])) return;
+    ctx.error(L"'" + t[i] + L"' is not a number (token " + std::to_wstring(i + 1) + L" of " + word + L")");
 }
 
-void needNumbers(CheckContext& ctx, const Tokens& t, std::initializer_list<size_t> positions,
-                 const wchar_t* what) {
-    for (size_t i : positions) {
-        if (i >= t.size() || variable(t[i]) || isNumber(t[i])) continue;
-        ctx.error(L"'" + t[i] + L"' is not a number (token " + std::to_wstring(i + 1) + L" of " + what +
-                  L")");
-    }
-}
-
-// The tokens the command table's number shape of the row says are numbers (see CommandRow::numbers).
-void needNumbersOfShape(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& t) {
-    if (!row.numbers) return;
-    const std::wstring shape = row.numbers;
-    const std::wstring& word = row.defaultWord;
-    if (shape == L"<n") {
-        needNumbers(ctx, t, {t.size() - 1}, word.c_str());
+// A colour is r g b (three numbers, checked as numbers) or #RRGGBB.
+void needColour(CheckContext& ctx, const Tokens& t, size_t from, size_t to, const std::wstring& word) {
+    if (to - from == 3) {
+        for (size_t i = from; i < to; ++i)
+            needNumber(ctx, t, i, word);
         return;
     }
-    size_t at = 1;
-    for (size_t i = 0; i < shape.size() && at < t.size(); ++i) {
-        const wchar_t kind = shape[i];
-        if (kind == L' ') continue;
-        if (kind == L'n') needNumbers(ctx, t, {at}, word.c_str());
-        if (kind == L't')
-            while (at + 1 < t.size() && !t[at].empty() && t[at].back() == L',')
-                ++at;
-        ++at;
-    }
+    const std::wstring& c = t[from];
+    bool hex = c.size() == 7 && c[0] == L'#';
+    for (size_t i = 1; hex && i < 7; ++i)
+        hex = std::iswxdigit(c[i]) != 0;
+    if (!hex && !variable(c))
+        ctx.error(L"'" + c + L"' is not a colour (token " + std::to_wstring(from + 1) + L" of " + word +
+                  L"): write #RRGGBB or three numbers r g b");
 }
 
 void needFile(CheckContext& ctx, const wchar_t* kind, const std::wstring& folder, const std::wstring& name) {
@@ -120,99 +96,6 @@ void checkComparison(CheckContext& ctx, const std::wstring& op) {
               (op == L"=" ? L" ('=' sets a variable, with var)" : L""));
 }
 
-void checkFlow(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
-    if (word == L"jump") {
-        // A jump names a script file when its target contains ".txt"; otherwise a bookmark here.
-        if (t[1].find(L".txt") != std::wstring::npos)
-            needTarget(ctx, t[1], t.size() == 3 ? t[2] : L"");
-        else
-            needTarget(ctx, L"", t[1]);
-    } else if (word == L"script") {
-        needTarget(ctx, t[1], t.size() > 2 ? t[2] : L"");
-    } else if (word == L"if") {
-        ctx.variablesRead.emplace(t[1], std::make_pair(ctx.file, ctx.line));
-        checkComparison(ctx, t[2]);
-        needTarget(ctx, t[4] == L"here" ? L"" : t[4], t[5]);
-        if (t.size() == 9) needTarget(ctx, t[7] == L"here" ? L"" : t[7], t[8]);
-    } else if (word == L"var") {
-        ctx.variablesSet.insert(t[1]);
-    }
-}
-
-// A button's action is an action word (saveslot 1, backlog ...) or a command line the click runs.
-void checkButtonAction(CheckContext& ctx, const Tokens& action) {
-    const std::wstring& word = action[0];
-    const std::vector<std::wstring>& words = buttonActionWords();
-    if (variable(word) || std::find(words.begin(), words.end(), word) != words.end()) return;
-    if (word == option(ctx, L"CmdOptions_none")) return;
-    if (!ctx.rows || acceptingRow(*ctx.rows, action)) return;
-    std::wstring list;
-    for (const std::wstring& w : words)
-        list += (list.empty() ? L"" : L", ") + w;
-    ctx.error(L"button action '" + NHelper::joinTokens(action) + L"' is neither an action word (" + list +
-              L") nor a command line");
-}
-
-// button name [images...] x y layer [ignoreTrans] [noCamera] [action ...]: its images, and the script or
-// bookmark its action line names (so a script opened only from a button counts as reached).
-void checkButton(CheckContext& ctx, const Tokens& t) {
-    size_t x = 2;
-    while (x < t.size() && !isNumber(t[x]))
-        ++x;
-    if (x + 3 > t.size()) return;
-    for (size_t i = 2; i < x; ++i)
-        if (t[i] != L"none") needFile(ctx, L"image", L"Images/", t[i]);
-    size_t a = x + 3;
-    for (const wchar_t* key : {L"CmdOptions_ignoreTrans", L"CmdOptions_noCamera"})
-        if (a < t.size() && t[a] == option(ctx, key)) ++a;
-    if (a >= t.size()) return;
-    const Tokens action(t.begin() + static_cast<std::ptrdiff_t>(a), t.end());
-    const std::wstring& word = action[0];
-    if (((word == L"jump" || word == L"script") && action.size() >= 2) ||
-        (word == L"if" && (action.size() == 6 || action.size() == 9)))
-        checkFlow(ctx, word, action);
-    checkButtonAction(ctx, action);
-}
-
-void checkImages(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
-    const std::wstring images = L"Images/";
-    if (word == L"bg") {
-        const bool nameFirst =
-            t.size() == 4 || (t.size() == 3 && t[2] != option(ctx, L"CmdOptions_noCamera"));
-        needFile(ctx, L"image", images, nameFirst ? t[2] : t[1]);
-    } else if (word == L"cg") {
-        needFile(ctx, L"image", images, t[2]);
-    } else if (word == L"image") {
-        needFile(ctx, L"image", images, t[2]);
-    } else if (word == L"mouseCursor") {
-        needFile(ctx, L"image", images, t[1]);
-    } else if (word == L"alphaFadein" || word == L"alphaFadeout") {
-        needFile(ctx, L"mask image", images, t[1]);
-    } else if (word == L"textWaitIcon") {
-        needFile(ctx, L"image", images, t.back());
-    } else if (word == L"textboxSkin") {
-        const size_t v = t.size() == 2 || t.size() == 4 ? 1 : 2;
-        if (t[v] != L"none") needFile(ctx, L"image", images, t[v]);
-    } else if (word == L"backlogConfig") {
-        needFile(ctx, L"image", images, t[2]);
-    }
-}
-
-void checkText(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
-    const std::wstring fonts = L"Fonts/";
-    if (word == L"textbox") {
-        ctx.variablesSet.insert(t[1]); // a box's text is readable as a variable
-        needFile(ctx, L"font", fonts, t[7]);
-    } else if (word == L"text") {
-        ctx.variablesSet.insert(t[1]);
-        needFile(ctx, L"font", fonts, t[5]);
-    } else if (word == L"textFont") {
-        needFile(ctx, L"font", fonts, t.back());
-    } else if (word == L"createDummyCG") {
-        needFile(ctx, L"font", fonts, t[2]);
-    }
-}
-
 // An audio file that exists but that the player cannot decode fails only when it is played.
 void needAudio(CheckContext& ctx, const wchar_t* kind, const std::wstring& folder, const std::wstring& name) {
     std::wstring otherCase;
@@ -229,27 +112,133 @@ void needAudio(CheckContext& ctx, const wchar_t* kind, const std::wstring& folde
                   L", which the player cannot decode: convert it to Ogg Vorbis (.ogg), WAV or FLAC");
 }
 
-void checkMedia(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
-    if (word == L"bgm") {
-        needAudio(ctx, L"music", L"BGM/", t[1]);
-    } else if (word == L"soundEffect") {
-        needAudio(ctx, L"sound", L"SFX/", t[2]);
-    } else if (word == L"voice" || word == L"bgvoice") {
-        needAudio(ctx, L"voice", L"Voices/", t[2]);
-    } else if (word == L"movie") {
-        needFile(ctx, L"movie", L"Movies/", t[2]);
-    } else if (word == L"shaderEffect") {
-        if (t[2] != L"none") needFile(ctx, L"shader", L"Shaders/", t[2]);
+// What each folder's files are called in findings; sound folders are also probed for a decodable format.
+struct FolderKind {
+    const wchar_t* folder;
+    const wchar_t* noun;
+    bool audio;
+};
+constexpr FolderKind kFolders[] = {{L"Images/", L"image", false},  {L"Fonts/", L"font", false},
+                                   {L"BGM/", L"music", true},      {L"SFX/", L"sound", true},
+                                   {L"Voices/", L"voice", true},   {L"Movies/", L"movie", false},
+                                   {L"Shaders/", L"shader", false}};
+
+void needFileOf(CheckContext& ctx, const CmdHandlers::ArgSpec& spec, const std::wstring& name) {
+    if (spec.noneAllowed && name == L"none") return;
+    for (const FolderKind& f : kFolders) {
+        if (spec.folder != f.folder) continue;
+        if (f.audio)
+            needAudio(ctx, f.noun, f.folder, name);
+        else
+            needFile(ctx, f.noun, f.folder, name);
+        return;
     }
+    needFile(ctx, L"file", spec.folder, name);
+}
+
+// A script file named by a script argument: "here" is the current script; a jump target names a file only
+// when it holds ".txt", and is otherwise a bookmark of the current script.
+bool namesScript(const CmdHandlers::ArgSpec& spec, const std::wstring& token) {
+    if (spec.kind == CmdHandlers::ArgKind::script) return true;
+    return spec.kind == CmdHandlers::ArgKind::jumpTarget && token.find(L".txt") != std::wstring::npos;
+}
+
+void checkMatched(CheckContext& ctx, const CmdHandlers::Signature& s, const CmdHandlers::ArgumentSpans& m,
+                  const Tokens& t, const std::wstring& word, int depth);
+
+// A button's action is an action word (saveslot 1, backlog ...) or a command line the click runs, checked as
+// a line of its own.
+void checkButtonAction(CheckContext& ctx, const Tokens& action, int depth) {
+    const std::wstring& word = action[0];
+    const std::vector<std::wstring>& words = buttonActionWords();
+    if (variable(word) || std::find(words.begin(), words.end(), word) != words.end()) return;
+    if (word == option(ctx, L"CmdOptions_none") || !ctx.rows) return;
+    if (const DispatchRowInfo* row = acceptingRow(*ctx.rows, action)) {
+        if (!row->signature || depth > 4) return;
+        const auto m = CmdHandlers::matchArguments(*row->signature, action, &ctx.vocabulary,
+                                                   CmdHandlers::MatchMode::check);
+        if (m.matched) checkMatched(ctx, *row->signature, m, action, row->defaultWord, depth + 1);
+        return;
+    }
+    std::wstring list;
+    for (const std::wstring& w : words)
+        list += (list.empty() ? L"" : L", ") + w;
+    ctx.error(L"button action '" + NHelper::joinTokens(action) + L"' is neither an action word (" + list +
+              L") nor a command line");
+}
+
+void checkMatched(CheckContext& ctx, const CmdHandlers::Signature& s, const CmdHandlers::ArgumentSpans& m,
+                  const Tokens& t, const std::wstring& word, int depth) {
+    using CmdHandlers::ArgKind;
+    std::wstring script; // the script the following bookmark argument is in ("": this one)
+    bool scriptNamed = false;
+    for (size_t a = 0; a < s.args.size(); ++a) {
+        const CmdHandlers::ArgSpec& spec = s.args[a];
+        const auto [from, to] = m.spans[a];
+        if (from == to) continue;
+        const std::wstring& first = t[from];
+        switch (spec.kind) {
+        case ArgKind::number:
+            for (size_t i = from; i < to; ++i)
+                needNumber(ctx, t, i, word);
+            break;
+        case ArgKind::colour:
+            needColour(ctx, t, from, to, word);
+            break;
+        case ArgKind::file:
+            for (size_t i = from; i < to; ++i)
+                needFileOf(ctx, spec, t[i]);
+            break;
+        case ArgKind::script:
+        case ArgKind::jumpTarget: {
+            const bool file = namesScript(spec, first);
+            script = !file || first == L"here" ? std::wstring() : first;
+            scriptNamed = file;
+            // A following bookmark argument checks the pair; a target alone is checked here.
+            const bool bookmarkFollows = a + 1 < s.args.size() && s.args[a + 1].kind == ArgKind::bookmark &&
+                                         m.spans[a + 1].first < m.spans[a + 1].second;
+            if (!bookmarkFollows) needTarget(ctx, file ? script : L"", file ? L"" : first);
+            break;
+        }
+        case ArgKind::bookmark:
+            needTarget(ctx, scriptNamed ? script : L"", first);
+            break;
+        case ArgKind::setsVariable:
+            ctx.variablesSet.insert(first);
+            break;
+        case ArgKind::readsVariable:
+            ctx.variablesRead.emplace(first, std::make_pair(ctx.file, ctx.line));
+            break;
+        case ArgKind::comparison:
+            checkComparison(ctx, first);
+            break;
+        case ArgKind::action:
+            checkButtonAction(ctx, Tokens(t.begin() + static_cast<std::ptrdiff_t>(from), t.end()), depth);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The CmdOptions keywords the command table declares, by their default words.
+const std::vector<std::wstring>& declaredOptions(const std::vector<DispatchRowInfo>* rows) {
+    static std::vector<std::wstring> options;
+    if (!options.empty() || !rows) return options;
+    for (const DispatchRowInfo& row : *rows)
+        if (row.signature)
+            for (const CmdHandlers::ArgSpec& spec : row.signature->args)
+                for (const std::wstring& entry : spec.keywords)
+                    if (entry[0] != L'\'' && entry != L"#" && entry != L"*" &&
+                        std::find(options.begin(), options.end(), entry) == options.end())
+                        options.push_back(entry);
+    return options;
 }
 
 // Option and type words are texts of the command file's Keywords group: a game whose command file lacks the
 // entry never recognises the word, and the line silently does something else. Options stand last on their
 // line (bgm theme.ogg repeat, wait buttonSelect); the type words that are no likely entity names stand first.
 void checkKeywords(CheckContext& ctx, const Tokens& t) {
-    static const wchar_t* const options[] = {
-        L"repeat",  L"buttonSelect", L"msgboxSelect", L"movieFin", L"noCamera", L"ignoreTrans", L"left.right",
-        L"up.down", L"vertical",     L"left",         L"right",    L"middle",   L"userCanEnd"};
     static const wchar_t* const types[] = {L"all", L"camera", L"backlog"};
     auto missing = [&](const wchar_t* group, const std::wstring& name, const wchar_t* element) {
         if (!ctx.vocabulary.getScriptString(std::wstring(group) + name).empty()) return;
@@ -261,7 +250,7 @@ void checkKeywords(CheckContext& ctx, const Tokens& t) {
                     (element == std::wstring(L"option") ? L"CmdOptions" : L"Types") + L" group");
     };
     if (t.size() >= 2)
-        for (const wchar_t* o : options)
+        for (const std::wstring& o : declaredOptions(ctx.rows))
             if (t.back() == o) missing(L"CmdOptions_", o, L"option");
     if (t.size() >= 2)
         for (const wchar_t* type : types)
@@ -283,23 +272,24 @@ std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary) {
         const NovelCommand* command = vocabulary.command(row.command);
         if (!command) continue;
         const std::wstring word = declared[row.command].word;
-        rows.push_back({command, word, word == L"\"" || word == L"-\"", row.numbers});
+        rows.push_back({command, word, word == L"\"" || word == L"-\"", row.signature});
     }
     return rows;
 }
 
-void checkNumbers(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& tokens) {
-    needNumbersOfShape(ctx, row, tokens);
-}
-
-void checkArguments(CheckContext& ctx, const std::wstring& word, const Tokens& t) {
-    checkFlow(ctx, word, t);
-    if (word == L"button" || word == L"sysButton") checkButton(ctx, t);
-    checkImages(ctx, word, t);
-    checkText(ctx, word, t);
-    checkMedia(ctx, word, t);
+void checkArguments(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& t) {
+    if (row.signature) {
+        const auto m =
+            CmdHandlers::matchArguments(*row.signature, t, &ctx.vocabulary, CmdHandlers::MatchMode::check);
+        if (m.matched) {
+            checkMatched(ctx, *row.signature, m, t, row.defaultWord, 0);
+            ctx.fonts.noteCommand(ctx, row.defaultWord, *row.signature, m, t);
+        } else {
+            ctx.error(L"'" + t[0] + L"' takes its arguments as '" + row.signature->form(t[0]) +
+                      L"': these tokens fit no form of it");
+        }
+    }
     checkKeywords(ctx, t);
-    ctx.fonts.noteCommand(ctx, word, t);
 }
 
 void noteVariableReads(CheckContext& ctx, const Tokens& tokens) {

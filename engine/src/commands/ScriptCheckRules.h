@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandSignature.h"
 #include "commands/ScriptCheck.h"
 #include "script/ScriptText.h"
 
@@ -21,8 +22,10 @@ class FontCoverage {
 public:
     FontCoverage();
     ~FontCoverage();
-    // textbox, textFont, useTextbox and text lines (by default word) change which font draws what.
-    void noteCommand(struct CheckContext& ctx, const std::wstring& word, const Tokens& t);
+    // A command's font and box arguments change which font draws what; its font with its text (a label, a
+    // caption) is checked at once.
+    void noteCommand(struct CheckContext& ctx, const std::wstring& word, const CmdHandlers::Signature& s,
+                     const CmdHandlers::ArgumentSpans& m, const Tokens& t);
     // A dialogue line's text, drawn by the font of the box in use.
     void noteDialogue(struct CheckContext& ctx, const std::wstring& text);
 
@@ -63,8 +66,8 @@ struct CheckContext {
 struct DispatchRowInfo {
     const NovelCommand* command;
     std::wstring defaultWord;
-    bool opensTextBlock;    // the text-line commands open a text block
-    const wchar_t* numbers; // which tokens are numbers (the command table's shape), or null
+    bool opensTextBlock;                     // the text-line commands open a text block
+    const CmdHandlers::Signature* signature; // the row's arguments, or null
 };
 
 // The rows of the installed command table in dispatch order, with their commands in vocabulary.
@@ -72,11 +75,9 @@ std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary);
 // The first row that accepts the tokens, as the dispatcher walks the table; nullptr when none does.
 const DispatchRowInfo* acceptingRow(const std::vector<DispatchRowInfo>& rows, const Tokens& tokens);
 
-// Tokens that are not numbers where the command table's row says numbers go.
-void checkNumbers(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& tokens);
-
-// Checks what the tokens of a command (known by its default word) name.
-void checkArguments(CheckContext& ctx, const std::wstring& defaultWord, const Tokens& tokens);
+// Checks the tokens of a command line against its row's argument declaration: numbers, colours, files of
+// their folders, scripts and bookmarks, variables, keywords, a button's action line.
+void checkArguments(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& tokens);
 
 // Records the variables a line reads ({{name}} references).
 void noteVariableReads(CheckContext& ctx, const Tokens& tokens);

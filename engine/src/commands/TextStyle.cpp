@@ -67,162 +67,182 @@ bool tokenToInt(const std::wstring& token, int32_t& out) {
 
 namespace {
 
-// The state and the index of the value token; null when no box could take the command or the value is
-// missing (the state is pushed either way).
-sTextbox* styleTarget(const Tokens& t, size_t& v) {
-    if (t.size() < 2) return nullptr;
-    bool named = false;
-    sTextbox* s = getTextStateForCommand(t[1], named);
-    v = named ? 2 : 1;
-    return (s && t.size() >= v + 1) ? s : nullptr;
+// The state of the box the command names (its box argument), else of the box in use; null when the tokens
+// fit no form of the command or no box takes it (the state is pushed when one does).
+sTextbox* styleTarget(const Args& args) {
+    if (!args.ok()) return nullptr;
+    if (args.has(L"box")) return pushAndGetSTextWithName(args.str(L"box"));
+    const NovelState* vars = Services::SysVars();
+    return vars ? pushAndGetSTextWithName(vars->curUseTextareaName.current()) : nullptr;
 }
 
 // Commands whose value is one number.
-template <class Apply> void numberCommand(const Tokens& t, Apply apply) {
-    size_t v = 0;
-    sTextbox* s = styleTarget(t, v);
+template <class Apply>
+void numberCommand(const wchar_t* word, const wchar_t* value, const Tokens& t, Apply apply) {
+    const Args args(word, t);
+    sTextbox* s = styleTarget(args);
     int32_t n = 0;
-    if (s && tokenToInt(t[v], n)) apply(*s, n);
+    if (s && args.number(value, n)) apply(*s, n);
+}
+
+sf::Uint8 byte(int32_t v) {
+    return static_cast<sf::Uint8>(v);
 }
 
 } // namespace
 
 void ExecuteTextFont(const Tokens& t) {
-    size_t v = 0;
-    sTextbox* s = styleTarget(t, v);
+    const Args args(L"textFont", t);
+    sTextbox* s = styleTarget(args);
     if (!s) return;
-    if (FontPtr font = loadFont(t[v]))
+    const std::wstring& file = args.str(L"font");
+    if (FontPtr font = loadFont(file))
         s->setFont(font);
     else
-        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[v].c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", file.c_str());
 }
 
 void ExecuteTextSize(const Tokens& t) {
-    numberCommand(t, [](sTextbox& s, int32_t n) { s.setCharacterSize(clampFontSize(n)); });
+    numberCommand(L"textSize", L"size", t,
+                  [](sTextbox& s, int32_t n) { s.setCharacterSize(clampFontSize(n)); });
 }
 
 void ExecuteTextLineSize(const Tokens& t) {
-    numberCommand(t, [](sTextbox& s, int32_t n) { s.textLineSize = n; });
+    numberCommand(L"textLineSize", L"size", t, [](sTextbox& s, int32_t n) { s.textLineSize = n; });
 }
 
 void ExecuteTextSpeed(const Tokens& t) {
-    numberCommand(t, [](sTextbox& s, int32_t n) { s.textSpeed = n; });
+    numberCommand(L"textSpeed", L"ms", t, [](sTextbox& s, int32_t n) { s.textSpeed = n; });
 }
 
 void ExecuteTextColour(const Tokens& t) {
-    size_t v = 0;
-    sTextbox* s = styleTarget(t, v);
+    const Args args(L"textColour", t);
+    sTextbox* s = styleTarget(args);
     if (!s) return;
-    const bool three = t.size() == v + 3;
-    const auto rgb = NHelper::parseRGB({t[v], three ? t[v + 1] : L"", three ? t[v + 2] : L""});
-    s->setTextColour(sf::Color(static_cast<sf::Uint8>(rgb[0]), static_cast<sf::Uint8>(rgb[1]),
-                               static_cast<sf::Uint8>(rgb[2]), 255));
+    const Tokens colour = args.list(L"colour"); // r g b, or one token (#RRGGBB)
+    const auto rgb = NHelper::parseRGB(colour.size() == 3 ? colour : Tokens{colour[0], L"", L""});
+    s->setTextColour(sf::Color(byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), 255));
 }
 
 void ExecuteTextBold(const Tokens& t) {
-    size_t v = 0;
-    if (sTextbox* s = styleTarget(t, v)) {
+    const Args args(L"textBold", t);
+    if (sTextbox* s = styleTarget(args)) {
         const sf::Uint32 style = s->getStyle();
-        s->setStyle(t[v] == L"true" ? (style | sf::Text::Bold)
-                                    : (style & ~static_cast<sf::Uint32>(sf::Text::Bold)));
+        s->setStyle(args.str(L"bold") == L"true" ? (style | sf::Text::Bold)
+                                                 : (style & ~static_cast<sf::Uint32>(sf::Text::Bold)));
     }
 }
 
 void ExecuteTextShadow(const Tokens& t) {
-    size_t v = 0;
-    sTextbox* s = styleTarget(t, v);
+    const Args args(L"textShadow", t);
+    sTextbox* s = styleTarget(args);
     int32_t size = 0;
-    if (!s || !tokenToInt(t[v], size)) return;
-    // Exactly three colour numbers give the colour; any other count leaves the shadow opaque black.
+    if (!s || !args.number(L"size", size)) return;
+    // Three colour numbers give the colour; without them the shadow is opaque black.
     sf::Color colour(0, 0, 0, 255);
-    if (t.size() == v + 4) {
+    if (args.has(L"r")) {
         int32_t r = 0, g = 0, b = 0;
-        if (!tokenToInt(t[v + 1], r) || !tokenToInt(t[v + 2], g) || !tokenToInt(t[v + 3], b)) return;
-        colour =
-            sf::Color(static_cast<sf::Uint8>(r), static_cast<sf::Uint8>(g), static_cast<sf::Uint8>(b), 255);
+        if (!args.number(L"r", r) || !args.number(L"g", g) || !args.number(L"b", b)) return;
+        colour = sf::Color(byte(r), byte(g), byte(b), 255);
     }
     s->setShadow(size, colour);
 }
 
 void ExecuteTextWordWrap(const Tokens& t) {
-    size_t v = 0;
-    if (sTextbox* s = styleTarget(t, v)) s->wordWrap = t[v] == L"true";
+    const Args args(L"textWordWrap", t);
+    if (sTextbox* s = styleTarget(args)) s->wordWrap = args.str(L"wrap") == L"true";
 }
 
 void ExecuteTextDir(const Tokens& t) {
-    size_t v = 0;
-    if (sTextbox* s = styleTarget(t, v))
-        s->textVertical = t[v] == Services::pNCommands->getScriptString(L"CmdOptions_vertical");
+    const Args args(L"textDir", t);
+    if (sTextbox* s = styleTarget(args))
+        s->textVertical =
+            args.str(L"direction") == Services::pNCommands->getScriptString(L"CmdOptions_vertical");
 }
 
 void ExecuteTextAlignment(const Tokens& t) {
-    size_t v = 0;
-    sTextbox* s = styleTarget(t, v);
+    const Args args(L"textAlignment", t);
+    sTextbox* s = styleTarget(args);
     if (!s) return;
     NovelCommands& words = *Services::pNCommands;
-    if (t[v] == words.getScriptString(L"CmdOptions_left"))
+    const std::wstring& align = args.str(L"align");
+    if (align == words.getScriptString(L"CmdOptions_left"))
         s->textAlignment = 0;
-    else if (t[v] == words.getScriptString(L"CmdOptions_right"))
+    else if (align == words.getScriptString(L"CmdOptions_right"))
         s->textAlignment = 1;
-    else if (t[v] == words.getScriptString(L"CmdOptions_middle"))
+    else if (align == words.getScriptString(L"CmdOptions_middle"))
         s->textAlignment = 2;
 }
 
 void ExecuteTextboxSkin(const Tokens& t) {
-    size_t v = 0;
-    sTextbox* s = styleTarget(t, v);
+    const Args args(L"textboxSkin", t);
+    sTextbox* s = styleTarget(args);
     if (!s) return;
-    if (t.size() == v + 1 && t[v] == L"none") {
-        s->clearSkin();
+    const std::wstring& skin = args.str(L"skin");
+    if (!args.has(L"a")) {
+        if (skin == L"none") s->clearSkin();
         return;
     }
     int32_t a = 0, b = 0;
-    if (t.size() == v + 3 && tokenToInt(t[v + 1], a) && tokenToInt(t[v + 2], b)) s->loadSkin(t[v], a, b);
+    if (args.number(L"a", a) && args.number(L"b", b)) s->loadSkin(skin, a, b);
 }
 
 void ExecuteTextWaitIcon(const Tokens& t) {
-    size_t v = 0;
-    if (sTextbox* s = styleTarget(t, v)) s->loadWaitIcon(t[v]);
+    const Args args(L"textWaitIcon", t);
+    if (sTextbox* s = styleTarget(args)) s->loadWaitIcon(args.str(L"icon"));
 }
 
 void registerTextStyleCommands(CommandTable& table) {
-    table.insert(
-        table.end(),
-        {
-            {{L"textFont", 2, 3, Match::exact}, 170, [](CommandContext& c) { ExecuteTextFont(c.tokens); }},
-            {{L"textSize", 2, 3, Match::exact},
-             180,
-             [](CommandContext& c) { ExecuteTextSize(c.tokens); },
-             L"<n"},
-            {{L"textLineSize", 2, 3, Match::exact},
-             190,
-             [](CommandContext& c) { ExecuteTextLineSize(c.tokens); },
-             L"<n"},
-            {{L"textColour", 2, 5, Match::exact},
-             200,
-             [](CommandContext& c) { ExecuteTextColour(c.tokens); }},
-            {{L"textSpeed", 2, 3, Match::exact},
-             210,
-             [](CommandContext& c) { ExecuteTextSpeed(c.tokens); },
-             L"<n"},
-            {{L"textBold", 2, 3, Match::exact}, 220, [](CommandContext& c) { ExecuteTextBold(c.tokens); }},
-            {{L"textShadow", 2, 6, Match::exact},
-             230,
-             [](CommandContext& c) { ExecuteTextShadow(c.tokens); }},
-            {{L"textWordWrap", 2, 3, Match::exact},
-             240,
-             [](CommandContext& c) { ExecuteTextWordWrap(c.tokens); }},
-            {{L"textDir", 2, 3, Match::exact}, 250, [](CommandContext& c) { ExecuteTextDir(c.tokens); }},
-            {{L"textboxSkin", 2, 5, Match::exact},
-             270,
-             [](CommandContext& c) { ExecuteTextboxSkin(c.tokens); }},
-            {{L"textWaitIcon", 2, 3, Match::exact},
-             280,
-             [](CommandContext& c) { ExecuteTextWaitIcon(c.tokens); }},
-            {{L"textAlignment", 2, 3, Match::exact},
-             300,
-             [](CommandContext& c) { ExecuteTextAlignment(c.tokens); }},
-        });
+    table.insert(table.end(), {
+                                  {{L"textFont", 2, 3, Match::exact},
+                                   170,
+                                   [](CommandContext& c) { ExecuteTextFont(c.tokens); },
+                                   L"[box:w] font:Fonts/"},
+                                  {{L"textSize", 2, 3, Match::exact},
+                                   180,
+                                   [](CommandContext& c) { ExecuteTextSize(c.tokens); },
+                                   L"[box:w] size:n"},
+                                  {{L"textLineSize", 2, 3, Match::exact},
+                                   190,
+                                   [](CommandContext& c) { ExecuteTextLineSize(c.tokens); },
+                                   L"[box:w] size:n"},
+                                  {{L"textColour", 2, 5, Match::exact},
+                                   200,
+                                   [](CommandContext& c) { ExecuteTextColour(c.tokens); },
+                                   L"[box:w] colour:colour"},
+                                  {{L"textSpeed", 2, 3, Match::exact},
+                                   210,
+                                   [](CommandContext& c) { ExecuteTextSpeed(c.tokens); },
+                                   L"[box:w] ms:n"},
+                                  {{L"textBold", 2, 3, Match::exact},
+                                   220,
+                                   [](CommandContext& c) { ExecuteTextBold(c.tokens); },
+                                   L"[box:w] bold:w"},
+                                  {{L"textShadow", 2, 6, Match::exact},
+                                   230,
+                                   [](CommandContext& c) { ExecuteTextShadow(c.tokens); },
+                                   L"[box:w] size:n [r:n g:n b:n]"},
+                                  {{L"textWordWrap", 2, 3, Match::exact},
+                                   240,
+                                   [](CommandContext& c) { ExecuteTextWordWrap(c.tokens); },
+                                   L"[box:w] wrap:w"},
+                                  {{L"textDir", 2, 3, Match::exact},
+                                   250,
+                                   [](CommandContext& c) { ExecuteTextDir(c.tokens); },
+                                   L"[box:w] direction:=vertical|*"},
+                                  {{L"textboxSkin", 2, 5, Match::exact},
+                                   270,
+                                   [](CommandContext& c) { ExecuteTextboxSkin(c.tokens); },
+                                   L"[box:w] skin:Images/|none [a:n b:n]"},
+                                  {{L"textWaitIcon", 2, 3, Match::exact},
+                                   280,
+                                   [](CommandContext& c) { ExecuteTextWaitIcon(c.tokens); },
+                                   L"[box:w] icon:Images/"},
+                                  {{L"textAlignment", 2, 3, Match::exact},
+                                   300,
+                                   [](CommandContext& c) { ExecuteTextAlignment(c.tokens); },
+                                   L"[box:w] align:=left|right|middle"},
+                              });
 }
 
 } // namespace qle::CmdHandlers

@@ -4,6 +4,7 @@
 
 #include "commands/CmdHandlers.h"
 #include "commands/CmdHandlersImage.h"
+#include "commands/CommandSignature.h"
 #include "commands/TextCommands.h"
 #include "entities/AudioOps.h"
 #include "entities/Backlog.h"
@@ -145,8 +146,11 @@ void createButton(const SavedEntity& e) {
 void applyButtonExtras(const EntityPtr& e, const SavedEntity& saved) {
     if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) return;
     if (!attr(saved, "btnText").empty())
-        CmdHandlers::ExecuteBtnText({L"btnText", saved.name, attr(saved, "btnTextFont"),
-                                     attr(saved, "btnTextFontSize"), L"\"" + attr(saved, "btnText")});
+        CmdHandlers::ExecuteBtnText(
+            CmdHandlers::lineOf(L"btnText", {{L"button", saved.name},
+                                             {L"font", attr(saved, "btnTextFont")},
+                                             {L"size", attr(saved, "btnTextFontSize")},
+                                             {L"text", L"\"" + attr(saved, "btnText")}}));
     static_cast<NButton&>(*e).loadSounds(attr(saved, "touched_sfx"), attr(saved, "clicked_sfx"));
 }
 
@@ -264,10 +268,10 @@ void applyInverse(const SavedEntity& saved) {
     if (saved.type != NTYPE_CG && saved.type != NTYPE_BG) return;
     if (attr(saved, "invertedVer") == L"true")
         CmdHandlers::ExecuteInverse(
-            {L"inverse", saved.name, Services::pNCommands->getScriptString(L"CmdOptions_up.down")});
+            CmdHandlers::lineOf(L"inverse", {{L"name", saved.name}, {L"direction", L"up.down"}}));
     if (attr(saved, "invertedHor") == L"true")
         CmdHandlers::ExecuteInverse(
-            {L"inverse", saved.name, Services::pNCommands->getScriptString(L"CmdOptions_left.right")});
+            CmdHandlers::lineOf(L"inverse", {{L"name", saved.name}, {L"direction", L"left.right"}}));
 }
 
 void loadEntities(const SlotData& slot) {
@@ -280,7 +284,9 @@ void loadEntities(const SlotData& slot) {
         e->setInCamera(saved.inCamera);
         if (saved.transform.present) e->setColour(saved.transform.colour);
         if (!saved.shader.empty())
-            CmdHandlers::ExecuteShaderEffect({L"shaderEffect", saved.name, saved.shader}, false);
+            CmdHandlers::ExecuteShaderEffect(
+                CmdHandlers::lineOf(L"shaderEffect", {{L"target", saved.name}, {L"shader", saved.shader}}),
+                false);
         loadTweens(e, saved.transform.tweens);
         applyInverse(saved);
         applyTextboxLook(e, saved);
@@ -289,7 +295,7 @@ void loadEntities(const SlotData& slot) {
 }
 
 void loadCamera(NovelState& vars, const SlotData& slot) {
-    CmdHandlers::ExecuteCameraReset({L"cameraReset"});
+    CmdHandlers::ExecuteCameraReset(CmdHandlers::lineOf(L"cameraReset", {}));
     if (!slot.hasCamera || !vars.entities.pCamera) return;
     applyTransform(vars.entities.pCamera, slot.camera);
     loadTweens(vars.entities.pCamera, slot.camera.tweens);
@@ -336,7 +342,7 @@ void applySlot(SlotData& slot) {
     if (NBacklog* backlog = backlogEntity()) backlog->restore(slot.backlogLines, slot.backlogVoices);
     loadCamera(vars, slot);
     if (slot.hasCursor)
-        CmdHandlers::ExecuteMouseCursor({L"mouseCursor", slot.cursorImage});
+        CmdHandlers::ExecuteMouseCursor(CmdHandlers::lineOf(L"mouseCursor", {{L"image", slot.cursorImage}}));
     else
         vars.mouseCursorImage.clear(); // the slot had the system cursor
     if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "commands/CommandSignature.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -36,10 +37,6 @@ int32_t nearestMatch(const std::vector<std::wstring>& lines, int32_t around, uin
         for (const int32_t n : {around - d, around + d})
             if (n >= 1 && n <= count && scriptLineHash(lines[static_cast<size_t>(n - 1)]) == hash) return n;
     return -1;
-}
-
-bool isNumberWord(const std::wstring& w) {
-    return NHelper::isNumber({w}, true);
 }
 
 } // namespace
@@ -96,9 +93,13 @@ int32_t relocateLine(const std::vector<std::wstring>& lines, int32_t savedLine, 
 
 bool loopTweenCommand(const std::wstring& cmd) {
     const std::vector<std::wstring> t = NHelper::tokenize(cmd);
-    if (t.size() < 3 || t[0] != L"loop" || !isNumberWord(t[1])) return false;
-    const bool counted = t[2].size() > 1 && t[2][0] == L'x' && isNumberWord(t[2].substr(1));
-    const std::wstring& word = counted && t.size() > 3 ? t[3] : t[2];
+    if (t.empty() || t[0] != L"loop") return false;
+    // Where the repeated command stands follows the loop command's declaration.
+    const CmdHandlers::Args args(L"loop", t);
+    const std::vector<std::wstring> command = args.list(L"command");
+    int32_t mode = 0;
+    if (command.empty() || !args.number(L"mode", mode)) return false;
+    const std::wstring& word = command[0];
     static const wchar_t* exact[] = {L"fadein", L"fadeout", L"alphaFadein", L"alphaFadeout"};
     static const wchar_t* prefix[] = {L"move", L"rotate", L"zoom", L"alpha", L"rgb"};
     for (const wchar_t* w : exact)
