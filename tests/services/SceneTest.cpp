@@ -109,9 +109,9 @@ TEST(Scene, RemovingAnEntityKeepsANameThatRefersToAnother) {
                 scene.lineCount() == 0);
 }
 
-// What the frame's update and draw passes rely on: an entity added during the walk waits for the next one,
-// a walk inside a visit (a save's picture drawn from an update) does not disturb the outer walk, and a visit
-// that empties the scene ends the walk instead of reading freed lists.
+// What the frame's update and draw passes rely on: an entity added during the walk waits for the next one, a
+// walk inside a visit does not disturb the outer walk, and a visit that empties the scene ends the walk
+// instead of reading freed lists.
 TEST(Scene, WalkCopesWithVisitsThatChangeTheScene) {
     Scene scene;
     const auto first = probe(), second = probe(), added = probe();
