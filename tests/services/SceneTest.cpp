@@ -114,9 +114,10 @@ TEST(Scene, RemovingAnEntityKeepsANameThatRefersToAnother) {
 // instead of reading freed lists.
 TEST(Scene, WalkCopesWithVisitsThatChangeTheScene) {
     Scene scene;
-    const auto first = probe(), second = probe(), added = probe();
+    const auto first = probe(), second = probe(), last = probe(), added = probe();
     ASSERT_TRUE(scene.insert(first, 1, L"first", 1, false));
     ASSERT_TRUE(scene.insert(second, 1, L"second", 1, false));
+    ASSERT_TRUE(scene.insert(last, 2, L"last", 1, false));
     std::vector<EntityPtr> inner;
     first->onUpdate = [&] {
         if (!scene.find(L"added")) {
@@ -124,15 +125,18 @@ TEST(Scene, WalkCopesWithVisitsThatChangeTheScene) {
         }
         inner = walked(scene);
     };
-    scene.forEachEntity([](int32_t, const EntityPtr& e) { e->Update(); });
+    const auto update = [](int32_t, const EntityPtr& e) { e->Update(); };
+    scene.forEachEntity(update);
     EXPECT_EQ(first->updates, 1);
     EXPECT_EQ(second->updates, 1) << "the nested walk must not cut the outer walk short";
+    EXPECT_EQ(last->updates, 1);
     EXPECT_EQ(added->updates, 0) << "added during the walk: updated from the next walk on";
-    EXPECT_EQ(inner, (std::vector<EntityPtr>{first, second, added}));
+    EXPECT_EQ(inner, (std::vector<EntityPtr>{first, second, added, last}));
 
     first->onUpdate = [&] { scene.clear(); };
-    scene.forEachEntity([](int32_t, const EntityPtr& e) { e->Update(); });
+    scene.forEachEntity(update);
     EXPECT_EQ(second->updates, 2) << "the copy of the walked list finishes";
+    EXPECT_EQ(last->updates, 1) << "a layer removed during the walk is not walked";
     EXPECT_TRUE(walked(scene).empty());
 }
 
