@@ -127,7 +127,7 @@ bool ready(benchmark::State& state) {
         return false;
     }
     size_t entities = 0;
-    for (const auto& layer : qle::Services::Entities().entityLayers)
+    for (const auto& layer : qle::Services::Entities().layers())
         entities += layer.second.size();
     state.counters["entities"] = static_cast<double>(entities);
     return true;

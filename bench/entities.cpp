@@ -68,7 +68,7 @@ public:
             sway.setInitVals({float(x), float(y)}, true);
             sway.setDestVals({float(x + 60), float(y + 20)});
             sway.setLoopMode(2);
-            Services::Entities().m_nameReferences[entityName]->addTween(sway);
+            Services::Entities().find(entityName)->addTween(sway);
         }
     }
     ~Scene() {

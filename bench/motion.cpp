@@ -128,8 +128,9 @@ void BM_Move50(benchmark::State& state) {
         std::vector<std::wstring> copy = tokens;
         parser->ParseTokens(line, copy, false);
         state.PauseTiming(); // a fresh start for the next command: no tweens piling up
-        for (auto& [name, e] : qle::Services::Entities().m_nameReferences)
-            e->tweens.clear();
+        for (auto& [layer, list] : qle::Services::Entities().layers())
+            for (const qle::EntityPtr& e : list)
+                e->tweens.clear();
         state.ResumeTiming();
     }
 }

@@ -112,7 +112,7 @@ public:
         CreateRenderWindow(nullptr, 0, 800, 600, L"bench", L"start.txt", L"", L"application", 1);
         for (int i = 0; i < 10; ++i)
             UpdateRenderWindow();
-        ok = Services::SysVars() && Services::SysVars()->entities.m_nameReferences.size() >= 50 &&
+        ok = Services::SysVars() && Services::SysVars()->entities.namedCount() >= 50 &&
              qle::play::saveSaveData(L"SaveData/saveslot1");
     }
     ~Scene() {

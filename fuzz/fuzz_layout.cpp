@@ -29,10 +29,7 @@ namespace {
 const wchar_t* kScript = L"textbox fz 10 10 1 300 200 DejaVuSans.ttf 18\nuseTextbox fz\nwait\n";
 
 std::shared_ptr<qle::NTextbox> box() {
-    auto& refs = qle::Services::Entities().m_nameReferences;
-    const auto it = refs.find(L"fz");
-    if (it == refs.end()) return nullptr;
-    return std::dynamic_pointer_cast<qle::NTextbox>(it->second);
+    return std::dynamic_pointer_cast<qle::NTextbox>(qle::Services::Entities().find(L"fz"));
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(AudioFixture, SoundEffectsVoicesAndBackgroundVoicesTakeTheirVolumes) {
     EXPECT_EQ(sound(L"door")->getNType(), qle::NTYPE_SFX);
     EXPECT_EQ(sound(L"door")->getLayer(), 0);
     EXPECT_FLOAT_EQ(volumeOf(L"door"), 40.f);
-    EXPECT_EQ(vars().entities.m_nameReferences.count(L"door"), 1u);
+    EXPECT_NE(vars().entities.find(L"door"), nullptr);
     EXPECT_TRUE(sound(L"crowd")->isLooping());
     EXPECT_FLOAT_EQ(volumeOf(L"crowd"), 20.f) << "a mob voice does not silence a hero_ background voice";
     EXPECT_FLOAT_EQ(volumeOf(L"mob_001"), 20.f);
@@ -94,7 +94,7 @@ TEST_F(AudioFixture, EditModeMakesNoSoundsButMusic) {
     tone("BGM/tone.wav", 1.0);
     start(L"soundEffect door door.wav\nvoice v door.wav\nbgvoice b door.wav\nbgm tone.wav\n", false);
     main()->ReadScript(-1);
-    EXPECT_EQ(vars().entities.m_nameReferences.size(), 1u);
+    EXPECT_EQ(vars().entities.namedCount(), 1u);
     EXPECT_NE(music(), nullptr);
 }
 

@@ -69,7 +69,7 @@ TEST_F(ScriptFixture, WaitOptionsSetTheirStatesAndEditModeNeverWaits) {
              "custom=\"skippable\" />"
              "</CmdOptions></Keywords>");
     start(L"");
-    vars().entities.entityLayers[0].push_back(std::make_shared<MovieStandIn>());
+    vars().entities.insert(std::make_shared<MovieStandIn>(), 0, L"", qle::Scene::kNoLine, false);
     struct Case {
         std::vector<std::wstring> tokens;
         uint8_t state;

@@ -62,7 +62,7 @@ TEST(ButtonCommand, LinesMakeButtonsWithTheirActions) {
         const auto b = button(L"b");
         const std::string line = NHelper::ws2s(c.line);
         ASSERT_EQ(b != nullptr, c.made) << line;
-        EXPECT_EQ(engine.registry().inputEntities.size(), c.made ? 1u : 0u) << line;
+        EXPECT_EQ(engine.registry().inputs().size(), c.made ? 1u : 0u) << line;
         if (!b) continue;
         EXPECT_EQ(b->triggerType, c.trigger) << line;
         EXPECT_EQ(b->currentState()->onClick, c.onClick) << line;
@@ -79,7 +79,7 @@ TEST(ButtonCommand, SameNameReusesTheButtonAndBasicResourcesFillMissingLooks) {
     run(L"sysButton b red.png 40 50 5 jump x");
     const auto b = button(L"b");
     ASSERT_TRUE(b);
-    EXPECT_EQ(engine.registry().inputEntities.size(), 1u);
+    EXPECT_EQ(engine.registry().inputs().size(), 1u);
     EXPECT_EQ(layerNames(5), std::vector<std::wstring>{L"b"});
     EXPECT_EQ(b->getNType(), NTYPE_BUTTON) << "a re-used button keeps its type";
     sButton* s = b->currentState();
@@ -101,7 +101,7 @@ TEST(Trackbar, ValuesFollowConfigAndVariablesAndDragsWriteBothStatesOnce) {
     engine.state().variables[L"level"] = L"0";
     run(L"trackbar lvl 100 50 5 200 level 10 20 knob.png");
     run(L"trackbar lvl 0 0 5 200 level knob.png"); // the name is taken: never registered, never clicked
-    EXPECT_EQ(engine.registry().inputEntities.size(), 2u);
+    EXPECT_EQ(engine.registry().inputs().size(), 2u);
     auto& wait = static_cast<NTrackbar&>(*named(L"wait"));
     auto& level = static_cast<NTrackbar&>(*named(L"lvl"));
     engine.frame();

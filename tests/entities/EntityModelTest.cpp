@@ -88,8 +88,8 @@ TEST(EntityModel, MovingBackUndoesALayerChangeAndRemovesLaterEntities) {
     EXPECT_EQ(layerNames(1), std::vector<std::wstring>{L"early"}); // the layer change of line 6 is undone too
     EXPECT_TRUE(layerNames(4).empty());
     EXPECT_EQ(named(L"early")->getLayer(), 1);
-    EXPECT_EQ(engine.registry().entityLines.count(12), 0u);
-    EXPECT_EQ(engine.registry().entityLines.count(3), 1u);
+    EXPECT_FALSE(engine.registry().hasLine(12));
+    EXPECT_TRUE(engine.registry().hasLine(3));
 }
 
 TEST(EntityModel, BuryingDropsHiddenEntitiesAfterTheFrame) {
@@ -102,7 +102,7 @@ TEST(EntityModel, BuryingDropsHiddenEntitiesAfterTheFrame) {
     qle::play::BuryEntities();
     EXPECT_EQ(layerNames(1), (std::vector<std::wstring>{L"P", L"R", L"Q"}));
     EXPECT_EQ(named(L"H"), nullptr);
-    EXPECT_EQ(engine.registry().m_nameReferences.size(), 3u);
+    EXPECT_EQ(engine.registry().namedCount(), 3u);
 }
 
 TEST(EntityModel, NovelStateComesWithCameraWaitIconAndCursor) {
@@ -113,7 +113,7 @@ TEST(EntityModel, NovelStateComesWithCameraWaitIconAndCursor) {
                       "<?xml version=\"1.0\"?>\n<Tessary><Settings CommandFile=\"commands.xml\" />"
                       "<GameSettings sysWaitInputIcon=\"wait.png\" /></Tessary>\n");
     qle::startNovelState(true); // a fresh state that reads the icon setting
-    Entities& reg = engine.registry();
+    Scene& reg = engine.registry();
     ASSERT_NE(reg.pCamera, nullptr);
     ASSERT_NE(reg.pWaitIcon, nullptr);
     ASSERT_NE(reg.pMouseCursor, nullptr);
@@ -123,7 +123,7 @@ TEST(EntityModel, NovelStateComesWithCameraWaitIconAndCursor) {
     EXPECT_EQ(reg.pWaitIcon->getCurrentSprite()->getImageFileName(), L"wait.png");
     EXPECT_EQ(reg.pMouseCursor->getName(), L"__sysMouseCursor");
     EXPECT_EQ(reg.pMouseCursor->getNType(), NTYPE_MOUSE_CURSOR);
-    EXPECT_TRUE(reg.entityLayers.empty() && reg.m_nameReferences.empty()); // kept outside the registry lists
+    EXPECT_TRUE(reg.layers().empty() && reg.namedCount() == 0); // kept outside the scene's indexes
     // The camera starts as the identity, turning and zooming about the window centre.
     const sSprite* cam = reg.pCamera->getCurActiveEntity();
     EXPECT_EQ(cam->getOrigin(), sf::Vector2f(TestEngine::W / 2, TestEngine::H / 2));

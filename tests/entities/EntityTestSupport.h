@@ -124,7 +124,7 @@ public:
     }
     void setLine(int line) { qle::Services::MainParser()->readlineno = line; }
     qle::NovelState& state() { return *qle::Services::SysVars(); }
-    qle::Entities& registry() { return qle::Services::Entities(); }
+    qle::Scene& registry() { return qle::Services::Entities(); }
 
     // One frame of entity work: updates, then the scene drawn into the test's texture.
     void frame() {
@@ -164,9 +164,7 @@ public:
 };
 
 inline qle::EntityPtr named(const std::wstring& entityName) {
-    auto& refs = qle::Services::Entities().m_nameReferences;
-    auto it = refs.find(entityName);
-    return it == refs.end() ? nullptr : it->second;
+    return qle::Services::Entities().find(entityName);
 }
 
 inline qle::sSprite* spriteOf(const std::wstring& entityName) {
@@ -177,7 +175,7 @@ inline qle::sSprite* spriteOf(const std::wstring& entityName) {
 // Names of the entities of one layer, in drawing order.
 inline std::vector<std::wstring> layerNames(int32_t layerNo) {
     std::vector<std::wstring> names;
-    auto& layers = qle::Services::Entities().entityLayers;
+    auto& layers = qle::Services::Entities().layers();
     auto it = layers.find(layerNo);
     if (it != layers.end())
         for (auto& e : it->second)

@@ -71,7 +71,7 @@ TEST(ImageCommands, CgReuseKeepsOneEntityAndShowsTheNewImageAtOnce) {
     first->addTween(pending);
     cmd::ExecuteCG({L"cg", L"c1", L"green.png", L"-10", L"+20", L"2", L"noCam", L"ignored"});
     EXPECT_EQ(named(L"c1"), first);
-    EXPECT_EQ(engine.registry().m_nameReferences.size(), 1u);
+    EXPECT_EQ(engine.registry().namedCount(), 1u);
     EXPECT_TRUE(layerNames(1).empty());
     EXPECT_EQ(layerNames(2), std::vector<std::wstring>{L"c1"});
     EXPECT_TRUE(first->tweens.empty()); // running tweens stop
@@ -94,8 +94,8 @@ TEST(ImageCommands, CgRejectsBadNumbersAndForeignNames) {
     };
     for (const auto& line : rejected)
         cmd::ExecuteCG(line);
-    EXPECT_TRUE(engine.registry().m_nameReferences.empty());
-    EXPECT_TRUE(engine.registry().entityLayers.empty() || layerNames(1).empty());
+    EXPECT_EQ(engine.registry().namedCount(), 0u);
+    EXPECT_TRUE(engine.registry().layers().empty() || layerNames(1).empty());
 
     auto box = std::make_shared<FakeEntity>(NTYPE_SFX, L"t1");
     ASSERT_TRUE(InsNovelEntity(box, 4, L"t1"));
@@ -116,7 +116,7 @@ TEST(ImageCommands, LayerOrderAndTheLayerCommand) {
     cmd::ExecuteCG({L"cg", L"c", L"red.png", L"0", L"0", L"2"});
     cmd::ExecuteCG({L"cg", L"d", L"red.png", L"0", L"0", L"3"});
     std::vector<std::wstring> order;
-    for (auto& [layerNo, list] : engine.registry().entityLayers)
+    for (auto& [layerNo, list] : engine.registry().layers())
         for (auto& e : list)
             order.push_back(e->getName());
     EXPECT_EQ(order, (std::vector<std::wstring>{L"b", L"c", L"d", L"a"}));
@@ -186,7 +186,7 @@ TEST(ImageCommands, ClearEmptiesTheSceneOnlyInGameMode) {
         cmd::ExecuteBg({L"bg", L"blue.png"});
         cmd::ExecuteCG({L"cg", L"c1", L"red.png", L"0", L"0", L"1"});
         cmd::ExecuteClear({L"clear"});
-        EXPECT_EQ(engine.registry().m_nameReferences.size(), gameMode ? 0u : 2u) << "gameMode " << gameMode;
+        EXPECT_EQ(engine.registry().namedCount(), gameMode ? 0u : 2u) << "gameMode " << gameMode;
         EXPECT_EQ(countOfType(NTYPE_CG), gameMode ? 0u : 1u) << "gameMode " << gameMode;
         EXPECT_NE(engine.registry().pCamera, nullptr);
         cmd::ExecuteRemove({L"remove", L"c1"}); // accepted, changes nothing

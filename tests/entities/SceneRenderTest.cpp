@@ -92,7 +92,7 @@ TEST(SceneRender, ScriptedSceneWithReuseMirrorAndTween) {
               L"inverse right mirror\n");
     ASSERT_NE(named(L"left"), nullptr);
     ASSERT_NE(named(L"right"), nullptr);
-    EXPECT_EQ(engine.registry().m_nameReferences.size(), 3u); // sys_BG, left, right: re-use adds nothing
+    EXPECT_EQ(engine.registry().namedCount(), 3u); // sys_BG, left, right: re-use adds nothing
 
     // "left" goes from its place (centre 200, 75) to centre (60, 175) in one second.
     Tween move(TWEEN_MOVE, 0, double(clock.now), 1000, false);

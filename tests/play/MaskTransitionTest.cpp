@@ -115,7 +115,7 @@ TEST(MaskTransition, FadeOutCoversDarkMaskAreasFirstThenRemovesEntitiesAndGoesOn
     presentFrame(clock);
     presentFrame(clock);
     EXPECT_TRUE(Services::SysVars()->maskImage.empty());
-    EXPECT_TRUE(Services::Entities().m_nameReferences.empty()) << "a fade-out ends with every entity removed";
+    EXPECT_EQ(Services::Entities().namedCount(), 0u) << "a fade-out ends with every entity removed";
     EXPECT_EQ(grey(x.pixel(w, 319, 120)), 0);
     EXPECT_GE(parser->readlineno, 3) << "the script goes on after the transition";
 }
@@ -138,7 +138,7 @@ TEST(MaskTransition, EndsAtOnceForNoDurationOrAMissingMaskAndResumesTheParserItS
 
         qle::play::drawMaskTransition(*Services::SysVars(), *Services::pRenderWindow);
         EXPECT_TRUE(Services::SysVars()->maskImage.empty()) << line;
-        EXPECT_TRUE(Services::Entities().m_nameReferences.empty()) << line;
+        EXPECT_EQ(Services::Entities().namedCount(), 0u) << line;
         EXPECT_EQ(parser->getState(), qle::PARSE_CONT) << line;
         EXPECT_EQ(other->getState(), qle::PARSE_STOP) << line << ": not the parser the transition stopped";
         Services::NParser()->pop();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "entities/Sprite.h"
 #include "host/Wiring.h"
 #include "platform/Utf8.h"
 #include "platform/MessageBox.h"
@@ -158,14 +159,14 @@ TEST(NovelState, RemoveEntitiesEmptiesTheRegistryAndForgetsPooledResources) {
     std::shared_ptr<qle::Texture> texture;
     ASSERT_TRUE(qle::ResourcePool::getResource(texture, L"Images/a.png"));
     ASSERT_EQ(qle::ResourcePool::texturePoolSize(), 1u);
-    qle::Entities& reg = Services::Entities();
-    reg.entityLines[4];
-    reg.entityLayers[2];
+    qle::Scene& scene = Services::Entities();
+    ASSERT_TRUE(scene.insert(std::make_shared<qle::NSprite>(qle::NTYPE_CG, L"a", 2), 2, L"a", 4, true));
 
     qle::RemoveEntities();
-    EXPECT_TRUE(reg.entityLayers.empty());
-    EXPECT_TRUE(reg.entityLines.empty());
-    EXPECT_TRUE(reg.m_nameReferences.empty());
+    EXPECT_TRUE(scene.layers().empty());
+    EXPECT_EQ(scene.lineCount(), 0u);
+    EXPECT_EQ(scene.namedCount(), 0u);
+    EXPECT_TRUE(scene.inputs().empty());
     EXPECT_EQ(qle::ResourcePool::texturePoolSize(), 0u);
     EXPECT_EQ(texture->getSize(), sf::Vector2u(2, 2)) << "a texture still in use stays valid";
 }

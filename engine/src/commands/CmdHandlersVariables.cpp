@@ -2,6 +2,7 @@
 // of the current parser and textbox texts. `var` and `if` live in CmdHandlersVarCommands.cpp.
 #include "commands/CmdHandlers.h"
 #include "entities/Textbox.h"
+#include "entities/TextboxAccess.h"
 #include "script/Parser.h"
 #include "services/Services.h"
 
@@ -25,11 +26,9 @@ bool scriptVariable(const std::wstring& name, std::wstring& value) {
 bool textboxText(const std::wstring& name, std::wstring& value) {
     const NovelState* vars = Services::SysVars();
     if (!vars) return false;
-    const auto found = vars->entities.m_nameReferences.find(name);
-    if (found == vars->entities.m_nameReferences.end() || !found->second ||
-        found->second->getNType() != NTYPE_TEXTBOX)
-        return false;
-    NTextbox& box = static_cast<NTextbox&>(*found->second);
+    const EntityPtr found = textboxNamed(*vars, name);
+    if (!found) return false;
+    NTextbox& box = static_cast<NTextbox&>(*found);
     if (box.m_TextStates.empty()) return false;
     const std::wstring text = box.getCurrentTextState().getString().toWideString();
     value.clear();

@@ -164,8 +164,8 @@ void stopEntityMusic(NEntity& entity) {
     if (entity.getNType() == NTYPE_BGM) static_cast<NMusic&>(entity).stopMusic();
 }
 
-void stopMusicEntities(Entities& entities) {
-    for (auto& [layerNo, list] : entities.entityLayers)
+void stopMusicEntities(Scene& scene) {
+    for (auto& [layerNo, list] : scene.layers())
         for (const EntityPtr& e : list)
             if (e) stopEntityMusic(*e);
 }

@@ -45,6 +45,6 @@ bool voicePlaying();
 // Stops the stream of a music entity that is being removed (no-op for other entities).
 void stopEntityMusic(NEntity& entity);
 // Stops every music entity of the registry (before the whole scene is removed).
-void stopMusicEntities(Entities& entities);
+void stopMusicEntities(Scene& scene);
 
 } // namespace qle

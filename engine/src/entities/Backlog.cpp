@@ -50,15 +50,15 @@ NTextbox* NBacklog::attach(const wchar_t* caller) {
     if (const TextboxPtr& box = m_pNTextbox.currentAtLine()) return box.get();
     NovelState* vars = Services::SysVars();
     if (!vars) return nullptr;
-    const auto found = vars->entities.m_nameReferences.find(vars->backlogTextareaName.currentAtLine());
-    if (found == vars->entities.m_nameReferences.end() || !isTextboxType(found->second)) {
+    const EntityPtr& found = vars->entities.find(vars->backlogTextareaName.currentAtLine());
+    if (!isTextboxType(found)) {
         if (caller)
             NHelper::OutputDebugStringN(
                 Severity::warning,
                 L"WARNING. (NBacklog::pushNewLine) backlog textarea not assigned and not in sysvars \n");
         return nullptr;
     }
-    auto box = std::static_pointer_cast<NTextbox>(found->second);
+    auto box = std::static_pointer_cast<NTextbox>(found);
     box->setVisible(false);
     if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(), box);
     if (caller)

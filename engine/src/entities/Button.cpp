@@ -221,7 +221,7 @@ void NButton::Draw(sf::RenderTarget& target, int line) {
 
 ButtonPtr getButtonWithName(const std::wstring& buttonName) {
     if (NovelState* vars = Services::SysVars()) {
-        for (const EntityPtr& e : vars->entities.inputEntities) {
+        for (const EntityPtr& e : vars->entities.inputs()) {
             const NType type = e->getNType();
             if ((type == NTYPE_BUTTON || type == NTYPE_SYSBUTTON) && e->getName() == buttonName)
                 return std::static_pointer_cast<NButton>(e);

@@ -130,7 +130,8 @@ using ButtonPtr = std::shared_ptr<NButton>;
 // Asks the desktop to open a web page ("www.") or a file of the game; false (logged) when refused.
 bool openDesktopTarget(const std::wstring& target);
 
-// The first button or system button of inputEntities with that name; null (logged) when there is none.
+// The first button or system button among the input entities with that name; null (logged) when there is
+// none.
 ButtonPtr getButtonWithName(const std::wstring& name);
 
 } // namespace qle

@@ -176,10 +176,7 @@ bool createButton(const ButtonRecord& r) {
     }
     b->loadSounds(basic[3], basic[4]);
     centerEntityOrigin(b.get());
-    if (!existing) {
-        vars->entities.inputEntities.push_back(b);
-        InsNovelEntity(b, r.layer, r.name);
-    }
+    if (!existing) InsNovelEntity(b, r.layer, r.name, true);
     return true;
 }
 
@@ -195,18 +192,15 @@ bool createTrackbar(const TrackbarRecord& r) {
     t->trackVarName = r.variable;
     if (r.hasRange) t->varRange = {r.varMin, r.varMax};
     // Only a registered slider takes input: one whose name was taken would be invisible yet clickable.
-    if (!InsNovelEntity(t, r.layer, r.name)) return false;
-    vars->entities.inputEntities.push_back(t);
-    return true;
+    return InsNovelEntity(t, r.layer, r.name, true);
 }
 
 bool createBacklogScrollBall(const std::wstring& image, int32_t x, int32_t y, int32_t length) {
     NovelState* vars = Services::SysVars();
     NBacklog* backlog = backlogEntity();
     if (!vars || !backlog) return false;
-    auto& input = vars->entities.inputEntities;
     if (backlog->scrollbar) // the previous ball leaves the input list before a new one is made
-        input.erase(std::remove(input.begin(), input.end(), backlog->scrollbar), input.end());
+        vars->entities.removeInput(backlog->scrollbar);
     backlog->scrollbar.reset();
     auto ball = std::make_shared<NTrackbar>(NTYPE_TRACKBAR, L"_*backlog_scrollbarBall", -1);
     sSprite* s = ball->pushNewState(mainLine());
@@ -216,7 +210,7 @@ bool createBacklogScrollBall(const std::wstring& image, int32_t x, int32_t y, in
     ball->horizontal = false;
     ball->trackRange = {y, y + length};
     ball->trackVarName = L"_*backlog_scrollbarBall";
-    input.push_back(ball);
+    vars->entities.addInput(ball);
     backlog->setScrollbar(ball, static_cast<float>(y), static_cast<float>(length));
     return true;
 }

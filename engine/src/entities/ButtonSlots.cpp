@@ -26,7 +26,7 @@ bool slotFilesReadable(const std::wstring& stem) {
 }
 
 ButtonPtr findSlotButton(int32_t k) {
-    for (const EntityPtr& e : Services::Entities().inputEntities) {
+    for (const EntityPtr& e : Services::Entities().inputs()) {
         if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) continue;
         auto b = std::static_pointer_cast<NButton>(e);
         if ((b->triggerType == TRIGGER_SAVESLOT || b->triggerType == TRIGGER_LOADSLOT) && b->slotNumber == k)
@@ -38,7 +38,7 @@ ButtonPtr findSlotButton(int32_t k) {
 // After a save or a delete every save and load button reads its slot's files again at its next update, so
 // a load button of the slot just written shows the new screenshot too.
 void redisplaySlotButtons() {
-    for (const EntityPtr& e : Services::Entities().inputEntities) {
+    for (const EntityPtr& e : Services::Entities().inputs()) {
         if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) continue;
         auto& b = static_cast<NButton&>(*e);
         if (b.triggerType == TRIGGER_SAVESLOT || b.triggerType == TRIGGER_LOADSLOT) b.shownPage = -1;

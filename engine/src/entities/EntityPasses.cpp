@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Mouse.hpp>
@@ -69,16 +70,13 @@ bool updateLayeredEntities() {
         else
             changing = true;
     };
-    // Each layer is walked as a copy: an update may add an entity (a button's sound) to the list walked.
-    for (auto& [layerNo, list] : state->entities.entityLayers) {
-        const std::vector<EntityPtr> snapshot = list;
-        for (const EntityPtr& e : snapshot) {
-            // Asked before the update too: a tween that ends in this update has changed the picture.
-            ask(*e);
-            e->Update();
-            ask(*e);
-        }
-    }
+    // An update may add an entity (a button's sound): the scene walks a copy of each list.
+    state->entities.forEachEntity([&ask](int32_t, const EntityPtr& e) {
+        // Asked before the update too: a tween that ends in this update has changed the picture.
+        ask(*e);
+        e->Update();
+        ask(*e);
+    });
     NSprite* cursor = state->entities.pMouseCursor.get();
     if (cursor && !state->mouseCursorImage.currentAtLine().empty() && cursor->changesByItself())
         changing = true;
@@ -89,7 +87,7 @@ bool sceneQuietUntilInput(int64_t& timedChangeAt) {
     timedChangeAt = NEntity::kNoTimedChange;
     NovelState* state = Services::SysVars();
     if (!state) return false;
-    for (auto& [layerNo, list] : state->entities.entityLayers)
+    for (auto& [layerNo, list] : state->entities.layers())
         for (const EntityPtr& e : list) {
             if (!e->quietUntilInput()) return false;
             timedChangeAt = std::min(timedChangeAt, e->timedChangeAt());
@@ -115,14 +113,12 @@ void drawLayeredEntities(sf::RenderTarget& target) {
     if (!state) return;
     const int line = linemap::mainParserLine();
     const bool screenshot = state->saveLoadStatus == SaveLoadStatus::screenshot;
-    for (auto& [layerNo, list] : state->entities.entityLayers) {
-        const std::vector<EntityPtr> snapshot = list; // a draw may add an entity to this list
-        for (const EntityPtr& e : snapshot) {
-            if (e->isHidden()) continue;
-            if (screenshot && !shownInScreenshot(*e)) continue;
-            e->Draw(target, line);
-        }
-    }
+    // A draw may add an entity to the list drawn: the scene walks a copy of each list.
+    state->entities.forEachEntity([&](int32_t, const EntityPtr& e) {
+        if (e->isHidden()) return;
+        if (screenshot && !shownInScreenshot(*e)) return;
+        e->Draw(target, line);
+    });
     if (state->editorCG) {
         if (sSprite* s = state->editorCG->getCurActiveEntity()) DrawEntity(target, *s, *state->editorCG);
     }
@@ -131,38 +127,16 @@ void drawLayeredEntities(sf::RenderTarget& target) {
 
 void buryHiddenEntities() {
     if (!Services::SysVars()) return;
-    Entities& reg = Services::Entities();
+    std::vector<EntityPtr> hidden;
+    Services::Entities().removeWhere([](const EntityPtr& e) { return e->isHidden(); }, hidden);
+    if (hidden.empty()) return;
     std::multimap<std::wstring, EntityPtr> removed; // by name, for the log order
-    for (auto& [layerNo, list] : reg.entityLayers) {
-        // Two-ended partition: hidden entities go to the back (visible order may change), then are cut.
-        auto front = list.begin();
-        auto back = list.end();
-        while (true) {
-            while (front != back && !(*front)->isHidden())
-                ++front;
-            while (front != back && (*(back - 1))->isHidden())
-                --back;
-            if (front == back) break;
-            std::iter_swap(front, back - 1);
-        }
-        for (auto it = front; it != list.end(); ++it)
-            removed.emplace((*it)->getName(), *it);
-        list.erase(front, list.end());
-    }
-    if (removed.empty()) return;
+    for (const EntityPtr& e : hidden)
+        removed.emplace(e->getName(), e);
     NHelper::forceUSKeyboardLayout();
     NHelper::OutputDebugStringN(Severity::info, L"\nBuryEntities\n");
     for (auto& [entityName, e] : removed) {
-        if (reg.m_nameReferences.count(entityName)) {
-            const NType type = e->getNType();
-            if (type == NTYPE_BUTTON || type == NTYPE_SYSBUTTON || type == NTYPE_TRACKBAR) {
-                auto& input = reg.inputEntities;
-                input.erase(std::remove(input.begin(), input.end(), e), input.end());
-            } else if (type == NTYPE_BGM) {
-                stopEntityMusic(*e);
-            }
-            reg.m_nameReferences.erase(entityName);
-        }
+        stopEntityMusic(*e);
         NHelper::OutputDebugStringN(Severity::info, L"removed:'%s' (ntype:%i) \n", entityName.c_str(),
                                     static_cast<int>(e->getNType()));
     }

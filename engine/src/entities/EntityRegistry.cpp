@@ -1,7 +1,5 @@
 #include "entities/EntityRegistry.h"
 
-#include <algorithm>
-
 #include "entities/Button.h"
 #include "entities/Camera.h"
 #include "services/Services.h"
@@ -50,20 +48,19 @@ bool takeEntity(const EntityPtr& e, NType type, bool thisScriptOnly, const std::
 
 EntityPtr getEntityWithName(const std::wstring& entityName, bool log) {
     if (!Services::SysVars()) return nullptr;
-    auto& refs = Services::Entities().m_nameReferences;
-    auto it = refs.find(entityName);
-    if (it == refs.end()) return nullptr;
+    const EntityPtr& found = Services::Entities().find(entityName);
+    if (!found) return nullptr;
     if (log)
         NHelper::OutputDebugStringN(
             Severity::info,
             L"[Execute] same name reference found. name:%s, current-line:%d, original(mainscript)-line:%d \n",
-            entityName.c_str(), currentLine(), it->second->getCreatedLine());
-    return it->second;
+            entityName.c_str(), currentLine(), found->getCreatedLine());
+    return found;
 }
 
 EntityPtr getEntityWithNType(NType type) {
     if (!Services::SysVars()) return nullptr;
-    for (auto& [layerNo, list] : Services::Entities().entityLayers) {
+    for (auto& [layerNo, list] : Services::Entities().layers()) {
         for (auto& e : list) {
             if (e->getNType() != type) continue;
             NHelper::OutputDebugStringN(Severity::info,
@@ -83,53 +80,39 @@ std::vector<EntityPtr> getEntitiesWithNType(NType type, bool thisScriptOnly) {
                                     L"(getEntitiesWithNType) FROM THIS SCRIPT ONLY. nType:%i \n",
                                     static_cast<int>(type));
     if (!Services::SysVars()) return result;
-    Entities& reg = Services::Entities();
+    Scene& reg = Services::Entities();
     if (type == NTYPE_CAMERA) {
         if (reg.pCamera) result.push_back(std::static_pointer_cast<NEntity>(reg.pCamera));
         return result;
     }
     const std::wstring backlogName = backlogTextboxName();
-    for (auto& [layerNo, list] : reg.entityLayers)
+    for (auto& [layerNo, list] : reg.layers())
         for (auto& e : list)
             if (takeEntity(e, type, thisScriptOnly, backlogName)) result.push_back(e);
     return result;
 }
 
-bool InsNovelEntity(const EntityPtr& entity, int32_t entityLayer, const std::wstring& entityName) {
-    Entities& reg = Services::Entities();
-    if (!entityName.empty()) {
-        auto [it, inserted] = reg.m_nameReferences.emplace(entityName, entity);
-        if (!inserted) {
-            NHelper::OutputDebugStringN(Severity::error,
-                                        L"\nERROR. (InsNovelEntity) name:%s already exists at line:%i \n",
-                                        entityName.c_str(), it->second->getCreatedLine());
-            return false;
-        }
+bool InsNovelEntity(const EntityPtr& entity, int32_t entityLayer, const std::wstring& entityName,
+                    bool input) {
+    Scene& scene = Services::Entities();
+    if (!scene.insert(entity, entityLayer, entityName, inGameMode() ? Scene::kNoLine : mainLine(), input)) {
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\nERROR. (InsNovelEntity) name:%s already exists at line:%i \n",
+                                    entityName.c_str(), scene.find(entityName)->getCreatedLine());
+        return false;
     }
-    reg.entityLayers[entityLayer].push_back(entity);
     entity->setLayer(entityLayer);
-    if (!inGameMode()) reg.entityLines[mainLine()].push_back(entity);
     return true;
 }
 
 void moveEntityBetweenLayers(const EntityPtr& entity, int32_t oldLayer, int32_t newLayer) {
-    auto& layers = Services::Entities().entityLayers;
-    auto from = layers.find(oldLayer);
-    if (from == layers.end()) return;
-    const std::wstring entityName = entity->getName();
-    auto& list = from->second;
-    auto it = std::find_if(list.begin(), list.end(),
-                           [&](const EntityPtr& e) { return e->getName() == entityName; });
-    if (it == list.end()) return;
-    EntityPtr moved = *it; // the entity found there under that name
-    list.erase(it);
-    layers[newLayer].push_back(moved);
+    Services::Entities().moveToLayer(entity, oldLayer, newLayer);
 }
 
 bool movieEntityPresent() {
     const NovelState* vars = Services::SysVars();
     if (!vars) return false;
-    for (const auto& [layer, entities] : vars->entities.entityLayers)
+    for (const auto& [layer, entities] : vars->entities.layers())
         for (const EntityPtr& entity : entities)
             if (entity && entity->getNType() == NTYPE_MOVIE) return true;
     return false;

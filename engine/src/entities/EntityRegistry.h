@@ -14,11 +14,13 @@ EntityPtr getEntityWithName(const std::wstring& entityName, bool log);
 EntityPtr getEntityWithNType(NType type);
 // Every entity of the type in layer order (NTYPE_ALL: all of them); the backlog's text box is never taken.
 std::vector<EntityPtr> getEntitiesWithNType(NType type, bool thisScriptOnly);
-// Registers a new entity under its name and layer (and, in edit mode, under the main line). False, with a
-// log line, when the name is taken; the entity is then registered nowhere.
-bool InsNovelEntity(const EntityPtr& entity, int32_t entityLayer, const std::wstring& entityName);
+// Registers a new entity under its name and layer (and, in edit mode, under the main line; with input, among
+// the input entities). False, with a log line, when the name is taken; the entity is then registered nowhere.
+bool InsNovelEntity(const EntityPtr& entity, int32_t entityLayer, const std::wstring& entityName,
+                    bool input = false);
 
-// Moves the entity to the end of newLayer's list, taking it out of oldLayer's list.
+// Moves the entity to the end of newLayer's list, taking it out of oldLayer's list (nothing when it is not
+// there).
 void moveEntityBetweenLayers(const EntityPtr& entity, int32_t oldLayer, int32_t newLayer);
 
 // True when a movie entity exists that can end a movie wait.

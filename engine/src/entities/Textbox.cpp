@@ -143,6 +143,15 @@ NTextbox* asTextbox(NEntity& e) {
 
 } // namespace
 
+std::shared_ptr<NEntity> textboxNamed(const NovelState& state, const std::wstring& name) {
+    const EntityPtr& found = state.entities.find(name);
+    return found && found->getNType() == NTYPE_TEXTBOX ? found : nullptr;
+}
+
+std::shared_ptr<NEntity> currentTextbox(const NovelState& state) {
+    return textboxNamed(state, state.curUseTextareaName.current());
+}
+
 bool textboxIsFlowing(NEntity& box) {
     NTextbox* b = asTextbox(box);
     return b && b->isFlowing();

@@ -2,11 +2,19 @@
 // What input handling, variables, auto reading and autoplay ask of a text box through a plain entity
 // pointer. Safe on any entity: an entity that is no text box answers "not flowing, no text" and ignores
 // edits.
+#include <memory>
 #include <string>
 
 namespace qle {
 
 class NEntity;
+struct NovelState;
+
+// The text box the script writes into (the entity named by the current text box name), or null when that
+// name refers to nothing or to an entity that is no text box.
+std::shared_ptr<NEntity> currentTextbox(const NovelState& state);
+// The entity registered under name when it is a text box, else null.
+std::shared_ptr<NEntity> textboxNamed(const NovelState& state, const std::wstring& name);
 
 bool textboxIsFlowing(NEntity& box);
 float textboxFlowElapsedMs(NEntity& box); // since the flow started (steady clock)

@@ -118,7 +118,7 @@ void ReadGameplaySettings() {
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
     // The system entities exist from start-up; the backlog is created by the script (backlogConfig), so
     // its absence here is not a fault.
-    const Entities& reg = state->entities;
+    const Scene& reg = state->entities;
     std::wstring missing;
     if (!reg.pCamera) missing += L" camera";
     if (!reg.pWaitIcon) missing += L" wait-input icon";

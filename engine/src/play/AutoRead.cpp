@@ -18,11 +18,8 @@ AutoAdvanceHook g_hook = nullptr;
 
 // True when nothing is flowing: no current textbox, or one whose flow has finished.
 bool textFinished(NovelState& state) {
-    const auto found = state.entities.m_nameReferences.find(state.curUseTextareaName.current());
-    if (found == state.entities.m_nameReferences.end() || !found->second ||
-        found->second->getNType() != NTYPE_TEXTBOX)
-        return true;
-    return !textboxIsFlowing(*found->second);
+    const EntityPtr box = currentTextbox(state);
+    return !box || !textboxIsFlowing(*box);
 }
 } // namespace
 

@@ -88,9 +88,8 @@ void writeShot() {
 }
 
 bool textStillFlowing(NovelState& state) {
-    const auto found = state.entities.m_nameReferences.find(state.curUseTextareaName.current());
-    return found != state.entities.m_nameReferences.end() && found->second &&
-           found->second->getNType() == NTYPE_TEXTBOX && textboxIsFlowing(*found->second);
+    const EntityPtr box = currentTextbox(state);
+    return box && textboxIsFlowing(*box);
 }
 
 // The main script has read its last line, nothing was called on top of it, and no wait, timer or flowing

@@ -49,7 +49,7 @@ std::shared_ptr<Parser> topParser() {
 // The buttons a click would end the choice with, in reading order.
 std::vector<std::shared_ptr<NButton>> choiceButtons(NovelState& vars) {
     std::vector<std::shared_ptr<NButton>> out;
-    for (const EntityPtr& e : vars.entities.inputEntities) {
+    for (const EntityPtr& e : vars.entities.inputs()) {
         if (!e || e->getNType() != NTYPE_BUTTON || e->isHidden()) continue;
         auto button = std::static_pointer_cast<NButton>(e);
         if (button->isSysButton || button->triggerType == TRIGGER_NOACTION || buttonBlockedByRegion(*button))

@@ -100,12 +100,12 @@ bool buttonBlockedByRegion(const NButton& button) {
 bool checkButtonsAtMouse(int kind, const std::wstring& label) {
     NovelState* vars = Services::SysVars();
     if (!vars || !Services::pRenderWindow) return false;
-    if (vars->entities.inputEntities.empty()) return false; // asking X for the mouse is not free
+    if (vars->entities.inputs().empty()) return false; // asking X for the mouse is not free
     const std::wstring region = activeRegion(*vars);
     const sf::Vector2f mouse = mousePosition();
     bool consumed = false;
     // A click may add or remove buttons (a jump, a new screen): walk a copy.
-    const std::vector<EntityPtr> input = vars->entities.inputEntities;
+    const std::vector<EntityPtr> input = vars->entities.inputs();
     for (const EntityPtr& e : input) {
         sSprite* sprite = e->getCurActiveEntity();
         if (!sprite) continue;

@@ -26,12 +26,8 @@ std::map<int32_t, Trigger>* triggerTable(bool isMouse) {
 EntityPtr currentTextbox(const wchar_t* warning) {
     NovelState* vars = Services::SysVars();
     const std::wstring name = vars ? vars->curUseTextareaName.current() : std::wstring();
-    EntityPtr box;
-    if (vars) {
-        const auto found = vars->entities.m_nameReferences.find(name);
-        if (found != vars->entities.m_nameReferences.end()) box = found->second;
-    }
-    if (!box || box->getNType() != NTYPE_TEXTBOX) {
+    EntityPtr box = vars ? currentTextbox(*vars) : nullptr;
+    if (!box) {
         NHelper::OutputDebugStringN(Severity::warning, warning, name.c_str());
         return nullptr;
     }

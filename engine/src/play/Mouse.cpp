@@ -50,11 +50,9 @@ void onTextEntered(uint32_t character) {
         return;
     }
     NovelState* vars = Services::SysVars();
-    const auto found = vars->entities.m_nameReferences.find(vars->curUseTextareaName.current());
-    if (found == vars->entities.m_nameReferences.end() || !found->second ||
-        found->second->getNType() != NTYPE_TEXTBOX)
-        return;
-    NEntity& box = *found->second;
+    const EntityPtr found = currentTextbox(*vars);
+    if (!found) return;
+    NEntity& box = *found;
     std::wstring text;
     textboxText(box, text);
     if (character == 8) {

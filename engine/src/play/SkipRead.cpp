@@ -20,14 +20,6 @@ namespace {
 
 bool g_skipEverything = false;
 
-NEntity* currentTextbox(NovelState& state) {
-    const auto found = state.entities.m_nameReferences.find(state.curUseTextareaName.current());
-    if (found == state.entities.m_nameReferences.end() || !found->second ||
-        found->second->getNType() != NTYPE_TEXTBOX)
-        return nullptr;
-    return found->second.get();
-}
-
 // The state the reading step may go on with: a live game, no save slot being written or read.
 NovelState* readableState() {
     NovelState* state = Services::SysVars();
@@ -88,7 +80,7 @@ void updateBetweenPages() {
 bool applySkipRead(NovelState& state) {
     qle::NParser* stack = Services::PeekParserStack();
     if (!stack || stack->size() == 0) return false;
-    NEntity* box = currentTextbox(state);
+    const EntityPtr box = currentTextbox(state);
     if (box && textboxIsFlowing(*box)) return false;
     const std::shared_ptr<Parser> parser = stack->back();
     // The main script at its end has nothing left to read: releasing it on every update only logged the
@@ -114,7 +106,7 @@ void stepReading() {
         runQueuedTasks();
         if (!(state = readableState())) return;
         // Skip shows a text whole as soon as it is drawn; no frame is drawn between pages here.
-        if (NEntity* box = currentTextbox(*state)) textboxStopFlow(*box);
+        if (const EntityPtr box = currentTextbox(*state)) textboxStopFlow(*box);
         // Skip goes on while it releases a stop; a script at its end is released every time and reads
         // nothing.
         const bool released = applySkipRead(*state);

@@ -13,6 +13,7 @@
 #include "entities/Sound.h"
 #include "entities/Sprite.h"
 #include "entities/Textbox.h"
+#include "entities/TextboxAccess.h"
 #include "entities/TextureLoad.h"
 #include "entities/Trackbar.h"
 #include "play/SlotData.h"
@@ -244,10 +245,8 @@ std::wstring saveDate() {
 void saveInfo(const NovelState& vars, pugi::xml_node root) {
     pugi::xml_node info = root.append_child("Info");
     set(info, "saveDate", saveDate());
-    const auto box = vars.entities.m_nameReferences.find(vars.curUseTextareaName.current());
-    if (box != vars.entities.m_nameReferences.end() && box->second->getNType() == NTYPE_TEXTBOX) {
-        std::wstring text =
-            static_cast<NTextbox&>(*box->second).getCurrentTextState().getString().toWideString();
+    if (const EntityPtr box = currentTextbox(vars)) {
+        std::wstring text = static_cast<NTextbox&>(*box).getCurrentTextState().getString().toWideString();
         for (wchar_t& c : text)
             if (c == L'\n') c = L' ';
         set(info, "saveCurText", text);
@@ -282,7 +281,7 @@ void saveParsers(const NovelState& vars, pugi::xml_node root) {
 
 void saveEntities(const NovelState& vars, pugi::xml_node root) {
     pugi::xml_node entities = root.append_child("Entities");
-    for (const auto& [number, list] : vars.entities.entityLayers) {
+    for (const auto& [number, list] : vars.entities.layers()) {
         // A layer holding nothing that is saved (emptied, or only the message box's) gets no element.
         pugi::xml_node layer;
         for (const EntityPtr& e : list) {

@@ -16,7 +16,7 @@ bool gameMode() {
 }
 // The editor starts a different script from scratch: no entities and no values recorded by its lines.
 void clearLineHistories(NovelState& state) {
-    state.entities = Entities();
+    state.entities = Scene();
     state.animations.clear();
     state.buttonBasicResources.clear();
     state.mouseCursorImage.clear();

@@ -1,5 +1,5 @@
 #pragma once
-// The novel state: the system variables of a running game followed by its entity registry. The editor keeps
+// The novel state: the system variables of a running game followed by its scene. The editor keeps
 // a copy while it test-plays from a line and reverts to it afterwards.
 #include <array>
 #include <cstdint>
@@ -12,13 +12,11 @@
 #include <SFML/Graphics/Color.hpp>
 
 #include "services/LineMap.h"
+#include "services/Scene.h"
 
 namespace qle {
 
 class NEntity;
-class NSprite;
-class NCamera;
-class NBacklog;
 class Parser;
 
 enum WindowMode : uint8_t { WINDOWMODE_FULLSCREEN = 0, WINDOWMODE_WINDOW = 1, WINDOWMODE_FULLWINDOW = 2 };
@@ -78,20 +76,6 @@ struct MessageBoxState {
     bool isOpen(MessageBoxKind asked) const { return kind == asked; }
     bool answeredYes(MessageBoxKind asked) const { return kind == asked && answer == MessageBoxAnswer::yes; }
     void close() { *this = MessageBoxState(); }
-};
-
-using EntityPtr = std::shared_ptr<NEntity>;
-
-struct Entities {
-    std::map<int32_t, std::vector<EntityPtr>> entityLayers; // drawn and updated in ascending layer order
-    std::map<int32_t, std::vector<EntityPtr>> entityLines;  // edit mode: entities created per main line
-    std::map<std::wstring, EntityPtr> m_nameReferences;     // unique names
-    std::shared_ptr<NSprite> pMouseCursor;
-    std::shared_ptr<NSprite> pWaitIcon;
-    std::shared_ptr<NCamera> pCamera;
-    std::shared_ptr<NBacklog> pBacklog;
-    std::vector<EntityPtr> inputEntities; // buttons and trackbars in creation order
-    EntityPtr draggedTrackbar;            // the slider whose knob the mouse holds, or null
 };
 
 struct EntitySelection {
@@ -190,7 +174,7 @@ struct NovelState {
     // changed since is what it merges into the file, so another copy's changes are kept.
     std::map<std::wstring, std::wstring> globalsInFile;
 
-    Entities entities;
+    Scene entities; // the entities of this state and their indexes
 };
 
 } // namespace qle

@@ -26,7 +26,7 @@ unsigned long Services::nativeWindow = 0;
 std::wstring Services::windowTitle;
 LineContext* Services::s_lines = nullptr;
 void (*Services::refreshScene)(int32_t line) = nullptr;
-void (*Services::stopSceneMusic)(qle::Entities& entities) = nullptr;
+void (*Services::stopSceneMusic)(Scene& scene) = nullptr;
 bool (*Services::saveSaveData)(const std::wstring& stem) = nullptr;
 bool (*Services::loadSaveData)(const std::wstring& stem) = nullptr;
 std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
@@ -102,7 +102,7 @@ NovelState* Services::FirstNovelState() {
     return m_NovelStates.empty() ? nullptr : m_NovelStates.front().get();
 }
 
-qle::Entities& Services::Entities() {
+Scene& Services::Entities() {
     assert(m_NovelStates.empty() == false);
     return m_NovelStates.back()->entities;
 }
@@ -146,29 +146,7 @@ void Services::RemoveEntitiesFromLine(int32_t line) {
     }
     NHelper::forceUSKeyboardLayout();
     if (pRenderWindow) ActivateRenderWindow();
-    qle::Entities& reg = state->entities;
-    std::vector<EntityPtr> removed;
-    for (auto it = reg.entityLines.lower_bound(line); it != reg.entityLines.end(); ++it) {
-        for (const EntityPtr& entity : it->second) {
-            removed.push_back(entity);
-            for (auto& layer : reg.entityLayers) {
-                auto& seq = layer.second;
-                seq.erase(std::remove(seq.begin(), seq.end(), entity), seq.end());
-            }
-            for (auto ref = reg.m_nameReferences.begin(); ref != reg.m_nameReferences.end();) {
-                ref = ref->second == entity ? reg.m_nameReferences.erase(ref) : std::next(ref);
-            }
-        }
-    }
-    reg.entityLines.erase(reg.entityLines.lower_bound(line), reg.entityLines.end());
-    // Buttons and trackbars created on the removed lines leave the input list too.
-    auto& inputs = reg.inputEntities;
-    inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
-                                [&](const EntityPtr& e) {
-                                    return std::find(removed.begin(), removed.end(), e) != removed.end();
-                                }),
-                 inputs.end());
-
+    state->entities.removeFromLine(line);
     state->clearColour.eraseFrom(line);
     state->backlogTextareaName.eraseFrom(line);
     state->curUseTextareaName.eraseFrom(line);
@@ -193,19 +171,16 @@ void RemoveEntities() {
         return;
     }
     NHelper::forceUSKeyboardLayout();
-    qle::Entities& reg = state->entities;
-    if (Services::stopSceneMusic) Services::stopSceneMusic(reg);
-    reg.entityLayers.clear();
-    reg.entityLines.clear();
-    reg.inputEntities.clear();
+    Scene& scene = state->entities;
+    if (Services::stopSceneMusic) Services::stopSceneMusic(scene);
+    scene.clear();
     if (Services::pRenderWindow) ActivateRenderWindow();
-    reg.m_nameReferences.clear();
     NHelper::OutputDebugStringN(
         Severity::info,
         L"[RemoveEntities] entity removal complete. entityLayers[]:%d, entityLines[]:%d, "
         L"m_nameReferences[]:%d, tex-pool:%d, font-pool:%d\n",
-        static_cast<int>(reg.entityLayers.size()), static_cast<int>(reg.entityLines.size()),
-        static_cast<int>(reg.m_nameReferences.size()), static_cast<int>(ResourcePool::texturePoolSize()),
+        static_cast<int>(scene.layers().size()), static_cast<int>(scene.lineCount()),
+        static_cast<int>(scene.namedCount()), static_cast<int>(ResourcePool::texturePoolSize()),
         static_cast<int>(ResourcePool::fontPoolSize()));
     ResourcePool::releaseAllResources<Texture>();
     ResourcePool::releaseAllResources<Font>();

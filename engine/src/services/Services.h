@@ -39,7 +39,7 @@ public:
     // Current novel state, or null before InitNovelState.
     static NovelState* SysVars();
     static NovelState* FirstNovelState();
-    static qle::Entities& Entities(); // asserts a novel state exists
+    static Scene& Entities(); // the current state's scene; asserts a novel state exists
 
     // Parser stack; null (with a warning) when it does not exist.
     static qle::NParser* NParser();
@@ -59,6 +59,8 @@ public:
     static void InitNovelState(bool isApplication);
     static void PushNovelStateCopy();
     static void RevertNovelState();
+    // The editor moved back to line: the scene drops the entities of line and later lines, the line-kept
+    // values are cut there, and the scene is refreshed to the line.
     static void RemoveEntitiesFromLine(int32_t line);
 
     // Drops every novel state (engine shutdown and tests).
@@ -71,12 +73,12 @@ public:
     // Queues work for the main thread; it runs at the task step of the current or next frame.
     static void PostTask(std::function<void()> task);
 
-    // Runs after RemoveEntitiesFromLine has trimmed the registry: one engine update without drawing, so the
+    // Runs after RemoveEntitiesFromLine has trimmed the scene: one engine update without drawing, so the
     // remaining entities trim their histories to the line (the wiring installs the frame's update).
     static void (*refreshScene)(int32_t line);
     // Stops the background music's stream before the scene is removed (installed by wireEngine; entities
     // may be shared with the editor's saved novel state, so dropping them does not stop it).
-    static void (*stopSceneMusic)(qle::Entities& entities);
+    static void (*stopSceneMusic)(Scene& scene);
     // Save slots (stem relative to the game folder, without extension), installed by wireEngine: the save
     // needs the frame for its screenshot and the load rebuilds every layer. Null: not available (logged).
     static bool (*saveSaveData)(const std::wstring& stem);
@@ -88,6 +90,7 @@ private:
     static std::vector<std::shared_ptr<NovelState>> m_NovelStates;
 };
 
+// Empties the current state's scene (its music stopped first) and forgets the pooled textures and fonts.
 void RemoveEntities();
 
 // Makes the window's OpenGL context current, retrying a failed activation up to ten times.
