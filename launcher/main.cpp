@@ -142,6 +142,27 @@ std::string narrowAscii(const wchar_t* text) {
     return out;
 }
 
+// Plays the recording's updates (at its pace, or as fast as frames are drawn) and reports how it ended.
+int runReplay(bool started) {
+    while (started && getReplayStatus() == 2 && !getGameOver() && !qlplay::stopRequested()) {
+        UpdateRenderWindow();
+        if (const int ms = replayMsUntilNextUpdate(); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    const int status = getReplayStatus();
+    char message[1024];
+    fillReplayMessage(message, sizeof message);
+    finishPlayRecording();
+    DestroyRenderWindow();
+    if (!started) return qlplay::kExitError;
+    if (status == 4 || status == 5) {
+        std::fprintf(stderr, "qlplay: %s\n", message);
+        return qlplay::kExitDiverged;
+    }
+    std::fputs("qlplay: the replay matched its recording\n", stdout);
+    return qlplay::kExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +221,13 @@ int main(int argc, char** argv) {
         return kExitNoDisplay;
     }
 
+    const bool replaying = !args.replayFile.empty();
+    if (!args.recordFile.empty() &&
+        !startPlayRecording(args.recordFile.c_str(), settings.width, settings.height))
+        return kExitError;
+    if (replaying && !startPlayReplay(args.replayFile.c_str(), args.shotsDir.c_str(), args.replayMaxSpeed))
+        return kExitDiverged;
+
     const QlNativeWindow window =
         CreateRenderWindow(nullptr, 0, settings.width, settings.height, settings.title.c_str(),
                            settings.initialScript.c_str(), L"", L"application", settings.windowMode);
@@ -208,12 +236,14 @@ int main(int argc, char** argv) {
     const bool started = isEngineFunctional();
     if (!started && window == 0 && sizeSupported(settings)) return kExitNoDisplay;
     if (args.autoplay) return runAutoplay(args, started);
+    if (replaying) return runReplay(started);
     // Between updates the launcher waits for the window's events or the engine's next frame, whichever
     // comes first, rather than polling: a game waiting for a click then costs almost no processor time.
     while (!getGameOver() && !stopRequested()) {
         UpdateRenderWindow();
         waitRenderWindowEvents(100);
     }
+    finishPlayRecording();
     DestroyRenderWindow();
     return started ? kExitOk : kExitError;
 }
