@@ -67,7 +67,7 @@ const char* const kUsage =
     "       qlplay [--game DIR] --check [--format json|text]\n"
     "       qlplay [--game DIR] --commands\n"
     "       qlplay [--game DIR] --record FILE\n"
-    "       qlplay [--game DIR] --replay FILE [--speed 1|max] [--shots DIR]\n"
+    "       qlplay [--game DIR] --replay FILE [--speed 1|max] [--shots DIR] [--expect-shots DIR]\n"
     "       qlplay --new DIR [--title TITLE] [--size 1280x720]   (writes a starter game)\n"
     "       qlplay --help | --version\n"
     "exit codes: 0 the story ended or the player closed the game (--new: the game was made), 1 an error was\n"
@@ -122,6 +122,7 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             (argv[i][4] == 'c' ? args.recordFile : args.replayFile) = ec ? argv[i + 1] : absolute.string();
             ++i;
         } else if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
+                   std::strcmp(argv[i], "--expect-shots") == 0 ||
                    std::strcmp(argv[i], "--max-seconds") == 0) {
             if (!hasValue) {
                 std::fprintf(stderr, "qlplay: %s needs a value\n%s", argv[i], kUsage);
@@ -130,10 +131,12 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             const char* value = argv[++i];
             if (std::strcmp(argv[i - 1], "--game") == 0) {
                 args.gameDir = value;
-            } else if (std::strcmp(argv[i - 1], "--shots") == 0) {
+            } else if (std::strcmp(argv[i - 1], "--shots") == 0 ||
+                       std::strcmp(argv[i - 1], "--expect-shots") == 0) {
                 std::error_code ec;
                 const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
-                args.shotsDir = ec ? value : absolute.string();
+                (argv[i - 1][2] == 's' ? args.shotsDir : args.expectShotsDir) =
+                    ec ? value : absolute.string();
             } else if (!readSeconds(value, args.maxSeconds)) {
                 std::fprintf(stderr, "qlplay: --max-seconds needs a positive number, not '%s'\n", value);
                 return false;

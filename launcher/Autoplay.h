@@ -25,6 +25,7 @@ struct Arguments {
     std::string recordFile;      // --record FILE (absolute once parsed): keep the play's input in FILE
     std::string replayFile;      // --replay FILE (absolute once parsed): play FILE's input again
     bool replayMaxSpeed = false; // --speed max (with --replay); --speed 1: at the recorded pace
+    std::string expectShotsDir;  // --expect-shots DIR (absolute once parsed): the frames each wait must show
 };
 
 // qlplay's exit codes, for players' scripts and CI.

@@ -32,6 +32,7 @@ struct LaunchSettings {
     int width = 0;
     int height = 0;
     uint8_t windowMode = 1;
+    bool recordLastPlay = false; // GameSettings recordLastPlay="on": keep the last play for bug reports
 };
 
 // Strict UTF-8 decoding: false on any malformed, overlong or surrogate sequence.
@@ -100,6 +101,9 @@ int readSettings(LaunchSettings& settings) {
     settings.width = toDimension(node.attribute("Width").as_string());
     settings.height = toDimension(node.attribute("Height").as_string());
     const std::string mode = node.attribute("ApplicationSize").as_string();
+    settings.recordLastPlay =
+        std::string(doc.child("Tessary").child("GameSettings").attribute("recordLastPlay").as_string()) ==
+        "on";
     if (!decodeUtf8(title, settings.title)) return fail(L"Config.xml NovelTitle is not valid UTF-8");
     if (!decodeUtf8(script, settings.initialScript))
         return fail(L"Config.xml InitialScript is not valid UTF-8");
@@ -225,7 +229,11 @@ int main(int argc, char** argv) {
     if (!args.recordFile.empty() &&
         !startPlayRecording(args.recordFile.c_str(), settings.width, settings.height))
         return kExitError;
-    if (replaying && !startPlayReplay(args.replayFile.c_str(), args.shotsDir.c_str(), args.replayMaxSpeed))
+    // A player's bug report carries the play that went wrong; without the file the game plays all the same.
+    if (args.recordFile.empty() && !replaying && !args.autoplay && settings.recordLastPlay)
+        startPlayRecording(nullptr, settings.width, settings.height);
+    if (replaying && !startPlayReplay(args.replayFile.c_str(), args.shotsDir.c_str(),
+                                      args.expectShotsDir.c_str(), args.replayMaxSpeed))
         return kExitDiverged;
 
     const QlNativeWindow window =

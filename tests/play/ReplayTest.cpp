@@ -69,6 +69,9 @@ TEST(RecordingFormat, RefusesDamagedFilesWithTheLine) {
          "line 9: a checkpoint without its update"},
         {head + "window 0 240\n", "line 7: bad window size"},
         {head + "zzz\n", "line 7: unknown line \"zzz\""},
+        {head + "file ../../.bashrc 1\n| x\n", "line 7: a file the replay does not take: ../../.bashrc"},
+        {head + "file SaveData/global0.xml 2\n| <a/>\n", "line 8: the carried file ends early"},
+        {head + "file SaveData/global0.xml 2\n| <a/>\nu 16\n", "line 9: the carried file ends early"},
     };
     for (const auto& c : cases) {
         rec::Recording recording;
@@ -78,9 +81,12 @@ TEST(RecordingFormat, RefusesDamagedFilesWithTheLine) {
     }
     rec::Recording recording;
     std::string error;
-    ASSERT_TRUE(rec::parse(head + "# trimmed by hand\nu 16 17\ne press 0 1 2\nw 1 4 0a0b0c0d two words.txt\n",
+    ASSERT_TRUE(rec::parse(head + "file Config/Config.xml 3\n| <a>\n|\n| </a>\n# trimmed by hand\nu 16 17\n"
+                                  "e press 0 1 2\nw 1 4 0a0b0c0d two words.txt\n",
                            recording, error))
         << error;
+    ASSERT_EQ(recording.files.size(), 1u);
+    EXPECT_EQ(recording.files[0].text, "<a>\n\n</a>\n");
     ASSERT_EQ(recording.updates.size(), 2u);
     EXPECT_EQ(recording.updates[1].step, 17);
     EXPECT_EQ(recording.updates[1].events.size(), 1u);
@@ -112,31 +118,36 @@ void makeGame(const fs::path& dir, const std::string& script) {
 }
 
 // A random roll shown on screen, a choice of two buttons, and a line on each route.
+// A global count of plays and a random roll shown on screen, a choice of two buttons, and a line on each
+// route.
 const char* const kChoiceGame = "textbox box 10 10 0 300 80 DejaVuSans.ttf 20\n"
                                 "useTextbox box\n"
                                 "textAutoWait on\n"
                                 "var roll = random 1000\n"
-                                "\"Rolled {{roll}}. Where to?\n"
+                                "var *plays += 1\n"
+                                "\"Play {{*plays}}, rolled {{roll}}. Where to?\n"
                                 "~button a1 btn.png 20 100 5 jump beach\n"
                                 "button a2 btn.png 20 160 5 jump festival\n"
-                                "wait buttonSelect\n" // line 8
+                                "wait buttonSelect\n" // line 9
                                 "bookmark beach\n"
                                 "\"The beach.\n"
                                 "~jump end\n"
                                 "bookmark festival\n"
-                                "\"The festival.\n" // line 13
+                                "\"The festival.\n" // line 14
                                 "~bookmark end\n"
                                 "\"The end.\n"
                                 "~wait\n";
 
-qltest::ProcessResult replay(const fs::path& game, const fs::path& file, const fs::path& shots) {
-    const std::vector<std::string> argv = {qltest::binPath("qlplay").string(),
-                                           "--replay",
-                                           file.string(),
-                                           "--speed",
-                                           "max",
-                                           "--shots",
-                                           shots.string()};
+qltest::ProcessResult replay(const fs::path& game, const fs::path& file, const fs::path& shots,
+                             const fs::path& expected = {}) {
+    std::vector<std::string> argv = {qltest::binPath("qlplay").string(),
+                                     "--replay",
+                                     file.string(),
+                                     "--speed",
+                                     "max",
+                                     "--shots",
+                                     shots.string()};
+    if (!expected.empty()) argv.insert(argv.end(), {"--expect-shots", expected.string()});
     return qltest::runProcess(argv, game, {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"}, 60000);
 }
 
@@ -162,6 +173,10 @@ TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
     qltest::TempDir tmp;
     const fs::path game = tmp / "game";
     makeGame(game, kChoiceGame);
+    // The player has played five times before: the recording carries that, and every replay starts there.
+    qltest::writeFile(
+        game / "SaveData/global0.xml",
+        "<?xml version=\"1.0\"?>\n<GlobalVars><var var_name=\"*plays\" var_val=\"5\" /></GlobalVars>\n");
     const fs::path file = tmp / "play.rec";
     {
         qltest::PrivateDisplay display;
@@ -196,8 +211,10 @@ TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
     EXPECT_FALSE(fs::exists(file.string() + ".part"));
     const std::string text = qltest::readFile(file);
     EXPECT_NE(text.find("\ne press 0 80 180\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nw 3 13 "), std::string::npos) << "no wait at the festival's line:\n" << text;
+    EXPECT_NE(text.find("\nfile SaveData/global0.xml 2\n| <?xml"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nw 3 14 "), std::string::npos) << "no wait at the festival's line:\n" << text;
 
+    const std::string saved = qltest::readFile(game / "SaveData/global0.xml");
     const qltest::ProcessResult first = replay(game, file, tmp / "shots1");
     ASSERT_FALSE(first.timedOut);
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
@@ -209,6 +226,31 @@ TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i)
         EXPECT_TRUE(samePixels(a[i], b[i])) << a[i];
+    EXPECT_EQ(qltest::readFile(game / "SaveData/global0.xml"), saved) << "a replay wrote the player's data";
+
+    // Expected shots: a shift below the tolerance passes, a changed block fails with a diff image.
+    sf::Image shot;
+    ASSERT_TRUE(shot.loadFromFile(a[1].string()));
+    for (unsigned y = 0; y < shot.getSize().y; ++y)
+        for (unsigned x = 0; x < shot.getSize().x; ++x) {
+            sf::Color c = shot.getPixel(x, y);
+            c.r = static_cast<sf::Uint8>(c.r > 200 ? c.r - 20 : c.r + 20);
+            shot.setPixel(x, y, c);
+        }
+    ASSERT_TRUE(shot.saveToFile(a[1].string()));
+    const qltest::ProcessResult close = replay(game, file, tmp / "shots4", tmp / "shots1");
+    EXPECT_EQ(close.exitCode, 0) << close.err;
+    for (unsigned y = 100; y < 140; ++y)
+        for (unsigned x = 200; x < 260; ++x)
+            shot.setPixel(x, y, sf::Color::Magenta);
+    ASSERT_TRUE(shot.saveToFile(a[1].string()));
+    const qltest::ProcessResult changed = replay(game, file, tmp / "shots5", tmp / "shots1");
+    EXPECT_EQ(changed.exitCode, 6);
+    EXPECT_NE(
+        changed.err.find("diverged at wait 2: recorded start.txt:9, now start.txt:9 (the frame differs from"),
+        std::string::npos)
+        << changed.err;
+    EXPECT_TRUE(fs::exists(tmp / "shots5/wait-0002.diff.png"));
 
     // One more line before the festival's: its wait moves down a line.
     std::string script = kChoiceGame;
@@ -216,7 +258,7 @@ TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
     qltest::writeFile(game / "Scripts/start.txt", script);
     const qltest::ProcessResult edited = replay(game, file, tmp / "shots3");
     EXPECT_EQ(edited.exitCode, 6) << edited.out;
-    EXPECT_NE(edited.err.find("diverged at wait 3: recorded start.txt:13, now start.txt:14"),
+    EXPECT_NE(edited.err.find("diverged at wait 3: recorded start.txt:14, now start.txt:15"),
               std::string::npos)
         << edited.err;
 }

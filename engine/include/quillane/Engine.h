@@ -132,9 +132,13 @@ QL_EXPORT void setAutoplayStrict(bool strict);
 // file (UTF-8 path), written as file.part and renamed when finishPlayRecording is called. A replay plays
 // file's events with the engine clock as recorded; shotsDir (may be empty) receives wait-NNNN.png at each
 // checkpoint; width x height is the game's window size, kept in the recording; maxSpeed: updates follow each
-// other without waiting. Both return 1, or 0 with the reason in debug.txt and on standard error.
+// other without waiting. Both return 1, or 0 with the reason on standard error. file null: the player's
+// data folder's SaveData/last-play.qlrec (call after claimGameData).
 QL_EXPORT int startPlayRecording(const char* file, int width, int height);
-QL_EXPORT int startPlayReplay(const char* file, const char* shotsDir, int maxSpeed);
+// expectedDir (may be empty): each wait's frame must match expectedDir/wait-NNNN.png within a tolerance (a
+// pixel differs when a channel differs by more than 32; at most 0.1 % of the pixels may), else the replay
+// diverges and wait-NNNN.diff.png is written into shotsDir (the temporary folder without one).
+QL_EXPORT int startPlayReplay(const char* file, const char* shotsDir, const char* expectedDir, int maxSpeed);
 // 0 none, 1 recording, 2 replaying, 3 finished (the replay played every update), 4 diverged, 5 failed.
 QL_EXPORT int getReplayStatus();
 // The divergence or failure as one line (UTF-8), cut to capacity; returns its full length.

@@ -176,12 +176,23 @@ std::string checkpointText(const Checkpoint& c) {
     return out.str();
 }
 
+std::string carriedFileText(const CarriedFile& file) {
+    std::string body;
+    size_t lines = 0;
+    std::istringstream in(file.text);
+    for (std::string line; std::getline(in, line); ++lines)
+        body += "| " + line + "\n";
+    return "file " + file.path + " " + std::to_string(lines) + "\n" + body;
+}
+
 namespace {
 
 struct LineReader {
     Recording& rec;
     std::string& error;
     int number = 0;
+    size_t fileLinesLeft = 0; // lines of the carried file still to come
+    size_t carriedBytes = 0;
 
     bool fail(const std::string& why) {
         error = "line " + std::to_string(number) + ": " + why;
@@ -193,6 +204,10 @@ struct LineReader {
         long long a = 0, b = 0;
         if (key == "engine") return static_cast<bool>(in >> h.engine) || fail("no engine version");
         if (key == "game") return static_cast<bool>(in >> h.game) || fail("no game identity");
+        if (key == "renderer") {
+            std::getline(in >> std::ws, h.renderer);
+            return true;
+        }
         if (key == "window") {
             if (!(in >> a >> b) || a < 1 || b < 1 || a > kMaxCoordinate || b > kMaxCoordinate)
                 return fail("bad window size");
@@ -238,8 +253,31 @@ struct LineReader {
         return true;
     }
 
+    bool carriedFile(std::istringstream& in) {
+        std::string path;
+        long long lines = 0;
+        if (!(in >> path >> lines) || lines < 0 || lines > 1000000) return fail("malformed file line");
+        bool known = false;
+        for (const char* name : kCarriedFiles)
+            known = known || path == name;
+        if (!known) return fail("a file the replay does not take: " + path);
+        rec.files.push_back(CarriedFile{path, {}});
+        fileLinesLeft = static_cast<size_t>(lines);
+        return true;
+    }
+
+    bool carriedLine(const std::string& text) {
+        if (text.rfind("|", 0) != 0) return fail("the carried file ends early");
+        --fileLinesLeft;
+        carriedBytes += text.size();
+        if (carriedBytes > kMaxCarriedBytes) return fail("carried files too large");
+        rec.files.back().text += text.substr(text.size() > 1 ? 2 : 1) + "\n";
+        return true;
+    }
+
     bool line(const std::string& text) {
         ++number;
+        if (fileLinesLeft > 0) return carriedLine(text);
         if (text.empty() || text[0] == '#') return true;
         std::istringstream in(text);
         std::string key;
@@ -250,9 +288,11 @@ struct LineReader {
             return version == kVersion || fail("recording version " + std::to_string(version) +
                                                " (this engine reads " + std::to_string(kVersion) + ")");
         }
-        if (key == "engine" || key == "game" || key == "window" || key == "seed" || key == "start")
+        if (key == "engine" || key == "game" || key == "renderer" || key == "window" || key == "seed" ||
+            key == "start")
             return header(key, in);
         if (key == "u") return steps(in);
+        if (key == "file") return carriedFile(in);
         if (key == "w") return checkpoint(in);
         if (key == "e") {
             if (rec.updates.empty()) return fail("an event before the first update");
@@ -283,6 +323,10 @@ bool parse(const std::string& text, Recording& recording, std::string& error) {
     }
     if (reader.number == 0) {
         error = "empty file";
+        return false;
+    }
+    if (reader.fileLinesLeft > 0) {
+        error = "line " + std::to_string(reader.number) + ": the carried file ends early";
         return false;
     }
     return true;

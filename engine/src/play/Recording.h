@@ -26,6 +26,8 @@ struct Header {
     int height = 0;
     uint32_t seed = 0;
     int64_t start = 0; // the engine clock's reading when the game started
+    // The OpenGL renderer that drew the recorded frames: frames drawn by another are not compared exactly.
+    std::string renderer;
 };
 
 struct Checkpoint {
@@ -42,8 +44,19 @@ struct Update {
     Checkpoint checkpoint;
 };
 
+// A player file as the recorded play found it when it started (global variables, settings), so that the
+// replay starts from the same: written into the replay's own folder.
+struct CarriedFile {
+    std::string path; // one of kCarriedFiles
+    std::string text;
+};
+// The player files a recording carries (relative to the data folder); no other path is accepted.
+constexpr const char* kCarriedFiles[] = {"SaveData/global0.xml", "Config/Config.xml"};
+constexpr size_t kMaxCarriedBytes = 16u << 20;
+
 struct Recording {
     Header header;
+    std::vector<CarriedFile> files;
     std::vector<Update> updates;
 };
 
@@ -55,6 +68,8 @@ bool eventFromText(const std::string& text, sf::Event& event, std::string& error
 
 std::string headerText(const Header& header);
 std::string checkpointText(const Checkpoint& checkpoint);
+// "file PATH LINES" and the file's lines, each after "| ".
+std::string carriedFileText(const CarriedFile& file);
 
 // Reads a whole recording; false with "line N: reason" when it is not one.
 bool parse(const std::string& text, Recording& recording, std::string& error);

@@ -13,6 +13,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/OpenGL.hpp>
 
 #include "platform/Clock.h"
 #include "play/Recording.h"
@@ -21,6 +22,7 @@
 #include "services/Pointer.h"
 #include "services/Services.h"
 #include "services/VariablesStore.h"
+#include "support/AtomicFile.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
 
@@ -51,6 +53,8 @@ struct ReplayState {
     recording::Recording rec;
     size_t next = 0; // the update to run next
     fs::path shotsDir;
+    fs::path expectedDir;      // --expect-shots: the frames each wait must show
+    bool compareFrames = true; // false when another renderer drew the recorded frames
     std::vector<sf::Event> events;
     // both
     Wait lastWait;
@@ -97,6 +101,70 @@ Wait currentWait() {
     if (!waiting || !Services::Lines().position(wait.script, line)) return {};
     wait.line = line;
     return wait;
+}
+
+std::string currentRenderer() {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return text ? text : "";
+}
+
+// Another renderer draws glyph edges and gradients a little differently: its frames are compared through
+// --expect-shots and its tolerance, never by hash.
+void checkRenderer() {
+    ReplayState& s = state();
+    const std::string now = currentRenderer();
+    if (s.rec.header.renderer.empty() || now == s.rec.header.renderer) return;
+    s.compareFrames = false;
+    NHelper::OutputDebugStringN(
+        L"[Replay] WARNING: the recording was drawn by %s, this replay by %s: frames are "
+        L"not compared by hash (--expect-shots compares them with a tolerance) \n",
+        NHelper::s2ws(s.rec.header.renderer).c_str(), NHelper::s2ws(now).c_str());
+}
+
+// Pixels differing by more than kChannelTolerance in a channel count as changed; a frame matches its
+// expected shot when at most kChangedShare of its pixels changed (anti-aliased edges on another driver).
+constexpr int kChannelTolerance = 32;
+constexpr double kChangedShare = 0.001;
+
+// Compares a wait's frame with its expected shot; on a difference, writes the diff image (changed pixels
+// red over a dimmed frame) and says where.
+bool matchesExpected(const sf::Image& image, int number, std::string& why) {
+    ReplayState& s = state();
+    char name[32];
+    std::snprintf(name, sizeof name, "wait-%04d.png", number);
+    sf::Image expected;
+    const fs::path file = s.expectedDir / name;
+    if (!fs::exists(file) || !expected.loadFromFile(file.string())) {
+        why = " (no expected shot " + file.string() + ")";
+        return false;
+    }
+    if (expected.getSize() != image.getSize()) {
+        why = " (the frame's size differs from " + file.string() + ")";
+        return false;
+    }
+    sf::Image diff = image;
+    size_t changed = 0;
+    const sf::Vector2u size = image.getSize();
+    for (unsigned y = 0; y < size.y; ++y)
+        for (unsigned x = 0; x < size.x; ++x) {
+            const sf::Color a = image.getPixel(x, y), b = expected.getPixel(x, y);
+            const int d = std::max(
+                {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            if (d > kChannelTolerance) {
+                ++changed;
+                diff.setPixel(x, y, sf::Color::Red);
+            } else {
+                diff.setPixel(x, y, sf::Color(a.r / 3, a.g / 3, a.b / 3));
+            }
+        }
+    const size_t total = size_t{size.x} * size.y;
+    if (changed <= static_cast<size_t>(kChangedShare * static_cast<double>(total))) return true;
+    std::snprintf(name, sizeof name, "wait-%04d.diff.png", number);
+    const fs::path diffFile = (s.shotsDir.empty() ? fs::temp_directory_path() : s.shotsDir) / name;
+    diff.saveToFile(diffFile.string());
+    why = " (the frame differs from " + file.string() + " in " + std::to_string(changed) + " of " +
+          std::to_string(total) + " pixels: " + diffFile.string() + ")";
+    return false;
 }
 
 std::string frameHash(sf::Image& image) {
@@ -169,7 +237,10 @@ void checkpointReplay(const Wait* wait) {
     const std::string hash = frameHash(image);
     ++s.checkpoints;
     writeShot(image, number);
-    if (hash != update.checkpoint.frame)
+    std::string why;
+    if (!s.expectedDir.empty() && !matchesExpected(image, number, why))
+        return diverge(number, recorded, *wait, why);
+    if (s.compareFrames && hash != update.checkpoint.frame)
         diverge(number, recorded, *wait,
                 " (the frame differs: recorded " + update.checkpoint.frame + ", now " + hash + ")");
 }
@@ -203,6 +274,11 @@ bool makeSandbox(std::string& error) {
     fs::create_directories(fs::path(pattern) / "SaveData", ec);
     fs::create_directories(fs::path(pattern) / "Config", ec);
     GamePath::sandbox = NHelper::s2ws(pattern + "/");
+    for (const recording::CarriedFile& file : state().rec.files)
+        if (!writeFileAtomically(pattern + "/" + file.path, file.text)) {
+            error = "the replay's copy of " + file.path + " could not be written";
+            return false;
+        }
     return true;
 }
 
@@ -212,6 +288,8 @@ bool startRecording(const std::string& file, int width, int height, std::string&
     ReplayState& s = state();
     s = ReplayState{};
     s.path = file;
+    std::error_code ec;
+    if (fs::path(file).has_parent_path()) fs::create_directories(fs::path(file).parent_path(), ec);
     s.file = std::fopen((file + ".part").c_str(), "wb");
     if (!s.file) {
         error = file + ".part: cannot be written";
@@ -227,13 +305,20 @@ bool startRecording(const std::string& file, int width, int height, std::string&
     h.start = s.steadyStart;
     variables::seedRandom(h.seed);
     driveClock(h.start);
-    const std::string text = recording::headerText(h);
+    std::string text = recording::headerText(h);
+    for (const char* name : recording::kCarriedFiles) {
+        std::string content, why;
+        if (readFile(NHelper::ws2s(GamePath::readable(NHelper::s2ws(name))), content, why) &&
+            content.size() <= recording::kMaxCarriedBytes / 2)
+            text += recording::carriedFileText({name, content});
+    }
     std::fwrite(text.data(), 1, text.size(), s.file);
     s.status = Status::recording;
     return true;
 }
 
-bool startReplay(const std::string& file, const std::string& shotsDir, bool maxSpeed, std::string& error) {
+bool startReplay(const std::string& file, const std::string& shotsDir, const std::string& expectedDir,
+                 bool maxSpeed, std::string& error) {
     ReplayState& s = state();
     s = ReplayState{};
     std::string text;
@@ -248,6 +333,7 @@ bool startReplay(const std::string& file, const std::string& shotsDir, bool maxS
             L"(game %s, now %s): it may diverge \n",
             NHelper::s2ws(s.rec.header.game).c_str(), NHelper::s2ws(gameIdentity()).c_str());
     s.maxSpeed = maxSpeed;
+    s.expectedDir = expectedDir;
     if (!shotsDir.empty()) {
         s.shotsDir = shotsDir;
         std::error_code ec;
@@ -284,6 +370,8 @@ void beginUpdate() {
     if (s.status == Status::recording) {
         const int64_t now = std::max(s.now, s.steadyStart + (steadyMs() - s.steadyStart));
         // Updates without events share a line; the last update's events close it.
+        if (s.file && s.pendingSteps.empty() && s.pendingLines.empty() && s.now == s.steadyStart)
+            s.pendingLines = "renderer " + currentRenderer() + "\n"; // known once the window is
         if (!s.pendingLines.empty() || s.pendingSteps.size() >= recording::kStepsPerLine) flushRecording();
         s.pendingSteps.push_back(now - s.now);
         s.now = now;
@@ -293,6 +381,7 @@ void beginUpdate() {
             s.status = Status::finished;
             return;
         }
+        if (s.next == 0) checkRenderer();
         const recording::Update& update = s.rec.updates[s.next++];
         s.now += update.step;
         s.events = update.events;
@@ -378,14 +467,18 @@ std::string gameIdentity() {
 
 QL_EXPORT int startPlayRecording(const char* file, int width, int height) {
     std::string error;
-    if (file && qle::play::replay::startRecording(file, width, height, error)) return 1;
+    const std::string path =
+        file ? std::string(file)
+             : qle::NHelper::ws2s(qle::GamePath::writable(qle::play::replay::kLastPlayFile));
+    if (qle::play::replay::startRecording(path, width, height, error)) return 1;
     std::fprintf(stderr, "qlplay: cannot record: %s\n", error.c_str());
     return 0;
 }
 
-QL_EXPORT int startPlayReplay(const char* file, const char* shotsDir, int maxSpeed) {
+QL_EXPORT int startPlayReplay(const char* file, const char* shotsDir, const char* expectedDir, int maxSpeed) {
     std::string error;
-    if (file && qle::play::replay::startReplay(file, shotsDir ? shotsDir : "", maxSpeed != 0, error))
+    if (file && qle::play::replay::startReplay(file, shotsDir ? shotsDir : "", expectedDir ? expectedDir : "",
+                                               maxSpeed != 0, error))
         return 1;
     std::fprintf(stderr, "qlplay: cannot replay: %s\n", error.c_str());
     return 0;

@@ -13,6 +13,9 @@ class Event;
 
 namespace qle::play::replay {
 
+// Where a game that keeps its last play (GameSettings recordLastPlay="on") keeps it, in the player's data.
+constexpr const wchar_t* kLastPlayFile = L"SaveData/last-play.qlrec";
+
 enum class Status : int { off = 0, recording = 1, replaying = 2, finished = 3, diverged = 4, failed = 5 };
 
 // Before the window is made: opens FILE (written as FILE.part and renamed into place when the play ends),
@@ -22,7 +25,9 @@ bool startRecording(const std::string& file, int width, int height, std::string&
 // Before the window is made: reads FILE, seeds the random generator as recorded and drives the clock.
 // shotsDir: where each checkpoint's frame is written as wait-NNNN.png (empty: none). maxSpeed: no waiting
 // between updates.
-bool startReplay(const std::string& file, const std::string& shotsDir, bool maxSpeed, std::string& error);
+// expectedDir: where each wait's expected frame is (wait-NNNN.png, as --shots writes them; empty: none).
+bool startReplay(const std::string& file, const std::string& shotsDir, const std::string& expectedDir,
+                 bool maxSpeed, std::string& error);
 
 Status status();
 bool replaying();

@@ -38,7 +38,9 @@ std::wstring GamePath::writable(const std::wstring& relative) {
 }
 
 std::wstring GamePath::readable(const std::wstring& relative) {
-    if (!sandbox.empty() && exists(sandbox + relative)) return sandbox + relative;
+    // A replay starts from the player files its recording carries, and from no save slot.
+    if (!sandbox.empty() && (exists(sandbox + relative) || relative.rfind(L"SaveData/", 0) == 0))
+        return sandbox + relative;
     if (dataPrefix.empty() || dataPrefix == prefix) return prefix + relative;
     const std::wstring own = dataPrefix + relative;
     if (exists(own)) return own;

@@ -16,7 +16,8 @@ struct GamePath {
     // played twice at once.
     static std::wstring logName;
     // A replay's own folder (ending in '/'), or empty: while set, every player file but the log is written
-    // there and read from there first, so replaying a play never touches the player's saves or settings.
+    // there and read from there first (SaveData/ only from there), so replaying a play never touches the
+    // player's saves or settings, and sees none of them that its recording did not carry.
     static std::wstring sandbox;
 
     // Sets prefix from the current directory, once.
