@@ -62,8 +62,8 @@ static void BM_LogCall(benchmark::State& state) {
     const std::wstring file = L"Images/bg_school_evening.png";
     int64_t n = 0;
     for (auto _ : state) {
-        qle::NHelper::OutputDebugStringN(L"[ResourcePool] loaded texture %s (%i KB)\n", file.c_str(),
-                                         static_cast<int>(n));
+        qle::NHelper::OutputDebugStringN(qle::Severity::info, L"[ResourcePool] loaded texture %s (%i KB)\n",
+                                         file.c_str(), static_cast<int>(n));
         // Let the worker catch up now and then, outside the measured time, so the queue stays short as it
         // does in a real frame loop.
         if (++n % 2048 == 0) {
@@ -79,7 +79,8 @@ static void BM_LogCallFromTwoThreads(benchmark::State& state) {
     setup();
     int n = 0;
     for (auto _ : state) {
-        qle::NHelper::OutputDebugStringN(L"[Timer] thread %i tick %i\n", state.thread_index(), n);
+        qle::NHelper::OutputDebugStringN(qle::Severity::info, L"[Timer] thread %i tick %i\n",
+                                         state.thread_index(), n);
         if (++n % 2048 == 0) {
             state.PauseTiming();
             qle::DebugLog::flush();

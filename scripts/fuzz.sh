@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of fuzz/ with clang (AddressSanitizer, UndefinedBehaviorSanitizer) into
 # build-fuzz/ and runs them, each for N minutes (default 2), on a virtual display with null audio.
 # usage: scripts/fuzz.sh [TARGET] [--minutes N] [--runs N]
-#   TARGET: script, slot, config, commandfile, global, package, layout, image, font (all when none)
+#   TARGET: script, slot, config, commandfile, global, package, layout, image, font, sound (all when none)
 # New inputs go to build-fuzz/corpus/<target>/ (the committed corpus in fuzz/corpus/<target>/ is read
 # only); a finding is written as build-fuzz/findings/<target>/crash-*, leak-*, timeout-* or oom-*. Copy
 # each finding into fuzz/corpus/<target>/ once it is fixed, so the normal test run replays it.

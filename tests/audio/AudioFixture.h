@@ -36,6 +36,21 @@ struct WaveData {
         return std::sqrt(sum / static_cast<double>(b - a));
     }
     double seconds() const { return rate ? static_cast<double>(mono.size()) / rate : 0; }
+    // The stretches of sound, as (start, end) seconds: 50 ms windows louder than loud begin one, a window
+    // quieter than quiet ends it. Counting them does not depend on when each sound started, which shifts
+    // with the machine's load.
+    std::vector<std::pair<double, double>> bursts(double loud = 0.1, double quiet = 0.01) const {
+        std::vector<std::pair<double, double>> found;
+        bool inBurst = false;
+        for (double at = 0; at + 0.05 <= seconds(); at += 0.05) {
+            const double level = rms(at, at + 0.05);
+            if (!inBurst && level > loud) found.emplace_back(at, at);
+            if (level > loud) inBurst = true;
+            if (level < quiet) inBurst = false;
+            if (inBurst) found.back().second = at + 0.05;
+        }
+        return found;
+    }
 };
 
 // Reads the fmt and data chunks of a 16-bit PCM (or extensible PCM) WAV file. A data chunk whose size was

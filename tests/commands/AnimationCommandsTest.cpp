@@ -168,7 +168,7 @@ TEST(AnimationCommands, SyncPrefixHoldsTheScriptExceptInSkipMode) {
     EXPECT_EQ(parser->getState(), PARSE_CONT);
     EXPECT_EQ(topLeft(L"c1"), sf::Vector2f(7, 8));
 
-    engine.state().textReadMethod = 2; // skip: the end at once, no wait
+    engine.state().textReadMethod = qle::ReadMethod::skip; // skip: the end at once, no wait
     run(L".move c1 200 50 1000");
     EXPECT_EQ(parser->getState(), PARSE_CONT);
     EXPECT_EQ(topLeft(L"c1"), sf::Vector2f(200, 50));

@@ -265,7 +265,7 @@ TEST(TextCommands, NumberAndVariableLabels) {
     EXPECT_EQ(shownNow(L"n4"), L"Page 4");
     // A wrong number elsewhere names its token, script and line; the correct labels above warned nothing.
     runScript(L"bookmark a\nbookmark b\nbookmark c\ntextSize n1 big\n");
-    NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
+    NHelper::OutputDebugStringN(Severity::info, L"__CLOSE_DEBUG_LOG__");
     const std::string log = qltest::readFile(engine.dir() / "debug.txt");
     const size_t warned = log.find("TOKEN NOT A NUMBER");
     EXPECT_NE(log.find("TOKEN NOT A NUMBER: 'big' script:start.txt line:4"), std::string::npos) << log;
@@ -305,14 +305,17 @@ TEST(TextCommands, TextboxCreatesOrReusesBoxes) {
 TEST(TextCommands, TextProgressTogglesTheReadMethodInGameModeOnly) {
     REQUIRE_DISPLAY();
     TextEngine engine(true);
-    const std::pair<const wchar_t*, int> steps[] = {{L"1", 1}, {L"1", 0}, {L"2", 2}, {L"1", 1}, {L"x", 1}};
+    // A number that names no reading method changes nothing (it once became a method the frame reported as
+    // an error every frame).
+    const std::pair<const wchar_t*, int> steps[] = {{L"1", 1}, {L"1", 0}, {L"2", 2}, {L"0", 0},
+                                                    {L"1", 1}, {L"x", 1}, {L"5", 1}, {L"-1", 1}};
     for (auto [token, expected] : steps) {
         CmdHandlers::ExecuteTextProgress({L"textProgress", token});
-        EXPECT_EQ(engine.state().textReadMethod, expected) << NHelper::ws2s(token);
+        EXPECT_EQ(readMethodNumber(engine.state().textReadMethod), expected) << NHelper::ws2s(token);
     }
     engine.state().gameMode = false;
     CmdHandlers::ExecuteTextProgress({L"textProgress", L"1"});
-    EXPECT_EQ(engine.state().textReadMethod, 1);
+    EXPECT_EQ(engine.state().textReadMethod, qle::ReadMethod::automatic);
 }
 
 TEST(TextCommands, BacklogConfigTakesTheBoxAndLeavesNoCurrentBox) {

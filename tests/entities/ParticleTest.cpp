@@ -89,7 +89,7 @@ TEST_F(Particles, WithoutTextureNothingHappensAndHugeCountsAreCapped) {
     e.Update();
     EXPECT_EQ(e.particles().size(), static_cast<size_t>(qle::NParticle::kMaxCount));
 
-    qle::NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, L"__CLOSE_DEBUG_LOG__");
     const std::string log = qltest::readFile(engine->dir() / "debug.txt");
     EXPECT_NE(log.find("ERROR. texture does not exist:none.png"), std::string::npos);
     EXPECT_NE(log.find("[NParticle::setParticleInfo] ERROR: no texture loaded!"), std::string::npos);

@@ -141,7 +141,7 @@ TEST(Tween, ZeroDurationAndSkipReadingApplyTheEndAtOnce) {
     EXPECT_EQ(cameraPos(), sf::Vector2f(5, 6));
     camera()->tweens.clear();
     // Skip reading: a long non-looping tween lands on its end at its first run and is gone.
-    engine.state().textReadMethod = 2;
+    engine.state().textReadMethod = qle::ReadMethod::skip;
     camera()->addTween(moveTween(0, double(clock.now), 5000, {0, 0}, {300, 200}));
     EXPECT_EQ(cameraPos(), sf::Vector2f(300, 200));
     EXPECT_TRUE(camera()->tweens.empty());

@@ -66,7 +66,7 @@ TEST_F(EditorControls, SetNovelScriptTextChoosesBetweenIgnoreAmendResetAndRewind
     for (const Case& c : cases) {
         setNovelScriptText(L"main.txt", kText, 2, 1); // back to line 2 of main.txt
         ASSERT_EQ(main()->readlineno, 2);
-        qle::NHelper::OutputDebugStringN(L"--case--\n");
+        qle::NHelper::OutputDebugStringN(qle::Severity::info, L"--case--\n");
         setNovelScriptText(c.name, kText, c.line, c.reset);
         EXPECT_EQ(main()->readlineno, c.lineAfter) << c.logged;
     }

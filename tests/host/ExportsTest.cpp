@@ -60,7 +60,7 @@ TEST_F(Exports, ApplicationUsageRunsUntilTheWindowIsGone) {
     ASSERT_TRUE(isEngineFunctional());
     const qle::NovelState& state = *Services::SysVars();
     EXPECT_TRUE(state.gameMode);
-    EXPECT_TRUE(state.isApplication);
+    EXPECT_TRUE(Services::isApplication);
     EXPECT_TRUE(state.loggingEnabled);
     EXPECT_EQ(state.windowTitle, L"E -Quillane 1.0.3");
     EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(200, 100));

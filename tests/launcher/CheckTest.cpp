@@ -207,8 +207,9 @@ INSTANTIATE_TEST_SUITE_P(Games, CheckFault, ::testing::Range<size_t>(0, faultCas
                              return std::string(faultCases()[param.param].name);
                          });
 
-// Audio files are probed by their first bytes: what the player cannot decode is an error at the line that
-// plays it, named by its format; Ogg Vorbis, WAV and FLAC pass.
+// Audio files are probed by their first bytes: what the player cannot decode (neither the audio library nor
+// the decoder plug-in: these MP3 and Opus files hold no sound) is an error at the line that plays it, named
+// by its format; Ogg Vorbis, WAV and FLAC pass.
 TEST(Check, AudioThePlayerCannotDecodeIsAnError) {
     qltest::TempDir tmp;
     makeGame(tmp / "game", {{"start.txt", "bgm theme.mp3\nbgm theme.ogg\nsoundEffect s chime.opus\n"
@@ -232,6 +233,31 @@ TEST(Check, AudioThePlayerCannotDecodeIsAnError) {
     EXPECT_EQ(found[1].rfind("Scripts/start.txt:3: error: sound 'SFX/chime.opus' is Ogg Opus audio", 0), 0u)
         << found[1];
     EXPECT_EQ(found[2].rfind("Scripts/start.txt:6: error: music 'BGM/theme.mp3' is MP3", 0), 0u) << found[2];
+}
+
+// MP3, Opus and AAC/M4A files that the decoder plug-in plays are no error, loose or in a package.
+TEST(Check, AudioTheDecoderPlugInPlaysIsNoError) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    makeGame(game, {{"start.txt", "bgm theme.mp3\nsoundEffect s chime.opus\nvoice v line.m4a\n"}});
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"BGM/theme.mp3", "libmp3lame"}, {"SFX/chime.opus", "libopus"}, {"Voices/line.m4a", "aac"}};
+    for (const auto& [file, codec] : files) {
+        fs::create_directories((game / file).parent_path());
+        const qltest::ProcessResult made =
+            qltest::runProcess({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                "sine=duration=0.3", "-c:a", codec, (game / file).string()},
+                               game);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+    const qltest::ProcessResult zipped = qltest::runProcess(
+        {"/usr/bin/zip", "-q", "-r", "-P", QUILLANE_DEFAULT_PACKAGE_PASSWORD, "Voices.qlpak", "Voices"},
+        game);
+    ASSERT_EQ(zipped.exitCode, 0) << zipped.err;
+    fs::remove_all(game / "Voices");
+    const qltest::ProcessResult r = qlplay(game, {"--check"});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, "");
 }
 
 // Letters a font has no glyph for are found at the line that shows them with that font: the box's font

@@ -115,9 +115,10 @@ TEST(HostileFiles, DirectoriesDeepNestingAndDuplicateGlobalsAreHandled) {
 
 } // namespace
 
-// A game folder shipped with the engine but without its plug-ins: a movie is reported with the reason, the
-// script goes on, and nothing else needs them (a game without packages never looks for the package reader).
-TEST(HostileFiles, MovieWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
+// A game folder shipped with the engine but without its plug-ins: a movie, and music and a voice in MP3, are
+// reported with the reason, the script goes on, and nothing else needs them (a game without packages never
+// looks for the package reader).
+TEST(HostileFiles, MediaWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
     qltest::TempDir tmp;
     const fs::path bin = tmp / "bin";
     fs::create_directories(bin);
@@ -126,7 +127,11 @@ TEST(HostileFiles, MovieWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
     const fs::path game = tmp / "game";
     makeGame(game);
     qltest::writeFile(game / "Movies/clip.mp4", "not looked at without a decoder");
-    qltest::writeFile(game / "Scripts/start.txt", "movie op clip.mp4 0 0 5 320 240\n\"After the movie.\n");
+    qltest::writeFile(game / "BGM/theme.mp3", std::string("ID3\x04") + std::string(100, '\0'));
+    qltest::writeFile(game / "Voices/line.mp3", std::string("ID3\x04") + std::string(100, '\0'));
+    qltest::writeFile(game / "Scripts/start.txt",
+                      "bgm theme.mp3\nvoice v line.mp3\nmovie op clip.mp4 0 0 5 320 "
+                      "240\n\"After the movie.\n");
     const qltest::ProcessResult r = qltest::runProcess(
         {(bin / "qlplay").string(), "--game", game.string(), "--autoplay", "--max-seconds", "20"}, game, {},
         60000);
@@ -134,6 +139,12 @@ TEST(HostileFiles, MovieWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
     EXPECT_EQ(r.exitCode, 1) << "an ERROR fails the autoplay run: " << r.out << r.err;
     const std::string log = qltest::readFile(game / "debug.txt");
     EXPECT_NE(log.find("the movie decoder plug-in cannot be loaded"), std::string::npos) << log;
+    for (const char* file : {"BGM/theme.mp3", "Voices/line.mp3"})
+        EXPECT_NE(log.find(std::string("cannot play filepath:") + file +
+                           " (the movie decoder plug-in cannot be loaded"),
+                  std::string::npos)
+            << file << " in:\n"
+            << log;
     EXPECT_EQ(log.find("package reader plug-in"), std::string::npos) << log;
     EXPECT_NE((r.out + r.err).find("the script reached its end"), std::string::npos) << r.out << r.err;
 }

@@ -55,7 +55,7 @@ TEST(Frame, PacingCapsDrawnFramesWhileUpdatesRunEveryCall) {
     EXPECT_GE(Services::SysVars()->framesLastSecond, 70);
 
     // While a save slot is written every update is a frame (the screenshot must not wait).
-    Services::SysVars()->saveLoadStatus = 1;
+    Services::SysVars()->saveLoadStatus = qle::SaveLoadStatus::saving;
     runFrames(clock, 2000); // one full second spent writing the slot
     EXPECT_EQ(Services::SysVars()->framesLastSecond, Services::SysVars()->updatesLastSecond);
 }
@@ -131,19 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CloseCase>& p) { return std::string(p.param.name); });
 
 TEST(Frame, EndGameAnswerEndsTheGameOnlyOnYes) {
-    const std::pair<const wchar_t*, bool> answers[] = {
-        {L"1", true}, {L"0", false}, {L"yes", false}, {L"", false}};
+    using qle::MessageBoxAnswer;
+    const std::pair<MessageBoxAnswer, bool> answers[] = {
+        {MessageBoxAnswer::yes, true}, {MessageBoxAnswer::no, false}, {MessageBoxAnswer::none, false}};
     for (const auto& [answer, ends] : answers) {
         ManualClock clock;
         qltest::GameFixture game;
         game.start();
         qle::NovelState& state = *Services::SysVars();
-        state.curMsgboxType = L"Msg_endGame";
-        state.variables[L"Msg_endGame"] = answer;
+        state.messageBox.kind = qle::MessageBoxKind::endGame;
+        state.messageBox.answer = answer;
         runFrames(clock, 3);
-        EXPECT_EQ(state.gameOver, ends) << "answer '" << qle::NHelper::ws2s(answer) << "'";
-        // A "no" closes the box: a later "1" meant for another box must not end the game.
-        EXPECT_EQ(state.curMsgboxType.empty(), std::wstring(answer) == L"0") << qle::NHelper::ws2s(answer);
+        const int asked = static_cast<int>(answer);
+        EXPECT_EQ(state.gameOver, ends) << "answer " << asked;
+        // A "no" closes the box: a later "yes" meant for another box must not end the game.
+        EXPECT_EQ(state.messageBox.isOpen(), answer != MessageBoxAnswer::no) << "answer " << asked;
         DestroyRenderWindow();
     }
 }

@@ -120,13 +120,13 @@ TEST_P(SkipStops, ReadsOnInOneUpdateUntilSomethingSkipMustNotPass) {
     SkipGame game(std::string(kHead) + pages(5, 20) + c.afterPages + pages(100, 5), c.skipMethod, c.readUpTo);
     ASSERT_TRUE(Services::SysVars());
     ASSERT_EQ(mainParser()->readlineno, 5) << "the first page stops the script";
-    ASSERT_EQ(Services::SysVars()->textReadMethod, 2);
+    ASSERT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::skip);
     qle::play::UpdateEngine(true, true); // starts the frame clock; pacing lets no frame through yet
     ASSERT_EQ(mainParser()->readlineno, 5);
     oneFrame(clock);
     EXPECT_EQ(mainParser()->readlineno, c.stopLine);
     EXPECT_EQ(mainParser()->getState(), c.parserState);
-    EXPECT_EQ(Services::SysVars()->textReadMethod, c.readMethodAfter);
+    EXPECT_EQ(qle::readMethodNumber(Services::SysVars()->textReadMethod), c.readMethodAfter);
     // Nothing more happens on later frames: the wait holds.
     for (int i = 0; i < 5; ++i)
         oneFrame(clock);
@@ -183,7 +183,7 @@ TEST(SkipRead, AnEndlessSkipStillLetsTheWindowClose) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(getGameOver());
-    EXPECT_EQ(Services::SysVars()->textReadMethod, 2);
+    EXPECT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::skip);
     qltest::X11Probe x;
     x.requestClose(Services::pRenderWindow->getSystemHandle());
     for (int i = 0; i < 500 && !getGameOver(); ++i) {
@@ -211,7 +211,7 @@ TEST(SkipRead, AtTheEndOfTheScriptNothingMoreIsLogged) {
     for (int i = 0; i < 300; ++i)
         oneFrame(clock);
     EXPECT_EQ(mainParser()->readlineno, 7) << "skip reached the last page";
-    EXPECT_EQ(Services::SysVars()->textReadMethod, 2) << "and is still on";
+    EXPECT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::skip) << "and is still on";
     DestroyRenderWindow();
     const std::string log = qltest::readFile(game.dir() / "debug.txt");
     size_t reads = 0;

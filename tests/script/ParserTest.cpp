@@ -192,7 +192,7 @@ TEST_F(ScriptFixture, TimedWaitHoldsTheParserUntilItsTimeIsUp) {
 
 TEST_F(ScriptFixture, SkipModeDoesNotWaitForTimedCommands) {
     start(L"wait 1500\nafter\n");
-    vars().textReadMethod = 2;
+    vars().textReadMethod = qle::ReadMethod::skip;
     vars().sysTextSkipMethod = 0;
     main()->ReadScript(-1);
     EXPECT_EQ(main()->getState(), qle::PARSE_FIN);

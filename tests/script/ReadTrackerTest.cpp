@@ -17,13 +17,13 @@ TEST_F(ScriptFixture, ReadLinesKeepSkippingAndNewLinesStopIt) {
     qltest::writeFile(m_dir / "SaveData/global0.xml", kTracker);
     start(L"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n");
     vars().sysTextSkipMethod = 1;
-    vars().textReadMethod = 2;
+    vars().textReadMethod = qle::ReadMethod::skip;
     main()->ResetToLine(5);
     main()->ReadScript(5); // inside 5-9: read before
-    EXPECT_EQ(vars().textReadMethod, 2);
+    EXPECT_EQ(vars().textReadMethod, qle::ReadMethod::skip);
     main()->ResetToLine(4);
     main()->ReadScript(4); // right after 1-3: a new line
-    EXPECT_EQ(vars().textReadMethod, 0);
+    EXPECT_EQ(vars().textReadMethod, qle::ReadMethod::manual);
     EXPECT_EQ(main()->readTracker, (std::map<int, int>{{1, 4}, {5, 9}}));
 
     ASSERT_TRUE(main()->SaveCurReadlineTracker());

@@ -38,7 +38,7 @@ protected:
         qle::NovelState* vars = qle::Services::SysVars();
         vars->loggingEnabled = true;
         vars->gameMode = gameMode;
-        vars->isApplication = gameMode;
+        qle::Services::isApplication = gameMode;
         qle::Services::SetParserStack(std::make_unique<qle::NParser>(name, text));
     }
 
@@ -53,7 +53,7 @@ protected:
 
     // Ends the log and returns everything it wrote. Call once, at the end of a test.
     std::string log() {
-        qle::NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
+        qle::NHelper::OutputDebugStringN(qle::Severity::info, L"__CLOSE_DEBUG_LOG__");
         return readFile(m_dir / "debug.txt");
     }
 

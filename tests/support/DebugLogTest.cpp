@@ -76,7 +76,7 @@ TEST_F(DebugLogTest, FileUnderPathPrefixStartsWithTimeLine) {
     qltest::ScopedCwd inDlls(m_dir / "Dlls");
     Services::pathPrefix = L"../";
     qltest::writeFile(m_dir / "debug.txt", "old contents of an earlier run\n");
-    NHelper::OutputDebugStringN(L"[Init] hello\n");
+    NHelper::OutputDebugStringN(Severity::info, L"[Init] hello\n");
     const std::string text = log();
     const std::string head = "LOG START TIME (d-m-y): ";
     ASSERT_EQ(text.substr(0, head.size()), head) << text;
@@ -91,7 +91,7 @@ TEST_F(DebugLogTest, MessagesFromSeveralThreadsKeepTheirOrder) {
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < kPerThread; ++i)
-                NHelper::OutputDebugStringN(L"thread %i message %i\n", t, i);
+                NHelper::OutputDebugStringN(Severity::info, L"thread %i message %i\n", t, i);
         });
     for (auto& thread : threads)
         thread.join();
@@ -111,25 +111,25 @@ TEST_F(DebugLogTest, MessagesFromSeveralThreadsKeepTheirOrder) {
 }
 
 TEST_F(DebugLogTest, FormatsWideArgumentsWithFlagsAndWidths) {
-    NHelper::OutputDebugStringN(L"[%s] [%-6s] [%5s] [%.2s] [%c] %i %d %.2f 100%%\n", L"Bild grün", L"ab",
-                                L"xy", L"東京都", L'é', -5, 42, 1.5);
+    NHelper::OutputDebugStringN(Severity::info, L"[%s] [%-6s] [%5s] [%.2s] [%c] %i %d %.2f 100%%\n",
+                                L"Bild grün", L"ab", L"xy", L"東京都", L'é', -5, 42, 1.5);
     EXPECT_EQ(body(), "[Bild grün] [ab    ] [   xy] [東京] [é] -5 42 1.50 100%\n");
 }
 
 TEST_F(DebugLogTest, BeforeTheNovelStateFormatsAreWrittenUnexpanded) {
     LogTestGame::novelState = false;
-    NHelper::OutputDebugStringN(L"[Init] %i textures from %s\n", 3, L"Images/");
+    NHelper::OutputDebugStringN(Severity::info, L"[Init] %i textures from %s\n", 3, L"Images/");
     LogTestGame::novelState = true;
-    NHelper::OutputDebugStringN(L"[Init] %i textures from %s\n", 3, L"Images/");
+    NHelper::OutputDebugStringN(Severity::info, L"[Init] %i textures from %s\n", 3, L"Images/");
     EXPECT_EQ(body(), "[Init] %i textures from %s\n[Init] 3 textures from Images/\n");
 }
 
 TEST_F(DebugLogTest, DisabledLoggingDropsMessages) {
-    NHelper::OutputDebugStringN(L"kept 1\n");
+    NHelper::OutputDebugStringN(Severity::info, L"kept 1\n");
     LogTestGame::loggingEnabled = false;
-    NHelper::OutputDebugStringN(L"dropped\n");
+    NHelper::OutputDebugStringN(Severity::info, L"dropped\n");
     LogTestGame::loggingEnabled = true;
-    NHelper::OutputDebugStringN(L"kept 2\n");
+    NHelper::OutputDebugStringN(Severity::info, L"kept 2\n");
     EXPECT_EQ(body(), "kept 1\nkept 2\n");
 }
 
@@ -139,12 +139,16 @@ TEST_F(DebugLogTest, LongMessagesAreLoggedCutWithTheirSeverity) {
     BoxRecorder boxes;
     LogTestGame::gameMode = true;
     const std::wstring name(1100, L'n');
-    NHelper::OutputDebugStringN(L"before\n");
-    NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", name.c_str()); // simple conversions
-    NHelper::OutputDebugStringN(L"ERROR. %5s at %3i\n", name.c_str(), 7);              // the C library's path
-    NHelper::OutputDebugStringN(L"%s\n", std::wstring(1022, L'y').c_str()); // 1023 characters: just fits
-    NHelper::OutputDebugStringN(L"%s ERROR. at the end\n", std::wstring(20000, L'z').c_str());
-    NHelper::OutputDebugStringN(L"after\n");
+    NHelper::OutputDebugStringN(Severity::info, L"before\n");
+    NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n",
+                                name.c_str()); // simple conversions
+    NHelper::OutputDebugStringN(Severity::error, L"ERROR. %5s at %3i\n", name.c_str(),
+                                7); // the C library's path
+    NHelper::OutputDebugStringN(Severity::info, L"%s\n",
+                                std::wstring(1022, L'y').c_str()); // 1023 characters: just fits
+    NHelper::OutputDebugStringN(Severity::error, L"%s ERROR. at the end\n",
+                                std::wstring(20000, L'z').c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"after\n");
     const std::string text = body();
     EXPECT_NE(text.find("before\nERROR. texture does not exist:" + std::string(1100, 'n') + " \nERROR. " +
                         std::string(1100, 'n') + " at   7\n" + std::string(1022, 'y') + "\n"),
@@ -158,9 +162,9 @@ TEST_F(DebugLogTest, LongMessagesAreLoggedCutWithTheirSeverity) {
 
 TEST_F(DebugLogTest, CloseMarkerWritesQueuedMessagesThenStops) {
     for (int i = 0; i < 50; ++i)
-        NHelper::OutputDebugStringN(L"line %i\n", i);
-    NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
-    NHelper::OutputDebugStringN(L"after close\n");
+        NHelper::OutputDebugStringN(Severity::info, L"line %i\n", i);
+    NHelper::OutputDebugStringN(Severity::info, L"__CLOSE_DEBUG_LOG__");
+    NHelper::OutputDebugStringN(Severity::info, L"after close\n");
     ::OutputDebugStringN(L"host after close\n");
     const std::string text = body();
     EXPECT_NE(text.find("line 49\n"), std::string::npos);
@@ -179,10 +183,10 @@ TEST_F(DebugLogTest, HostTextIsNeverReadAsAFormat) {
 TEST_F(DebugLogTest, ErrorsDuringPlayShowScriptAndLine) {
     BoxRecorder boxes;
     LogTestGame::gameMode = true;
-    NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", L"bg9.png");
-    NHelper::OutputDebugStringN(L"WARNING. only a warning\n");
+    NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n", L"bg9.png");
+    NHelper::OutputDebugStringN(Severity::warning, L"WARNING. only a warning\n");
     LogTestGame::hasParser = false;
-    NHelper::OutputDebugStringN(L"(Init) ERROR. no parser\n");
+    NHelper::OutputDebugStringN(Severity::error, L"(Init) ERROR. no parser\n");
     ASSERT_EQ(boxes.texts.size(), 2u);
     // The message keeps its own line feed; the box adds one before the script position.
     EXPECT_EQ(boxes.texts[0], L"[Quillane] ERROR. texture does not exist:bg9.png \n\n"
@@ -195,10 +199,64 @@ TEST_F(DebugLogTest, ErrorsDuringPlayShowScriptAndLine) {
 TEST_F(DebugLogTest, ErrorsInEditModeOnlyReachTheLog) {
     BoxRecorder boxes;
     LogTestGame::gameMode = false;
-    NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", L"bg9.png");
+    NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n", L"bg9.png");
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_EQ(body(), "ERROR. texture does not exist:bg9.png \n");
 }
+
+// What a message is comes from its caller, never from its words: an info line that quotes "ERROR" opens no
+// box and fails no autoplay run, a warning or an error counts whatever its text says. A host's line has no
+// severity of its own and is read by its words. Every text reaches debug.txt as it was given.
+struct RoutingCase {
+    const char* name;
+    bool fromHost; // through the exported log call, which takes no severity
+    Severity severity;
+    const wchar_t* text;
+    bool strict;        // qlplay --autoplay --strict
+    bool boxed;         // shown to the player
+    int autoplayErrors; // what the autoplay run reports
+};
+
+class DebugLogRouting : public DebugLogTest, public ::testing::WithParamInterface<RoutingCase> {};
+
+TEST_P(DebugLogRouting, SeverityDecidesBoxAndAutoplayCountTextIsKept) {
+    const RoutingCase& c = GetParam();
+    BoxRecorder boxes;
+    setAutoplay(L"");
+    setAutoplayStrict(c.strict);
+    LogTestGame::gameMode = true;
+    if (c.fromHost)
+        ::OutputDebugStringN(c.text);
+    else
+        NHelper::OutputDebugStringN(c.severity, c.text);
+    EXPECT_EQ(boxes.texts.size(), c.boxed ? 1u : 0u);
+    EXPECT_EQ(fillAutoplayErrors(nullptr, 0), c.autoplayErrors);
+    EXPECT_EQ(body(), NHelper::ws2s(c.text));
+}
+
+const wchar_t* const kMissingBookmark =
+    L"[ExecuteJump] searched bookmark: 'b9' does not exist. restored script. \n";
+const wchar_t* const kUnknownCommand = L"WARNING. [ParseTokens] UNKNOWN or INVALID COMMAND:'zzz' \n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Severities, DebugLogRouting,
+    ::testing::Values(
+        RoutingCase{"InfoQuotingError", false, Severity::info, L"[Parser] line 3 says 'ERROR 404' \n", true,
+                    false, 0},
+        RoutingCase{"ErrorWithoutTheWord", false, Severity::error, L"texture bg9.png does not exist \n",
+                    false, true, 1},
+        RoutingCase{"WarningWithoutTheWordStrict", false, Severity::warning, kMissingBookmark, true, false,
+                    1},
+        RoutingCase{"WarningWithoutTheWordNotStrict", false, Severity::warning, kMissingBookmark, false,
+                    false, 0},
+        RoutingCase{"WarningQuotingError", false, Severity::warning,
+                    L"WARNING. font 'ERROR.ttf' has no glyph \n", true, false, 0},
+        RoutingCase{"InfoOfAStrictKind", false, Severity::info, kUnknownCommand, true, false, 0},
+        RoutingCase{"WarningOfAStrictKind", false, Severity::warning, kUnknownCommand, true, false, 1},
+        RoutingCase{"HostError", true, Severity::info, L"[Editor] ERROR: scene not saved \n", false, true, 1},
+        RoutingCase{"HostWarning", true, Severity::info, kUnknownCommand, true, false, 1},
+        RoutingCase{"HostInfo", true, Severity::info, L"[Editor] 50% done \n", true, false, 0}),
+    [](const ::testing::TestParamInfo<RoutingCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DebugLogTest, ErrorRepeatedEveryFrameOpensOneBoxUntilItStops) {
     BoxRecorder boxes;
@@ -206,8 +264,9 @@ TEST_F(DebugLogTest, ErrorRepeatedEveryFrameOpensOneBoxUntilItStops) {
     int64_t now = 1000;
     platform::setClockForTesting([&] { return now; });
     auto frame = [&](bool withSecondError) {
-        NHelper::OutputDebugStringN(L"ERROR. sprite %s missing\n", L"a");
-        if (withSecondError) NHelper::OutputDebugStringN(L"ERROR. sprite %s missing\n", L"b");
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. sprite %s missing\n", L"a");
+        if (withSecondError)
+            NHelper::OutputDebugStringN(Severity::error, L"ERROR. sprite %s missing\n", L"b");
         now += 16;
     };
     for (int i = 0; i < 100; ++i)
@@ -232,12 +291,12 @@ TEST_F(DebugLogTest, ErrorRepeatedEveryFrameOpensOneBoxUntilItStops) {
 }
 
 TEST_F(DebugLogTest, SfmlErrorTextFollowsTheNextMessage) {
-    NHelper::OutputDebugStringN(L"first\n");
+    NHelper::OutputDebugStringN(Severity::info, L"first\n");
     DebugLog::flush();
     sf::Image image;
     EXPECT_FALSE(image.loadFromFile("Images/missing.png")); // SFML reports this on its error stream
-    NHelper::OutputDebugStringN(L"second\n");
-    NHelper::OutputDebugStringN(L"third\n");
+    NHelper::OutputDebugStringN(Severity::info, L"second\n");
+    NHelper::OutputDebugStringN(Severity::info, L"third\n");
     const std::string text = body();
     // SFML's line ("Failed to load image ... Reason: ...") sits between "\n<<SFML>>" and "\n", after
     // "second".
@@ -256,10 +315,10 @@ TEST_F(DebugLogTest, UnwritableFileIsSaidOnceAndTheLogReachesTheDebuggerOutputOn
     Services::pathPrefix = L"no/such/folder/";
     setenv("QUILLANE_LOG", "stderr", 1);
     qltest::StderrCapture err;
-    NHelper::OutputDebugStringN(L"still visible %i\n", 7);
+    NHelper::OutputDebugStringN(Severity::info, L"still visible %i\n", 7);
     DebugLog::flush();
     unsetenv("QUILLANE_LOG");
-    NHelper::OutputDebugStringN(L"not on the terminal\n");
+    NHelper::OutputDebugStringN(Severity::info, L"not on the terminal\n");
     DebugLog::flush();
     const std::string text = err.text();
     EXPECT_NE(text.find("cannot be written"), std::string::npos) << text;
@@ -272,11 +331,11 @@ TEST_F(DebugLogTest, UnwritableFileIsSaidOnceAndTheLogReachesTheDebuggerOutputOn
 // A forked child (a death test, a spawned helper) has the log's data but not its thread; it must still be
 // able to log and to exit, and the parent's log must go on.
 TEST_F(DebugLogTest, ForkedChildCanLogAndExit) {
-    NHelper::OutputDebugStringN(L"parent before fork\n");
+    NHelper::OutputDebugStringN(Severity::info, L"parent before fork\n");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        NHelper::OutputDebugStringN(L"child says hello\n");
+        NHelper::OutputDebugStringN(Severity::info, L"child says hello\n");
         DebugLog::flush();
         std::exit(0); // runs the log's exit-time close
     }
@@ -289,7 +348,7 @@ TEST_F(DebugLogTest, ForkedChildCanLogAndExit) {
         FAIL() << "the child hung on exit";
     }
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    NHelper::OutputDebugStringN(L"parent after fork\n");
+    NHelper::OutputDebugStringN(Severity::info, L"parent after fork\n");
     EXPECT_EQ(body(), "parent before fork\nparent after fork\n");
 }
 
@@ -300,10 +359,10 @@ TEST_F(DebugLogTest, TerminalShowsErrorsWithTheirPlaceAndMirrorsOnlyWhenAsked) {
     setenv("QUILLANE_MSGBOX", "stderr", 1);
     {
         qltest::StderrCapture err;
-        NHelper::OutputDebugStringN(L"an ordinary line %i\n", 1);
-        NHelper::OutputDebugStringN(L"\nERROR: failed to load font:'%s' \n", L"f.ttf");
+        NHelper::OutputDebugStringN(Severity::info, L"an ordinary line %i\n", 1);
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", L"f.ttf");
         LogTestGame::gameMode = true;
-        NHelper::OutputDebugStringN(L"ERROR during play\n");
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR during play\n");
         DebugLog::flush();
         const std::string text = err.text();
         EXPECT_EQ(text.find("an ordinary line"), std::string::npos) << text;
@@ -317,7 +376,7 @@ TEST_F(DebugLogTest, TerminalShowsErrorsWithTheirPlaceAndMirrorsOnlyWhenAsked) {
     EXPECT_NE(body().find("an ordinary line 1\n"), std::string::npos);
     setenv("QUILLANE_LOG", "stderr", 1);
     qltest::StderrCapture err;
-    NHelper::OutputDebugStringN(L"an ordinary line %i\n", 2);
+    NHelper::OutputDebugStringN(Severity::info, L"an ordinary line %i\n", 2);
     DebugLog::flush();
     EXPECT_NE(err.text().find("an ordinary line 2\n"), std::string::npos);
 }
@@ -326,11 +385,13 @@ TEST_F(DebugLogTest, TerminalShowsErrorsWithTheirPlaceAndMirrorsOnlyWhenAsked) {
 // the count is written when the loop ends.
 TEST_F(DebugLogTest, ALoopOfAFewMessagesIsWrittenTwiceThenCounted) {
     for (int pass = 0; pass < 10000; ++pass) {
-        NHelper::OutputDebugStringN(L"[GotoBookmark] jumping from line:%i to found bookmark:%s \n", 3, L"b1");
-        NHelper::OutputDebugStringN(L"[ExecuteJump] searched bookmark: '%s' found at line: %i \n", L"b1", 1);
-        NHelper::OutputDebugStringN(L"COMMAND:'jump' curline:%i\n", 3);
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[GotoBookmark] jumping from line:%i to found bookmark:%s \n", 3, L"b1");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[ExecuteJump] searched bookmark: '%s' found at line: %i \n", L"b1", 1);
+        NHelper::OutputDebugStringN(Severity::info, L"COMMAND:'jump' curline:%i\n", 3);
     }
-    NHelper::OutputDebugStringN(L"after the loop\n");
+    NHelper::OutputDebugStringN(Severity::info, L"after the loop\n");
     const std::string text = body();
     const std::string cycle =
         "[GotoBookmark] jumping from line:3 to found bookmark:b1 \n[ExecuteJump] searched "
@@ -347,9 +408,10 @@ TEST_F(DebugLogTest, ALoopOfAFewMessagesIsWrittenTwiceThenCounted) {
 // ERROR of the run, so the newest lines and the first ERROR are always on disk, in two files at most.
 TEST_F(DebugLogTest, AFullLogMovesToTheOldFileKeepingTheFirstError) {
     DebugLog::setMaxFileBytesForTesting(64 * 1024);
-    NHelper::OutputDebugStringN(L"ERROR. the first one %i\n", 1);
+    NHelper::OutputDebugStringN(Severity::info, L"[Parser] line 3 says 'ERROR 404'\n"); // an error it is not
+    NHelper::OutputDebugStringN(Severity::error, L"ERROR. the first one %i\n", 1);
     for (int i = 0; i < 10000; ++i)
-        NHelper::OutputDebugStringN(L"line %i of a long play\n", i);
+        NHelper::OutputDebugStringN(Severity::info, L"line %i of a long play\n", i);
     DebugLog::flush();
     const std::string text = qltest::readFile(m_dir / "debug.txt");
     const std::string old = qltest::readFile(m_dir / "debug.old.txt");

@@ -43,7 +43,8 @@ protected:
         Services::pathPrefix = L"";
         qltest::LogTestGame::novelState = true;
         qltest::LogTestGame::install();
-        NHelper::OutputDebugStringN(L"start\n"); // the log and its capture of the error stream exist
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"start\n"); // the log and its capture of the error stream exist
         DebugLog::flush();
     }
     std::string file() { return qltest::readFile(m_dir / "debug.txt"); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entities/EntityOps.h"
+#include "services/NovelState.h"
 #include "services/VariablesStore.h"
 
 namespace qle::CmdHandlers {
@@ -38,9 +39,15 @@ void ExecuteQuickLoad(const Tokens& tokens);
 void ExecuteSavedataPage(const Tokens& tokens);
 void ExecuteOpen(const Tokens& tokens);
 void ExecuteDialog(const Tokens& tokens);
-void ExecuteMessageBox(const Tokens& tokens);
-// The command line the open dialog box runs on "yes"; taking it leaves none pending.
-std::wstring takePendingDialogCommand();
+// Runs the message-box script asking box's question (for every kind but a dialog, the command file's text
+// for it); nothing while the script already runs. Scripts read the question as vn_msg_str.
+void openMessageBox(MessageBoxState box);
+inline void openMessageBox(MessageBoxKind kind, const std::wstring& askingButton = L"") {
+    MessageBoxState box;
+    box.kind = kind;
+    box.askingButton = askingButton;
+    openMessageBox(box);
+}
 void ExecuteMouseCursor(const Tokens& tokens);
 void ExecuteClearRGB(const Tokens& tokens);
 void ExecuteCreateDummyCG(const Tokens& tokens);

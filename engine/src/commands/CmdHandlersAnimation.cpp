@@ -39,7 +39,8 @@ std::vector<float> getInitVals(NEntity* e, uint8_t tweenType) {
             }
         }
     }
-    NHelper::OutputDebugStringN(L"\nERROR. (CmdHandlerTween:getInitVals) SHOULD NOT HAVE BEEN REACHED! \n\n");
+    NHelper::OutputDebugStringN(Severity::error,
+                                L"\nERROR. (CmdHandlerTween:getInitVals) SHOULD NOT HAVE BEEN REACHED! \n\n");
     return {};
 }
 
@@ -50,8 +51,8 @@ uint8_t getTweenMethodFromToken(const std::wstring& token) {
         proper = token[i] >= L'0' && token[i] <= L'9';
     const int value = proper ? std::stoi(token.substr(1)) : 256;
     if (value <= 255) return static_cast<uint8_t>(value);
-    NHelper::OutputDebugStringN(L"ERROR. [getTweenMethodFromToken] not a proper tween token:%s \n",
-                                token.c_str());
+    NHelper::OutputDebugStringN(
+        Severity::error, L"ERROR. [getTweenMethodFromToken] not a proper tween token:%s \n", token.c_str());
     return 4;
 }
 

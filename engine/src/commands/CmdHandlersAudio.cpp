@@ -23,7 +23,8 @@ bool repeatOption(const Tokens& tokens, size_t index, bool& ok) {
     ok = true;
     if (tokens.size() <= index) return false;
     if (tokens[index] == repeatWord()) return true;
-    NHelper::OutputDebugStringN(L"\nERROR. (ExecuteMusic) INVALID PARAMETER:'%s' \n", tokens[index].c_str());
+    NHelper::OutputDebugStringN(Severity::error, L"\nERROR. (ExecuteMusic) INVALID PARAMETER:'%s' \n",
+                                tokens[index].c_str());
     ok = false;
     return false;
 }
@@ -44,7 +45,7 @@ void ExecuteSoundEffect(const Tokens& tokens) {
     if (!inGameMode()) return;
     const EntityPtr found = getEntityWithName(tokens[1], true);
     if (found && found->getNType() != NTYPE_SFX) {
-        NHelper::OutputDebugStringN(L"ERROR. name:%s already exists but not a sfx file \n",
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. name:%s already exists but not a sfx file \n",
                                     tokens[1].c_str());
         return;
     }
@@ -57,7 +58,7 @@ void ExecuteVoice(const Tokens& tokens, bool recordInBacklog) {
     if (!inGameMode()) return;
     if (tokens.size() < 3) {
         // A name without a file: nothing to play, and no token beyond the line is read.
-        NHelper::OutputDebugStringN(L"ERROR. (ExecuteVoice) no voice file given. name:%s \n",
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteVoice) no voice file given. name:%s \n",
                                     tokens.size() > 1 ? tokens[1].c_str() : L"");
         return;
     }

@@ -53,7 +53,7 @@ bool parseButton(const Tokens& t, ButtonRecord& button) {
         ++x;
     if (x < 2 || x + 3 > t.size() || !quietNumber(t[x], button.x) || !quietNumber(t[x + 1], button.y) ||
         !quietNumber(t[x + 2], button.layer)) {
-        NHelper::OutputDebugStringN(L"WARNING. TOKEN NOT A NUMBER \n");
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING. TOKEN NOT A NUMBER \n");
         return false;
     }
     button.name = t[1];
@@ -140,7 +140,7 @@ void ExecuteBtnText(const Tokens& t) {
     if (!s) s = &label->getCurrentTextState();
     const FontPtr font = loadFont(t[2]);
     if (!font) {
-        NHelper::OutputDebugStringN(L"\nERROR: failed to load font:'%s' \n", t[2].c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[2].c_str());
         return;
     }
     s->setFont(font);
@@ -167,6 +167,7 @@ void ExecuteButtonBasicRes(const Tokens& t) {
     vars.buttonBasicResources.eraseFrom(mainLine());
     vars.buttonBasicResources.set(res, false);
     NHelper::OutputDebugStringN(
+        Severity::info,
         L"[ExecuteButtonBasicRes] updated. untouched-img:%s touched-img:%s, clicked-img:%s, "
         L"touched-sound:%s, clicked-sound:%s \n",
         res[0].c_str(), res[1].c_str(), res[2].c_str(), res[3].c_str(), res[4].c_str());

@@ -35,18 +35,19 @@ uint8_t waitOptionState(const Tokens& tokens) {
 
 int ExecuteWait(const Tokens& tokens) {
     NovelState* vars = Services::SysVars();
-    if (!vars || !vars->gameMode || vars->saveLoadStatus == 3) return -1;
+    if (!vars || !vars->gameMode || vars->saveLoadStatus == SaveLoadStatus::loading) return -1;
     const std::shared_ptr<Parser> parser = Services::CurParser();
     if (!parser) return -1;
     if (tokens.size() >= 2 && tokens.size() <= 3) {
         const uint8_t state = waitOptionState(tokens);
         if ((state == WAIT_MOVIE_FIN || state == WAIT_MOVIE_FIN_USER_CAN_END) && !movieEntityPresent()) {
             // Nothing could ever end this wait (the movie failed to load): the script goes on.
-            NHelper::OutputDebugStringN(L"[ExecuteWait] WARNING: no movie to wait for. continue \n");
+            NHelper::OutputDebugStringN(Severity::warning,
+                                        L"[ExecuteWait] WARNING: no movie to wait for. continue \n");
             return -1;
         }
         if (state != PARSE_CONT) {
-            NHelper::OutputDebugStringN(L"[ExecuteWait] WAIT for: %s \n", tokens[1].c_str());
+            NHelper::OutputDebugStringN(Severity::info, L"[ExecuteWait] WAIT for: %s \n", tokens[1].c_str());
             parser->setState(state);
             return -1;
         }
@@ -60,9 +61,10 @@ int ExecuteWait(const Tokens& tokens) {
 
 int ExecuteJump(const Tokens& tokens) {
     const NovelState* vars = Services::SysVars();
-    if (!vars || vars->saveLoadStatus == 3 || tokens.size() < 2) return 0;
+    if (!vars || vars->saveLoadStatus == SaveLoadStatus::loading || tokens.size() < 2) return 0;
     if (!vars->gameMode) {
-        NHelper::OutputDebugStringN(L"[ExecuteJump] (gameplaymode: %s) PROHIBIT SCRIPT JUMP \n", L"false");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[ExecuteJump] (gameplaymode: %s) PROHIBIT SCRIPT JUMP \n", L"false");
         return 0;
     }
     qle::NParser* stack = Services::NParser();
@@ -83,11 +85,12 @@ int ExecuteJump(const Tokens& tokens) {
     const int r = parser->GotoBookmark(target);
     if (r == -1) {
         NHelper::OutputDebugStringN(
-            L"[ExecuteJump] searched bookmark: '%s' does not exist. restored script. \n", target.c_str());
+            Severity::warning, L"[ExecuteJump] searched bookmark: '%s' does not exist. restored script. \n",
+            target.c_str());
         return 0;
     }
-    NHelper::OutputDebugStringN(L"[ExecuteJump] searched bookmark: '%s' found at line: %i \n", target.c_str(),
-                                r);
+    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteJump] searched bookmark: '%s' found at line: %i \n",
+                                target.c_str(), r);
     parser->setState(PARSE_CONT);
     return r;
 }
@@ -100,6 +103,7 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
         // reads on, so each level returns in turn.
         const std::shared_ptr<Parser> caller = stack->back();
         NHelper::OutputDebugStringN(
+            Severity::error,
             L"ERROR [ExecuteScript] scripts called %i deep, the limit: the call of %s "
             L"in %s line %i is skipped \n",
             static_cast<int>(NParser::kMaxDepth), tokens[1].c_str(), caller->scriptName.c_str(),
@@ -110,18 +114,20 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
     std::replace(path.begin(), path.end(), L'\\', L'/');
     std::string text;
     if (!NStream::ReadTxtFileUtf8(NHelper::ws2s(path), text)) {
-        NHelper::OutputDebugStringN(L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n",
-                                    tokens[1].c_str());
+        NHelper::OutputDebugStringN(
+            Severity::error, L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n", tokens[1].c_str());
         text.clear();
     }
     const auto called = std::make_shared<Parser>(tokens[1], std::move(text), parserType);
     called->refline = stack->size() > 0 ? stack->front()->readlineno : 0;
     stack->push(called);
-    NHelper::OutputDebugStringN(L"[ExecuteScript] LOADING NEW SCRIPT:%s \n", tokens[1].c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteScript] LOADING NEW SCRIPT:%s \n",
+                                tokens[1].c_str());
     if (tokens.size() > 2) {
         const int r = called->GotoBookmark(tokens[2]);
         if (r == -1) {
-            NHelper::OutputDebugStringN(L"\nERROR: (ExecuteScript) TRIED TO JUMP TO INVALID BOOKMARK \n");
+            NHelper::OutputDebugStringN(Severity::error,
+                                        L"\nERROR: (ExecuteScript) TRIED TO JUMP TO INVALID BOOKMARK \n");
             stack->pop();
             return;
         }
@@ -152,15 +158,16 @@ void ExecuteKeyTrigger(const Tokens& tokens) {
     } else if ((code = mouseKeyCode(tokens[1])) != -1) {
         table = &vars->mouseTriggers;
     } else {
-        NHelper::OutputDebugStringN(L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n",
-                                    tokens[1].c_str());
+        NHelper::OutputDebugStringN(
+            Severity::error, L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n", tokens[1].c_str());
         return;
     }
     if (record.command.empty())
         table->erase(code);
     else
         (*table)[code] = record;
-    NHelper::OutputDebugStringN(L"[ExecuteKeyTrigger] TRIGGER SAVED. key:%s trigger_func:%s \n",
+    NHelper::OutputDebugStringN(Severity::info,
+                                L"[ExecuteKeyTrigger] TRIGGER SAVED. key:%s trigger_func:%s \n",
                                 tokens[1].c_str(), record.command.c_str());
 }
 
@@ -172,7 +179,8 @@ void ExecuteTimer(const Tokens& tokens) {
     timer.repeat = tokens.size() > 3 && tokens[3] == keyword(L"CmdOptions_repeat");
     const size_t first = timer.repeat ? 4 : 3;
     if (first >= tokens.size()) {
-        NHelper::OutputDebugStringN(L"WARNING. [ExecuteTimer] timer:'%s' has no command. ignored \n",
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING. [ExecuteTimer] timer:'%s' has no command. ignored \n",
                                     tokens[1].c_str());
         return;
     }

@@ -40,7 +40,8 @@ bool hasImageStates(const EntityPtr& e, const wchar_t* command) {
     case NTYPE_MOUSE_CURSOR:
         return true;
     default:
-        NHelper::OutputDebugStringN(L"ERROR. [%s] entity:%s has no image to change (ntype:%i). ignored \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR. [%s] entity:%s has no image to change (ntype:%i). ignored \n",
                                     command, e->getName().c_str(), static_cast<int>(e->getNType()));
         return false;
     }
@@ -118,6 +119,7 @@ void HandleCG_InsRm(NType type, const std::wstring& entityName, const std::wstri
     } else {
         if (e->getNType() != NTYPE_CG && e->getNType() != NTYPE_BG) {
             NHelper::OutputDebugStringN(
+                Severity::error,
                 L"\nERROR. (HandleCG_InsRm) entity:'%s' is already assigned to an entity not a cg or bg \n",
                 entityName.c_str());
             return;
@@ -163,7 +165,7 @@ void ExecuteRemove(const Tokens&) {}
 void ExecuteClear(const Tokens&) {
     const NovelState* state = Services::SysVars();
     if (!state || !state->gameMode) return; // the editor keeps the scene of the line it shows
-    NHelper::OutputDebugStringN(L"\n[ExecuteClear] RemoveEntities - START \n");
+    NHelper::OutputDebugStringN(Severity::info, L"\n[ExecuteClear] RemoveEntities - START \n");
     RemoveEntities();
 }
 
@@ -189,7 +191,8 @@ void ExecuteInverse(const Tokens& tokens) {
     if (tokens.size() < 3) return;
     EntityPtr e = getEntityWithName(tokens[1], true);
     if (!e) {
-        NHelper::OutputDebugStringN(L"ERROR. [ExecuteRGB] ENTITY DOES NOT EXIST:%s \n", tokens[1].c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. [ExecuteRGB] ENTITY DOES NOT EXIST:%s \n",
+                                    tokens[1].c_str());
         return;
     }
     if (!hasImageStates(e, L"ExecuteInverse")) return;

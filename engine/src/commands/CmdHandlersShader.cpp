@@ -32,7 +32,8 @@ bool loadFromFile(sf::Shader& shader, const std::wstring& path) {
     if (!std::filesystem::is_regular_file(file, ec)) return false; // not here: the package may hold it
     if (!shader.loadFromFile(file, sf::Shader::Fragment)) return false;
     if (g_loadMethod == LoadMethod::undecided) {
-        NHelper::OutputDebugStringN(L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
         g_loadMethod = LoadMethod::files;
     }
     return true;
@@ -41,17 +42,20 @@ bool loadFromFile(sf::Shader& shader, const std::wstring& path) {
 bool loadFromStream(sf::Shader& shader, const std::wstring& path) {
     NStream stream;
     if (!stream.open(path)) {
-        NHelper::OutputDebugStringN(L"\n[ExecuteShaderEffect] ERROR. NStream::open FAILED. filepath:%s \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\n[ExecuteShaderEffect] ERROR. NStream::open FAILED. filepath:%s \n",
                                     path.c_str());
         return false;
     }
     if (!shader.loadFromStream(stream, sf::Shader::Fragment)) {
-        NHelper::OutputDebugStringN(L"\n[ExecuteShaderEffect] ERROR. loadFromStream FAILED. filepath:%s \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\n[ExecuteShaderEffect] ERROR. loadFromStream FAILED. filepath:%s \n",
                                     path.c_str());
         return false;
     }
     if (g_loadMethod == LoadMethod::undecided) {
-        NHelper::OutputDebugStringN(L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
         g_loadMethod = LoadMethod::streams;
     }
     return true;
@@ -70,7 +74,8 @@ bool loadShader(const std::wstring& name) {
 
 int ExecuteShaderEffect(const Tokens& tokens, bool) {
     if (!sf::Shader::isAvailable()) {
-        NHelper::OutputDebugStringN(L"ERROR. [ExecuteShaderEffect] shaders cannot be used on this system \n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR. [ExecuteShaderEffect] shaders cannot be used on this system \n");
         return -1;
     }
     const std::wstring name = tokens[2];
@@ -86,7 +91,9 @@ int ExecuteShaderEffect(const Tokens& tokens, bool) {
     if (tokens.size() >= 4 && NHelper::isNumber({tokens[3]}, true)) NHelper::toInt(tokens[3], duration);
     const NovelState* state = Services::SysVars();
     const bool held = shaderPool().count(name) != 0;
-    if (held) NHelper::OutputDebugStringN(L"[ExecuteShaderEffect] reloading shader:%s \n", name.c_str());
+    if (held)
+        NHelper::OutputDebugStringN(Severity::info, L"[ExecuteShaderEffect] reloading shader:%s \n",
+                                    name.c_str());
     // The editor reloads every time, so an edited shader file shows at once.
     if ((!held || (state && !state->gameMode)) && !loadShader(name)) return 0;
     for (const EntityPtr& e : targets)

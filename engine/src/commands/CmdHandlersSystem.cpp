@@ -17,14 +17,13 @@
 #include "entities/Sprite.h"
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
+#include "script/NovelCommands.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
 namespace {
-
-std::wstring g_pendingDialogCommand; // the command a "yes" to the dialog box runs (one per engine)
 
 bool gameMode() {
     const NovelState* vars = Services::SysVars();
@@ -49,30 +48,25 @@ sf::Text dummyText(const FontPtr& font, const std::wstring& text, unsigned size,
 
 } // namespace
 
-std::wstring takePendingDialogCommand() {
-    std::wstring command;
-    command.swap(g_pendingDialogCommand);
-    return command;
-}
-
 void ExecuteEndGame(const Tokens&) {
     if (!Services::isApplication) {
-        NHelper::OutputDebugStringN(L"[ExecuteEndGame] EDITOR MODE) IGNORING CMD: endGame. \n");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[ExecuteEndGame] EDITOR MODE) IGNORING CMD: endGame. \n");
         return;
     }
-    NHelper::OutputDebugStringN(L"[ExecuteEndGame] APPLICATION MODE) endGame. \n");
+    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteEndGame] APPLICATION MODE) endGame. \n");
     Services::SysVars()->gameOver = true;
     if (qle::NParser* stack = Services::NParser(); stack && stack->size() > 0)
         stack->front()->setState(PARSE_STOP);
 }
 
 void ExecuteQuickSave(const Tokens&) {
-    NHelper::OutputDebugStringN(L"[Execute] TRIGGER_QUICKSAVE \n");
+    NHelper::OutputDebugStringN(Severity::info, L"[Execute] TRIGGER_QUICKSAVE \n");
     if (Services::saveSaveData) Services::saveSaveData(Services::SysVars()->saveFolder + L"saveslot-quick");
 }
 
 void ExecuteQuickLoad(const Tokens&) {
-    NHelper::OutputDebugStringN(L"[Execute] TRIGGER_QUICKLOAD \n");
+    NHelper::OutputDebugStringN(Severity::info, L"[Execute] TRIGGER_QUICKLOAD \n");
     if (Services::loadSaveData) Services::loadSaveData(Services::SysVars()->saveFolder + L"saveslot-quick");
 }
 
@@ -105,25 +99,28 @@ void ExecuteDialog(const Tokens& t) {
     if (!text.empty() && text.front() == L'\'') text.erase(0, 1);
     if (!text.empty() && text.back() == L'\'') text.pop_back();
     Services::PostTask([command, text] {
-        NovelState* vars = Services::SysVars();
-        if (!vars) return;
-        vars->variables[L"vn_msg_str"] = text;
-        g_pendingDialogCommand = command;
-        ExecuteMessageBox({L"Msg_userDefined"});
+        MessageBoxState box;
+        box.kind = MessageBoxKind::dialog;
+        box.question = text;
+        box.command = command;
+        openMessageBox(box);
     });
 }
 
-void ExecuteMessageBox(const Tokens& t) {
+void openMessageBox(MessageBoxState box) {
     NovelState* vars = Services::SysVars();
     qle::NParser* stack = Services::NParser();
-    if (!vars || !stack || stack->size() == 0 || t.empty()) return;
+    if (!vars || !stack || stack->size() == 0 || box.kind == MessageBoxKind::none) return;
     if (stack->back()->scriptName == vars->msgboxScript) {
         NHelper::OutputDebugStringN(
-            L"[CmdHandlers::ExecuteMessageBox] MSGBOX SCRIPT ALREADY RUNNING. return. \n");
+            Severity::info, L"[CmdHandlers::ExecuteMessageBox] MSGBOX SCRIPT ALREADY RUNNING. return. \n");
         return;
     }
-    vars->curMsgboxType = t[0];
-    vars->variables[t[0]] = L"-1"; // no answer yet
+    if (box.kind != MessageBoxKind::dialog && Services::pNCommands)
+        box.question = Services::pNCommands->getScriptString(messageBoxTextKey(box.kind));
+    box.answer = MessageBoxAnswer::none;
+    vars->variables[L"vn_msg_str"] = box.question;
+    vars->messageBox = std::move(box);
     ExecuteScript({L"script", vars->msgboxScript}, MSGBOX_SCRIPT);
 }
 
@@ -150,6 +147,7 @@ void ExecuteCreateDummyCG(const Tokens& t) {
         return;
     if (!safePictureName(t[1])) {
         NHelper::OutputDebugStringN(
+            Severity::error,
             L"\n[ExecuteCreateDummyCG] ERROR. picture name '%s' refused: it must be a "
             L"plain file name \n",
             t[1].c_str());
@@ -172,7 +170,9 @@ void ExecuteCreateDummyCG(const Tokens& t) {
     frame.setOutlineThickness(-4);
     target.draw(frame);
     const FontPtr font = loadFont(t[2]);
-    if (!font) NHelper::OutputDebugStringN(L"\n[ExecuteCreateDummyCG] ERROR. Font failed to load. \n\n");
+    if (!font)
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\n[ExecuteCreateDummyCG] ERROR. Font failed to load. \n\n");
     sf::Text title = dummyText(font, t[5], 24, 20, w);
     title.setStyle(sf::Text::Bold);
     float y = 20;
@@ -189,7 +189,8 @@ void ExecuteCreateDummyCG(const Tokens& t) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (!target.getTexture().copyToImage().saveToFile(temp) || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
-        NHelper::OutputDebugStringN(L"\n[ExecuteCreateDummyCG] ERROR. Failed to save image \n\n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\n[ExecuteCreateDummyCG] ERROR. Failed to save image \n\n");
     }
 }
 

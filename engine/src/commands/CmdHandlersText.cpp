@@ -69,7 +69,8 @@ void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
     const std::wstring boxName = vars.curUseTextareaName.currentAtLine();
     EntityPtr e = getEntityWithName(boxName, true);
     if (!e || e->getNType() != NTYPE_TEXTBOX) {
-        NHelper::OutputDebugStringN(L"\nERROR. (ExecuteLine) entity:'%s' does not exist or not a textbox  \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\nERROR. (ExecuteLine) entity:'%s' does not exist or not a textbox  \n",
                                     boxName.c_str());
         return;
     }
@@ -95,7 +96,7 @@ namespace {
 
 // Re-use of an existing box by the textbox command; false when no state could be pushed.
 bool reuseTextbox(NTextbox& box, bool camera, float x, float y, int32_t width, int32_t height) {
-    NHelper::OutputDebugStringN(L"[ExecuteTextarea] textarea:%s already exists. reusing \n",
+    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteTextarea] textarea:%s already exists. reusing \n",
                                 box.getName().c_str());
     sTextbox* s = box.pushNewTextState(mainLine());
     if (!s) return false;
@@ -126,7 +127,8 @@ void ExecuteTextarea(const Tokens& t) {
     if (EntityPtr e = getEntityWithName(t[1], true)) {
         if (!isTextbox(e)) {
             NHelper::OutputDebugStringN(
-                L"\nERROR. (ExecuteTextarea) name:'%s' is already used by a non textbox  \n", t[1].c_str());
+                Severity::error, L"\nERROR. (ExecuteTextarea) name:'%s' is already used by a non textbox  \n",
+                t[1].c_str());
             return;
         }
         box = std::static_pointer_cast<NTextbox>(e);
@@ -139,7 +141,7 @@ void ExecuteTextarea(const Tokens& t) {
     }
     FontPtr font = loadFont(t[7]);
     if (!font) {
-        NHelper::OutputDebugStringN(L"\nERROR: failed to load font:'%s' \n", t[7].c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[7].c_str());
         return;
     }
     sTextbox& s = box->getCurrentTextState();
@@ -150,18 +152,21 @@ void ExecuteTextarea(const Tokens& t) {
 void ExecuteUseTextbox(const Tokens& t) {
     NovelState& vars = *Services::SysVars();
     if (isTextbox(getEntityWithName(t[1], true))) {
-        NHelper::OutputDebugStringN(L"[ExecuteUseTextbox] assigning textbox:%s \n", t[1].c_str());
+        NHelper::OutputDebugStringN(Severity::info, L"[ExecuteUseTextbox] assigning textbox:%s \n",
+                                    t[1].c_str());
         vars.curUseTextareaName.set(t[1], false);
         return;
     }
     NHelper::OutputDebugStringN(
-        L"\nERROR. (ExecuteUseTextbox) entity:'%s' does not exist or not a textbox  \n", t[1].c_str());
+        Severity::error, L"\nERROR. (ExecuteUseTextbox) entity:'%s' does not exist or not a textbox  \n",
+        t[1].c_str());
     vars.curUseTextareaName.set(L"", false);
 }
 
 void InitTextarea(const Tokens& a, bool camera) {
     if (a.size() != 15) {
-        NHelper::OutputDebugStringN(L"\nERROR. (InitTextarea) INVALID NUMBER ARGS. input_arg_no:%i \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\nERROR. (InitTextarea) INVALID NUMBER ARGS. input_arg_no:%i \n",
                                     static_cast<int>(a.size()));
         return;
     }
@@ -177,7 +182,8 @@ void InitTextarea(const Tokens& a, bool camera) {
     if (EntityPtr e = getEntityWithName(a[1], true)) {
         if (e->getNType() != NTYPE_TEXTBOX) {
             NHelper::OutputDebugStringN(
-                L"\nERROR. (InitTextarea) name:%s is already used by a non-textbox \n", a[1].c_str());
+                Severity::error, L"\nERROR. (InitTextarea) name:%s is already used by a non-textbox \n",
+                a[1].c_str());
             return;
         }
         box = std::static_pointer_cast<NTextbox>(e);
@@ -192,7 +198,7 @@ void InitTextarea(const Tokens& a, bool camera) {
     }
     FontPtr font = loadFont(a[7]);
     if (!font) {
-        NHelper::OutputDebugStringN(L"failed to load font \n");
+        NHelper::OutputDebugStringN(Severity::info, L"failed to load font \n");
         return;
     }
     sTextbox& s = box->getCurrentTextState();
@@ -221,14 +227,20 @@ void SetTextboxMaxChars(const std::wstring& name, int maxChars) {
 
 void ExecuteTextAutoWait(const Tokens& t) {
     Services::SysVars()->textAutoWait.set(t[1] == L"on", false);
-    NHelper::OutputDebugStringN(L"[ExecuteTextAutoWait] textAutoWait = %s \n", t[1].c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteTextAutoWait] textAutoWait = %s \n", t[1].c_str());
 }
 
 void ExecuteTextProgress(const Tokens& t) {
     NovelState& vars = *Services::SysVars();
     int32_t n = 0;
+    ReadMethod asked = ReadMethod::manual;
     if (!vars.gameMode || !tokenToInt(t[1], n)) return;
-    vars.textReadMethod = vars.textReadMethod == n ? 0 : n;
+    if (!readMethodFromNumber(n, asked)) {
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING. (ExecuteTextProgress) no reading method %i: ignored \n", n);
+        return;
+    }
+    vars.textReadMethod = vars.textReadMethod == asked ? ReadMethod::manual : asked;
 }
 
 namespace {
@@ -291,8 +303,8 @@ void runInlineText(const Tokens& t, const std::wstring& line) {
         ++i;
     }
     if (i >= t.size()) {
-        NHelper::OutputDebugStringN(L"WARNING. [ParseTokens] text command without text: '%s' \n",
-                                    t[1].c_str());
+        NHelper::OutputDebugStringN(
+            Severity::warning, L"WARNING. [ParseTokens] text command without text: '%s' \n", t[1].c_str());
         return;
     }
     std::wstring text = raw[i];

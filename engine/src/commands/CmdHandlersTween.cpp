@@ -267,7 +267,7 @@ int ExecuteRGB(const Tokens& tokens, bool sync) {
 
 int ExecuteFadein(const Tokens& tokens, bool sync) {
     if (isWordOf(tokens[1], NTYPE_BACKLOG)) {
-        NHelper::OutputDebugStringN(L"display backlog \n");
+        NHelper::OutputDebugStringN(Severity::info, L"display backlog \n");
         if (NBacklog* backlog = backlogEntity()) backlog->scroll(L"up", false);
         return -1;
     }
@@ -284,7 +284,7 @@ int ExecuteFadein(const Tokens& tokens, bool sync) {
 int ExecuteFadeout(const Tokens& tokens, bool sync) {
     NovelState* state = Services::SysVars();
     if (isWordOf(tokens[1], NTYPE_BACKLOG)) {
-        NHelper::OutputDebugStringN(L"dismiss backlog \n");
+        NHelper::OutputDebugStringN(Severity::info, L"dismiss backlog \n");
         if (state) state->backlogShown.set(false, false);
         return -1;
     }

@@ -31,7 +31,8 @@ bool randomOperand(const Tokens& t, int32_t& value) {
     int32_t bound = 0;
     if (!number(t[4], bound)) return false;
     if (bound == 0) {
-        NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVar] ERROR: random bound 0 for variable:'%s' \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"[CmdHandlers::ExecuteVar] ERROR: random bound 0 for variable:'%s' \n",
                                     t[1].c_str());
         return false;
     }
@@ -63,7 +64,7 @@ bool assignedValue(const Tokens& t, std::wstring& value) {
     }
     value = getVariableValue(t[3]);
     if (value != variables::kMissing) return true;
-    NHelper::OutputDebugStringN(L"ERROR: variable:'%s' does not exist \n", t[3].c_str());
+    NHelper::OutputDebugStringN(Severity::error, L"ERROR: variable:'%s' does not exist \n", t[3].c_str());
     return false;
 }
 
@@ -76,12 +77,14 @@ bool calculate(const std::wstring& op, int64_t a, int64_t b, int32_t& result) {
         result = wrap(a * b);
     else if (op == L"/=") {
         if (b == 0) {
-            NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVar] ERROR: division by zero \n");
+            NHelper::OutputDebugStringN(Severity::error,
+                                        L"[CmdHandlers::ExecuteVar] ERROR: division by zero \n");
             return false;
         }
         result = wrap(a / b); // INT_MIN / -1 wraps back to INT_MIN
     } else {
-        NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVar] ERROR: calculation:'%s' DOES NOT EXIST \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"[CmdHandlers::ExecuteVar] ERROR: calculation:'%s' DOES NOT EXIST \n",
                                     op.c_str());
         return false;
     }
@@ -111,6 +114,7 @@ bool compoundValue(const Tokens& t, std::wstring& value) {
     if (text) {
         if (t[2] != L"+=") {
             NHelper::OutputDebugStringN(
+                Severity::error,
                 L"[CmdHandlers::ExecuteVar] ERROR: calculation:'%s' DOES NOT EXIST FOR STRINGS \n",
                 t[2].c_str());
             return false;
@@ -121,7 +125,8 @@ bool compoundValue(const Tokens& t, std::wstring& value) {
     int32_t a = 0;
     int32_t b = 0;
     if (!number(current, a) || !number(operand, b)) {
-        NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVar] ERROR: variables are not numbers \n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"[CmdHandlers::ExecuteVar] ERROR: variables are not numbers \n");
         return false;
     }
     int32_t result = 0;
@@ -152,8 +157,8 @@ Outcome compareNumbers(const std::wstring& op, int32_t a, int32_t c) {
     if (op == L">") return a > c ? Outcome::True : Outcome::False;
     if (op == L"<=") return a <= c ? Outcome::True : Outcome::False;
     if (op == L"<") return a < c ? Outcome::True : Outcome::False;
-    NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVarIf] ERROR: condition:'%s' DOES NOT EXIST \n",
-                                op.c_str());
+    NHelper::OutputDebugStringN(
+        Severity::error, L"[CmdHandlers::ExecuteVarIf] ERROR: condition:'%s' DOES NOT EXIST \n", op.c_str());
     return Outcome::Error;
 }
 
@@ -176,7 +181,8 @@ Outcome evaluate(const Tokens& t) {
     if (number(a, x) && number(c, y)) return compareNumbers(t[2], x, y);
     if (t[2] == L"==") return a == c ? Outcome::True : Outcome::False;
     if (t[2] == L"!=") return a != c ? Outcome::True : Outcome::False;
-    NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVarIf] ERROR: variables are not numbers. string "
+    NHelper::OutputDebugStringN(Severity::error,
+                                L"[CmdHandlers::ExecuteVarIf] ERROR: variables are not numbers. string "
                                 L"comparison only valid for '==', '!=' \n");
     return Outcome::Error;
 }
@@ -207,7 +213,8 @@ void ExecuteVarIf(const Tokens& t) {
         return;
     }
     if (t.size() > 6) {
-        NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVarIf] WARNING: else target incomplete, ignored. "
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"[CmdHandlers::ExecuteVarIf] WARNING: else target incomplete, ignored. "
                                     L"tokens:%i \n",
                                     static_cast<int>(t.size()));
         return;
@@ -216,7 +223,8 @@ void ExecuteVarIf(const Tokens& t) {
     // of false conditions must not nest reads); a line run for a trigger resumes the parser once.
     const std::shared_ptr<Parser> parser = Services::CurParser();
     if (parser && parser->getState() != PARSE_CONT) parser->ReadScript(-1);
-    NHelper::OutputDebugStringN(L"[CmdHandlers::ExecuteVarIf] condition false: continue cur script. \n");
+    NHelper::OutputDebugStringN(Severity::info,
+                                L"[CmdHandlers::ExecuteVarIf] condition false: continue cur script. \n");
 }
 
 void registerVariableCommands(CommandTable& table) {

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SFML/System/FileInputStream.hpp>
+
 #include "commands/ScriptCheck.h"
+#include "movie/DecodedSound.h"
 #include "resources/NStream.h"
 #include "resources/PackageArchive.h"
 #include "resources/PackagePath.h"
@@ -98,15 +101,22 @@ bool startsWith(const std::string& text, const char* prefix, size_t at = 0) {
     return text.size() >= at + n && text.compare(at, n, prefix) == 0;
 }
 
+// The decoder plug-in reads sound from the file (the loose file, else the package entry).
+bool pluginDecodes(const std::wstring& path) {
+    std::string why;
+    sf::FileInputStream loose;
+    if (loose.open(NHelper::ws2s(Services::pathPrefix + path))) return movie::decodable(loose, why);
+    NStream entry;
+    return entry.open(path) && movie::decodable(entry, why);
+}
+
 } // namespace
 
 std::wstring undecodableAudio(const std::wstring& path) {
     const std::string head = fileHead(path, 64);
     if (head.empty()) return {};
-    // What the player decodes: Ogg Vorbis, WAV and FLAC.
-    if (startsWith(head, "OggS") && head.find("\x01vorbis") != std::string::npos) return {};
-    if (startsWith(head, "RIFF") && startsWith(head, "WAVE", 8)) return {};
-    if (startsWith(head, "fLaC")) return {};
+    // What the audio library decodes (Ogg Vorbis, WAV and FLAC), and what the decoder plug-in reads.
+    if (movie::audioLibraryFormat(head) || pluginDecodes(path)) return {};
     if (startsWith(head, "OggS") && head.find("OpusHead") != std::string::npos) return L"Ogg Opus audio";
     if (startsWith(head, "OggS")) return L"an Ogg stream that is not Vorbis";
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(head[i]); };

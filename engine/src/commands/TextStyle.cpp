@@ -23,6 +23,7 @@ TextboxPtr getTextboxWithName(const std::wstring& name) {
         return std::static_pointer_cast<NTextbox>(e);
     // A button's label box joins here once buttons keep one.
     NHelper::OutputDebugStringN(
+        Severity::warning,
         L"WARNING. (mainline:%i,curline:%i) entity:'%s' does not exist or not a textbox  \n", mainLine(),
         Services::CurParser() ? Services::CurParser()->readlineno : -1, name.c_str());
     return nullptr;
@@ -32,13 +33,15 @@ sTextbox* pushAndGetSTextWithName(const std::wstring& name) {
     TextboxPtr box = getTextboxWithName(name);
     if (!box) {
         NHelper::OutputDebugStringN(
-            L"\nWARNING. [pushAndGetSTextWithName] Textbox does not exist. name:%s \n", name.c_str());
+            Severity::warning, L"\nWARNING. [pushAndGetSTextWithName] Textbox does not exist. name:%s \n",
+            name.c_str());
         return nullptr;
     }
     sTextbox* s = box->pushNewTextState(mainLine());
     if (!s)
         NHelper::OutputDebugStringN(
-            L"\nERROR. [pushAndGetSTextWithName] could not push new text state. name:%s \n", name.c_str());
+            Severity::error, L"\nERROR. [pushAndGetSTextWithName] could not push new text state. name:%s \n",
+            name.c_str());
     return s;
 }
 
@@ -91,7 +94,7 @@ void ExecuteTextFont(const Tokens& t) {
     if (FontPtr font = loadFont(t[v]))
         s->setFont(font);
     else
-        NHelper::OutputDebugStringN(L"\nERROR: failed to load font:'%s' \n", t[v].c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[v].c_str());
 }
 
 void ExecuteTextSize(const Tokens& t) {

@@ -28,7 +28,7 @@ std::shared_ptr<T> soundEntity(const std::wstring& name, NType type, const wchar
     isNew = !found;
     if (!found) return make();
     if (found->getNType() != type) {
-        NHelper::OutputDebugStringN(message, name.c_str());
+        NHelper::OutputDebugStringN(Severity::error, message, name.c_str());
         return nullptr;
     }
     return std::static_pointer_cast<T>(found);
@@ -124,8 +124,8 @@ bool playMovie(const std::wstring& name, const std::wstring& file, float x, floa
     if (!inGameMode()) return false;
     auto movie = std::make_shared<NMovie>(name, layer);
     if (!movie->load(file, x, y, width, height)) {
-        NHelper::OutputDebugStringN(L"ERROR. (ExecuteMovie) cannot play movie:%s name:%s \n", file.c_str(),
-                                    name.c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteMovie) cannot play movie:%s name:%s \n",
+                                    file.c_str(), name.c_str());
         return false;
     }
     return InsNovelEntity(movie, layer, name);
@@ -139,7 +139,8 @@ void replayRecentVoice() {
     if (!found) return;
     if (found->getNType() != NTYPE_VOICE) {
         NHelper::OutputDebugStringN(
-            L"ERROR. (execVoiceReplay) most recent voice file name:%s isn't a voice file \n", name.c_str());
+            Severity::error, L"ERROR. (execVoiceReplay) most recent voice file name:%s isn't a voice file \n",
+            name.c_str());
         return;
     }
     const std::wstring file = static_cast<NSound*>(found.get())->playFilename;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "entities/Button.h"
 #include "entities/EntityDraw.h"
 #include "entities/EntityOps.h"
+#include "entities/EntityRegistry.h"
 #include "entities/TextboxAccess.h"
 #include "services/Services.h"
 #include "services/VariablesStore.h"
@@ -52,6 +54,7 @@ NTextbox* NBacklog::attach(const wchar_t* caller) {
     if (found == vars->entities.m_nameReferences.end() || !isTextboxType(found->second)) {
         if (caller)
             NHelper::OutputDebugStringN(
+                Severity::warning,
                 L"WARNING. (NBacklog::pushNewLine) backlog textarea not assigned and not in sysvars \n");
         return nullptr;
     }
@@ -60,6 +63,7 @@ NTextbox* NBacklog::attach(const wchar_t* caller) {
     if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(), box);
     if (caller)
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"WARNING: (%s) FOR SOME REASON BACKLOG TEXTAREA NOT SET, BUT SET IN SYSVARS: ATTACHED \n",
             caller);
     return box.get();
@@ -128,7 +132,7 @@ std::pair<int32_t, std::wstring> NBacklog::getVoiceEntry(int32_t i) const {
 }
 
 void NBacklog::scroll(const std::wstring& direction, bool fromInput) {
-    if (displayLines == -1) setVoiceButtons(L"", L"");
+    if (displayLines == -1) measureRows(attach(nullptr));
     const int32_t n = static_cast<int32_t>(m_lines.size());
     voices.erase(voices.lower_bound(n), voices.end());
     if (direction == L"up") {
@@ -183,10 +187,10 @@ void NBacklog::scrollToRatio(float ratio, const std::wstring& direction) {
         for (int32_t i = 0; i < steps; ++i)
             scroll(up ? L"up" : direction, false);
         lastJump = ratio;
-        NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) - rendered \n", lastLine,
-                                    static_cast<double>(ratio));
+        NHelper::OutputDebugStringN(Severity::info, L"backlog final display line:%d (per:%f) - rendered \n",
+                                    lastLine, static_cast<double>(ratio));
     }
-    NHelper::OutputDebugStringN(L"backlog final display line:%d (per:%f) \n", lastLine,
+    NHelper::OutputDebugStringN(Severity::info, L"backlog final display line:%d (per:%f) \n", lastLine,
                                 static_cast<double>(ratio));
 }
 
@@ -208,19 +212,27 @@ void NBacklog::setScrollbar(const EntityPtr& ball, float trackTop, float trackLe
     m_trackLength = trackLength;
 }
 
+void NBacklog::measureRows(NTextbox* box) {
+    if (!box) return;
+    const sTextbox& s = box->getCurrentTextState();
+    const int32_t spacing = static_cast<int32_t>(s.lineSpacing());
+    if (spacing <= 0)
+        NHelper::OutputDebugStringN(
+            Severity::warning,
+            L"WARNING. (NBacklog::setVoiceButtons) textarea:%s has no font: no lines fit \n",
+            box->getName().c_str());
+    displayLines = spacing > 0 ? s.height / spacing : 0;
+}
+
+std::wstring NBacklog::voiceButtonName(int32_t row) {
+    return L"backlog_btn" + std::to_wstring(row);
+}
+
 void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& touched) {
     NTextbox* box = attach(nullptr);
-    if (box) {
-        const sTextbox& s = box->getCurrentTextState();
-        const int32_t spacing = static_cast<int32_t>(s.lineSpacing());
-        if (spacing <= 0)
-            NHelper::OutputDebugStringN(
-                L"WARNING. (NBacklog::setVoiceButtons) textarea:%s has no font: no lines fit \n",
-                box->getName().c_str());
-        displayLines = spacing > 0 ? s.height / spacing : 0;
-    }
+    measureRows(box);
     if (normal.empty()) {
-        NHelper::OutputDebugStringN(L"WARNING: normal_btn_filepath: NOT SET \n");
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING: normal_btn_filepath: NOT SET \n");
         return;
     }
     const std::wstring hover = touched.empty() ? normal : touched;
@@ -236,7 +248,7 @@ void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& t
     button.isSysButton = true;
     for (int32_t i = 0; i < displayLines / 2; ++i) {
         const std::wstring index = std::to_wstring(i);
-        button.name = L"backlog_btn" + index;
+        button.name = voiceButtonName(i);
         button.operands = {index};
         createButton(button);
     }
@@ -255,6 +267,21 @@ void NBacklog::restore(std::vector<std::wstring> lines, const std::map<int32_t, 
     for (const auto& [line, file] : savedVoices)
         if (line >= 0 && line <= n && !file.empty()) voices.emplace(line, file);
     lastLine = -1;
+    measureRows(attach(nullptr));
+    rearmVoiceButtons();
+}
+
+// A slot keeps the voice buttons with their images and places, but not their action (it has no field for
+// a button's backlog row): without this they came back as plain buttons, drawn while the backlog was
+// closed and replaying nothing. Their names say their rows, as setVoiceButtons made them.
+void NBacklog::rearmVoiceButtons() {
+    for (int32_t row = 0;; ++row) {
+        const EntityPtr e = getEntityWithName(voiceButtonName(row), false);
+        if (!e || e->getNType() != NTYPE_SYSBUTTON) return;
+        auto& button = static_cast<NButton&>(*e);
+        button.triggerType = TRIGGER_BACKLOGVOICEREPLAY;
+        button.backlogLine = row;
+    }
 }
 
 std::wstring NBacklog::text() const {
@@ -277,7 +304,8 @@ void NBacklog::Update() {
     if (!box) return;
     if (box->getNType() != NTYPE_BACKLOG_TEXTBOX) {
         box->setNType(NTYPE_BACKLOG_TEXTBOX);
-        NHelper::OutputDebugStringN(L"WARNING: (NBacklog::Update) FOR SOME REASON BACKLOG TEXTAREA NOT SET, "
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING: (NBacklog::Update) FOR SOME REASON BACKLOG TEXTAREA NOT SET, "
                                     L"BUT SET IN SYSVARS: ATTACHED \n");
     }
     if (!inGameMode()) clear();
@@ -293,7 +321,8 @@ void NBacklog::Draw(sf::RenderTarget& target, int line) {
     const TextboxPtr& box = m_pNTextbox.currentAtLine();
     if (!box) return;
     if (box.use_count() == 1) {
-        NHelper::OutputDebugStringN(L"\nERROR. (NBacklog::Draw) m_pNTextbox.use_count() == 1. releasing \n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\nERROR. (NBacklog::Draw) m_pNTextbox.use_count() == 1. releasing \n");
         m_pNTextbox.clear();
         return;
     }

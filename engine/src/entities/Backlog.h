@@ -62,6 +62,11 @@ private:
     // The attached box, attaching the one named in the novel state when none is; warning: the log line for
     // a missing box (null: quiet).
     NTextbox* attach(const wchar_t* caller);
+    // How many lines of the box make a page (displayLines).
+    void measureRows(NTextbox* box);
+    static std::wstring voiceButtonName(int32_t row);
+    // The voice buttons a loaded slot brought back replay their rows again.
+    void rearmVoiceButtons();
     void appendLaidOut(NTextbox& box, const std::wstring& seed, const std::wstring& text);
     void buildPage(NTextbox& box);
     void placeScrollbarBall();

@@ -71,6 +71,7 @@ bool NButton::loadImages(const std::wstring& untouched, const std::wstring& touc
     if (!states.empty() && s->images[0] && !shownName.empty() && shownName != L"none") {
         if (triggerType != TRIGGER_BACKLOGVOICEREPLAY) srcScriptName = currentScriptName();
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"\nWARNING: (Button:loadImages) replacing original image textures. btn-name:%s\n", name.c_str());
     }
     const std::wstring files[3] = {untouched, touched, clicked};
@@ -79,7 +80,8 @@ bool NButton::loadImages(const std::wstring& untouched, const std::wstring& touc
         const NovelState* vars = Services::SysVars();
         const std::wstring folder = vars ? vars->resourceFolders[1].first : std::wstring(L"Images/");
         if (!fetchTexture(texture, folder + files[i])) {
-            NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", files[i].c_str());
+            NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n",
+                                        files[i].c_str());
             return false; // images loaded before stay
         }
         s->images[static_cast<size_t>(i)] = texture;
@@ -103,7 +105,8 @@ bool NButton::loadSounds(const std::wstring& touched, const std::wstring& clicke
 bool NButton::settingInForce() const {
     const NovelState* vars = Services::SysVars();
     if (!vars) return false;
-    return (triggerType == TRIGGER_TEXTPROGRESS && vars->textReadMethod == textProgressValue) ||
+    return (triggerType == TRIGGER_TEXTPROGRESS &&
+            readMethodNumber(vars->textReadMethod) == textProgressValue) ||
            (triggerType == TRIGGER_SCREEN && vars->windowMode == windowModeValue) ||
            (triggerType == TRIGGER_TEXTSKIP && vars->sysTextSkipMethod == textSkipValue);
 }
@@ -124,7 +127,8 @@ void NButton::showImage(uint8_t index) {
     if (currentImage == 2 && index != 0 && triggerType != TRIGGER_TEXTPROGRESS) return;
     sButton* s = currentState();
     if (!s || !s->images[index]) return;
-    NHelper::OutputDebugStringN(L"showImage!!!!!!!!!!!!. type:%i \n", static_cast<int>(index));
+    NHelper::OutputDebugStringN(Severity::info, L"showImage!!!!!!!!!!!!. type:%i \n",
+                                static_cast<int>(index));
     if (index == 0) {
         TRIGGER_PARSE_EXEC(0);
     } else if (index == 2) {
@@ -160,7 +164,7 @@ void NButton::TRIGGER_PARSE_EXEC(int kind) {
         static const wchar_t* const logs[3] = {L"NButton::TRIGGER_PARSE_EXEC (onNotTouch) \n",
                                                L"NButton::TRIGGER_PARSE_EXEC (onTouch) \n",
                                                L"NButton::TRIGGER_PARSE_EXEC (onClick) \n"};
-        NHelper::OutputDebugStringN(logs[kind]);
+        NHelper::OutputDebugStringN(Severity::info, logs[kind]);
         if (buttonHooks().runLine) buttonHooks().runLine(line);
         if (kind == 1) self->notTouchArmed = true;
         if (kind == 0) self->notTouchArmed = false;
@@ -171,7 +175,8 @@ void NButton::Update() {
     if (!inGameMode()) states.trim();
     refreshSlotDisplay();
     const NovelState* vars = Services::SysVars();
-    if (triggerType == TRIGGER_TEXTPROGRESS && vars && vars->textReadMethod == textProgressValue)
+    if (triggerType == TRIGGER_TEXTPROGRESS && vars &&
+        readMethodNumber(vars->textReadMethod) == textProgressValue)
         showImage(1);
     if (triggerType == TRIGGER_BACKLOGVOICEREPLAY && vars && vars->backlogShown.current() &&
         !placeOnBacklogRow())
@@ -222,8 +227,8 @@ ButtonPtr getButtonWithName(const std::wstring& buttonName) {
                 return std::static_pointer_cast<NButton>(e);
         }
     }
-    NHelper::OutputDebugStringN(L"\nERROR. (getButtonWithName) button:'%s' does not exist \n",
-                                buttonName.c_str());
+    NHelper::OutputDebugStringN(
+        Severity::error, L"\nERROR. (getButtonWithName) button:'%s' does not exist \n", buttonName.c_str());
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "entities/Sprite.h"
+#include "services/NovelState.h"
 
 namespace qle {
 
@@ -49,9 +50,10 @@ public:
 // What a button needs from the layers above it; host/Wiring.cpp installs them. A missing hook makes its
 // action log that it is not available.
 struct ButtonHooks {
-    void (*messageBox)(const std::wstring& kind) = nullptr; // sets vn_msg_str, opens the message-box script
-    void (*setWindowMode)(uint8_t mode) = nullptr;          // keeps the view's size
-    void (*runLine)(const std::wstring& line) = nullptr;    // a triggered line, current parser
+    // Opens the message-box script asking kind's question; button names the save-slot button asking.
+    void (*messageBox)(MessageBoxKind kind, const std::wstring& button) = nullptr;
+    void (*setWindowMode)(uint8_t mode) = nullptr;       // keeps the view's size
+    void (*runLine)(const std::wstring& line) = nullptr; // a triggered line, current parser
 };
 void installButtonHooks(const ButtonHooks& hooks);
 const ButtonHooks& buttonHooks();
@@ -111,8 +113,8 @@ private:
     void saveToSlot();
     bool execLoad(const std::wstring& stem);
     void deleteSlot();
-    bool confirmed(const wchar_t* kind) const;
-    void askFirst(const wchar_t* kind);
+    bool confirmed(MessageBoxKind kind) const;
+    void askFirst(MessageBoxKind kind);
     bool placeOnBacklogRow();
 
     bool touchExecuted = false;

@@ -39,19 +39,21 @@ bool readable(const std::wstring& path) {
 bool openDesktopTarget(const std::wstring& target) {
     std::string argument;
     if (!platform::desktopOpenArgument(target, Services::pathPrefix, argument)) {
-        NHelper::OutputDebugStringN(L"ERROR. (open) target:'%s' refused: not a web page or a game file \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR. (open) target:'%s' refused: not a web page or a game file \n",
                                     target.c_str());
         return false;
     }
     if (!platform::openWithDesktop(argument)) {
-        NHelper::OutputDebugStringN(L"ERROR. (open) the desktop opener xdg-open could not be started \n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR. (open) the desktop opener xdg-open could not be started \n");
         return false;
     }
     return true;
 }
 
 bool NButton::leftClick() {
-    NHelper::OutputDebugStringN(L"[Button] L.CLICK! (name:%s) \n", name.c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[Button] L.CLICK! (name:%s) \n", name.c_str());
     const NovelState* vars = Services::SysVars();
     switch (triggerType) {
     case TRIGGER_NONE:
@@ -73,7 +75,7 @@ bool NButton::leftClick() {
 }
 
 bool NButton::rightClick() {
-    NHelper::OutputDebugStringN(L"[Button] R.CLICK! (name:%s) \n", name.c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[Button] R.CLICK! (name:%s) \n", name.c_str());
     if (triggerType != TRIGGER_SAVESLOT || !slotUsed) return false;
     deleteSlot();
     return true;
@@ -87,7 +89,7 @@ void NButton::runAction() {
         saveToSlot();
         return;
     case TRIGGER_LOADSLOT: {
-        NHelper::OutputDebugStringN(L"[Button] TRIGGER_LOADSLOT \n");
+        NHelper::OutputDebugStringN(Severity::info, L"[Button] TRIGGER_LOADSLOT \n");
         std::wstring stem;
         int32_t n = 0;
         if (slotStem(stem, n)) execLoad(stem);
@@ -97,11 +99,11 @@ void NButton::runAction() {
         deleteSlot();
         return;
     case TRIGGER_QUICKSAVE:
-        NHelper::OutputDebugStringN(L"[Button] TRIGGER_QUICKSAVE \n");
+        NHelper::OutputDebugStringN(Severity::info, L"[Button] TRIGGER_QUICKSAVE \n");
         if (Services::saveSaveData) Services::saveSaveData(vars->saveFolder + L"saveslot-quick");
         return;
     case TRIGGER_QUICKLOAD:
-        NHelper::OutputDebugStringN(L"[Button] TRIGGER_QUICKLOAD \n");
+        NHelper::OutputDebugStringN(Severity::info, L"[Button] TRIGGER_QUICKLOAD \n");
         execLoad(vars->saveFolder + L"saveslot-quick");
         return;
     case TRIGGER_SCREEN:
@@ -113,9 +115,9 @@ void NButton::runAction() {
         }
         return;
     case TRIGGER_MSGVAR:
-        NHelper::OutputDebugStringN(L"MESSAGE VAR selection (NButton::execMessageBoxVar) \n");
-        if (vars->curMsgboxType.empty()) return; // no box is open: nothing to answer
-        vars->variables[vars->curMsgboxType] = msgvarYes ? L"1" : L"0";
+        NHelper::OutputDebugStringN(Severity::info, L"MESSAGE VAR selection (NButton::execMessageBoxVar) \n");
+        if (!vars->messageBox.isOpen()) return; // no box is open: nothing to answer
+        vars->messageBox.answer = msgvarYes ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
         return;
     case TRIGGER_TEXTSKIP:
         vars->sysTextSkipMethod = textSkipValue;
@@ -167,7 +169,7 @@ void NButton::refreshSlotDisplay() {
 }
 
 void NButton::showScreenshotImage(bool show) {
-    NHelper::OutputDebugStringN(L"showScreenshotImage \n");
+    NHelper::OutputDebugStringN(Severity::info, L"showScreenshotImage \n");
     redraw::markChanged(); // the slot's picture or its own look
     sButton* s = currentState();
     if (!s || !s->m_pTexture) return;

@@ -79,7 +79,7 @@ bool parseAction(NButton& b, const ButtonRecord& r) {
         return true;
     }
     // Any other word is a script command (jump, script, dialog, var ...): the click runs the line.
-    NHelper::OutputDebugStringN(L"[Button] %s: a click runs the line '%s' (curline:%i) \n",
+    NHelper::OutputDebugStringN(Severity::info, L"[Button] %s: a click runs the line '%s' (curline:%i) \n",
                                 b.getName().c_str(), NHelper::joinTokens(line).c_str(), currentLine());
     b.triggerType = TRIGGER_EXEC;
     if (sButton* s = b.currentState()) s->onClick = NHelper::joinTokens(line);
@@ -107,7 +107,7 @@ bool chooseImages(const ButtonRecord& r, std::array<std::wstring, 3>& out,
         out = {img[0], img[1], img[2]};
         return true;
     default:
-        NHelper::OutputDebugStringN(L"\nERROR. (ExecuteButton) xPosIdx:%i invalid \n",
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR. (ExecuteButton) xPosIdx:%i invalid \n",
                                     static_cast<int>(img.size()) + 2);
         return false;
     }
@@ -143,6 +143,7 @@ bool createButton(const ButtonRecord& r) {
     if (existing) {
         if (existing->getNType() != NTYPE_BUTTON && existing->getNType() != NTYPE_SYSBUTTON) {
             NHelper::OutputDebugStringN(
+                Severity::error,
                 L"\nERROR. (ExecuteButton) entity:'%s' is already assigned to an entity not a (sys)button \n",
                 r.name.c_str());
             return false;
@@ -169,7 +170,7 @@ bool createButton(const ButtonRecord& r) {
         return false;
     }
     if (!b->loadImages(images[0], images[1], images[2])) {
-        NHelper::OutputDebugStringN(L"ERROR. (ExecuteButton) loadImages FAILED. \n");
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteButton) loadImages FAILED. \n");
         b->pushNewState(mainLine());
         return false;
     }

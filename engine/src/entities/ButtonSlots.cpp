@@ -58,19 +58,15 @@ bool NButton::slotStem(std::wstring& stem, int32_t& n) const {
     return true;
 }
 
-bool NButton::confirmed(const wchar_t* kind) const {
+bool NButton::confirmed(MessageBoxKind kind) const {
     const NovelState* vars = Services::SysVars();
-    if (!vars || vars->curMsgboxType != kind) return false;
-    const auto answer = vars->variables.find(kind);
-    return answer != vars->variables.end() && answer->second == L"1";
+    return vars && vars->messageBox.answeredYes(kind);
 }
 
-void NButton::askFirst(const wchar_t* kind) {
-    NovelState* vars = Services::SysVars();
-    if (!vars) return;
-    vars->variables[L"vn_msg_triggerBtnName"] = name;
+void NButton::askFirst(MessageBoxKind kind) {
+    if (!Services::SysVars()) return;
     if (buttonHooks().messageBox)
-        buttonHooks().messageBox(kind);
+        buttonHooks().messageBox(kind, name);
     else
         logNotImplemented(L"save-slot confirmations");
 }
@@ -79,14 +75,14 @@ void NButton::saveToSlot() {
     std::wstring stem;
     int32_t n = 0;
     if (!slotStem(stem, n) || !Services::saveSaveData) return;
-    if (slotUsed && !confirmed(L"Msg_saveOverwrite")) {
-        askFirst(L"Msg_saveOverwrite");
+    if (slotUsed && !confirmed(MessageBoxKind::saveOverwrite)) {
+        askFirst(MessageBoxKind::saveOverwrite);
         return;
     }
-    NHelper::OutputDebugStringN(L"[Button] TRIGGER_SAVESLOT \n");
+    NHelper::OutputDebugStringN(Severity::info, L"[Button] TRIGGER_SAVESLOT \n");
     NovelState* vars = Services::SysVars();
     const bool saved = Services::saveSaveData(stem);
-    vars->curMsgboxType.clear();
+    vars->messageBox.close();
     if (!saved) return; // the old files (if any) and what the button shows stay
     // The files may still be being written: the slot display shows them once they are in place, and shows
     // what the slot really holds when writing them failed.
@@ -96,16 +92,16 @@ void NButton::saveToSlot() {
 bool NButton::execLoad(const std::wstring& stem) {
     background::finish(); // a slot saved a moment ago counts once its files are in place
     if (!slotFilesReadable(stem) || !Services::loadSaveData) return false;
-    if (!confirmed(L"Msg_loadConfirm")) {
-        askFirst(L"Msg_loadConfirm");
+    if (!confirmed(MessageBoxKind::loadConfirm)) {
+        askFirst(MessageBoxKind::loadConfirm);
         return true;
     }
     NovelState* vars = Services::SysVars();
-    vars->saveLoadStatus = 3;
+    vars->saveLoadStatus = SaveLoadStatus::loading;
     Services::loadSaveData(stem);
     if ((vars = Services::SysVars())) {
-        vars->saveLoadStatus = 0;
-        vars->curMsgboxType.clear();
+        vars->saveLoadStatus = SaveLoadStatus::idle;
+        vars->messageBox.close();
     }
     return true;
 }
@@ -117,8 +113,8 @@ void NButton::deleteSlot() {
     ButtonPtr shown = triggerType == TRIGGER_SAVEDELETE ? findSlotButton(slotNumber) : nullptr;
     if (triggerType == TRIGGER_SAVEDELETE && (!shown || !shown->slotUsed)) return;
     const auto self = std::static_pointer_cast<NButton>(shared_from_this());
-    if (!confirmed(L"Msg_saveDelete")) {
-        Services::PostTask([self] { self->askFirst(L"Msg_saveDelete"); });
+    if (!confirmed(MessageBoxKind::saveDelete)) {
+        Services::PostTask([self] { self->askFirst(MessageBoxKind::saveDelete); });
         return;
     }
     Services::PostTask([self, shown, stem, n] {
@@ -129,16 +125,16 @@ void NButton::deleteSlot() {
         const std::string base = NHelper::ws2s(GamePath::writable(stem));
         const bool removed = std::remove((base + ".xml").c_str()) == 0;
         if (!(std::remove((base + ".png").c_str()) == 0 && removed)) {
-            NHelper::OutputDebugStringN(L"\nERROR: saveslot %i DELETE ERROR \n", n);
+            NHelper::OutputDebugStringN(Severity::error, L"\nERROR: saveslot %i DELETE ERROR \n", n);
         } else {
-            NHelper::OutputDebugStringN(L"saveslot %i DELETE COMPLETE \n", n);
+            NHelper::OutputDebugStringN(Severity::info, L"saveslot %i DELETE COMPLETE \n", n);
             self->slotUsed = false;
             if (shown) shown->slotUsed = false;
             redisplaySlotButtons();
         }
         self->showScreenshotImage(false);
         if (shown) shown->showScreenshotImage(false);
-        if (NovelState* vars = Services::SysVars()) vars->curMsgboxType.clear();
+        if (NovelState* vars = Services::SysVars()) vars->messageBox.close();
     });
 }
 

@@ -49,7 +49,7 @@ void NEntity::addTween(const Tween& tween) {
     const bool game = inGameMode();
     tweens.set(tween, game); // in edit mode a second tween on the same line replaces the first
     const NovelState* state = Services::SysVars();
-    if (!game || (state && state->textReadMethod == 2)) {
+    if (!game || (state && state->textReadMethod == ReadMethod::skip)) {
         if (linemap::hasMainParser()) execTweens(mainLine());
     }
 }
@@ -60,8 +60,8 @@ void NEntity::execTweens(int32_t line) {
     for (auto it = map.begin(); it != map.end();) {
         if (edit && line < it->first) {
             NHelper::OutputDebugStringN(
-                L"[NEntity::execTweens] editorline:%i < tweenExecLine:%i. name: %s \n", line, it->first,
-                name.c_str());
+                Severity::info, L"[NEntity::execTweens] editorline:%i < tweenExecLine:%i. name: %s \n", line,
+                it->first, name.c_str());
             map.erase(it);
             return; // one dropped per frame
         }
@@ -86,6 +86,7 @@ sf::Color NEntity::getColour() {
     sSprite* state = getCurActiveEntity();
     if (!state) {
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"\n[NEntity::getColor] WARNING. trying to reference nullptr \n (could just be "
             L"that entity has no getCurActiveEntity implmented) \n");
         return sf::Color(0, 0, 0, 0);
@@ -120,7 +121,7 @@ sf::Color NEntity::audioColour() {
     if (nType == NTYPE_BGM) {
         const int v = static_cast<int>(static_cast<NMusic*>(this)->getVolume());
         if (v == 0 && vars && vars->sysBgmVolume == 0) return sf::Color(0, 0, 0, 255);
-        if (v == 0) NHelper::OutputDebugStringN(L"getColour: bgm volume == 0 \n");
+        if (v == 0) NHelper::OutputDebugStringN(Severity::info, L"getColour: bgm volume == 0 \n");
         return sf::Color(0, 0, 0, static_cast<sf::Uint8>(v));
     }
     auto* sound = static_cast<NSound*>(this);

@@ -11,7 +11,8 @@ namespace qle {
 void setEntityLayer(const std::wstring& name, int32_t layer, int32_t previousLayer) {
     EntityPtr e = getEntityWithName(name, true);
     if (!e) {
-        NHelper::OutputDebugStringN(L"ERROR. [ExecuteLayer] ENTITY DOES NOT EXIST:%s \n", name.c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. [ExecuteLayer] ENTITY DOES NOT EXIST:%s \n",
+                                    name.c_str());
         return;
     }
     const int32_t oldLayer = previousLayer == -1 ? e->getLayer() : previousLayer;
@@ -27,6 +28,7 @@ void logNotImplemented(const wchar_t* feature) {
     int32_t line = 0;
     if (!Services::ParserLines().position(script, line)) line = 0;
     NHelper::OutputDebugStringN(
+        Severity::warning,
         L"WARNING. [CmdHandlers] command '%s' is not implemented yet. script-name:%s curline:%i \n", feature,
         script.c_str(), line);
 }

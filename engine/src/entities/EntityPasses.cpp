@@ -22,7 +22,7 @@ namespace {
 bool shownInScreenshot(NEntity& e) {
     const std::wstring n = e.getName();
     const bool keep = !n.empty() && n[0] != L'^' && n[0] != L'~' && e.creatorParserType != 5;
-    if (!keep) NHelper::OutputDebugStringN(L"NOT SAVING IN SS: %s\n", n.c_str());
+    if (!keep) NHelper::OutputDebugStringN(Severity::info, L"NOT SAVING IN SS: %s\n", n.c_str());
     return keep;
 }
 
@@ -114,7 +114,7 @@ void drawLayeredEntities(sf::RenderTarget& target) {
     NovelState* state = Services::SysVars();
     if (!state) return;
     const int line = linemap::mainParserLine();
-    const bool screenshot = state->saveLoadStatus == 2;
+    const bool screenshot = state->saveLoadStatus == SaveLoadStatus::screenshot;
     for (auto& [layerNo, list] : state->entities.entityLayers) {
         const std::vector<EntityPtr> snapshot = list; // a draw may add an entity to this list
         for (const EntityPtr& e : snapshot) {
@@ -151,7 +151,7 @@ void buryHiddenEntities() {
     }
     if (removed.empty()) return;
     NHelper::forceUSKeyboardLayout();
-    NHelper::OutputDebugStringN(L"\nBuryEntities\n");
+    NHelper::OutputDebugStringN(Severity::info, L"\nBuryEntities\n");
     for (auto& [entityName, e] : removed) {
         if (reg.m_nameReferences.count(entityName)) {
             const NType type = e->getNType();
@@ -163,7 +163,7 @@ void buryHiddenEntities() {
             }
             reg.m_nameReferences.erase(entityName);
         }
-        NHelper::OutputDebugStringN(L"removed:'%s' (ntype:%i) \n", entityName.c_str(),
+        NHelper::OutputDebugStringN(Severity::info, L"removed:'%s' (ntype:%i) \n", entityName.c_str(),
                                     static_cast<int>(e->getNType()));
     }
     NHelper::restoreKeyboardLayout();

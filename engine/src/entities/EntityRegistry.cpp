@@ -24,7 +24,7 @@ std::wstring backlogTextboxName() {
 
 bool isBacklogTextbox(const EntityPtr& e, const std::wstring& backlogName) {
     if (backlogName.empty() || e->getName() != backlogName) return false;
-    NHelper::OutputDebugStringN(L"not allowing backlog textbox to be tweened \n");
+    NHelper::OutputDebugStringN(Severity::info, L"not allowing backlog textbox to be tweened \n");
     return true;
 }
 
@@ -55,6 +55,7 @@ EntityPtr getEntityWithName(const std::wstring& entityName, bool log) {
     if (it == refs.end()) return nullptr;
     if (log)
         NHelper::OutputDebugStringN(
+            Severity::info,
             L"[Execute] same name reference found. name:%s, current-line:%d, original(mainscript)-line:%d \n",
             entityName.c_str(), currentLine(), it->second->getCreatedLine());
     return it->second;
@@ -65,7 +66,8 @@ EntityPtr getEntityWithNType(NType type) {
     for (auto& [layerNo, list] : Services::Entities().entityLayers) {
         for (auto& e : list) {
             if (e->getNType() != type) continue;
-            NHelper::OutputDebugStringN(L"[Execute] same NType reference found. name:%s, current-line:%d, "
+            NHelper::OutputDebugStringN(Severity::info,
+                                        L"[Execute] same NType reference found. name:%s, current-line:%d, "
                                         L"original(mainscript)-line:%d \n",
                                         e->getName().c_str(), currentLine(), e->getCreatedLine());
             return e;
@@ -77,7 +79,8 @@ EntityPtr getEntityWithNType(NType type) {
 std::vector<EntityPtr> getEntitiesWithNType(NType type, bool thisScriptOnly) {
     std::vector<EntityPtr> result;
     if (thisScriptOnly)
-        NHelper::OutputDebugStringN(L"(getEntitiesWithNType) FROM THIS SCRIPT ONLY. nType:%i \n",
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"(getEntitiesWithNType) FROM THIS SCRIPT ONLY. nType:%i \n",
                                     static_cast<int>(type));
     if (!Services::SysVars()) return result;
     Entities& reg = Services::Entities();
@@ -97,7 +100,8 @@ bool InsNovelEntity(const EntityPtr& entity, int32_t entityLayer, const std::wst
     if (!entityName.empty()) {
         auto [it, inserted] = reg.m_nameReferences.emplace(entityName, entity);
         if (!inserted) {
-            NHelper::OutputDebugStringN(L"\nERROR. (InsNovelEntity) name:%s already exists at line:%i \n",
+            NHelper::OutputDebugStringN(Severity::error,
+                                        L"\nERROR. (InsNovelEntity) name:%s already exists at line:%i \n",
                                         entityName.c_str(), it->second->getCreatedLine());
             return false;
         }

@@ -118,6 +118,7 @@ void applyTweenValues(const EntityPtr& e, uint8_t tweenType, const std::vector<f
     static const size_t needed[] = {4, 2, 1, 2};
     if (tweenType < 4 && values.size() < needed[tweenType]) {
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"[applyTweenValues] WARNING. tween type:%i needs %i values, got %i. name:%s \n",
             static_cast<int>(tweenType), static_cast<int>(needed[tweenType]), static_cast<int>(values.size()),
             e->getName().c_str());
@@ -139,7 +140,7 @@ void applyTweenValues(const EntityPtr& e, uint8_t tweenType, const std::vector<f
         if (t) t->setScale(values[0] / 100.f, values[1] / 100.f);
         break;
     default:
-        NHelper::OutputDebugStringN(L"\nERROR. SHOULD NOT HAVE BEEN REACHED! \n\n");
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR. SHOULD NOT HAVE BEEN REACHED! \n\n");
     }
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <SFML/Audio/Music.hpp>
+#include <SFML/System/FileInputStream.hpp>
 
+#include "movie/DecodedSound.h"
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "services/AudioCheck.h"
@@ -49,7 +51,8 @@ NMusic::~NMusic() {
 
 BgmState& NMusic::getCurActiveState() {
     if (m_BgmMap.empty()) {
-        NHelper::OutputDebugStringN(L"WARNING. (NMusic::getCurActiveState) m_BgmMap.empty() \n");
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING. (NMusic::getCurActiveState) m_BgmMap.empty() \n");
         return m_defaultState;
     }
     return *m_BgmMap.latest();
@@ -81,28 +84,37 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
     const std::wstring path = bgmFolder() + file;
     auto stream = std::make_shared<NStream>();
     bool fromFile = false;
-    if (g_loadMethod != METHOD_STREAM && isRegularFile(fullPath(file))) fromFile = openFile(fullPath(file));
+    const bool fromFileTried = g_loadMethod != METHOD_STREAM && isRegularFile(fullPath(file));
+    if (fromFileTried) fromFile = openFile(fullPath(file));
     if (!fromFile) {
         if (!stream->open(path)) {
-            NHelper::OutputDebugStringN(
-                L"\n[NMusic::loadBgmStreamFromFile] ERROR. NStream::open FAILED. filepath:%s \n",
-                path.c_str());
+            if (fromFileTried && !m_failure.empty())
+                NHelper::OutputDebugStringN(
+                    Severity::error,
+                    L"\n[NMusic::loadBgmStreamFromFile] ERROR. cannot play filepath:%s (%s) \n", path.c_str(),
+                    NHelper::s2ws(m_failure).c_str());
+            else
+                NHelper::OutputDebugStringN(
+                    Severity::error,
+                    L"\n[NMusic::loadBgmStreamFromFile] ERROR. NStream::open FAILED. filepath:%s \n",
+                    path.c_str());
             return false;
         }
-        if (!openStream(*stream)) {
+        if (!openStream(stream)) {
             NHelper::OutputDebugStringN(
-                L"\n[NMusic::loadBgmStreamFromFile] ERROR. openFromStream FAILED. filepath:%s \n",
-                path.c_str());
+                Severity::error,
+                L"\n[NMusic::loadBgmStreamFromFile] ERROR. openFromStream FAILED. filepath:%s (%s) \n",
+                path.c_str(), NHelper::s2ws(m_failure).c_str());
             return false;
         }
         if (g_loadMethod == METHOD_UNSET) {
             NHelper::OutputDebugStringN(
-                L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+                Severity::info, L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
             g_loadMethod = METHOD_STREAM;
         }
     } else if (g_loadMethod == METHOD_UNSET) {
         NHelper::OutputDebugStringN(
-            L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+            Severity::info, L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
         g_loadMethod = METHOD_FILE;
     }
     state.stream = stream; // unopened when the file was used
@@ -116,45 +128,87 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
 bool NMusic::reload(const BgmState& state) {
     const std::wstring file = state.fileName ? *state.fileName : std::wstring();
     if (streamOpened(state)) {
-        const bool ok = openStream(*state.stream);
-        NHelper::OutputDebugStringN(ok ? L"reloaded music stream:%s \n"
+        const bool ok = openStream(state.stream);
+        NHelper::OutputDebugStringN(ok ? Severity::info : Severity::error,
+                                    ok ? L"reloaded music stream:%s \n"
                                        : L"ERROR. failed to reload music stream:%s \n",
                                     file.c_str());
         return ok;
     }
     const bool ok = isRegularFile(fullPath(file)) && openFile(fullPath(file));
     NHelper::OutputDebugStringN(
+        ok ? Severity::info : Severity::error,
         ok ? L"reloaded music file:%s \n" : L"ERROR. failed to reload music file:%s \n", file.c_str());
     return ok;
 }
 
 bool NMusic::openFile(const std::string& path) {
-    if (!m_pMusic) return m_silent.open(path);
+    m_failure.clear();
+    auto file = std::make_shared<sf::FileInputStream>();
+    if (!file->open(path)) {
+        m_failure = "cannot be opened";
+        return false;
+    }
+    if (!m_pMusic) {
+        if (m_silent.open(*file)) return true;
+        m_failure = m_silent.failure();
+        return false;
+    }
+    if (!movie::audioLibraryFormat(*file)) return openDecoded(file);
+    m_useDecoded = false;
     if (!m_pMusic->openFromFile(path)) return false;
     m_silent.setLength(m_pMusic->getDuration().asMicroseconds());
     return true;
 }
 
-bool NMusic::openStream(NStream& stream) {
-    if (!m_pMusic) return m_silent.open(stream);
-    if (!m_pMusic->openFromStream(stream)) return false;
+bool NMusic::openStream(const std::shared_ptr<NStream>& stream) {
+    m_failure.clear();
+    if (!m_pMusic) {
+        if (m_silent.open(*stream)) return true;
+        m_failure = m_silent.failure();
+        return false;
+    }
+    if (!movie::audioLibraryFormat(*stream)) return openDecoded(stream);
+    m_useDecoded = false;
+    if (!m_pMusic->openFromStream(*stream)) return false;
     m_silent.setLength(m_pMusic->getDuration().asMicroseconds());
     return true;
 }
 
+bool NMusic::openDecoded(std::shared_ptr<sf::InputStream> stream) {
+    if (!m_decoded) m_decoded = std::make_shared<movie::DecodedMusic>();
+    m_decoded->setLoop(m_silent.loop());
+    m_decoded->setVolume(m_silent.volume());
+    if (!m_decoded->open(std::move(stream), m_failure)) {
+        m_useDecoded = false;
+        return false;
+    }
+    m_useDecoded = true;
+    m_silent.setLength(m_decoded->durationMicroseconds());
+    return true;
+}
+
+sf::SoundStream* NMusic::player() const {
+    if (m_useDecoded) return m_decoded.get();
+    return m_pMusic.get();
+}
+
 void NMusic::play() {
-    if (m_pMusic) m_pMusic->play();
+    if (sf::SoundStream* p = player()) p->play();
     m_silent.play();
 }
 
 bool NMusic::audible() const {
-    return m_pMusic && soundIsOn();
+    return m_pMusic && player() && soundIsOn();
 }
 
 void NMusic::followDevice() {
     if (!m_pMusic || soundIsOn()) return;
     m_pMusic->stop(); // its stream thread ends; the timeline goes on where the piece was
     m_pMusic.reset();
+    if (m_decoded) m_decoded->stop();
+    m_decoded.reset();
+    m_useDecoded = false;
 }
 
 void NMusic::playState(BgmState&) {
@@ -167,6 +221,7 @@ void NMusic::setVolume(float v, bool absolute) {
     const float master = vars ? static_cast<float>(vars->sysMasterVolume) : 100.f;
     const float volume = std::clamp(absolute ? v : master * v / 100.f, 0.f, 100.f);
     if (m_pMusic) m_pMusic->setVolume(volume);
+    if (m_decoded) m_decoded->setVolume(volume);
     m_silent.setVolume(volume);
 }
 
@@ -176,6 +231,7 @@ float NMusic::getVolume() const {
 
 void NMusic::setLoop(bool loop) {
     if (m_pMusic) m_pMusic->setLoop(loop);
+    if (m_decoded) m_decoded->setLoop(loop);
     m_silent.setLoop(loop);
 }
 
@@ -184,16 +240,17 @@ bool NMusic::getLoop() const {
 }
 
 bool NMusic::isPlaying() const {
-    return audible() ? m_pMusic->getStatus() == sf::SoundSource::Playing : m_silent.playing();
+    return audible() ? player()->getStatus() == sf::SoundSource::Playing : m_silent.playing();
 }
 
 float NMusic::playingOffset() const {
-    return audible() ? m_pMusic->getPlayingOffset().asSeconds()
+    return audible() ? player()->getPlayingOffset().asSeconds()
                      : static_cast<float>(m_silent.offsetSeconds());
 }
 
 void NMusic::stopMusic() {
     if (m_pMusic) m_pMusic->stop();
+    if (m_decoded) m_decoded->stop();
     m_silent.stop();
 }
 
@@ -210,7 +267,7 @@ void NMusic::Update() {
     }
     BgmState* state = m_BgmMap.latest();
     if (!state) {
-        NHelper::OutputDebugStringN(L"[NMusic::Update] ERROR! m_BgmMap.size() < 1");
+        NHelper::OutputDebugStringN(Severity::error, L"[NMusic::Update] ERROR! m_BgmMap.size() < 1");
     } else {
         if (isPlaying()) m_sawPlaying = true;
         if (state->playing && !isPlaying()) {
@@ -223,7 +280,8 @@ void NMusic::Update() {
                     m_retryAfter = platform::nowMs() + kRetryMs;
                     const std::wstring file = state->fileName ? *state->fileName : std::wstring();
                     if (m_failedFile != file)
-                        NHelper::OutputDebugStringN(L"WARNING. (NMusic::Update) music:%s does not start (an "
+                        NHelper::OutputDebugStringN(Severity::warning,
+                                                    L"WARNING. (NMusic::Update) music:%s does not start (an "
                                                     L"unreadable file or a failing sound "
                                                     L"device); trying again every %i ms \n",
                                                     file.c_str(), static_cast<int>(kRetryMs));

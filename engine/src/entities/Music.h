@@ -5,14 +5,21 @@
 #include <memory>
 #include <string>
 
+#include <SFML/System/InputStream.hpp>
+
 #include "entities/Entity.h"
 #include "entities/SoundTimeline.h"
 
 namespace sf {
 class Music;
-}
+class SoundStream;
+} // namespace sf
 
 namespace qle {
+
+namespace movie {
+class DecodedMusic;
+}
 
 class NStream;
 
@@ -58,19 +65,26 @@ private:
     void playState(BgmState& state);
     // Opens the music file or stream for the player or, without a sound device, for the timeline.
     bool openFile(const std::string& path);
-    bool openStream(NStream& stream);
+    bool openStream(const std::shared_ptr<NStream>& stream);
+    // A file in a format the audio library does not read, streamed through the decoder plug-in.
+    bool openDecoded(std::shared_ptr<sf::InputStream> stream);
+    // What plays the current file: the audio library's music or the decoded stream (null without a device).
+    sf::SoundStream* player() const;
     void play();
     // The player is heard: it exists and the device was not lost.
     bool audible() const;
     // Drops the player once the device is lost; the timeline goes on.
     void followDevice();
 
-    std::shared_ptr<sf::Music> m_pMusic; // null without a sound device
-    SoundTimeline m_silent;              // the music's course, heard or not
-    bool m_sawPlaying = false;           // the current file was heard playing, so a stop means it ended
-    int64_t m_retryAfter = 0;            // steady ms before which a failed start is not retried
-    std::wstring m_failedFile;           // the file whose failure was logged (once)
-    BgmState m_defaultState;             // the current state before any was recorded
+    std::shared_ptr<sf::Music> m_pMusic;            // null without a sound device
+    std::shared_ptr<movie::DecodedMusic> m_decoded; // made for the first file the audio library cannot open
+    bool m_useDecoded = false;                      // the current file plays through m_decoded
+    std::string m_failure;                          // why the last open failed
+    SoundTimeline m_silent;                         // the music's course, heard or not
+    bool m_sawPlaying = false; // the current file was heard playing, so a stop means it ended
+    int64_t m_retryAfter = 0;  // steady ms before which a failed start is not retried
+    std::wstring m_failedFile; // the file whose failure was logged (once)
+    BgmState m_defaultState;   // the current state before any was recorded
 };
 
 } // namespace qle

@@ -35,7 +35,7 @@ bool NParticle::loadParticleTexture(const std::wstring& file) {
     m_particles.clear();
     TexturePtr texture;
     if (!fetchTexture(texture, particlesFolder() + file)) {
-        NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", file.c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n", file.c_str());
         m_texture.reset();
         return false;
     }
@@ -46,12 +46,14 @@ bool NParticle::loadParticleTexture(const std::wstring& file) {
 void NParticle::setParticleInfo(int32_t count, int32_t reserved, int32_t lifeMin, int32_t lifeMax,
                                 sf::Vector2i centre, sf::Vector2i spread, sf::Vector2i extra) {
     if (!m_texture) {
-        NHelper::OutputDebugStringN(L"[NParticle::setParticleInfo] ERROR: no texture loaded!");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"[NParticle::setParticleInfo] ERROR: no texture loaded!");
         return;
     }
     m_particles.clear();
     if (count > kMaxCount)
-        NHelper::OutputDebugStringN(L"[NParticle::setParticleInfo] WARNING: count %i capped to %i \n", count,
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"[NParticle::setParticleInfo] WARNING: count %i capped to %i \n", count,
                                     kMaxCount);
     m_count = std::clamp(count, 0, kMaxCount);
     m_reserved = reserved;

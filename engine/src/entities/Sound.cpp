@@ -2,8 +2,10 @@
 
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/System/FileInputStream.hpp>
 
 #include "entities/EntityRegistry.h"
+#include "movie/DecodedSound.h"
 #include "resources/NStream.h"
 #include "services/AudioCheck.h"
 #include "services/Services.h"
@@ -59,19 +61,41 @@ bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
 
 bool NSound::read(const std::wstring& path) {
     const std::string file = NHelper::ws2s(Services::pathPrefix + path);
-    if (isRegularFile(file) && (sound ? buffer->loadFromFile(file) : m_silent.open(file))) return true;
+    std::string why;
+    if (isRegularFile(file)) {
+        sf::FileInputStream loose;
+        if (loose.open(file) && load(loose, why)) return true;
+    }
     stream = std::make_shared<NStream>();
     if (!stream->open(path)) {
-        NHelper::OutputDebugStringN(L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n",
-                                    path.c_str());
+        if (!why.empty())
+            NHelper::OutputDebugStringN(Severity::error,
+                                        L"[loadSoundFromFile] ERROR. cannot play filepath:%s (%s) \n",
+                                        path.c_str(), NHelper::s2ws(why).c_str());
+        else
+            NHelper::OutputDebugStringN(
+                Severity::info, L"[loadSoundFromFile] NStream::open FAILED. filepath:%s \n", path.c_str());
         return false;
     }
-    if (!(sound ? buffer->loadFromStream(*stream) : m_silent.open(*stream))) {
-        NHelper::OutputDebugStringN(L"[loadSoundFromFile] loadFromStream FAILED. filepath:%s \n",
-                                    path.c_str());
+    if (!load(*stream, why)) {
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"[loadSoundFromFile] ERROR. loadFromStream FAILED. filepath:%s (%s) \n",
+                                    path.c_str(), NHelper::s2ws(why).c_str());
         return false;
     }
     return true;
+}
+
+bool NSound::load(sf::InputStream& in, std::string& why) {
+    if (!sound) {
+        if (m_silent.open(in)) return true;
+        why = m_silent.failure();
+        return false;
+    }
+    if (!movie::audioLibraryFormat(in)) return movie::decodeToBuffer(in, *buffer, why);
+    if (buffer->loadFromStream(in)) return true;
+    why = "the audio library cannot read it";
+    return false;
 }
 
 void NSound::setVolume(float v) {

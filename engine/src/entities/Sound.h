@@ -10,6 +10,7 @@
 #include "entities/SoundTimeline.h"
 
 namespace sf {
+class InputStream;
 class Sound;
 class SoundBuffer;
 } // namespace sf
@@ -54,6 +55,9 @@ private:
     // Reads the file (or, when it is not a loose file, the package entry) into the buffer or, silently,
     // the timeline; false, logged, when neither can be read.
     bool read(const std::wstring& path);
+    // The audio library's formats into the buffer, others through the decoder plug-in; without a device
+    // only the length, for the timeline. False with why.
+    bool load(sf::InputStream& in, std::string& why);
     // The audio object is heard: it exists and the device was not lost.
     bool audible() const;
 

@@ -1,7 +1,9 @@
 #include "entities/SoundTimeline.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
+#include <SFML/System/FileInputStream.hpp>
 
+#include "movie/DecodedSound.h"
 #include "platform/Clock.h"
 
 namespace qle {
@@ -16,16 +18,28 @@ int64_t lengthMs(const sf::InputSoundFile& file) {
 
 bool SoundTimeline::open(const std::string& file) {
     stop();
-    sf::InputSoundFile reader;
-    if (!reader.openFromFile(file)) return false;
-    m_lengthMs = lengthMs(reader);
-    return true;
+    sf::FileInputStream in;
+    if (!in.open(file)) {
+        m_failure = "cannot be opened";
+        return false;
+    }
+    return open(in);
 }
 
 bool SoundTimeline::open(sf::InputStream& stream) {
     stop();
+    m_failure.clear();
+    if (!movie::audioLibraryFormat(stream)) {
+        const int64_t length = movie::decodedLength(stream, m_failure);
+        if (length < 0) return false;
+        m_lengthMs = length / 1000;
+        return true;
+    }
     sf::InputSoundFile reader;
-    if (!reader.openFromStream(stream)) return false;
+    if (!reader.openFromStream(stream)) {
+        m_failure = "the audio library cannot read it";
+        return false;
+    }
     m_lengthMs = lengthMs(reader);
     return true;
 }

@@ -14,10 +14,12 @@ namespace qle {
 
 class SoundTimeline {
 public:
-    // Reads the length of the sound file from its header; false when it cannot be read as sound (as the
-    // audio library would refuse it). Stops what played.
+    // Reads the length of the sound file from its header (formats of the audio library) or through the
+    // decoder plug-in (others); false, with failure() saying why, when it cannot be read as sound (as it
+    // would not play with a device). Stops what played.
     bool open(const std::string& file);
     bool open(sf::InputStream& stream);
+    const std::string& failure() const { return m_failure; }
     // The length of a sound the audio library has opened. Stops what played.
     void setLength(int64_t microseconds);
     // Plays from the start (again, when it plays).
@@ -35,6 +37,7 @@ public:
 private:
     int64_t elapsedMs() const;
 
+    std::string m_failure;
     int64_t m_lengthMs = 0;
     int64_t m_startMs = 0;
     bool m_started = false;

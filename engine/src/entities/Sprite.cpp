@@ -48,7 +48,8 @@ sSprite* NSprite::getCurrentSprite() {
     m_SpriteStates.trim();
     sSprite* s = m_SpriteStates.latest();
     if (s && s->m_pTexture) return s;
-    NHelper::OutputDebugStringN(L"\n ERROR. (NSprite::getCurrentSprite) sprite:%s has no texture loaded. \n",
+    NHelper::OutputDebugStringN(Severity::error,
+                                L"\n ERROR. (NSprite::getCurrentSprite) sprite:%s has no texture loaded. \n",
                                 name.c_str());
     return nullptr;
 }

@@ -52,7 +52,8 @@ bool sSprite::loadTexture(const std::wstring& resourceName) {
     if (findAnimationResource(resourceName, tokens)) return loadAnimation(resourceName, tokens);
     TexturePtr texture;
     if (!fetchTexture(texture, imagesFolder() + resourceName)) {
-        NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", resourceName.c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n",
+                                    resourceName.c_str());
         return false;
     }
     m_anim_vec.clear();
@@ -62,7 +63,8 @@ bool sSprite::loadTexture(const std::wstring& resourceName) {
 bool sSprite::loadAnimation(const std::wstring& resourceName, const std::vector<std::wstring>& tokens) {
     int32_t mode = -1;
     if (tokens.empty() || !parseInt(tokens[0], mode) || mode < 0 || mode > 2)
-        NHelper::OutputDebugStringN(L"WARNING. animation:%s has no valid mode (0, 1 or 2); it plays once \n",
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING. animation:%s has no valid mode (0, 1 or 2); it plays once \n",
                                     resourceName.c_str());
     int32_t limit = -1;
     size_t first = 1;
@@ -83,13 +85,15 @@ bool sSprite::loadAnimation(const std::wstring& resourceName, const std::vector<
         const std::wstring path = imagesFolder() + tokens[i];
         TexturePtr texture;
         if (!fetchTexture(texture, path)) {
-            NHelper::OutputDebugStringN(L"ERROR. animation texture does not exist:%s \n", path.c_str());
+            NHelper::OutputDebugStringN(Severity::error, L"ERROR. animation texture does not exist:%s \n",
+                                        path.c_str());
             continue;
         }
         frames.push_back({texture, d});
     }
     if (frames.empty()) { // nothing to show: like a missing image, the sprite keeps what it had
-        NHelper::OutputDebugStringN(L"ERROR. texture does not exist:%s \n", resourceName.c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n",
+                                    resourceName.c_str());
         return false;
     }
     animationName = resourceName;

@@ -12,7 +12,8 @@ void createSystemEntities(NovelState& state) {
     if (!state.sysWaitInputIcon.empty()) {
         sSprite* icon = state.entities.pWaitIcon->m_SpriteStates.latest();
         if (icon && !icon->loadTexture(state.sysWaitInputIcon))
-            NHelper::OutputDebugStringN(L"WARNING. (createSystemEntities) wait icon image not loaded:%s \n",
+            NHelper::OutputDebugStringN(Severity::warning,
+                                        L"WARNING. (createSystemEntities) wait icon image not loaded:%s \n",
                                         state.sysWaitInputIcon.c_str());
     }
     state.entities.pMouseCursor = std::make_shared<NSprite>(NTYPE_MOUSE_CURSOR, L"__sysMouseCursor", -1);

@@ -7,7 +7,8 @@ namespace qle {
 unsigned clampFontSize(int32_t size) {
     if (size < 0) return 0;
     if (size <= kMaxFontSize) return static_cast<unsigned>(size);
-    NHelper::OutputDebugStringN(L"WARNING: font size %i is larger than %i pixels: %i is used \n", size,
+    NHelper::OutputDebugStringN(Severity::warning,
+                                L"WARNING: font size %i is larger than %i pixels: %i is used \n", size,
                                 kMaxFontSize, kMaxFontSize);
     return static_cast<unsigned>(kMaxFontSize);
 }

@@ -40,7 +40,8 @@ float sTextbox::lineSpacing() const {
 bool sTextbox::loadWaitIcon(const std::wstring& imageName) {
     waitIcon = std::make_shared<sSprite>();
     if (!waitIcon->loadTexture(imageName)) {
-        NHelper::OutputDebugStringN(L"\nERROR. [loadTextWaitIconFromFile] texture does not exist:%s \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\nERROR. [loadTextWaitIconFromFile] texture does not exist:%s \n",
                                     imageName.c_str());
         waitIcon.reset(); // the system icon stands in
         return false;
@@ -51,7 +52,8 @@ bool sTextbox::loadWaitIcon(const std::wstring& imageName) {
 bool sTextbox::loadSkin(const std::wstring& imageName, int x, int y) {
     skin = std::make_shared<sSprite>();
     if (!skin->loadTexture(imageName)) {
-        NHelper::OutputDebugStringN(L"\nERROR. NText. texture does not exist:%s \n", imageName.c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR. NText. texture does not exist:%s \n",
+                                    imageName.c_str());
         skin.reset();
         return false;
     }
@@ -100,7 +102,8 @@ bool NTextbox::pushNewText(const std::wstring& text, int line, bool newText) {
     layoutText(*s, text, newText, nType != NTYPE_BACKLOG_TEXTBOX);
     if (newText) {
         flowPos = 0;
-        NHelper::OutputDebugStringN(L"[NTextbox::pushNewText] PUSH NEW LINE. name:%s \n", name.c_str());
+        NHelper::OutputDebugStringN(Severity::info, L"[NTextbox::pushNewText] PUSH NEW LINE. name:%s \n",
+                                    name.c_str());
     } else {
         flowPos = flowActive ? std::min(flowPos + flowLetters, oldLength) : oldLength;
     }

@@ -164,8 +164,8 @@ void NTextbox::Draw(sf::RenderTarget& target, int) {
     }
     lastState = s;
     const NovelState* vars = Services::SysVars();
-    const bool skip =
-        vars && ((!vars->tweenAnimationDisplay && !vars->gameMode) || vars->textReadMethod == 2);
+    const bool skip = vars && ((!vars->tweenAnimationDisplay && !vars->gameMode) ||
+                               vars->textReadMethod == ReadMethod::skip);
     const int32_t systemSpeed = vars ? vars->sysTextSpeed : 0;
     if ((s.textSpeed == -1 && systemSpeed <= 0) || s.textSpeed == 0 || !flowActive || skip)
         drawFullText(target, s);
@@ -190,7 +190,7 @@ void NTextbox::drawFullText(sf::RenderTarget& target, sTextbox& s) {
 
 void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
     if (flowTimerReset) {
-        NHelper::OutputDebugStringN(L"[NTextbox::DrawFlowText] FLOW TIMER RESET \n");
+        NHelper::OutputDebugStringN(Severity::info, L"[NTextbox::DrawFlowText] FLOW TIMER RESET \n");
         flowStart = platform::nowMs();
         flowTimerReset = false;
         flowTimerRunning = true;
@@ -201,8 +201,9 @@ void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
     const NovelState* vars = Services::SysVars();
     int32_t msPerLetter = s.textSpeed;
     if (msPerLetter == -1 && vars)
-        msPerLetter =
-            (vars->textReadMethod == 1 && vars->sysAutoSpeed > 0) ? vars->sysAutoSpeed : vars->sysTextSpeed;
+        msPerLetter = (vars->textReadMethod == ReadMethod::automatic && vars->sysAutoSpeed > 0)
+                          ? vars->sysAutoSpeed
+                          : vars->sysTextSpeed;
     flowLetters = msPerLetter > 0 ? static_cast<int32_t>(elapsed / static_cast<float>(msPerLetter))
                                   : static_cast<int32_t>(shown.size());
     int32_t revealed = flowPos + flowLetters;
@@ -210,7 +211,8 @@ void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
         revealed = static_cast<int32_t>(shown.size());
         flowActive = false;
         redraw::markChanged(); // the next drawing shows the whole text and the wait icon
-        NHelper::OutputDebugStringN(L"TEXT FLOW FINISHED. passedTime:%fms \n", static_cast<double>(elapsed));
+        NHelper::OutputDebugStringN(Severity::info, L"TEXT FLOW FINISHED. passedTime:%fms \n",
+                                    static_cast<double>(elapsed));
     }
     flowState.setString(shown.substr(0, static_cast<size_t>(revealed)));
     drawTextState(target, flowState, *this, flowState.textShadow > 0, revealed);
@@ -247,7 +249,7 @@ void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::ws
     sSprite* icon = s.waitIcon ? s.waitIcon.get() : systemWaitIcon();
     if (!icon) {
         NHelper::OutputDebugStringN(
-            L"\nERROR. [DrawWaitingForUserInputIcon] user input icon pSprite == nullptr\n");
+            Severity::error, L"\nERROR. [DrawWaitingForUserInputIcon] user input icon pSprite == nullptr\n");
         return;
     }
     icon->setPosition(waitIconPosition(s, shown, icon->getGlobalBounds()));

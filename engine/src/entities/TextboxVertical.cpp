@@ -122,7 +122,8 @@ bool layoutVertical(sTextbox& s, const std::wstring& input, bool newText, int on
         }
     } else {
         if (static_cast<size_t>(onlyColumn) >= s.vert_lines.size()) {
-            NHelper::OutputDebugStringN(L"\nERROR. onlyModifyVertLine >= vert_lines.size() \n");
+            NHelper::OutputDebugStringN(Severity::error,
+                                        L"\nERROR. onlyModifyVertLine >= vert_lines.size() \n");
             return false;
         }
         colX = m.right - onlyColumn * pixels(m.spacing);

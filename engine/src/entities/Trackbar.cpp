@@ -127,7 +127,7 @@ void NTrackbar::Update() {
     float ratio = currentRatio();
     if (ratio < 0.f || ratio > 1.f || std::isnan(ratio)) {
         NHelper::OutputDebugStringN(
-            L"\nERROR: (NTrackbar:setTrackVarName) scaleVal:%f INVALID. trackVarName:%s \n",
+            Severity::error, L"\nERROR: (NTrackbar:setTrackVarName) scaleVal:%f INVALID. trackVarName:%s \n",
             static_cast<double>(ratio), trackVarName.c_str());
         ratio = ratio > 1.f ? 1.f : 0.f;
     }

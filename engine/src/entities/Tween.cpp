@@ -14,7 +14,7 @@ namespace {
 
 bool skipReading() {
     const NovelState* state = Services::SysVars();
-    return state && state->textReadMethod == 2;
+    return state && state->textReadMethod == ReadMethod::skip;
 }
 
 sf::Uint8 toByte(double v) {
@@ -26,7 +26,8 @@ bool valuesFit(const Tween& tw, NEntity* e) {
     static const size_t needed[] = {4, 2, 1, 2};
     const size_t n = needed[tw.tweenType];
     if (tw.initVals.size() == n && tw.destVals.size() == n) return true;
-    NHelper::OutputDebugStringN(L"[Tween::applyTween] WARNING. TweenType:%i needs %i start and end values, "
+    NHelper::OutputDebugStringN(Severity::warning,
+                                L"[Tween::applyTween] WARNING. TweenType:%i needs %i start and end values, "
                                 L"has %i and %i; skipped. name:%s \n",
                                 static_cast<int>(tw.tweenType), static_cast<int>(n),
                                 static_cast<int>(tw.initVals.size()), static_cast<int>(tw.destVals.size()),
@@ -109,7 +110,8 @@ bool Tween::execTween(NEntity* e, Tween& tw, int32_t triggerLine) {
     const double now = static_cast<double>(platform::nowMs());
     bool finished = false;
     if (now > tw.start + tw.duration) {
-        NHelper::OutputDebugStringN(L"[Tween::execTween] fin. name:%s, wanted-duration:%fms, "
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[Tween::execTween] fin. name:%s, wanted-duration:%fms, "
                                     L"real-duration:%fms, tween-triggerLine:%i \n",
                                     e->getName().c_str(), tw.duration, now - tw.start, triggerLine);
         if (tw.duration == 0) {
@@ -136,7 +138,8 @@ bool Tween::execTween(NEntity* e, Tween& tw, int32_t triggerLine) {
 void Tween::applyTween(NEntity* e, Tween& tw, double elapsed) {
     if (!e) return;
     if (tw.tweenType > TWEEN_ZOOM) {
-        NHelper::OutputDebugStringN(L"[Tween::applyTween] WARNING. TweenType:%i is not handled \n",
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"[Tween::applyTween] WARNING. TweenType:%i is not handled \n",
                                     static_cast<int>(tw.tweenType));
         return;
     }

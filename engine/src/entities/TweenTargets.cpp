@@ -40,7 +40,8 @@ std::vector<EntityPtr> Tween::getTweenEntitiesFull(const std::vector<std::wstrin
         count = static_cast<int>(result.size());
     }
     if (result.empty() && type != NTYPE_ALL) {
-        NHelper::OutputDebugStringN(L"\nWARNING. [Tween::getTweenEntitiesFull] entity:%s does not exist \n",
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"\nWARNING. [Tween::getTweenEntitiesFull] entity:%s does not exist \n",
                                     tokens[1].c_str());
         return {};
     }

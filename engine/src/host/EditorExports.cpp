@@ -14,6 +14,7 @@
 
 namespace NHelper = qle::NHelper;
 using qle::Services;
+using qle::Severity;
 
 namespace {
 
@@ -42,7 +43,8 @@ void enterEdit() {
     if (Services::NovelStates().size() > 1)
         Services::RevertNovelState();
     else
-        NHelper::OutputDebugStringN(L"WARNING: (setGameMode) no play-through copy to revert \n");
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING: (setGameMode) no play-through copy to revert \n");
     qle::NovelState& state = *Services::SysVars();
     state.gameMode = false; // the parser below rewinds as edit mode does
     auto parser = mainParser();
@@ -62,7 +64,8 @@ QL_EXPORT void setGameMode(uint8_t mode) {
     // Only a real change runs the switch: the same mode twice would push a second copy or drop the only
     // state.
     if (Services::SysVars()->gameMode == gameplay) {
-        NHelper::OutputDebugStringN(L"[DLL::setGameMode] mode %i unchanged \n", static_cast<int>(mode));
+        NHelper::OutputDebugStringN(Severity::info, L"[DLL::setGameMode] mode %i unchanged \n",
+                                    static_cast<int>(mode));
         return;
     }
     if (!Services::isApplication) {
@@ -82,31 +85,37 @@ QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* script
     if (!parser) return;
     const std::wstring name = text(fileName);
     if (name == parser->scriptName && line == parser->readlineno && !resetScript) {
-        NHelper::OutputDebugStringN(L"[Engine:setNovelScriptText:invalid] filename: %s (same), lineno: %d "
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[Engine:setNovelScriptText:invalid] filename: %s (same), lineno: %d "
                                     L"(same), resetScript: %s [return] \n",
                                     name.c_str(), line, L"false");
         return;
     }
     if (line != -1 && line <= 0) {
         NHelper::OutputDebugStringN(
-            L"[Engine:setNovelScriptText:invalid] Invalid lineno argument: %d [return]\n", line);
+            Severity::info, L"[Engine:setNovelScriptText:invalid] Invalid lineno argument: %d [return]\n",
+            line);
         return;
     }
     Services::NParser()->keepOnlyMainParser();
     qle::clearQueuedTasks();
     if (resetScript) {
         NHelper::OutputDebugStringN(
+            Severity::info,
             L"[DLL::setNovelScriptText:reset-script] filename:%s, lineno:%d, CurParser.readlineno:%d \n",
             name.c_str(), line, parser->readlineno);
         const bool amend = line == parser->readlineno && name == parser->scriptName;
-        NHelper::OutputDebugStringN(amend ? L"[DLL::setNovelScriptText:reset-script] AMEND CURLINE ONWARDS \n"
+        NHelper::OutputDebugStringN(Severity::info,
+                                    amend ? L"[DLL::setNovelScriptText:reset-script] AMEND CURLINE ONWARDS \n"
                                           : L"[DLL::setNovelScriptText:reset-script] COMPLETE RESET \n");
         parser->setScriptText(name, text(scriptText), !amend);
     } else {
-        NHelper::OutputDebugStringN(L"[DLL::setNovelScriptText:same-script] filename:%s, lineno:%d \n",
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[DLL::setNovelScriptText:same-script] filename:%s, lineno:%d \n",
                                     name.c_str(), line);
         if (line != -1 && line < parser->readlineno) {
-            NHelper::OutputDebugStringN(L"[DLL::setNovelScriptText:same-script] destination line:%d < parser "
+            NHelper::OutputDebugStringN(Severity::info,
+                                        L"[DLL::setNovelScriptText:same-script] destination line:%d < parser "
                                         L"curline:%d. amend entity list\n",
                                         line, parser->readlineno);
             parser->ResetToLine(line);

@@ -18,6 +18,7 @@
 
 namespace NHelper = qle::NHelper;
 using qle::Services;
+using qle::Severity;
 
 namespace {
 
@@ -30,7 +31,8 @@ void copyName(wchar_t* buffer, const std::wstring& name) {
     std::wmemcpy(buffer, name.c_str(), length);
     buffer[length] = L'\0';
     if (length < name.size())
-        NHelper::OutputDebugStringN(L"WARNING: (getDLLInformation) image name cut to %i characters: %s \n",
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING: (getDLLInformation) image name cut to %i characters: %s \n",
                                     static_cast<int>(kQlNameChars), name.c_str());
 }
 
@@ -61,7 +63,7 @@ QL_EXPORT void AddCG(const wchar_t* fileName) {
     if (qle::WarnWithoutNovelState(L"AddCG") || !Services::pRenderWindow) return;
     const std::wstring name = fileName ? fileName : L"";
     Services::pRenderWindow->requestFocus();
-    NHelper::OutputDebugStringN(L"\nAddCG. filename:%s \n", name.c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"\nAddCG. filename:%s \n", name.c_str());
     qle::ActivateRenderWindow();
     auto sprite = std::make_shared<qle::NSprite>(qle::NTYPE_CG, L"EDITOR_INTERACTABLE", 0);
     qle::sSprite* state = sprite->pushNewState(-1);

@@ -54,17 +54,19 @@ void logGraphicsContext() {
     const sf::ContextSettings settings = Services::pRenderWindow->getSettings();
     const int major = static_cast<int>(settings.majorVersion);
     const int minor = static_cast<int>(settings.minorVersion);
-    qle::NHelper::OutputDebugStringN(L"\nOpenGL VERSION: %i.%i\n", major, minor);
-    qle::NHelper::OutputDebugStringN(L"Renderer: %s \n", glString(GL_RENDERER).c_str());
-    qle::NHelper::OutputDebugStringN(L"GLSL version: %s \n", glString(GL_SHADING_LANGUAGE_VERSION).c_str());
-    qle::NHelper::OutputDebugStringN(L"OpenGL depth_bits:%i, stencil_bits:%i, antialiasing_level:%i \n",
-                                     static_cast<int>(settings.depthBits),
-                                     static_cast<int>(settings.stencilBits),
-                                     static_cast<int>(settings.antialiasingLevel));
-    qle::NHelper::OutputDebugStringN(L"Max Texture size:%i \n\n",
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, L"\nOpenGL VERSION: %i.%i\n", major, minor);
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, L"Renderer: %s \n", glString(GL_RENDERER).c_str());
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, L"GLSL version: %s \n",
+                                     glString(GL_SHADING_LANGUAGE_VERSION).c_str());
+    qle::NHelper::OutputDebugStringN(
+        qle::Severity::info, L"OpenGL depth_bits:%i, stencil_bits:%i, antialiasing_level:%i \n",
+        static_cast<int>(settings.depthBits), static_cast<int>(settings.stencilBits),
+        static_cast<int>(settings.antialiasingLevel));
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, L"Max Texture size:%i \n\n",
                                      static_cast<int>(sf::Texture::getMaximumSize()));
     if (major < 2 || (major == 2 && minor == 0))
-        qle::NHelper::OutputDebugStringN(L"\n(InitNovelSettings) ERROR: Quillane requires OpenGL Version 2.1 "
+        qle::NHelper::OutputDebugStringN(qle::Severity::error,
+                                         L"\n(InitNovelSettings) ERROR: Quillane requires OpenGL Version 2.1 "
                                          L"and up. Current version: %i.%i. \n",
                                          major, minor);
 }
@@ -74,7 +76,8 @@ bool createRenderTextureForWindow() {
     const sf::Vector2u size = Services::pRenderWindow->getSize();
     Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
     if (Services::pRenderTexture->create(size.x, size.y, sf::ContextSettings())) return true;
-    qle::LogFormatted(L"\n(InitNovelSettings) ERROR: render texture %ix%i not created \n",
+    qle::LogFormatted(qle::Severity::error,
+                      L"\n(InitNovelSettings) ERROR: render texture %ix%i not created \n",
                       static_cast<int>(size.x), static_cast<int>(size.y));
     Services::pRenderTexture.reset();
     return false;
@@ -89,6 +92,7 @@ void onDisplayLost() {
         if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();
     std::fputs("qlplay: the connection to the display was lost; the game's progress was saved\n", stderr);
     qle::DebugLog::logText(
+        qle::Severity::warning,
         L"[Display] WARNING: the connection to the display was lost: the player's data was "
         L"saved, the game ends \n");
     qle::DebugLog::flush();
@@ -99,7 +103,7 @@ void announceDataHome() {
     const std::string& text = qle::DataHome::announcement();
     if (text.empty()) return;
     std::fprintf(stderr, "qlplay: %s\n", text.c_str());
-    qle::DebugLog::logText(L"[DataHome] " + qle::platform::fromUtf8(text) + L" \n");
+    qle::DebugLog::logText(qle::Severity::info, L"[DataHome] " + qle::platform::fromUtf8(text) + L" \n");
 }
 
 } // namespace
@@ -122,12 +126,14 @@ void ReadGameplaySettings() {
     if (!reg.pWaitIcon) missing += L" wait-input icon";
     if (!reg.pMouseCursor) missing += L" mouse cursor";
     if (!missing.empty())
-        qle::LogFormatted(L"(InitNovelSettings) WARNING: system entities missing:%s \n", missing.c_str());
+        qle::LogFormatted(qle::Severity::warning,
+                          L"(InitNovelSettings) WARNING: system entities missing:%s \n", missing.c_str());
 }
 
 bool WarnWithoutNovelState(const wchar_t* exportName) {
     if (Services::SysVars()) return false;
-    qle::LogFormatted(L"WARNING: (%s) called before the novel state exists \n", exportName);
+    qle::LogFormatted(qle::Severity::warning, L"WARNING: (%s) called before the novel state exists \n",
+                      exportName);
     return true;
 }
 
@@ -147,7 +153,7 @@ QL_EXPORT void SetupBugTrapExceptionHandler() {
         std::filesystem::absolute(qle::platform::toUtf8(qle::GamePath::writable(qle::GamePath::logName)), ec);
     qle::platform::installCrashHandler(log.string());
     g_crashHandlerInstalled = true;
-    qle::NHelper::OutputDebugStringN(L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
     announceDataHome();
 }
 
@@ -158,6 +164,7 @@ void initNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t
     const bool noScript = script.empty();
     if (!Services::pRenderWindow) {
         qle::NHelper::OutputDebugStringN(
+            qle::Severity::warning,
             L"WARNING: (InitNovelSettings) no render window: call CreateRenderWindow first \n");
         return;
     }
@@ -175,7 +182,6 @@ void initNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t
     state.windowTitle = Services::windowTitle;
     state.loggingEnabled = true;
     state.gameOver = false;
-    state.isApplication = Services::isApplication;
     state.gameMode = Services::isApplication;
 
     logGraphicsContext();
@@ -183,12 +189,13 @@ void initNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t
     if (text(usage) == L"application") {
         // A game whose first script cannot be read would otherwise end at once as if it had been played.
         if (noScript)
-            qle::NHelper::OutputDebugStringN(L"ERROR: (InitNovelSettings) the initial script 'Scripts/%s' is "
+            qle::NHelper::OutputDebugStringN(qle::Severity::error,
+                                             L"ERROR: (InitNovelSettings) the initial script 'Scripts/%s' is "
                                              L"missing, empty or unreadable \n",
                                              text(initialScript).c_str());
         if (auto parser = Services::CurParser()) parser->ReadScript(-1);
     }
-    qle::NHelper::OutputDebugStringN(L"[DLL::InitNovelSettings] COMPLETE\n");
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, L"[DLL::InitNovelSettings] COMPLETE\n");
 }
 } // namespace
 
@@ -212,6 +219,7 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
     }
     if (!Services::pRenderWindow) {
         qle::NHelper::OutputDebugStringN(
+            qle::Severity::error,
             L"\n[DLL::CreateRenderWindow] ERROR: the render window could not be created \n");
         return 0;
     }
@@ -224,15 +232,16 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
     }
     Services::pRenderWindow->clear(sf::Color(0, 0, 0, 255));
 
-    qle::LogFormatted(L"\nDLL VERSION: %s\n", kVersion);
-    qle::NHelper::OutputDebugStringN(Services::isApplication ? L"Engine Usage: application \n"
-                                                             : L"Engine Usage: editor \n");
+    qle::LogFormatted(qle::Severity::info, L"\nDLL VERSION: %s\n", kVersion);
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, Services::isApplication
+                                                              ? L"Engine Usage: application \n"
+                                                              : L"Engine Usage: editor \n");
     if (Services::isApplication)
         initNovelSettings(instance, parent, initialScript, std::move(script), usage, windowMode);
     else
         Services::pRenderWindow->setActive(false); // the editor initialises when it is ready
     if (Services::pRenderWindow) Services::pRenderWindow->setKeyRepeatEnabled(false);
-    qle::NHelper::OutputDebugStringN(L"[DLL::CreateRenderWindow] COMPLETE\n\n");
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, L"[DLL::CreateRenderWindow] COMPLETE\n\n");
     return Services::nativeWindow;
 }
 
@@ -289,7 +298,7 @@ QL_EXPORT const wchar_t* getDLLVersion() {
 
 QL_EXPORT int fillDLLVersion(wchar_t* buffer) {
     if (!buffer) {
-        qle::NHelper::OutputDebugStringN(L"WARNING: (fillDLLVersion) null buffer \n");
+        qle::NHelper::OutputDebugStringN(qle::Severity::warning, L"WARNING: (fillDLLVersion) null buffer \n");
         return 0;
     }
     const size_t length = std::wcslen(kVersion);

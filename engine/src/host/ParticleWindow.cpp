@@ -105,7 +105,8 @@ QL_EXPORT void SetParticleInfo(const wchar_t* image, int count, int reserved, in
                                int centreX, int centreY, int spreadX, int spreadY, int extraX, int extraY) {
     ParticlePreview* p = preview().get();
     if (!p) {
-        qle::NHelper::OutputDebugStringN(L"WARNING: (SetParticleInfo) no particle window \n");
+        qle::NHelper::OutputDebugStringN(qle::Severity::warning,
+                                         L"WARNING: (SetParticleInfo) no particle window \n");
         return;
     }
     if (p->window()) p->window()->setActive(true);

@@ -29,10 +29,8 @@ void wireEngine() {
     // Buttons open message boxes, switch window modes and run their command lines through the layers above
     // them.
     ButtonHooks buttons;
-    buttons.messageBox = [](const std::wstring& kind) {
-        if (NovelState* vars = Services::SysVars(); vars && Services::pNCommands)
-            vars->variables[L"vn_msg_str"] = Services::pNCommands->getScriptString(kind);
-        CmdHandlers::ExecuteMessageBox({kind});
+    buttons.messageBox = [](MessageBoxKind kind, const std::wstring& button) {
+        CmdHandlers::openMessageBox(kind, button);
     };
     buttons.setWindowMode = [](uint8_t mode) { play::SetWindowMode(mode, 0, 0); };
     buttons.runLine = [](const std::wstring& line) {

@@ -26,7 +26,7 @@ bool X11Child::create(QlNativeWindow parent, int width, int height, const wchar_
     std::string reason;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || parent == 0 ||
         !play::displayAvailable(reason)) {
-        LogFormatted(L"\n[%s] ERROR: no child window (parent %i, size %ix%i) %s \n", logTag,
+        LogFormatted(Severity::error, L"\n[%s] ERROR: no child window (parent %i, size %ix%i) %s \n", logTag,
                      static_cast<int>(parent), width, height, NHelper::s2ws(reason).c_str());
         return false;
     }
@@ -44,7 +44,8 @@ bool X11Child::create(QlNativeWindow parent, int width, int height, const wchar_
     XSync(display, False);
     XSetErrorHandler(previous);
     if (g_xErrors == 0) return true;
-    LogFormatted(L"\n[%s] ERROR: parent window %i not usable \n", logTag, static_cast<int>(parent));
+    LogFormatted(Severity::error, L"\n[%s] ERROR: parent window %i not usable \n", logTag,
+                 static_cast<int>(parent));
     destroy();
     return false;
 }

@@ -91,13 +91,13 @@ bool Movie::openFromFile(const std::string& path) {
     d->decoder = movie::MovieDecoder::create(error);
     if (d->decoder) d->decoder->setLibraryLog(&logLibraryText);
     if (!d->decoder || !d->decoder->open(path, error)) {
-        NHelper::OutputDebugStringN(L"[Movie::openFromFile] ERROR. %s: %s \n", NHelper::s2ws(path).c_str(),
-                                    NHelper::s2ws(error).c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"[Movie::openFromFile] ERROR. %s: %s \n",
+                                    NHelper::s2ws(path).c_str(), NHelper::s2ws(error).c_str());
         d = std::make_unique<Impl>();
         return false;
     }
     if (!d->texture.create(d->decoder->width(), d->decoder->height())) {
-        NHelper::OutputDebugStringN(L"[Movie::openFromFile] ERROR. no texture of %ix%i \n",
+        NHelper::OutputDebugStringN(Severity::error, L"[Movie::openFromFile] ERROR. no texture of %ix%i \n",
                                     static_cast<int>(d->decoder->width()),
                                     static_cast<int>(d->decoder->height()));
         d = std::make_unique<Impl>();

@@ -1,10 +1,11 @@
 #pragma once
 // Demuxing and decoding of one movie file: pictures come out as RGBA buffers with their time, sound as
-// interleaved 16-bit samples (mono or stereo at the file's rate).
+// interleaved 16-bit samples (mono or stereo at the file's rate). The same plug-in decodes sound files in
+// formats the audio library does not read.
 //
 // The decoder over FFmpeg lives in a plug-in beside the engine (libQuillaneMovieDecoder.so, loaded when the
-// first movie is opened): FFmpeg's libraries and the codec libraries they bring are about 17 MB of memory and
-// 30-40 ms of start-up, which a game that shows no movie should not pay.
+// first movie or such sound file is opened): FFmpeg's libraries and the codec libraries they bring are about
+// 17 MB of memory and 30-40 ms of start-up, which a game that shows no movie should not pay.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,8 +55,43 @@ public:
     virtual size_t queuedPackets() const = 0;
 };
 
-// The plug-in's one exported function, which MovieDecoder::create looks up.
+// The bytes of a sound file as the engine reads them (a loose file, or a package entry through NStream).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Bytes copied (0 at the end), or -1 on an error.
+    virtual int64_t read(void* data, int64_t size) = 0;
+    // The new position, or -1.
+    virtual int64_t seek(int64_t position) = 0;
+    virtual int64_t size() = 0;
+};
+
+// Sound files the audio library cannot open (MP3, Opus, AAC/M4A, ...), decoded by the same plug-in into
+// interleaved 16-bit samples, mono or stereo at the file's rate.
+class AudioDecoder {
+public:
+    virtual ~AudioDecoder() = default;
+
+    // A decoder from the plug-in (loaded on first need); null with a reason when it cannot be loaded.
+    static std::unique_ptr<AudioDecoder> create(std::string& error);
+
+    virtual void setLibraryLog(MovieDecoder::LibraryLog log) = 0;
+    // Reads source (which must outlive the decoder); false with a reason when it holds no decodable sound.
+    virtual bool open(ByteSource& source, std::string& error) = 0;
+    virtual unsigned channels() const = 0;
+    virtual unsigned sampleRate() const = 0;
+    // The length the file declares; -1 when it declares none.
+    virtual int64_t durationMicroseconds() const = 0;
+    // Up to max samples (all channels, whole frames) into out; 0 at the end or when nothing more decodes.
+    virtual size_t read(int16_t* out, size_t max) = 0;
+    // Goes to the frame at (or just before) microseconds; false when the file cannot be positioned.
+    virtual bool seek(int64_t microseconds) = 0;
+};
+
+// The plug-in's exported functions, which MovieDecoder::create and AudioDecoder::create look up.
 using CreateMovieDecoderFn = MovieDecoder* (*)();
 constexpr const char* kCreateMovieDecoderSymbol = "quillaneCreateMovieDecoder";
+using CreateAudioDecoderFn = AudioDecoder* (*)();
+constexpr const char* kCreateAudioDecoderSymbol = "quillaneCreateAudioDecoder";
 
 } // namespace qle::movie

@@ -52,7 +52,8 @@ void applyAutoRead(NovelState& state) {
     }
     if (voicePlaying()) return; // the line is still being spoken
     if (g_hook) g_hook();
-    NHelper::OutputDebugStringN(L"TEXT AUTO. PARSE CONT. TIME PASSED:%fms \n", static_cast<double>(passed));
+    NHelper::OutputDebugStringN(Severity::info, L"TEXT AUTO. PARSE CONT. TIME PASSED:%fms \n",
+                                static_cast<double>(passed));
     parser->setState(PARSE_CONT);
     g_restart = true;
 }

@@ -1,7 +1,8 @@
 // Headless play for game authors (qlplay --autoplay): reading advances by itself, the scene is written as
-// a PNG each time the script stops for the reader, and every ERROR reported to the player is collected
+// a PNG each time the script stops for the reader, and every error reported to the player is collected
 // with its script position so the run can fail with a useful message.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cwchar>
 #include <filesystem>
@@ -15,7 +16,6 @@
 
 #include "entities/Entity.h"
 #include "play/Play.h"
-#include "platform/MessageBox.h"
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "play/AutoRead.h"
@@ -39,6 +39,7 @@ struct AutoplayState {
     std::mutex errorMutex;            // boxes may be reported from any thread that logs
     std::vector<std::wstring> errors; // the first kKeptErrors
     int errorCount = 0;               // all of them
+    std::atomic<bool> strict{false};  // warnings of a strict run's kinds count as errors
 };
 
 AutoplayState& autoplay() {
@@ -64,7 +65,8 @@ void recordError(const std::wstring& box) {
         if (state.errors.size() < kKeptErrors) return;
     }
     // Logged outside the lock: the log may call back into autoplay.
-    NHelper::OutputDebugStringN(L"[Autoplay] %i errors kept for the report; later ones are only counted \n",
+    NHelper::OutputDebugStringN(Severity::info,
+                                L"[Autoplay] %i errors kept for the report; later ones are only counted \n",
                                 static_cast<int>(kKeptErrors));
 }
 
@@ -76,12 +78,13 @@ void writeShot() {
     const std::filesystem::path file = a.shotsDir / name;
     const sf::Image image = Services::pRenderTexture->getTexture().copyToImage();
     if (!image.saveToFile(file.string())) {
-        NHelper::OutputDebugStringN(L"[Autoplay] ERROR: could not write %s \n",
+        NHelper::OutputDebugStringN(Severity::error, L"[Autoplay] ERROR: could not write %s \n",
                                     NHelper::s2ws(file.string()).c_str());
         return;
     }
     ++a.shots;
-    NHelper::OutputDebugStringN(L"[Autoplay] wrote %s \n", NHelper::s2ws(file.string()).c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[Autoplay] wrote %s \n",
+                                NHelper::s2ws(file.string()).c_str());
 }
 
 bool textStillFlowing(NovelState& state) {
@@ -134,8 +137,10 @@ bool failsStrictRun(const std::wstring& message) {
            message.find(L"does not exist") != std::wstring::npos;
 }
 
-void collectStrictWarning(const std::wstring& message, const std::wstring& script, int line) {
-    if (!failsStrictRun(message)) return;
+// Told of every error the player was shown and of every warning during play.
+void observePlay(Severity severity, const std::wstring& message, const std::wstring& script, int line) {
+    if (severity == Severity::warning && (!autoplay().strict.load() || !failsStrictRun(message))) return;
+    if (severity == Severity::info) return;
     std::wstring box = L"[Quillane] " + message;
     if (!script.empty()) box += L"\nscript: (" + script + L") lineno: " + std::to_wstring(line);
     recordError(box);
@@ -146,7 +151,7 @@ void collectStrictWarning(const std::wstring& message, const std::wstring& scrip
 } // namespace qle::play
 
 QL_EXPORT void setAutoplayStrict(bool strict) {
-    qle::DebugLog::setWarningObserver(strict ? &qle::play::collectStrictWarning : nullptr);
+    qle::play::autoplay().strict.store(strict);
 }
 
 QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
@@ -162,9 +167,7 @@ QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
     // Without screenshots nobody looks at the lines: read on as skip does, read or unread, so a game's CI
     // run takes seconds. With screenshots every stop is kept, one shot each.
     qle::play::setSkipEverything(a.shotsDir.empty());
-    qle::platform::setMessageBoxSink([](const std::wstring& text, const std::wstring&) {
-        if (text.find(L"ERROR") != std::wstring::npos) qle::play::recordError(text);
-    });
+    qle::DebugLog::setPlayObserver(&qle::play::observePlay);
 }
 
 QL_EXPORT bool UpdateAutoplay() {
@@ -172,9 +175,9 @@ QL_EXPORT bool UpdateAutoplay() {
     qle::NovelState* state = qle::Services::SysVars();
     if (!a.active || !state) return false;
     if (qle::play::skipEverything())
-        state->textReadMethod = 2;
-    else if (state->textReadMethod == 0)
-        state->textReadMethod = 1;
+        state->textReadMethod = qle::ReadMethod::skip;
+    else if (state->textReadMethod == qle::ReadMethod::manual)
+        state->textReadMethod = qle::ReadMethod::automatic;
     qle::play::stepAutoplayChoice();
     return qle::play::finished(*state);
 }

@@ -88,7 +88,7 @@ void takeChoice(const Parser& parser, std::vector<std::shared_ptr<NButton>>& but
                         std::to_wstring(parser.readlineno) + L": picked " + std::to_wstring(pick) + L" of " +
                         std::to_wstring(buttons.size()) + L" \"" + captionOf(button) + L"\"";
     if (!fits) line += L" (asked for " + std::to_wstring(asked) + L", which is not there)";
-    NHelper::OutputDebugStringN(L"[Autoplay] %s \n", line.c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[Autoplay] %s \n", line.c_str());
     {
         std::lock_guard<std::mutex> lock(c.mutex);
         c.report.push_back(line);

@@ -52,13 +52,13 @@ bool blockedByRegion(const NButton& button, const std::wstring& region) {
 }
 
 bool clickButton(const std::wstring& label, NButton& button) {
-    NHelper::OutputDebugStringN(L"button click. name:%s \n", button.getName().c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"button click. name:%s \n", button.getName().c_str());
     if (label == L"left.click") {
         if (topState() == WAIT_BUTTON_SELECT && !button.isSysButton) {
-            NHelper::OutputDebugStringN(L"BUTTON CLICK: RELEASING WAIT_BTNSEL \n");
+            NHelper::OutputDebugStringN(Severity::info, L"BUTTON CLICK: RELEASING WAIT_BTNSEL \n");
             setTopState(PARSE_CONT);
         } else if (topState() == WAIT_MSGBOX_SELECT && button.triggerType == TRIGGER_MSGVAR) {
-            NHelper::OutputDebugStringN(L"MSGBTN CLICK: RELEASING WAIT_MSGBOXSEL \n");
+            NHelper::OutputDebugStringN(Severity::info, L"MSGBTN CLICK: RELEASING WAIT_MSGBOXSEL \n");
             setTopState(PARSE_CONT);
         }
     }
@@ -123,7 +123,7 @@ bool checkButtonsAtMouse(int kind, const std::wstring& label) {
             if (!blockedByRegion(button, region))
                 consumed = handleButtonMouse(kind, label, button, mouse, bounds);
         } else if (type == NTYPE_TRACKBAR && kind == 2) {
-            NHelper::OutputDebugStringN(L"clicked trackbar \n");
+            NHelper::OutputDebugStringN(Severity::info, L"clicked trackbar \n");
             vars->entities.draggedTrackbar = e;
         }
     }
@@ -133,7 +133,7 @@ bool checkButtonsAtMouse(int kind, const std::wstring& label) {
 void releaseDraggedTrackbar() {
     NovelState* vars = Services::SysVars();
     if (!vars || !vars->entities.draggedTrackbar) return;
-    NHelper::OutputDebugStringN(L"released trackbar \n");
+    NHelper::OutputDebugStringN(Severity::info, L"released trackbar \n");
     vars->entities.draggedTrackbar.reset();
 }
 
@@ -142,7 +142,8 @@ void dragTrackbarTo(int x, int y) {
     if (!vars || !vars->entities.draggedTrackbar || !Services::pRenderWindow) return;
     const EntityPtr dragged = vars->entities.draggedTrackbar;
     if (dragged->getNType() != NTYPE_TRACKBAR) {
-        NHelper::OutputDebugStringN(L"\n ERROR Services::UpdateMouse trackbar does not exist (nullptr) \n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\n ERROR Services::UpdateMouse trackbar does not exist (nullptr) \n");
         return;
     }
     static_cast<NTrackbar&>(*dragged).dragTo(Services::pRenderWindow->mapPixelToCoords({x, y}));

@@ -1,7 +1,6 @@
 // The frame: accounting, events, entity updates, queued tasks, message-box answers, pacing, drawing and the
 // parser step.
 #include <algorithm>
-#include <cwctype>
 #include <deque>
 #include <exception>
 #include <locale>
@@ -78,9 +77,10 @@ bool inputAccepted() {
 void logException(const std::exception& e, bool runtime) {
     const std::wstring what = NHelper::s2ws(e.what());
     if (runtime)
-        NHelper::OutputDebugStringN(L"\nERROR: (HandleEvents) RUNTIME ERROR!!:%s \n", what.c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: (HandleEvents) RUNTIME ERROR!!:%s \n",
+                                    what.c_str());
     else
-        NHelper::OutputDebugStringN(L"\nERROR: (HandleEvents) ERROR!!:%s \n", what.c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: (HandleEvents) ERROR!!:%s \n", what.c_str());
 }
 
 // A LANG naming a locale that is not installed makes std::locale("") throw; closing must still work.
@@ -93,26 +93,23 @@ std::string userLocaleName() {
 }
 
 void onWindowClosed(NovelState& state) {
-    NHelper::OutputDebugStringN(L"\nSF::EVENT::CLOSED \n");
+    NHelper::OutputDebugStringN(Severity::info, L"\nSF::EVENT::CLOSED \n");
     const std::wstring locale = NHelper::s2ws(userLocaleName());
-    NHelper::OutputDebugStringN(L"user locale:%s \n", locale.c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"user locale:%s \n", locale.c_str());
     if (!Services::isApplication) return; // an editor decides itself when to close
-    const auto answer = state.variables.find(L"Msg_endGame");
-    if (state.curMsgboxType == L"Msg_endGame" && answer != state.variables.end() && answer->second == L"1")
-        return;
+    if (state.messageBox.answeredYes(MessageBoxKind::endGame)) return;
     if (state.msgboxScript.empty()) {
-        NHelper::OutputDebugStringN(L"\nWARNING: MSG SCRIPT NOT SET: GAME END\n");
+        NHelper::OutputDebugStringN(Severity::warning, L"\nWARNING: MSG SCRIPT NOT SET: GAME END\n");
         state.gameOver = true;
         return;
     }
     std::wstring text;
     if (!NStream::ReadTxtFile("Scripts/" + NHelper::ws2s(state.msgboxScript), text)) {
-        NHelper::OutputDebugStringN(L"\nERROR: MSG SCRIPT DOES NOT EXIST: GAME END\n");
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: MSG SCRIPT DOES NOT EXIST: GAME END\n");
         state.gameOver = true;
         return;
     }
-    state.variables[L"vn_msg_str"] = Services::pNCommands->getScriptString(L"Msg_endGame");
-    CmdHandlers::ExecuteMessageBox({L"Msg_endGame"});
+    CmdHandlers::openMessageBox(MessageBoxKind::endGame);
 }
 
 // A close request and focus changes are handled here; every other event is input.
@@ -141,17 +138,17 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
         onWindowClosed(state);
         return;
     case sf::Event::LostFocus:
-        NHelper::OutputDebugStringN(L"SF::EVENT::LOSTFOCUS \n");
+        NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::LOSTFOCUS \n");
         g_focus = {true, false};
         return;
     case sf::Event::GainedFocus:
-        NHelper::OutputDebugStringN(L"SF::EVENT::GAINEDFOCUS \n");
+        NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::GAINEDFOCUS \n");
         g_focus = {true, true};
         return;
     case sf::Event::MouseMoved:
         return; // coalesced: only the frame's last move is handled, after the loop
     case sf::Event::Resized:
-        NHelper::OutputDebugStringN(L"SF::EVENT::RESIZED new-width:%i new-height:%i \n",
+        NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::RESIZED new-width:%i new-height:%i \n",
                                     static_cast<int>(event.size.width), static_cast<int>(event.size.height));
         break;
     default:
@@ -166,49 +163,40 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
 
 namespace {
 
-bool isPlainNumber(const std::wstring& text) {
-    if (text.empty()) return false;
-    for (wchar_t c : text)
-        if (!std::iswdigit(c)) return false;
-    return true;
-}
-
 void confirmSlotAction(NovelState& state) {
-    const std::wstring kind = state.curMsgboxType;
-    const auto named = state.variables.find(L"vn_msg_triggerBtnName");
-    ButtonPtr button = named == state.variables.end() ? nullptr : getButtonWithName(named->second);
-    if (!button ||
-        (kind != L"Msg_saveOverwrite" && kind != L"Msg_saveDelete" && kind != L"Msg_loadConfirm")) {
-        state.curMsgboxType.clear();
+    const MessageBoxKind kind = state.messageBox.kind;
+    ButtonPtr button = getButtonWithName(state.messageBox.askingButton);
+    if (!button || (kind != MessageBoxKind::saveOverwrite && kind != MessageBoxKind::saveDelete &&
+                    kind != MessageBoxKind::loadConfirm)) {
+        state.messageBox.close();
         return;
     }
-    NHelper::OutputDebugStringN(kind == L"Msg_saveOverwrite" ? L"\nOVERWRITE SAVE DATA\n"
-                                : kind == L"Msg_saveDelete"  ? L"\nDELETE SAVE DATA\n"
-                                                             : L"\nLOAD DATA\n");
-    button->runConfirmedAction(kind == L"Msg_saveDelete" && button->triggerType == TRIGGER_SAVESLOT);
+    NHelper::OutputDebugStringN(Severity::info, kind == MessageBoxKind::saveOverwrite
+                                                    ? L"\nOVERWRITE SAVE DATA\n"
+                                                : kind == MessageBoxKind::saveDelete ? L"\nDELETE SAVE DATA\n"
+                                                                                     : L"\nLOAD DATA\n");
+    button->runConfirmedAction(kind == MessageBoxKind::saveDelete && button->triggerType == TRIGGER_SAVESLOT);
 }
 
-// The answer of the open message box ("1" yes, "0" no; anything else is no answer yet). A "no" closes the
-// box, so a later "1" meant for another box cannot run this one's action.
+// The answer of the open message box, once the reader gave one. A "no" closes the box, so a later "yes"
+// meant for another box cannot run this one's action.
 void checkMessageBoxResult(NovelState& state) {
-    if (state.saveLoadStatus != 0 || state.curMsgboxType.empty()) return;
-    const auto answer = state.variables.find(state.curMsgboxType);
-    if (answer == state.variables.end() || !isPlainNumber(answer->second)) return;
-    const bool yes = answer->second == L"1";
+    MessageBoxState& box = state.messageBox;
+    if (state.saveLoadStatus != SaveLoadStatus::idle || !box.isOpen() || box.answer == MessageBoxAnswer::none)
+        return;
     redraw::markChanged();
-    if (!yes) {
-        if (state.curMsgboxType == L"Msg_userDefined") CmdHandlers::takePendingDialogCommand();
-        state.curMsgboxType.clear();
+    if (box.answer == MessageBoxAnswer::no) {
+        box.close();
         return;
     }
-    if (state.curMsgboxType == L"Msg_endGame") {
-        NHelper::OutputDebugStringN(L"\nGAME END\n");
+    if (box.kind == MessageBoxKind::endGame) {
+        NHelper::OutputDebugStringN(Severity::info, L"\nGAME END\n");
         state.gameOver = true;
         return;
     }
-    if (state.curMsgboxType == L"Msg_userDefined") {
-        const std::wstring command = CmdHandlers::takePendingDialogCommand();
-        state.curMsgboxType.clear();
+    if (box.kind == MessageBoxKind::dialog) {
+        const std::wstring command = box.command;
+        box.close();
         if (!command.empty()) TriggerParseExec(command);
         return;
     }
@@ -223,8 +211,8 @@ void checkMessageBoxResult(NovelState& state) {
 struct SceneMarks {
     int parserState = -1;
     int32_t mainLine = -1;
-    int32_t textReadMethod = 0;
-    int32_t saveLoadStatus = 0;
+    ReadMethod textReadMethod = ReadMethod::manual;
+    SaveLoadStatus saveLoadStatus = SaveLoadStatus::idle;
     sf::Color clear;
     bool mask = false;
     bool backlog = false;
@@ -284,8 +272,8 @@ bool quietUntilInput(const NovelState& state, int64_t& timedChangeAt) {
     // The parser waits for the player (a click after the text, a stop, a choice of buttons).
     const int parser = Services::Lines().currentState();
     if (parser != PARSE_FIN && parser != PARSE_STOP && parser != WAIT_BUTTON_SELECT) return false;
-    if (!state.timers.empty() || state.textReadMethod != 0 || !state.maskImage.empty() ||
-        state.saveLoadStatus != 0 || !state.curMsgboxType.empty())
+    if (!state.timers.empty() || state.textReadMethod != ReadMethod::manual || !state.maskImage.empty() ||
+        state.saveLoadStatus != SaveLoadStatus::idle || state.messageBox.isOpen())
         return false;
     return sceneQuietUntilInput(timedChangeAt);
 }
@@ -319,11 +307,11 @@ void drawFrame(NovelState& state) {
         Services::pRenderTexture->display();
         Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
     }
-    if (state.saveLoadStatus != 2) {
+    if (state.saveLoadStatus != SaveLoadStatus::screenshot) {
         if (!state.maskImage.empty()) drawMaskTransition(state, *Services::pRenderWindow);
         Services::pRenderWindow->display();
         if (++g_stats.framesPresented == 1)
-            NHelper::OutputDebugStringN(L"(Services::UpdateEngine) first frame presented \n");
+            NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) first frame presented \n");
     }
     if (state.gameMode) BuryEntities();
 }
@@ -367,9 +355,10 @@ void UpdateEngine(bool render, bool handleInput) {
 namespace {
 
 void updateEngineOnce(bool render, bool handleInput) {
-    if (!render) NHelper::OutputDebugStringN(L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
+    if (!render) NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
     if (!Services::SysVars()) {
-        NHelper::OutputDebugStringN(L"\nERROR. Services::UpdateEngine CALLED DESPITE SYSVARS NULL \n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\nERROR. Services::UpdateEngine CALLED DESPITE SYSVARS NULL \n");
         return;
     }
     NovelState* state = liveState();
@@ -393,7 +382,8 @@ void updateEngineOnce(bool render, bool handleInput) {
     if (!(state = liveState())) return;
     checkMessageBoxResult(*state);
 
-    const bool savingSlot = state->saveLoadStatus == 1 || state->saveLoadStatus == 2;
+    const bool savingSlot = state->saveLoadStatus == SaveLoadStatus::saving ||
+                            state->saveLoadStatus == SaveLoadStatus::screenshot;
     if (!savingSlot && platform::nowMs() - g_stats.secondStart <= kFrameMs * g_stats.frames) return;
     ++g_stats.frames;
 
@@ -401,7 +391,7 @@ void updateEngineOnce(bool render, bool handleInput) {
         drawFrame(*state);
     else if (render && state->gameMode)
         BuryEntities(); // as after a drawn frame: an entity that became hidden is let go
-    if (handleInput && state->saveLoadStatus == 0 && !state->gameOver) stepReading();
+    if (handleInput && state->saveLoadStatus == SaveLoadStatus::idle && !state->gameOver) stepReading();
     if ((state = liveState())) g_quiet = quietUntilInput(*state, g_quietUntil);
 }
 
@@ -423,11 +413,12 @@ void handleEvent(const sf::Event& event, bool& lastWasMove, sf::Event& lastMove,
 void HandleEvents() {
     if (g_handlingEvents)
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"WARNING!!!! HANDLE_EVENTS CALLED AGAIN WHILST PREVIOUSLY HANDLE_EVENTS NOT FINISHED \n");
     g_handlingEvents = true;
     NovelState* state = Services::SysVars();
     if (!state || !Services::pRenderWindow || !Services::pRenderWindow->isOpen()) {
-        NHelper::OutputDebugStringN(L"ERROR. pRENDERWINDOW NOT OPEN \n");
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. pRENDERWINDOW NOT OPEN \n");
         g_handlingEvents = false;
         return;
     }
@@ -450,7 +441,7 @@ void HandleEvents() {
     } catch (const std::exception& e) {
         logException(e, false);
     } catch (...) {
-        NHelper::OutputDebugStringN(L"\nERROR: (HandleEvents) CAGUHT UNKNOWN!! \n");
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: (HandleEvents) CAGUHT UNKNOWN!! \n");
     }
     g_handlingEvents = false;
 }
@@ -485,16 +476,17 @@ void ApplyTextreadMethod() {
     NovelState* state = Services::SysVars();
     if (!state) return;
     switch (state->textReadMethod) {
-    case 0:
+    case ReadMethod::manual:
         return;
-    case 1:
+    case ReadMethod::automatic:
         applyAutoRead(*state);
         return;
-    case 2:
+    case ReadMethod::skip:
         applySkipRead(*state);
         return;
     default:
-        NHelper::OutputDebugStringN(L"ERROR. (ApplyTextreadMethod) INVALID TEXT READ METHOD \n");
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR. (ApplyTextreadMethod) INVALID TEXT READ METHOD \n");
     }
 }
 

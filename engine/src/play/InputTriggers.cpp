@@ -32,7 +32,7 @@ EntityPtr currentTextbox(const wchar_t* warning) {
         if (found != vars->entities.m_nameReferences.end()) box = found->second;
     }
     if (!box || box->getNType() != NTYPE_TEXTBOX) {
-        NHelper::OutputDebugStringN(warning, name.c_str());
+        NHelper::OutputDebugStringN(Severity::warning, warning, name.c_str());
         return nullptr;
     }
     return box;
@@ -64,28 +64,28 @@ bool execTrigger(int32_t code, bool isMouse) {
     auto& table = isMouse ? vars->mouseTriggers : vars->keyTriggers;
     const auto found = table.find(code);
     if (found == table.end()) {
-        NHelper::OutputDebugStringN(L"WARNING. TRIGGER NOT FOUND. key:%i, type:%s \n", code,
-                                    isMouse ? L"mouse" : L"keyboard");
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING. TRIGGER NOT FOUND. key:%i, type:%s \n",
+                                    code, isMouse ? L"mouse" : L"keyboard");
         return false;
     }
     const std::wstring name = keyNameOf(code, isMouse);
     const std::shared_ptr<Parser> main = Services::PeekParserStack() ? Services::MainParser() : nullptr;
     const int32_t mainLine = main ? main->readlineno : 0;
     if (vars->gameMode || mainLine >= found->second.line) {
-        NHelper::OutputDebugStringN(L"trigger:'%s' exists. trigger-line:%i execute. \n", name.c_str(),
-                                    found->second.line);
+        NHelper::OutputDebugStringN(Severity::info, L"trigger:'%s' exists. trigger-line:%i execute. \n",
+                                    name.c_str(), found->second.line);
         TriggerParseExec(found->second.command);
         return true;
     }
-    NHelper::OutputDebugStringN(L"trigger:'%s' trigger-line:%i > cur-readlinno:%i. remove \n", name.c_str(),
-                                found->second.line, mainLine);
+    NHelper::OutputDebugStringN(Severity::info, L"trigger:'%s' trigger-line:%i > cur-readlinno:%i. remove \n",
+                                name.c_str(), found->second.line, mainLine);
     table.erase(found);
     return false;
 }
 
 void TriggerParseExec(const std::wstring& line) {
     Services::PostTask([line] {
-        NHelper::OutputDebugStringN(L"\nServices::TriggerParseExec:%s \n\n", line.c_str());
+        NHelper::OutputDebugStringN(Severity::info, L"\nServices::TriggerParseExec:%s \n\n", line.c_str());
         if (!Services::PeekParserStack() || Services::PeekParserStack()->size() == 0) return;
         Services::CurParser()->RunTriggeredLine(line);
     });
@@ -98,12 +98,13 @@ bool StopCurTextboxTextFlow() {
     const float elapsed = textboxFlowElapsedMs(*box);
     const bool completable = textboxFlowTimerRunning(*box);
     if (elapsed > 200.0f && completable) {
-        NHelper::OutputDebugStringN(L"TEXT CUR FLOWING: TRIGGER DISPLAY ENTIRE TEXT. passedTime:%fms \n",
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"TEXT CUR FLOWING: TRIGGER DISPLAY ENTIRE TEXT. passedTime:%fms \n",
                                     static_cast<double>(elapsed));
         textboxStopFlow(*box);
     } else if (elapsed <= 200.0f) {
         NHelper::OutputDebugStringN(
-            L"TEXT CUR FLOWING: input within the first 200ms ignored. passedTime:%fms \n",
+            Severity::info, L"TEXT CUR FLOWING: input within the first 200ms ignored. passedTime:%fms \n",
             static_cast<double>(elapsed));
     }
     return true; // a click in the first 200 ms of a flow is swallowed
@@ -117,12 +118,13 @@ bool ExecuteContinueGame() {
         currentTextbox(L"\nWARNING. (ExecuteContinueGame) entity:'%s' does not exist or not a textarea  \n");
     if (box && box->getColour().a == 0) {
         NHelper::OutputDebugStringN(
+            Severity::info,
             L"(ExecuteContinueGame) main-textbox:'%s' currently transparent. preventing continue  \n",
             box->getName().c_str());
         return false;
     }
     if (!Services::PeekParserStack() || Services::PeekParserStack()->size() == 0) return false;
-    NHelper::OutputDebugStringN(L"ExecuteContinueGame::TRIGGER READSCRIPT:-1 \n");
+    NHelper::OutputDebugStringN(Severity::info, L"ExecuteContinueGame::TRIGGER READSCRIPT:-1 \n");
     const std::weak_ptr<Parser> target = Services::CurParser();
     Services::PostTask([target] {
         if (const std::shared_ptr<Parser> parser = target.lock()) parser->ReadScript(-1);

@@ -55,7 +55,8 @@ sf::Shader* overlayShader() {
         if (sf::Shader::isAvailable() && shader->loadFromMemory(kOverlayShader, sf::Shader::Fragment))
             g_transition.shader = std::move(shader);
         else
-            NHelper::OutputDebugStringN(L"WARNING: (UpdateEngine) mask transitions drawn without shader \n");
+            NHelper::OutputDebugStringN(Severity::warning,
+                                        L"WARNING: (UpdateEngine) mask transitions drawn without shader \n");
     }
     return g_transition.shader.get();
 }
@@ -147,7 +148,8 @@ void drawMaskTransition(NovelState& state, sf::RenderTarget& window) {
         g_transition.start = platform::nowMs();
         if (state.maskDuration > 0 && !loadMask(state)) {
             // Trying again every frame would keep the script stopped for good.
-            NHelper::OutputDebugStringN(L"WARNING: (UpdateEngine) mask image '%s' cannot be loaded: "
+            NHelper::OutputDebugStringN(Severity::warning,
+                                        L"WARNING: (UpdateEngine) mask image '%s' cannot be loaded: "
                                         L"transition ended \n",
                                         state.maskImage.c_str());
             endTransition(state, window);

@@ -45,7 +45,7 @@ void queueTrigger(int32_t code, bool isMouse) {
 // Text typed while the script waits for text input goes into the current textbox exactly as typed.
 void onTextEntered(uint32_t character) {
     if (character == 13) {
-        NHelper::OutputDebugStringN(L"UpdateKeyboard::END TEXT INPUT \n");
+        NHelper::OutputDebugStringN(Severity::info, L"UpdateKeyboard::END TEXT INPUT \n");
         setParserState(PARSE_CONT);
         return;
     }
@@ -69,7 +69,7 @@ void onKeyPressed(sf::Keyboard::Key key) {
     const bool textInput = parserState() == WAIT_TEXT_INPUT;
     if (key == sf::Keyboard::Space) {
         if (textInput) return;
-        NHelper::OutputDebugStringN(L"\nINPUT KEYBOARD::SPACE \n");
+        NHelper::OutputDebugStringN(Severity::info, L"\nINPUT KEYBOARD::SPACE \n");
         if (hasTrigger(key, false))
             queueTrigger(key, false);
         else
@@ -77,9 +77,9 @@ void onKeyPressed(sf::Keyboard::Key key) {
         return;
     }
     if (key == sf::Keyboard::Enter) {
-        NHelper::OutputDebugStringN(L"\nINPUT KEYBOARD::ENTER \n");
+        NHelper::OutputDebugStringN(Severity::info, L"\nINPUT KEYBOARD::ENTER \n");
         if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
-            NHelper::OutputDebugStringN(L"UpdateKeyboard::END MOVIE \n");
+            NHelper::OutputDebugStringN(Severity::info, L"UpdateKeyboard::END MOVIE \n");
             setParserState(PARSE_CONT);
         }
         ExecuteContinueGame();
@@ -89,7 +89,7 @@ void onKeyPressed(sf::Keyboard::Key key) {
     if (hasTrigger(key, false))
         queueTrigger(key, false);
     else
-        NHelper::OutputDebugStringN(L"INPUT KEYBOARD::DEFAULT(code:%i) has no trigger\n",
+        NHelper::OutputDebugStringN(Severity::info, L"INPUT KEYBOARD::DEFAULT(code:%i) has no trigger\n",
                                     static_cast<int>(key));
 }
 
@@ -110,14 +110,16 @@ bool continuesBacklogScroll(bool down) {
 void onWheel(float delta) {
     NovelState& vars = *Services::SysVars();
     const bool down = delta < 0;
-    NHelper::OutputDebugStringN(down ? L"\nINPUT MOUSE HWEEL::DOWN \n" : L"\nINPUT MOUSE HWEEL::UP \n");
+    NHelper::OutputDebugStringN(Severity::info,
+                                down ? L"\nINPUT MOUSE HWEEL::DOWN \n" : L"\nINPUT MOUSE HWEEL::UP \n");
     if (vars.backlogShown.current()) {
         g_lastBacklogWheelMs = platform::nowMs();
         Services::PostTask([down] { scrollShownBacklog(down); });
         return;
     }
     if (continuesBacklogScroll(down)) {
-        NHelper::OutputDebugStringN(L"wheel step after the backlog closed: the story does not advance \n");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"wheel step after the backlog closed: the story does not advance \n");
         return;
     }
     const int32_t code = down ? 3 : 2;
@@ -131,12 +133,12 @@ void onWheel(float delta) {
 
 void onRightClick() {
     NovelState& vars = *Services::SysVars();
-    NHelper::OutputDebugStringN(L"\nINPUT MOUSE CLICK::RIGHT \n");
-    if (vars.textReadMethod == 1 || vars.textReadMethod == 2) {
-        vars.textReadMethod = 0;
-        NHelper::OutputDebugStringN(L"(Services::UpdateMouse) TEXT AUTO/SKIP CLEARED. \n");
+    NHelper::OutputDebugStringN(Severity::info, L"\nINPUT MOUSE CLICK::RIGHT \n");
+    if (vars.textReadMethod == ReadMethod::automatic || vars.textReadMethod == ReadMethod::skip) {
+        vars.textReadMethod = ReadMethod::manual;
+        NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateMouse) TEXT AUTO/SKIP CLEARED. \n");
     } else if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
-        NHelper::OutputDebugStringN(L"UpdateMouse::END MOVIE \n");
+        NHelper::OutputDebugStringN(Severity::info, L"UpdateMouse::END MOVIE \n");
         setParserState(PARSE_CONT);
     } else if (!checkButtonsAtMouse(2, L"right.click") && hasTrigger(1, true)) {
         queueTrigger(1, true);
@@ -144,10 +146,10 @@ void onRightClick() {
 }
 
 void onLeftClick() {
-    NHelper::OutputDebugStringN(L"\nINPUT MOUSE CLICK::LEFT \n");
+    NHelper::OutputDebugStringN(Severity::info, L"\nINPUT MOUSE CLICK::LEFT \n");
     if (checkButtonsAtMouse(2, L"left.click")) return;
     if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
-        NHelper::OutputDebugStringN(L"UpdateMouse::END MOVIE \n");
+        NHelper::OutputDebugStringN(Severity::info, L"UpdateMouse::END MOVIE \n");
         setParserState(PARSE_CONT);
     }
     if (hasTrigger(0, true))
@@ -180,7 +182,7 @@ void placeEditorImage(const sf::Event& event, NovelState& vars) {
         vars.entitySelection.fileName = sprite->getImageFileName();
         vars.entitySelection.value = static_cast<int32_t>(sprite->getScale().x * 100.0f);
         vars.editorCG.reset();
-        NHelper::OutputDebugStringN(L"chosen manipulate entity coordinates \n");
+        NHelper::OutputDebugStringN(Severity::info, L"chosen manipulate entity coordinates \n");
         return;
     case sf::Event::MouseMoved:
         sprite->setPosition(mouseInView(event.mouseMove.x, event.mouseMove.y));

@@ -115,7 +115,7 @@ void checkRenderer() {
     const std::string now = currentRenderer();
     if (s.rec.header.renderer.empty() || now == s.rec.header.renderer) return;
     s.compareFrames = false;
-    NHelper::OutputDebugStringN(
+    NHelper::OutputDebugStringN(Severity::warning, 
         L"[Replay] WARNING: the recording was drawn by %s, this replay by %s: frames are "
         L"not compared by hash (--expect-shots compares them with a tolerance) \n",
         NHelper::s2ws(s.rec.header.renderer).c_str(), NHelper::s2ws(now).c_str());
@@ -181,7 +181,7 @@ void writeShot(const sf::Image& image, int number) {
     char name[32];
     std::snprintf(name, sizeof name, "wait-%04d.png", number);
     if (!image.saveToFile((s.shotsDir / name).string()))
-        NHelper::OutputDebugStringN(L"[Replay] ERROR: could not write %s \n",
+        NHelper::OutputDebugStringN(Severity::error, L"[Replay] ERROR: could not write %s \n",
                                     NHelper::s2ws((s.shotsDir / name).string()).c_str());
 }
 
@@ -198,7 +198,7 @@ void flushRecording() {
     // Written through at once: a play that crashes or is killed leaves its recording up to that moment.
     if (!text.empty() &&
         (std::fwrite(text.data(), 1, text.size(), s.file) != text.size() || std::fflush(s.file) != 0)) {
-        NHelper::OutputDebugStringN(
+        NHelper::OutputDebugStringN(Severity::error, 
             L"[Replay] ERROR: the recording could not be written: recording stops \n");
         std::fclose(s.file);
         s.file = nullptr;
@@ -214,7 +214,7 @@ void diverge(int number, const Wait& recorded, const Wait& now, const std::strin
     s.message = "diverged at wait " + std::to_string(number) + ": recorded " + where(recorded) + ", now " +
                 where(now) + why;
     s.status = Status::diverged;
-    NHelper::OutputDebugStringN(L"[Replay] %s \n", NHelper::s2ws(s.message).c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[Replay] %s \n", NHelper::s2ws(s.message).c_str());
 }
 
 void checkpointRecording(const Wait& wait) {
@@ -328,7 +328,7 @@ bool startReplay(const std::string& file, const std::string& shotsDir, const std
         return false;
     }
     if (s.rec.header.game != gameIdentity())
-        NHelper::OutputDebugStringN(
+        NHelper::OutputDebugStringN(Severity::warning, 
             L"[Replay] WARNING: the recording was made with other scripts or settings "
             L"(game %s, now %s): it may diverge \n",
             NHelper::s2ws(s.rec.header.game).c_str(), NHelper::s2ws(gameIdentity()).c_str());
@@ -430,7 +430,7 @@ void finish() {
         std::error_code ec;
         if (ok) fs::rename(s.path + ".part", s.path, ec);
         if (!ok || ec)
-            NHelper::OutputDebugStringN(L"[Replay] ERROR: the recording %s could not be completed \n",
+            NHelper::OutputDebugStringN(Severity::error, L"[Replay] ERROR: the recording %s could not be completed \n",
                                         NHelper::s2ws(s.path).c_str());
         if (s.status == Status::recording) s.status = Status::finished;
     }

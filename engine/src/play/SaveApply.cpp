@@ -51,12 +51,14 @@ int32_t resumeLine(const SavedParser& p) {
     if (found == p.line) return found;
     if (found < 0) {
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"WARNING: (Services::loadSaveData) the saved line %i of %s was not found in "
             L"the edited script; resuming at line %i \n",
             p.line, p.script.c_str(), p.line);
         return p.line;
     }
     NHelper::OutputDebugStringN(
+        Severity::warning,
         L"WARNING: (Services::loadSaveData) %s was edited: the saved line %i now stands "
         L"at line %i; resuming there \n",
         p.script.c_str(), p.line, found);
@@ -206,7 +208,8 @@ void createEntity(const SavedEntity& e) {
         playBgVoice(e.name, attr(e, "playFilename"), attr(e, "volume-var"), attr(e, "taboo-voice-prefix"));
         return;
     default:
-        NHelper::OutputDebugStringN(L"WARNING: (Services::loadSaveData) ntype:%i not loaded \n", e.type);
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING: (Services::loadSaveData) ntype:%i not loaded \n", e.type);
     }
 }
 
@@ -337,9 +340,9 @@ void applySlot(SlotData& slot) {
     else
         vars.mouseCursorImage.clear(); // the slot had the system cursor
     if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();
-    NHelper::OutputDebugStringN(L"LOAD COMPLETE \n\n");
+    NHelper::OutputDebugStringN(Severity::info, L"LOAD COMPLETE \n\n");
     finishCalledParsers();
-    vars.curMsgboxType.clear();
+    vars.messageBox.close();
     UpdateEngine(true, false);
     UpdateEngine(true, false);
 }

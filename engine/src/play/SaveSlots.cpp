@@ -30,8 +30,8 @@ namespace {
 
 bool saveError(const std::wstring& stem, const std::wstring& what) {
     NHelper::OutputDebugStringN(
-        L"\nERROR: (Services::saveSaveData) %s. slot:%s; the slot keeps its old files \n", what.c_str(),
-        stem.c_str());
+        Severity::error, L"\nERROR: (Services::saveSaveData) %s. slot:%s; the slot keeps its old files \n",
+        what.c_str(), stem.c_str());
     return false;
 }
 
@@ -44,7 +44,7 @@ bool captureSlotScreenshot(sf::Image& out) {
     NovelState* vars = Services::SysVars();
     if (!vars || !Services::pRenderWindow) return false;
     ActivateRenderWindow();
-    vars->saveLoadStatus = 2;
+    vars->saveLoadStatus = SaveLoadStatus::screenshot;
     sf::Texture shot;
     if (Services::pRenderTexture) {
         Services::pRenderTexture->clear(vars->clearColour.current());
@@ -60,7 +60,7 @@ bool captureSlotScreenshot(sf::Image& out) {
             out = shot.copyToImage();
         }
     }
-    vars->saveLoadStatus = 0;
+    vars->saveLoadStatus = SaveLoadStatus::idle;
     redraw::markChanged(); // the scene texture now holds the screenshot's picture, not the frame's
     return out.getSize().x > 0 && out.getSize().y > 0;
 }
@@ -100,7 +100,7 @@ bool takeSlot(const std::wstring& stem, sf::Image& image, std::string& document)
     NovelState* vars = Services::SysVars();
     if (!vars) return false;
     if (!captureSlotScreenshot(image)) return saveError(stem, L"the screenshot could not be taken");
-    NHelper::OutputDebugStringN(L"\nSAVE STARTED \n");
+    NHelper::OutputDebugStringN(Severity::info, L"\nSAVE STARTED \n");
     document = buildSlotDocument(*vars);
     if (const auto main = Services::MainParser()) main->SaveCurReadlineTracker();
     return true;
@@ -110,7 +110,7 @@ bool writeTakenSlot(const std::wstring& stem, const sf::Image& image, const std:
     std::wstring failure;
     if (!writeSlotFiles(NHelper::ws2s(GamePath::writable(stem)), image, document, failure))
         return saveError(stem, failure);
-    NHelper::OutputDebugStringN(L"SAVE COMPLETE \n\n");
+    NHelper::OutputDebugStringN(Severity::info, L"SAVE COMPLETE \n\n");
     return true;
 }
 
@@ -141,6 +141,7 @@ bool loadSaveData(const std::wstring& stem) {
     if (!Services::SysVars()) return false;
     if (applyingSlot()) {
         NHelper::OutputDebugStringN(
+            Severity::error,
             L"\nERROR: (Services::loadSaveData) slot %s: a called script resumed by a "
             L"load asked for another load; ignored \n",
             stem.c_str());
@@ -151,11 +152,12 @@ bool loadSaveData(const std::wstring& stem) {
     std::wstring why;
     if (!readSlotDocument(NHelper::ws2s(GamePath::readable(stem + L".xml")), slot, why)) {
         NHelper::OutputDebugStringN(
+            Severity::error,
             L"\nERROR: (Services::loadSaveData) slot %s refused: %s. The game goes on as it was \n",
             stem.c_str(), why.c_str());
         return false;
     }
-    NHelper::OutputDebugStringN(L"\nLOAD STARTED \n");
+    NHelper::OutputDebugStringN(Severity::info, L"\nLOAD STARTED \n");
     applySlot(slot);
     return true;
 }

@@ -31,15 +31,15 @@ NEntity* currentTextbox(NovelState& state) {
 // The state the reading step may go on with: a live game, no save slot being written or read.
 NovelState* readableState() {
     NovelState* state = Services::SysVars();
-    if (!state || state->gameOver || state->saveLoadStatus != 0 || !Services::pRenderWindow ||
-        !Services::pRenderWindow->isOpen())
+    if (!state || state->gameOver || state->saveLoadStatus != SaveLoadStatus::idle ||
+        !Services::pRenderWindow || !Services::pRenderWindow->isOpen())
         return nullptr;
     return state;
 }
 
 bool skipping(NovelState& state) {
-    if (g_skipEverything && state.textReadMethod != 2) state.textReadMethod = 2;
-    return state.textReadMethod == 2;
+    if (g_skipEverything && state.textReadMethod != ReadMethod::skip) state.textReadMethod = ReadMethod::skip;
+    return state.textReadMethod == ReadMethod::skip;
 }
 
 void readOnce() {

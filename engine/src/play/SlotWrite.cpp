@@ -227,7 +227,8 @@ void saveEntity(NEntity& e, pugi::xml_node layer) {
     set(n, "shader-frag", shader ? shader->name : std::wstring());
     saveTransform(e, n, true);
     if (!saveByType(e, n))
-        NHelper::OutputDebugStringN(L"\nWARNING: SKIPPED ENTITIY THAT NEEDS SAVING. name:%s \n",
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"\nWARNING: SKIPPED ENTITIY THAT NEEDS SAVING. name:%s \n",
                                     e.getName().c_str());
 }
 
@@ -273,6 +274,7 @@ void saveParsers(const NovelState& vars, pugi::xml_node root) {
             n.append_attribute("lineHash") = a.hash;
         }
         NHelper::OutputDebugStringN(
+            Severity::info,
             L"(Services::saveSaveData) PUSHED PARSER. scriptname:%s, readlineno:%i, parser_state:%i \n",
             p->scriptName.c_str(), p->readlineno, static_cast<int>(p->getState()));
     }
@@ -285,7 +287,8 @@ void saveEntities(const NovelState& vars, pugi::xml_node root) {
         pugi::xml_node layer;
         for (const EntityPtr& e : list) {
             if (e->creatorParserType == MSGBOX_SCRIPT) {
-                NHelper::OutputDebugStringN(L"SKIPPING ENTITIY SAVE. name:%s \n", e->getName().c_str());
+                NHelper::OutputDebugStringN(Severity::info, L"SKIPPING ENTITIY SAVE. name:%s \n",
+                                            e->getName().c_str());
                 continue;
             }
             if (!layer) {

@@ -33,7 +33,8 @@ void runTimers() {
     for (NovelTimer& timer : vars->timers) {
         const int64_t passed = now - timer.start;
         if (passed < timer.duration) continue;
-        NHelper::OutputDebugStringN(L"[UpdateEntities] exec timer func. name:%s, passedDuration:%ims \n",
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[UpdateEntities] exec timer func. name:%s, passedDuration:%ims \n",
                                     timer.name.c_str(), static_cast<int>(passed));
         timer.fired = true;
         timer.start = now;
@@ -53,7 +54,7 @@ void releaseOrphanMovieWait() {
     const uint8_t state = parser->getState();
     if ((state != WAIT_MOVIE_FIN && state != WAIT_MOVIE_FIN_USER_CAN_END) || movieEntityPresent()) return;
     NHelper::OutputDebugStringN(
-        L"WARNING: (UpdateEntities) waiting for a movie that does not exist. continue \n");
+        Severity::warning, L"WARNING: (UpdateEntities) waiting for a movie that does not exist. continue \n");
     parser->setState(PARSE_CONT);
 }
 

@@ -67,7 +67,8 @@ void centreWindow() {
 
 bool canCreateWindow(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
-        LogFormatted(L"\n[Services::SetWindowMode] ERROR: window size %ix%i not supported \n", width, height);
+        LogFormatted(Severity::error,
+                     L"\n[Services::SetWindowMode] ERROR: window size %ix%i not supported \n", width, height);
         platform::showMessageBox(L"Quillane cannot open its window: size " + std::to_wstring(width) + L"x" +
                                  std::to_wstring(height) + L" not supported");
         return false;
@@ -75,7 +76,7 @@ bool canCreateWindow(int width, int height) {
     std::string reason;
     if (!Services::pRenderWindow && !displayAvailable(reason)) {
         const std::wstring text = NHelper::s2ws(reason);
-        LogFormatted(L"\n[Services::SetWindowMode] ERROR: %s \n", text.c_str());
+        LogFormatted(Severity::error, L"\n[Services::SetWindowMode] ERROR: %s \n", text.c_str());
         platform::showMessageBox(L"Quillane cannot open its window: " + text);
         return false;
     }
@@ -99,7 +100,8 @@ void createFittedWindow(int width, int height) {
     unsigned areaWidth = 0, areaHeight = 0;
     if (usableArea(areaWidth, areaHeight)) fitInside(areaWidth, areaHeight, w, h);
     if (w != static_cast<unsigned>(width) || h != static_cast<unsigned>(height))
-        LogFormatted(L"[Services::SetWindowMode] the window %ix%i does not fit the screen's %ix%i: shown at "
+        LogFormatted(Severity::info,
+                     L"[Services::SetWindowMode] the window %ix%i does not fit the screen's %ix%i: shown at "
                      L"%ix%i \n",
                      width, height, static_cast<int>(areaWidth), static_cast<int>(areaHeight),
                      static_cast<int>(w), static_cast<int>(h));
@@ -151,7 +153,8 @@ void SetWindowMode(uint8_t mode, int width, int height) {
         ActivateRenderWindow();
     }
     if (mode > WINDOWMODE_FULLWINDOW) {
-        LogFormatted(L"\n[Services::SetWindowMode] ERROR: unknown window mode %i \n", static_cast<int>(mode));
+        LogFormatted(Severity::error, L"\n[Services::SetWindowMode] ERROR: unknown window mode %i \n",
+                     static_cast<int>(mode));
         return;
     }
     if (!canCreateWindow(width, height)) return;
@@ -161,7 +164,8 @@ void SetWindowMode(uint8_t mode, int width, int height) {
     const sf::FloatRect whole(0.f, 0.f, 1.f, 1.f);
     switch (mode) {
     case WINDOWMODE_FULLSCREEN:
-        NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: Fullscreen mode \n");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[Services::SetWindowMode] configuring window as: Fullscreen mode \n");
         if (Services::pRenderWindow) {
             createWindow(desktop, sf::Style::None);
             Services::pRenderWindow->setPosition({0, 0});
@@ -172,13 +176,15 @@ void SetWindowMode(uint8_t mode, int width, int height) {
         setView(width, height, whole);
         break;
     case WINDOWMODE_WINDOW:
-        NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: Window mode \n");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[Services::SetWindowMode] configuring window as: Window mode \n");
         createFittedWindow(width, height);
         centreWindow();
         setView(width, height, fittedViewport(width, height));
         break;
     default:
-        NHelper::OutputDebugStringN(L"[Services::SetWindowMode] configuring window as: FullWindow mode \n");
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[Services::SetWindowMode] configuring window as: FullWindow mode \n");
         createWindow(desktop, sf::Style::None);
         Services::pRenderWindow->setPosition({0, 0});
         setView(width, height,
@@ -191,7 +197,8 @@ void SetWindowMode(uint8_t mode, int width, int height) {
     Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
     if (!Services::pRenderTexture->create(static_cast<unsigned>(width), static_cast<unsigned>(height),
                                           sf::ContextSettings())) {
-        LogFormatted(L"\n[Services::SetWindowMode] ERROR: render texture %ix%i not created \n", width,
+        LogFormatted(Severity::error,
+                     L"\n[Services::SetWindowMode] ERROR: render texture %ix%i not created \n", width,
                      height);
         Services::pRenderTexture.reset();
     }
@@ -212,11 +219,13 @@ void SetEngineResolution(int width, int height) {
     if (!Services::pRenderWindow || width <= 0 || height <= 0 || width > kMaxWindowSide ||
         height > kMaxWindowSide) {
         NHelper::OutputDebugStringN(
-            L"[Services::SetEngineResolution] ERROR: no window or size %ix%i invalid \n", width, height);
+            Severity::error, L"[Services::SetEngineResolution] ERROR: no window or size %ix%i invalid \n",
+            width, height);
         return;
     }
     NHelper::OutputDebugStringN(
-        L"[Services::SetEngineResolution] changing resolution to width:%i height:%i \n", width, height);
+        Severity::info, L"[Services::SetEngineResolution] changing resolution to width:%i height:%i \n",
+        width, height);
     Services::pRenderWindow->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
     setView(width, height, sf::FloatRect(0.f, 0.f, 1.f, 1.f));
     ActivateRenderWindow();
@@ -228,7 +237,7 @@ void CloseEngine() {
         platform::debugOutput("[CloseEngine] CALLED DESPITE RENDERWINDOW==NULLPTR \n");
         return;
     }
-    NHelper::OutputDebugStringN(L"\nCloseEngine \n");
+    NHelper::OutputDebugStringN(Severity::info, L"\nCloseEngine \n");
     NHelper::forceUSKeyboardLayout();
     resetFrameLoop();
     ActivateRenderWindow();
@@ -243,7 +252,7 @@ void CloseEngine() {
     releaseMaskTransition();
     ResourcePool::releaseAllResources<Texture>();
     ResourcePool::releaseAllResources<Font>();
-    NHelper::OutputDebugStringN(L"__CLOSE_DEBUG_LOG__");
+    NHelper::OutputDebugStringN(Severity::info, L"__CLOSE_DEBUG_LOG__");
     Services::pRenderTexture.reset();
     Services::pRenderWindow->close();
     Services::pRenderWindow.reset();

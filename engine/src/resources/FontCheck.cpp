@@ -126,8 +126,8 @@ bool GlyphCheck::drawableLetter(uint32_t letter) {
             wchar_t code[16];
             std::swprintf(code, 16, L"U+%04X", static_cast<unsigned>(letter));
             NHelper::OutputDebugStringN(
-                L"WARNING. (Font) font %s: the glyph of %s is %s: shown as a space \n", m_name.c_str(), code,
-                why.c_str());
+                Severity::warning, L"WARNING. (Font) font %s: the glyph of %s is %s: shown as a space \n",
+                m_name.c_str(), code, why.c_str());
         }
         found = m_glyphs.emplace(glyph, why.empty()).first;
     }

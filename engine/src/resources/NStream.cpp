@@ -77,7 +77,7 @@ bool readLooseFile(const std::string& file, std::string& bytes) {
     std::string reason;
     if (readRegularFile(file, bytes, kMaxPackageEntrySize, reason)) return true;
     if (reason != "not found")
-        LogFormatted(L"WARNING: [NStream] %s: %s \n", NHelper::s2ws(file).c_str(),
+        LogFormatted(Severity::warning, L"WARNING: [NStream] %s: %s \n", NHelper::s2ws(file).c_str(),
                      NHelper::s2ws(reason).c_str());
     return false;
 }
@@ -109,30 +109,32 @@ bool NStream::open(const std::wstring& path) {
         // Missing packages and entries are ordinary (the caller falls back or reports); a package or entry
         // that exists but cannot be read deserves its cause in the log.
         if (result.status != EntryStatus::NoPackage && result.status != EntryStatus::NoEntry)
-            NHelper::OutputDebugStringN(L"[NStream::open] WARNING. name:'%s' package:'%s' %s: %s \n",
-                                        normalised.c_str(), package.c_str(),
-                                        NHelper::s2ws(entryStatusText(result.status)).c_str(),
-                                        NHelper::s2ws(result.reason).c_str());
+            NHelper::OutputDebugStringN(
+                Severity::warning, L"[NStream::open] WARNING. name:'%s' package:'%s' %s: %s \n",
+                normalised.c_str(), package.c_str(), NHelper::s2ws(entryStatusText(result.status)).c_str(),
+                NHelper::s2ws(result.reason).c_str());
         return false;
     }
     m_file = std::make_shared<Content>(std::move(bytes));
     m_name = entry;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    NHelper::OutputDebugStringN(L"\n[NStream::open] filename:%s duration:%ims \n", normalised.c_str(),
-                                static_cast<int>(elapsed.count()));
+    NHelper::OutputDebugStringN(Severity::info, L"\n[NStream::open] filename:%s duration:%ims \n",
+                                normalised.c_str(), static_cast<int>(elapsed.count()));
     return isOpen();
 }
 
 bool NStream::isOpen() {
     const std::wstring name = NHelper::s2ws(m_name);
     if (!m_file) {
-        NHelper::OutputDebugStringN(L"[NStream::isOpen] FAILED. name:'%s' file is nullptr \n", name.c_str());
+        NHelper::OutputDebugStringN(Severity::info, L"[NStream::isOpen] FAILED. name:'%s' file is nullptr \n",
+                                    name.c_str());
         return false;
     }
     const std::istream& in = m_file->in;
     if (in.good()) return true;
     NHelper::OutputDebugStringN(
+        Severity::info,
         L"[NStream::isOpen] FAILED. name:'%s', rdstate:%i (goodbit:%s, badbit:%s, failbit:%s, eofbit:%s) \n",
         name.c_str(), static_cast<int>(in.rdstate()), boolText(in.good()), boolText(in.bad()),
         boolText(in.fail()), boolText(in.eof()));
@@ -195,11 +197,11 @@ bool NStream::ReadTxtFileUtf8(const std::string& path, std::string& out) {
         readPackageEntry(NHelper::ws2s(package), NHelper::ws2s(normalised), packagePassword(), bytes);
     if (result.status == EntryStatus::NoPackage || result.status == EntryStatus::NoEntry) return false;
     if (result.status != EntryStatus::Ok) {
-        NHelper::OutputDebugStringN(L"\n[NStream::ReadTxtFile] ERROR. CHECK FILE \n");
-        NHelper::OutputDebugStringN(L"[NStream::ReadTxtFile] WARNING. name:'%s' package:'%s' %s: %s \n",
-                                    normalised.c_str(), package.c_str(),
-                                    NHelper::s2ws(entryStatusText(result.status)).c_str(),
-                                    NHelper::s2ws(result.reason).c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\n[NStream::ReadTxtFile] ERROR. CHECK FILE \n");
+        NHelper::OutputDebugStringN(
+            Severity::warning, L"[NStream::ReadTxtFile] WARNING. name:'%s' package:'%s' %s: %s \n",
+            normalised.c_str(), package.c_str(), NHelper::s2ws(entryStatusText(result.status)).c_str(),
+            NHelper::s2ws(result.reason).c_str());
         return false;
     }
     if (bytes.empty()) return false;

@@ -30,7 +30,7 @@ PackageReader* loadReader() {
         if (reader) return;
         g_failure = "the package reader plug-in " + (get ? std::string("gave no reader") : failure);
         // Whole text, not a format: the first package may be read before the log expands formats.
-        DebugLog::logText(L"ERROR. (Package) " + NHelper::s2ws(g_failure) + L" \n");
+        DebugLog::logText(Severity::error, L"ERROR. (Package) " + NHelper::s2ws(g_failure) + L" \n");
     });
     return g_reader.load();
 }

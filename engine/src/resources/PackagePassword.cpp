@@ -30,8 +30,8 @@ std::string packagePassword() {
         static std::atomic<bool> warned{false};
         if (!warned.exchange(true))
             NHelper::OutputDebugStringN(
-                L"[packagePassword] WARNING. QUILLANE_PACKAGE_PASSWORD is not 20 ASCII "
-                L"letters and digits; using the built-in password \n");
+                Severity::warning, L"[packagePassword] WARNING. QUILLANE_PACKAGE_PASSWORD is not 20 ASCII "
+                                   L"letters and digits; using the built-in password \n");
     }
     return QUILLANE_DEFAULT_PACKAGE_PASSWORD;
 }

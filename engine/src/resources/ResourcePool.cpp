@@ -58,7 +58,7 @@ void prepare(Texture& texture) {
 void prepare(Font&) {}
 
 template <class T> bool fail(std::shared_ptr<T>& out, const wchar_t* format, const std::wstring& path) {
-    NHelper::OutputDebugStringN(format, path.c_str());
+    NHelper::OutputDebugStringN(Severity::error, format, path.c_str());
     out.reset();
     flushGl();
     return false;
@@ -73,11 +73,12 @@ bool takeExisting(std::shared_ptr<T>& out, const std::wstring& key, const std::w
     out = found->second.lock();
     if (out) {
         NHelper::OutputDebugStringN(
-            L"[ResourcePool::getExistingResource] filename:%s, refs:%i, pool_size:%i \n", full.c_str(),
-            static_cast<int>(out.use_count()), static_cast<int>(pool.entries.size()));
+            Severity::info, L"[ResourcePool::getExistingResource] filename:%s, refs:%i, pool_size:%i \n",
+            full.c_str(), static_cast<int>(out.use_count()), static_cast<int>(pool.entries.size()));
         return true;
     }
     NHelper::OutputDebugStringN(
+        Severity::warning,
         L"WARNING. (ResourcePool::getExistingResource) filename:%s, refs:0. RELEASING. WILL RELOAD. \n",
         full.c_str());
     out.reset();
@@ -120,7 +121,8 @@ Head streamHead(NStream& stream) {
 bool refusedBySize(const Texture*, const Head& file, const std::wstring& full) {
     const std::string& head = file.bytes;
     if (jpegWithoutFrame(head, head.size() < kHeadBytes)) {
-        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s is a damaged JPEG (no frame "
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\n[ResourcePool::getNewResource] ERROR: %s is a damaged JPEG (no frame "
                                     L"header): not loaded \n\n",
                                     full.c_str());
         return true;
@@ -129,14 +131,16 @@ bool refusedBySize(const Texture*, const Head& file, const std::wstring& full) {
     const bool declared = declaredImageSize(head, width, height);
     const uint64_t largest = sf::Texture::getMaximumSize();
     if (declared && (width > largest || height > largest || uint64_t{width} * height > kMaxImagePixels)) {
-        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s declares a picture of %sx%s "
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\n[ResourcePool::getNewResource] ERROR: %s declares a picture of %sx%s "
                                     L"pixels, larger than a texture can be: not loaded \n\n",
                                     full.c_str(), std::to_wstring(width).c_str(),
                                     std::to_wstring(height).c_str());
         return true;
     }
     if (declared && uint64_t{width} * height > file.size * kMaxPixelsPerFileByte) {
-        NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: %s declares a picture of %sx%s "
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\n[ResourcePool::getNewResource] ERROR: %s declares a picture of %sx%s "
                                     L"pixels in a file of %s bytes, more than any image format holds: not "
                                     L"loaded \n\n",
                                     full.c_str(), std::to_wstring(width).c_str(),
@@ -145,6 +149,7 @@ bool refusedBySize(const Texture*, const Head& file, const std::wstring& full) {
     }
     if (!pngChunkPastEnd(head, file.size)) return false;
     NHelper::OutputDebugStringN(
+        Severity::error,
         L"\n[ResourcePool::getNewResource] ERROR: %s is a damaged PNG (a chunk runs past "
         L"the end of the file): not loaded \n\n",
         full.c_str());
@@ -162,7 +167,8 @@ bool refusedAfterLoad(Font* font, const std::string& narrow, const std::wstring&
     font->glyphs = font->stream ? GlyphCheck::open(*font->stream, full) : GlyphCheck::open(narrow, full);
     const std::wstring why = font->glyphs ? font->glyphs->fontProblem() : L"FreeType cannot open it";
     if (why.empty()) return false;
-    NHelper::OutputDebugStringN(L"\n[ResourcePool::getNewResource] ERROR: font %s: %s: not loaded \n\n",
+    NHelper::OutputDebugStringN(Severity::error,
+                                L"\n[ResourcePool::getNewResource] ERROR: font %s: %s: not loaded \n\n",
                                 full.c_str(), why.c_str());
     return true;
 }
@@ -184,7 +190,7 @@ template <class T> bool loadFromPackage(std::shared_ptr<T>& out, const std::wstr
     ResourcePool::LoadMethod& method = poolOf<T>().method;
     if (!method.methodDecided) {
         NHelper::OutputDebugStringN(
-            L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
+            Severity::info, L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
         method.methodDecided = true;
         method.fromPackages = true;
     }
@@ -196,15 +202,16 @@ void logNewResource(const std::wstring& key, const std::wstring& full, long refs
     std::wstring script;
     int current = 0;
     if (lines.scriptPosition && lines.mainParserLine && lines.scriptPosition(script, current)) {
-        NHelper::OutputDebugStringN(L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, "
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, "
                                     L"pool_size:%i, line(m:%i,c:%i) \n",
                                     key.c_str(), full.c_str(), static_cast<int>(refs),
                                     static_cast<int>(poolSize), lines.mainParserLine(), current);
         return;
     }
     NHelper::OutputDebugStringN(
-        L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, pool_size:%i \n", key.c_str(),
-        full.c_str(), static_cast<int>(refs), static_cast<int>(poolSize));
+        Severity::info, L"[ResourcePool::getNewResource] filename:%s, filepath:%s refs:%i, pool_size:%i \n",
+        key.c_str(), full.c_str(), static_cast<int>(refs), static_cast<int>(poolSize));
 }
 
 template <class T> bool getResourceOf(std::shared_ptr<T>& out, const std::wstring& path, bool alwaysTryFile) {
@@ -238,7 +245,7 @@ template <class T> bool getResourceOf(std::shared_ptr<T>& out, const std::wstrin
             return fail(out, L"\n[ResourcePool::getNewResource] ERROR: FILE (%s) DOES NOT EXIST \n\n", full);
         if (!pool.method.methodDecided) {
             NHelper::OutputDebugStringN(
-                L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
+                Severity::info, L"\n[ResourcePool::getNewResource] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
             pool.method.methodDecided = true;
             pool.method.fromPackages = false;
         }
@@ -254,11 +261,12 @@ template <class T> bool getResourceOf(std::shared_ptr<T>& out, const std::wstrin
 template <class T> void printPoolOf() {
     const Pool<T>& pool = poolOf<T>();
     if (pool.entries.empty()) {
-        NHelper::OutputDebugStringN(L"[ResourcePool::printPool] pool empty \n");
+        NHelper::OutputDebugStringN(Severity::info, L"[ResourcePool::printPool] pool empty \n");
         return;
     }
     for (const auto& [name, weak] : pool.entries)
-        NHelper::OutputDebugStringN(L"[ResourcePool::printPool] pool contents. name:\"%s\" use_count:%i \n",
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"[ResourcePool::printPool] pool contents. name:\"%s\" use_count:%i \n",
                                     name.c_str(), static_cast<int>(weak.use_count()));
 }
 
@@ -268,12 +276,13 @@ template <class T> void releaseAllOf() {
     Pool<T>& pool = poolOf<T>();
     for (const auto& [name, weak] : pool.entries)
         if (!weak.expired())
-            NHelper::OutputDebugStringN(L"[releaseAllResources] WARNING. name:%s use_count:%i \n",
+            NHelper::OutputDebugStringN(Severity::warning,
+                                        L"[releaseAllResources] WARNING. name:%s use_count:%i \n",
                                         name.c_str(), static_cast<int>(weak.use_count()));
     pool.entries.clear();
     printPoolOf<T>();
     NHelper::restoreKeyboardLayout();
-    NHelper::OutputDebugStringN(L"[releaseAllResources] COMPLETE \n\n");
+    NHelper::OutputDebugStringN(Severity::info, L"[releaseAllResources] COMPLETE \n\n");
 }
 
 } // namespace
@@ -316,7 +325,7 @@ void ResourcePool::rel(std::shared_ptr<Texture>& res, bool eraseFromPool) {
     NHelper::forceUSKeyboardLayout();
     activateContext();
     if (!res) {
-        NHelper::OutputDebugStringN(L"[ResourcePool::rel] image is nullptr \n");
+        NHelper::OutputDebugStringN(Severity::info, L"[ResourcePool::rel] image is nullptr \n");
         NHelper::restoreKeyboardLayout();
         return;
     }
@@ -325,13 +334,14 @@ void ResourcePool::rel(std::shared_ptr<Texture>& res, bool eraseFromPool) {
     auto& entries = poolOf<Texture>().entries;
     auto found = entries.find(name);
     if (found == entries.end()) {
-        NHelper::OutputDebugStringN(L"[ResourcePool::rel] search texture not found. filename:%s \n",
-                                    name.c_str());
+        NHelper::OutputDebugStringN(
+            Severity::info, L"[ResourcePool::rel] search texture not found. filename:%s \n", name.c_str());
     } else {
         const long refs = found->second.use_count();
         NHelper::OutputDebugStringN(
-            L"[ResourcePool::rel] filename:%s refs:%i, pool_size:%i, eraseFromPool:%s \n", name.c_str(),
-            static_cast<int>(refs), static_cast<int>(entries.size()), eraseFromPool ? L"true" : L"false");
+            Severity::info, L"[ResourcePool::rel] filename:%s refs:%i, pool_size:%i, eraseFromPool:%s \n",
+            name.c_str(), static_cast<int>(refs), static_cast<int>(entries.size()),
+            eraseFromPool ? L"true" : L"false");
         if (eraseFromPool || refs == 0) entries.erase(found);
     }
     NHelper::restoreKeyboardLayout();

@@ -30,8 +30,8 @@ bool load(pugi::xml_document& doc) {
     const std::string file = NHelper::ws2s(GamePath::readable(relativePath()));
     const pugi::xml_parse_result result = loadXmlFile(doc, file, reason);
     if (result.status == pugi::status_io_error)
-        NHelper::OutputDebugStringN(L"ERROR: [GlobalData] %s: %s \n", NHelper::s2ws(file).c_str(),
-                                    NHelper::s2ws(reason).c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR: [GlobalData] %s: %s \n",
+                                    NHelper::s2ws(file).c_str(), NHelper::s2ws(reason).c_str());
     if (!result) doc.reset();
     return static_cast<bool>(result);
 }
@@ -45,17 +45,20 @@ bool keepUnreadableFile(const std::string& file) {
     std::string reason;
     if (loadXmlFile(existing, file, reason)) return true;
     if (reason == "not a regular file") {
-        NHelper::OutputDebugStringN(L"[GlobalData] ERROR: %s is not a regular file: not replaced \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"[GlobalData] ERROR: %s is not a regular file: not replaced \n",
                                     NHelper::s2ws(file).c_str());
         return false;
     }
     std::filesystem::copy_file(file, file + ".bad", std::filesystem::copy_options::overwrite_existing, ec);
     if (ec) {
-        NHelper::OutputDebugStringN(L"[GlobalData] ERROR: could not keep unreadable %s as .bad \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"[GlobalData] ERROR: could not keep unreadable %s as .bad \n",
                                     NHelper::s2ws(file).c_str());
         return false;
     }
-    NHelper::OutputDebugStringN(L"[GlobalData] WARNING: %s did not parse; kept as global0.xml.bad \n",
+    NHelper::OutputDebugStringN(Severity::warning,
+                                L"[GlobalData] WARNING: %s did not parse; kept as global0.xml.bad \n",
                                 NHelper::s2ws(file).c_str());
     return true;
 }
@@ -67,7 +70,8 @@ bool save(const pugi::xml_document& doc) {
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
     if (writeFileAtomically(file, out.str())) return true;
-    NHelper::OutputDebugStringN(L"[GlobalData] ERROR: could not write %s \n", NHelper::s2ws(file).c_str());
+    NHelper::OutputDebugStringN(Severity::error, L"[GlobalData] ERROR: could not write %s \n",
+                                NHelper::s2ws(file).c_str());
     return false;
 }
 

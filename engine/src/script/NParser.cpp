@@ -32,7 +32,8 @@ std::shared_ptr<Parser> NParser::front() const {
 
 bool NParser::push(const std::shared_ptr<Parser>& parser) {
     if (full()) {
-        NHelper::OutputDebugStringN(L"ERROR: [NParser] script nesting deeper than %i. not started: %s \n",
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR: [NParser] script nesting deeper than %i. not started: %s \n",
                                     static_cast<int>(kMaxDepth), parser->scriptName.c_str());
         return false;
     }
@@ -70,9 +71,10 @@ void NParser::stepFrame() {
     if (m_parserDeque.size() > 1 &&
         (m_parserDeque.back()->getState() == PARSE_SCRIPT_FIN || m_parserDeque.back()->isAtEnd())) {
         NHelper::OutputDebugStringN(
-            L"AutoContScript_ifNeeded(start): CurParser(not main) finished normally: pop\n");
+            Severity::info, L"AutoContScript_ifNeeded(start): CurParser(not main) finished normally: pop\n");
         pop();
-        NHelper::OutputDebugStringN(L"AutoContScript_ifNeeded(fin): cur pushed parser count:%i \n",
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"AutoContScript_ifNeeded(fin): cur pushed parser count:%i \n",
                                     static_cast<int>(m_parserDeque.size()));
     }
 }

@@ -28,7 +28,7 @@ NovelCommands::~NovelCommands() {
     m_byId.clear();
     m_commands.clear();
     m_scriptStrings.clear();
-    NHelper::OutputDebugStringN(L"[~NovelCommands] DESTRUCTION COMPLETE\n");
+    NHelper::OutputDebugStringN(Severity::info, L"[~NovelCommands] DESTRUCTION COMPLETE\n");
 }
 
 // One command per declaration, in id order; the map shares them under their default words.
@@ -61,7 +61,7 @@ bool loadXml(pugi::xml_document& doc, const std::wstring& path) {
     std::string reason;
     const pugi::xml_parse_result result = loadXmlFile(doc, NHelper::ws2s(path), reason);
     if (result.status == pugi::status_io_error)
-        NHelper::OutputDebugStringN(L"ERROR: (NovelCommands) %s: %s \n", path.c_str(),
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR: (NovelCommands) %s: %s \n", path.c_str(),
                                     NHelper::s2ws(reason).c_str());
     return static_cast<bool>(result);
 }
@@ -86,7 +86,7 @@ void warnEmptyRename(const std::wstring& cmd, const std::wstring& kept) {
                         L"' an empty name. keeping '" + kept + L"' \n";
     for (size_t p = text.find(L'%'); p != std::wstring::npos; p = text.find(L'%', p + 2))
         text.insert(p, 1, L'%');
-    NHelper::OutputDebugStringN(text.c_str());
+    NHelper::OutputDebugStringN(Severity::warning, text.c_str());
 }
 
 } // namespace

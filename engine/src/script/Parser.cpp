@@ -31,21 +31,23 @@ Parser::Parser(const std::wstring& name, std::string utf8, uint8_t type)
     : scriptName(name), parserType(type) {
     m_infile.load(std::move(utf8), bookmarkWord());
     CheckStream();
-    if (parserType == MAIN_SCRIPT) NHelper::OutputDebugStringN(L"[Parser] CREATING MAIN PARSER... \n");
-    NHelper::OutputDebugStringN(L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n",
+    if (parserType == MAIN_SCRIPT)
+        NHelper::OutputDebugStringN(Severity::info, L"[Parser] CREATING MAIN PARSER... \n");
+    NHelper::OutputDebugStringN(Severity::info, L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n",
                                 scriptName.c_str());
 }
 
 Parser::~Parser() {
     m_infile.clear();
-    NHelper::OutputDebugStringN(L"[~Parser] DESTRUCTION complete. final_script:\"%s\" \n",
+    NHelper::OutputDebugStringN(Severity::info, L"[~Parser] DESTRUCTION complete. final_script:\"%s\" \n",
                                 scriptName.c_str());
     platform::debugOutput(std::string("[~Parser] DESTRUCTION COMPLETE\n"));
 }
 
 bool Parser::CheckStream() {
     if (m_infile.good()) return true;
-    NHelper::OutputDebugStringN(L"\n[Parser] WARNING: SCRIPT CORRUPTED OR NOT LOADED!!! \"%s\" \n",
+    NHelper::OutputDebugStringN(Severity::warning,
+                                L"\n[Parser] WARNING: SCRIPT CORRUPTED OR NOT LOADED!!! \"%s\" \n",
                                 scriptName.c_str());
     return false;
 }
@@ -80,6 +82,7 @@ void Parser::ReadScript(int target) {
     if (!m_leftTrackers.empty()) writeTrackers(false);
     if (gameOver()) return;
     NHelper::OutputDebugStringN(
+        Severity::info,
         L"[Parser::ReadScript] duration:%ims. script:%s read until line:%i (mainscriptline:%i) \n\n",
         static_cast<int>(platform::nowMs() - start), scriptName.c_str(), readlineno, mainParserLine());
 }
@@ -133,6 +136,7 @@ bool Parser::budgetSpent(int64_t start) {
     if (m_spentReads + 1 >= kRunawayReads && m_jumpsSinceWait >= kRunawayJumps && !m_runawayReported) {
         m_runawayReported = true;
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"WARNING: [Parser::ReadScript] script:%s line:%i has been read for more than "
             L"%ims without waiting (a jump loop?); reading goes on once a second \n",
             scriptName.c_str(), readlineno, static_cast<int>(kReadBudgetMs * kRunawayReads));
@@ -161,9 +165,10 @@ bool Parser::ReadScriptBreak() {
     if (leftStack() || HasParserAbove()) return true;
     if (m_infile.eof() || m_ParserState != PARSE_CONT) {
         if (m_ParserState == PARSE_FIN)
-            NHelper::OutputDebugStringN(L"[Parser::ReadScriptBreak] PARSE_FIN \n");
+            NHelper::OutputDebugStringN(Severity::info, L"[Parser::ReadScriptBreak] PARSE_FIN \n");
         else
-            NHelper::OutputDebugStringN(L"[Parser::ReadScriptBreak] m_infile.eof() || m_ParserState != "
+            NHelper::OutputDebugStringN(Severity::info,
+                                        L"[Parser::ReadScriptBreak] m_infile.eof() || m_ParserState != "
                                         L"PARSE_CONT. m_ParserState:%i \n",
                                         static_cast<int>(m_ParserState));
         return true;
@@ -178,22 +183,23 @@ bool Parser::ReadScriptBreak() {
 
 void Parser::ReadScriptJumpedToLine(int n) {
     NHelper::OutputDebugStringN(
-        L"[Parser::ReadScriptJumpedToLine] jump occured from:%i to line:%i (+refline:%i) \n", readlineno, n,
-        n + refline);
+        Severity::info, L"[Parser::ReadScriptJumpedToLine] jump occured from:%i to line:%i (+refline:%i) \n",
+        readlineno, n, n + refline);
     readlineno = n;
 }
 
 void Parser::AutoContScript_ifNeeded() {
     if (!gameMode()) return;
     if (m_ParserState == SYNC_EXEC && platform::nowMs() - syncStart >= syncDuration) {
-        NHelper::OutputDebugStringN(L"[AutoContScript_ifNeeded] SYNC_EXEC COMPLETE. duration:%ims \n",
-                                    syncDuration);
+        NHelper::OutputDebugStringN(
+            Severity::info, L"[AutoContScript_ifNeeded] SYNC_EXEC COMPLETE. duration:%ims \n", syncDuration);
         m_ParserState = PARSE_CONT;
         syncStart = platform::nowMs();
         syncDuration = 0;
     }
     if (m_ParserState == PARSE_CONT) {
         NHelper::OutputDebugStringN(
+            Severity::info,
             L"[AutoContScript_ifNeeded] PARSE_CONT: AUTO CONTINUE SCRIPT. start_readlineno:%i \n",
             readlineno);
         ReadScript(-1);

@@ -61,6 +61,7 @@ int Parser::GotoBookmark(const std::wstring& name) {
     if (!found) {
         setTextBlock(finalTextBlock);
         NHelper::OutputDebugStringN(
+            Severity::error,
             L"[GotoBookmark] ERROR. BOOKMARK:%s DOES NOT EXIST. restoring script to previous state \n",
             name.c_str());
         ResetToLine(readlineno + 1);
@@ -69,6 +70,7 @@ int Parser::GotoBookmark(const std::wstring& name) {
     setTextBlock(found->textBlock);
     const int line = found->line;
     NHelper::OutputDebugStringN(
+        Severity::info,
         L"\n[GotoBookmark] jumping from line:%i to found bookmark:%s (line:%i)(+refline:%i) \n", readlineno,
         name.c_str(), line, line + refline);
     readlineno = line;
@@ -80,7 +82,8 @@ int Parser::GotoBookmark(const std::wstring& name) {
 void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) {
     std::string text;
     if (!NStream::ReadTxtFileUtf8(NHelper::ws2s(L"Scripts/" + name), text)) {
-        NHelper::OutputDebugStringN(L"ERROR [Parser::GoToScript] FAILED! dest-script:%s, dest-bookmark:%s "
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR [Parser::GoToScript] FAILED! dest-script:%s, dest-bookmark:%s "
                                     L"(COULD NOT READ TXT FILE) \n",
                                     name.c_str(), bookmark.c_str());
         return;
@@ -98,11 +101,11 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
         r = GotoBookmark(bookmark);
         if (r != -1)
             NHelper::OutputDebugStringN(
-                L"[GoToScript] script jump complete. current_script:%s, bookmark:%s \n", scriptName.c_str(),
-                bookmark.c_str());
+                Severity::info, L"[GoToScript] script jump complete. current_script:%s, bookmark:%s \n",
+                scriptName.c_str(), bookmark.c_str());
     } else {
-        NHelper::OutputDebugStringN(L"[GoToScript] script jump complete. current_script:%s \n",
-                                    scriptName.c_str());
+        NHelper::OutputDebugStringN(
+            Severity::info, L"[GoToScript] script jump complete. current_script:%s \n", scriptName.c_str());
     }
     if (gameMode() || parserType != MAIN_SCRIPT) readlineno = r == -1 ? 0 : r;
     LoadCurReadlineTracker();
@@ -111,28 +114,29 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
 void Parser::setScriptText(const std::wstring& name, const std::wstring& text, bool fullReset) {
     if (name != scriptName) {
         const NovelState* vars = Services::SysVars();
-        if (!(vars && vars->isApplication) || fullReset) {
+        if (!(vars && Services::isApplication) || fullReset) {
             RemoveEntities();
             if (NovelState* state = Services::SysVars()) clearLineHistories(*state);
             NHelper::OutputDebugStringN(
-                L"[Parser::setScriptText] script rest. EDITOR MODE: RESETTING SYSVARS \n");
+                Severity::info, L"[Parser::setScriptText] script rest. EDITOR MODE: RESETTING SYSVARS \n");
         }
         textBlockFlags.clear();
         scriptName = name;
         readlineno = 1;
-        NHelper::OutputDebugStringN(L"[Parser::setScriptText] script reset. filename: \"%s\" \n",
-                                    name.c_str());
+        NHelper::OutputDebugStringN(
+            Severity::info, L"[Parser::setScriptText] script reset. filename: \"%s\" \n", name.c_str());
     }
     if (readlineno == 0) readlineno = 1;
     m_infile.load(text, bookmarkWord());
     ResetToLine(fullReset ? 1 : readlineno);
-    NHelper::OutputDebugStringN(L"[Parser::setScriptText] script update. filename: \"%s\" \n", name.c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[Parser::setScriptText] script update. filename: \"%s\" \n",
+                                name.c_str());
 }
 
 void Parser::PushScriptVarNames(const Tokens& values) {
     if (values.size() < m_script_vars.size()) {
         NHelper::OutputDebugStringN(
-            L"\nERROR. [PushScriptVarNames] var_values.size() < m_script_vars.size()");
+            Severity::error, L"\nERROR. [PushScriptVarNames] var_values.size() < m_script_vars.size()");
         return;
     }
     for (size_t i = 0; i < m_script_vars.size(); ++i) {

@@ -11,7 +11,8 @@ std::unique_ptr<NovelCommands> Services::pNCommands;
 std::unique_ptr<NParser> Services::s_parserStack;
 
 qle::NParser* Services::NParser() {
-    if (!s_parserStack) NHelper::OutputDebugStringN(L"\nWARNING!!!! NPARSER NULLPTR!!! \n\n");
+    if (!s_parserStack)
+        NHelper::OutputDebugStringN(Severity::warning, L"\nWARNING!!!! NPARSER NULLPTR!!! \n\n");
     return s_parserStack.get();
 }
 

@@ -43,6 +43,7 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
     assert(Services::pNCommands != nullptr && "qle::Services::pNCommands != nullptr");
     if (tokensIn.empty()) {
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"WARNING. [Parser::ParseTokens] parseTokens.size() == 0. using Parser.curlineTokens \n");
         tokensIn = curlineTokens;
         if (tokensIn.empty()) return readlineno;
@@ -62,7 +63,8 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
     if (shape.kind != LineKind::command) return readlineno;
     const std::wstring* line = shape.line;
     const bool sync = shape.sync;
-    if (sync) NHelper::OutputDebugStringN(L"[ParseTokens] SYNC COMMAND wants to be executed \n");
+    if (sync)
+        NHelper::OutputDebugStringN(Severity::info, L"[ParseTokens] SYNC COMMAND wants to be executed \n");
 
     Tokens saved;
     if (triggered) saved.swap(curlineTokens);
@@ -75,6 +77,7 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
     if (result.jumpLine != 0) return result.jumpLine;
     if (!result.accepted && tokens[0] != L"script_fin")
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"WARNING. [ParseTokens] UNKNOWN or INVALID COMMAND:'%s' script-name:%s curline:%i \n",
             tokens[0].c_str(), scriptName.c_str(), readlineno);
     startSyncWait(result);
@@ -86,7 +89,7 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
 void Parser::startSyncWait(const DispatchResult& result) {
     const NovelState* vars = Services::SysVars();
     if (!vars || !(vars->gameMode || vars->tweenAnimationDisplay) || !result.sync || result.duration < 1 ||
-        vars->textReadMethod == 2)
+        vars->textReadMethod == ReadMethod::skip)
         return;
     syncStart = platform::nowMs();
     syncDuration = result.duration;

@@ -12,7 +12,7 @@ namespace qle {
 
 bool Parser::isMainTrackerOwner() const {
     const NovelState* vars = Services::SysVars();
-    return vars && vars->isApplication && parserIndex == 0;
+    return vars && Services::isApplication && parserIndex == 0;
 }
 
 void Parser::UpdateLineTracker() {
@@ -38,10 +38,10 @@ void Parser::UpdateLineTracker() {
         readTracker.emplace(r, r);
     }
     NovelState* vars = Services::SysVars();
-    if (vars->textReadMethod == 2 && vars->sysTextSkipMethod == 1) {
-        vars->textReadMethod = 0;
+    if (vars->textReadMethod == ReadMethod::skip && vars->sysTextSkipMethod == 1) {
+        vars->textReadMethod = ReadMethod::manual;
         NHelper::OutputDebugStringN(
-            L"\n[Parser::UpdateLineTracker] Section not previously read: disabling skip \n");
+            Severity::info, L"\n[Parser::UpdateLineTracker] Section not previously read: disabling skip \n");
     }
 }
 
@@ -121,11 +121,13 @@ bool Parser::writeTrackers(bool withCurrent) {
     if (!saved) {
         for (const std::wstring& name : names)
             NHelper::OutputDebugStringN(
-                L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n", name.c_str());
+                Severity::error, L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n",
+                name.c_str());
         return false;
     }
     for (const std::wstring& name : names)
-        NHelper::OutputDebugStringN(L"\n\n[Parser::SaveCurReadlineTracker] SAVED. filename: \"%s\" \n\n",
+        NHelper::OutputDebugStringN(Severity::info,
+                                    L"\n\n[Parser::SaveCurReadlineTracker] SAVED. filename: \"%s\" \n\n",
                                     name.c_str());
     return true;
 }
@@ -146,7 +148,8 @@ bool Parser::LoadCurReadlineTracker() {
     if (!script) return false;
     for (const pugi::xml_node& range : script.children())
         readTracker.emplace(range.attribute("start").as_int(0), range.attribute("end").as_int(0));
-    NHelper::OutputDebugStringN(L"\n\n[Parser::LoadCurReadlineTracker] LOADED. filename: \"%s\" \n\n",
+    NHelper::OutputDebugStringN(Severity::info,
+                                L"\n\n[Parser::LoadCurReadlineTracker] LOADED. filename: \"%s\" \n\n",
                                 scriptName.c_str());
     return true;
 }

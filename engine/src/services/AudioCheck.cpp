@@ -16,7 +16,7 @@ void tellOnce(std::atomic<bool>& told, const std::string& reason) {
     if (told.exchange(true)) return;
     const std::string text = "no audio device: sound is off" + reason;
     // As text, not a format: at start-up the log keeps messages unexpanded until a novel state exists.
-    DebugLog::logText(L"WARNING. " + NHelper::s2ws(text) + L" \n");
+    DebugLog::logText(Severity::warning, L"WARNING. " + NHelper::s2ws(text) + L" \n");
     // The log's full mirror on standard error already carries the line.
     if (!platform::debugOutputMirrored()) platform::terminalOutput("quillane: " + text + "\n");
 }

@@ -46,7 +46,8 @@ bool LoadConfigFile(pugi::xml_document& doc) {
         return false;
     }
     if (result.status == pugi::status_io_error) {
-        NHelper::OutputDebugStringN(L"ERROR: (Config.xml) %s: not read \n", NHelper::s2ws(reason).c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR: (Config.xml) %s: not read \n",
+                                    NHelper::s2ws(reason).c_str());
         return false;
     }
     takePlayersSettings(doc, folder + L"Config.xml");

@@ -72,7 +72,8 @@ Cache* document() {
     c.mtime = st.st_mtim;
     c.size = st.st_size;
     if (!c.clean)
-        NHelper::OutputDebugStringN(L"WARNING. (Config.xml) does not parse (%s): settings are not written \n",
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING. (Config.xml) does not parse (%s): settings are not written \n",
                                     NHelper::s2ws(result.description()).c_str());
     return &c;
 }
@@ -102,7 +103,7 @@ bool writeGameSetting(const char* attribute, int32_t value) {
     c->doc.save(out, "\t");
     const std::string target = NHelper::ws2s(GamePath::writable(configFile()));
     if (!writeFileAtomically(target, out.str())) {
-        NHelper::OutputDebugStringN(L"ERROR. (Config.xml) could not be written \n");
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. (Config.xml) could not be written \n");
         c->loaded = false; // the document no longer matches the file
         return false;
     }

@@ -23,6 +23,63 @@ class Parser;
 
 enum WindowMode : uint8_t { WINDOWMODE_FULLSCREEN = 0, WINDOWMODE_WINDOW = 1, WINDOWMODE_FULLWINDOW = 2 };
 
+// How the story advances: on the reader's click, by itself after each page, or skipping on. The numbers are
+// the script's (textProgress n, a textProgress button's value).
+enum class ReadMethod : int32_t { manual = 0, automatic = 1, skip = 2 };
+
+// The script's number for a reading method; false for a number that names none.
+inline bool readMethodFromNumber(int32_t number, ReadMethod& out) {
+    if (number < 0 || number > 2) return false;
+    out = static_cast<ReadMethod>(number);
+    return true;
+}
+inline int32_t readMethodNumber(ReadMethod method) {
+    return static_cast<int32_t>(method);
+}
+
+// What the save slots are doing: reading and input wait while a slot is written or read, and the
+// screenshot is drawn without the overlays.
+enum class SaveLoadStatus : uint8_t { idle = 0, saving = 1, screenshot = 2, loading = 3 };
+
+// The question a message box asks. Each has its text in the command file's DisplayStrings under the key
+// messageBoxTextKey gives, except a dialog's, which the script writes.
+enum class MessageBoxKind : uint8_t { none, endGame, saveOverwrite, saveDelete, loadConfirm, dialog };
+
+inline const wchar_t* messageBoxTextKey(MessageBoxKind kind) {
+    switch (kind) {
+    case MessageBoxKind::endGame:
+        return L"Msg_endGame";
+    case MessageBoxKind::saveOverwrite:
+        return L"Msg_saveOverwrite";
+    case MessageBoxKind::saveDelete:
+        return L"Msg_saveDelete";
+    case MessageBoxKind::loadConfirm:
+        return L"Msg_loadConfirm";
+    case MessageBoxKind::dialog:
+        return L"Msg_userDefined";
+    case MessageBoxKind::none:
+        break;
+    }
+    return L"";
+}
+
+enum class MessageBoxAnswer : uint8_t { none, yes, no };
+
+// The open message box: what it asks, the reader's answer once given, and what acts on a yes. kind none: no
+// box is open. Scripts see the question as the variable vn_msg_str.
+struct MessageBoxState {
+    MessageBoxKind kind = MessageBoxKind::none;
+    MessageBoxAnswer answer = MessageBoxAnswer::none;
+    std::wstring question;
+    std::wstring askingButton; // the save-slot button a confirmation answers
+    std::wstring command;      // a dialog's command line, run on yes
+
+    bool isOpen() const { return kind != MessageBoxKind::none; }
+    bool isOpen(MessageBoxKind asked) const { return kind == asked; }
+    bool answeredYes(MessageBoxKind asked) const { return kind == asked && answer == MessageBoxAnswer::yes; }
+    void close() { *this = MessageBoxState(); }
+};
+
 using EntityPtr = std::shared_ptr<NEntity>;
 
 struct Entities {
@@ -88,15 +145,14 @@ struct NovelState {
     int32_t framesLastSecond = 0;
     std::wstring windowTitle;
     uint8_t windowMode = WINDOWMODE_WINDOW;
-    uint8_t saveLoadStatus = 0;
+    SaveLoadStatus saveLoadStatus = SaveLoadStatus::idle;
     float windowProportion = 1.0f;
-    bool isApplication = false;
     bool gameOver = false;
     bool gameMode = false;
     bool loggingEnabled = false;
     std::wstring msgboxScript;
     std::wstring sysWaitInputIcon;
-    int32_t textReadMethod = 0;
+    ReadMethod textReadMethod = ReadMethod::manual;
     int32_t sysTextSkipMethod = 1;
     int32_t sysMasterVolume = 100;
     int32_t sysBgmVolume = 100;
@@ -126,7 +182,7 @@ struct NovelState {
     LineMap<std::wstring> curUseTextareaName;
     LineMap<bool> textAutoWait{false};
     int32_t saveSlotPage = 0;
-    std::wstring curMsgboxType;
+    MessageBoxState messageBox;
     std::vector<std::wstring> buttonRegions; // scripts that restricted button input to themselves
     std::wstring recentVoiceName;            // the voice entity most recently replayed from the backlog
     std::map<std::wstring, std::wstring> variables;

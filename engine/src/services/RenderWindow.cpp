@@ -13,14 +13,14 @@ bool ActivateRenderWindow() {
     bool failed = false;
     for (int attempt = 0; attempt <= 10; ++attempt) {
         if (Services::pRenderWindow->setActive(true)) {
-            if (failed) NHelper::OutputDebugStringN(L"\n");
+            if (failed) NHelper::OutputDebugStringN(Severity::info, L"\n");
             return true;
         }
-        NHelper::OutputDebugStringN(failed ? L"ERROR. ActivateRenderWindow FAILED!!!! \n"
-                                           : L"\nERROR. ActivateRenderWindow FAILED!!!! \n");
+        NHelper::OutputDebugStringN(Severity::error, failed ? L"ERROR. ActivateRenderWindow FAILED!!!! \n"
+                                                            : L"\nERROR. ActivateRenderWindow FAILED!!!! \n");
         failed = true;
     }
-    NHelper::OutputDebugStringN(L"\n");
+    NHelper::OutputDebugStringN(Severity::info, L"\n");
     return false;
 }
 

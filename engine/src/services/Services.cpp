@@ -48,7 +48,7 @@ void readGameSettings(NovelState& state, const pugi::xml_document& config) {
     state.sysAutoWait = configInt(game, "sysAutoWait");
     state.sysTextSkipMethod = configInt(game, "sysTextSkipMethod");
     NHelper::OutputDebugStringN(
-        L"(Services::InitNovelState) sysWaitInputIcon:%s sysBgmVolume:%i sysTextSpeed:%i \n",
+        Severity::info, L"(Services::InitNovelState) sysWaitInputIcon:%s sysBgmVolume:%i sysTextSpeed:%i \n",
         state.sysWaitInputIcon.c_str(), state.sysBgmVolume, state.sysTextSpeed);
 }
 
@@ -119,6 +119,7 @@ void Services::InitNovelState(bool isApp) {
         readGameSettings(state, config);
     else
         NHelper::OutputDebugStringN(
+            Severity::warning,
             L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");
     readGlobalVariables(state);
     releaseAtExit();
@@ -139,7 +140,8 @@ void Services::RevertNovelState() {
 void Services::RemoveEntitiesFromLine(int32_t line) {
     NovelState* state = SysVars();
     if (!state) {
-        NHelper::OutputDebugStringN(L"WARNING: (RemoveEntitiesFromLine) no novel state \n");
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING: (RemoveEntitiesFromLine) no novel state \n");
         return;
     }
     NHelper::forceUSKeyboardLayout();
@@ -173,7 +175,8 @@ void Services::RemoveEntitiesFromLine(int32_t line) {
 
     if (refreshScene) refreshScene(line);
     NHelper::restoreKeyboardLayout();
-    NHelper::OutputDebugStringN(L"(Services::RemoveEntitiesFromLine) complete. line:%i \n", line);
+    NHelper::OutputDebugStringN(Severity::info, L"(Services::RemoveEntitiesFromLine) complete. line:%i \n",
+                                line);
 }
 
 void Services::ClearNovelStates() {
@@ -186,7 +189,7 @@ std::vector<std::shared_ptr<NovelState>>& Services::NovelStates() {
 void RemoveEntities() {
     NovelState* state = Services::SysVars();
     if (!state) {
-        NHelper::OutputDebugStringN(L"WARNING: (RemoveEntities) no novel state \n");
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING: (RemoveEntities) no novel state \n");
         return;
     }
     NHelper::forceUSKeyboardLayout();
@@ -198,6 +201,7 @@ void RemoveEntities() {
     if (Services::pRenderWindow) ActivateRenderWindow();
     reg.m_nameReferences.clear();
     NHelper::OutputDebugStringN(
+        Severity::info,
         L"[RemoveEntities] entity removal complete. entityLayers[]:%d, entityLines[]:%d, "
         L"m_nameReferences[]:%d, tex-pool:%d, font-pool:%d\n",
         static_cast<int>(reg.entityLayers.size()), static_cast<int>(reg.entityLines.size()),
@@ -206,7 +210,7 @@ void RemoveEntities() {
     ResourcePool::releaseAllResources<Texture>();
     ResourcePool::releaseAllResources<Font>();
     NHelper::restoreKeyboardLayout();
-    NHelper::OutputDebugStringN(L"[RemoveEntities] COMPLETE \n");
+    NHelper::OutputDebugStringN(Severity::info, L"[RemoveEntities] COMPLETE \n");
 }
 
 LineContext& Services::Lines() {
@@ -222,7 +226,7 @@ LineContext& Services::Lines() {
 }
 
 LineContext& Services::ParserLines() {
-    if (!s_lines) NHelper::OutputDebugStringN(L"\nWARNING!!!! NPARSER NULLPTR!!! \n\n");
+    if (!s_lines) NHelper::OutputDebugStringN(Severity::warning, L"\nWARNING!!!! NPARSER NULLPTR!!! \n\n");
     return Lines();
 }
 

@@ -48,7 +48,8 @@ std::wstring getVariableValue(const std::wstring& name) {
         const auto found = vars->variables.find(name);
         if (found != vars->variables.end()) return found->second;
     }
-    NHelper::OutputDebugStringN(L"[getVariableValue] WARNING: value:'%s' DOES NOT EXIST \n", name.c_str());
+    NHelper::OutputDebugStringN(Severity::warning,
+                                L"[getVariableValue] WARNING: value:'%s' DOES NOT EXIST \n", name.c_str());
     return kMissing;
 }
 

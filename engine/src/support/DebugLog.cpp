@@ -1,6 +1,6 @@
 // The engine-wide log call. Messages are formatted on the calling thread and handed to the log worker,
-// which writes them to the debugger output and debug.txt; during play, messages reporting an ERROR are also
-// shown to the player with the current script position.
+// which writes them to the debugger output and debug.txt; during play, errors are also shown to the player
+// with the current script position.
 #include "support/GamePath.h"
 #include "support/DebugLog.h"
 
@@ -49,6 +49,21 @@ RepeatFilter& boxFilter() {
     return *filter;
 }
 
+std::atomic<DebugLog::PlayObserver> g_playObserver{nullptr};
+
+bool scriptPosition(const LogContext& ctx, std::wstring& script, int& line) {
+    return ctx.scriptPosition && ctx.scriptPosition(script, line);
+}
+
+void tellObserver(Severity severity, const wchar_t* message, const LogContext& ctx) {
+    const DebugLog::PlayObserver observer = g_playObserver.load();
+    if (!observer) return;
+    std::wstring script;
+    int line = 0;
+    scriptPosition(ctx, script, line);
+    observer(severity, message, script, line);
+}
+
 void showErrorBox(const wchar_t* message, const LogContext& ctx) {
     std::wstring text = L"[Quillane] " + std::wstring(message) + L"\n";
     std::wstring script;
@@ -58,15 +73,10 @@ void showErrorBox(const wchar_t* message, const LogContext& ctx) {
     if (!boxFilter().admit(text, platform::nowMs())) return;
     platform::showMessageBox(text);
     boxFilter().touch(text, platform::nowMs());
+    tellObserver(Severity::error, message, ctx);
 }
 
-std::atomic<DebugLog::WarningObserver> g_warningObserver{nullptr};
-
-bool scriptPosition(const LogContext& ctx, std::wstring& script, int& line) {
-    return ctx.scriptPosition && ctx.scriptPosition(script, line);
-}
-
-// An ERROR that no box put on standard error still reaches the terminal, on one line with its script
+// An error that no box put on standard error still reaches the terminal, on one line with its script
 // position; the full mirror of the log is opt-in (platform::debugOutput).
 void errorToTerminal(const wchar_t* message, const LogContext& ctx, bool boxed) {
     if (platform::debugOutputMirrored() || (boxed && platform::messageBoxIsHeadless())) return;
@@ -95,7 +105,8 @@ void reportFailure(const std::exception* error) {
     platform::terminalOutput(std::string("[OutputDebugStringN] Something went wrong\n"));
     if (!error || reporting) return;
     reporting = true;
-    NHelper::OutputDebugStringN(L"[Caught Exception] %s\n", NHelper::s2ws(error->what()).c_str());
+    NHelper::OutputDebugStringN(Severity::warning, L"[Caught Exception] %s\n",
+                                NHelper::s2ws(error->what()).c_str());
     reporting = false;
 }
 
@@ -123,7 +134,7 @@ const wchar_t* formatMessage(const wchar_t* format, va_list args) {
 }
 
 // args == nullptr: format is plain text and is never expanded.
-void logMessage(const wchar_t* format, va_list* args) {
+void logMessage(Severity severity, const wchar_t* format, va_list* args) {
     if (!format) return;
     try {
         NHelper::LogWorker& log = worker();
@@ -134,7 +145,7 @@ void logMessage(const wchar_t* format, va_list* args) {
         const LogContext& ctx = logContext();
         if (!ctx.hasNovelState || !ctx.hasNovelState()) {
             // Too early to know whether logging is wanted: keep the text, unexpanded.
-            log.enqueue(format);
+            log.enqueue(format, severity);
             return;
         }
         if (ctx.loggingEnabled && !ctx.loggingEnabled()) return;
@@ -142,21 +153,13 @@ void logMessage(const wchar_t* format, va_list* args) {
         const wchar_t* message = format;
         if (args) message = formatMessage(format, *args);
         const bool playing = ctx.gameMode && ctx.gameMode();
-        const std::wstring_view text(message);
-        // wcsstr compares letter by letter; find looks for the first letter with wmemchr, which is
-        // vectorised.
-        if (text.find(L"ERROR") != std::wstring_view::npos) {
+        if (severity == Severity::error) {
             if (playing) showErrorBox(message, ctx);
             errorToTerminal(message, ctx, playing);
-        } else if (playing) {
-            if (const DebugLog::WarningObserver observer = g_warningObserver.load()) {
-                std::wstring script;
-                int line = 0;
-                scriptPosition(ctx, script, line);
-                observer(message, script, line);
-            }
+        } else if (severity == Severity::warning && playing) {
+            tellObserver(severity, message, ctx);
         }
-        log.enqueue(text);
+        log.enqueue(message, severity);
     } catch (const std::exception& e) {
         reportFailure(&e);
     } catch (...) {
@@ -179,7 +182,7 @@ void flush() {
 }
 
 void close() {
-    logMessage(kCloseMarker, nullptr);
+    logMessage(Severity::info, kCloseMarker, nullptr);
 }
 
 void keepEveryMessageForTesting() {
@@ -198,26 +201,33 @@ void reopen() {
     }
 }
 
-void setWarningObserver(WarningObserver observer) {
-    g_warningObserver.store(observer);
+void setPlayObserver(PlayObserver observer) {
+    g_playObserver.store(observer);
 }
 
-void logText(const std::wstring& text) {
-    logMessage(text.c_str(), nullptr);
+void logText(Severity severity, const std::wstring& text) {
+    logMessage(severity, text.c_str(), nullptr);
+}
+
+Severity severityInText(std::wstring_view text) {
+    // find looks for the first letter with wmemchr, which is vectorised.
+    if (text.find(L"ERROR") != std::wstring_view::npos) return Severity::error;
+    if (text.find(L"WARNING") != std::wstring_view::npos) return Severity::warning;
+    return Severity::info;
 }
 } // namespace DebugLog
 
-void NHelper::OutputDebugStringN(const wchar_t* format, ...) {
+void NHelper::OutputDebugStringN(Severity severity, const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
-    logMessage(format, &args);
+    logMessage(severity, format, &args);
     va_end(args);
 }
 
 } // namespace qle
 
 // A host's text is never used as a format, so "50% done" arrives unchanged and a stray "%s" cannot read
-// arguments that were never passed.
+// arguments that were never passed. The host has no way to give a severity: its text says it.
 QL_EXPORT void OutputDebugStringN(const wchar_t* text) {
-    if (text) qle::DebugLog::logText(text);
+    if (text) qle::DebugLog::logText(qle::DebugLog::severityInText(text), text);
 }

@@ -3,6 +3,9 @@
 // the writer, and the host's verbatim text.
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "support/LogSeverity.h"
 
 namespace qle::DebugLog {
 
@@ -29,13 +32,19 @@ void close();
 void reopen();
 
 // Logs text exactly as given (never read as a format) under the same rules as every message: dropped
-// while logging is disabled, shown in a box when it reports an ERROR during play.
-void logText(const std::wstring& text);
+// while logging is disabled, shown in a box when it is an error during play.
+void logText(Severity severity, const std::wstring& text);
 
-// Called, during play, with every message that reports no ERROR and its script position (empty script and
-// line 0 when there is no parser): headless runs that treat warnings as failures collect them. nullptr:
-// nobody is told.
-using WarningObserver = void (*)(const std::wstring& message, const std::wstring& script, int line);
-void setWarningObserver(WarningObserver observer);
+// The severity of a text that comes from outside the engine with none (a host's log line): it says so as
+// the log's own texts do, "ERROR" for an error, else "WARNING" for a warning, else info.
+Severity severityInText(std::wstring_view text);
+
+// Called during play with every warning, and with every error a box was shown for (an error repeated
+// within moments opens no second box and is not reported again), with the message and its script position
+// (empty script and line 0 when there is no parser): autoplay counts errors, and a strict run collects
+// warnings. nullptr: nobody is told.
+using PlayObserver = void (*)(Severity severity, const std::wstring& message, const std::wstring& script,
+                              int line);
+void setPlayObserver(PlayObserver observer);
 
 } // namespace qle::DebugLog

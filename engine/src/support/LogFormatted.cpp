@@ -8,7 +8,7 @@
 
 namespace qle {
 
-void LogFormatted(const wchar_t* format, ...) {
+void LogFormatted(Severity severity, const wchar_t* format, ...) {
     // Engine formats pass wide strings for %s; the C library reads %s as narrow, so say %ls.
     std::wstring wide;
     for (const wchar_t* p = format; *p; ++p) {
@@ -28,9 +28,9 @@ void LogFormatted(const wchar_t* format, ...) {
     if (n < 0) buffer[sizeof buffer / sizeof buffer[0] - 1] = L'\0';
     const LogContext& context = logContext();
     if (context.hasNovelState && context.hasNovelState())
-        NHelper::OutputDebugStringN(L"%s", buffer);
+        NHelper::OutputDebugStringN(severity, L"%s", buffer);
     else
-        NHelper::OutputDebugStringN(buffer);
+        NHelper::OutputDebugStringN(severity, buffer);
 }
 
 } // namespace qle

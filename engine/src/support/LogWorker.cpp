@@ -129,11 +129,11 @@ NHelper::LogWorker::~LogWorker() {
     close();
 }
 
-void NHelper::LogWorker::enqueue(std::wstring_view message) {
+void NHelper::LogWorker::enqueue(std::wstring_view message, Severity severity) {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_forkedChild && !message.empty()) platform::debugOutput(NHelper::ws2s(std::wstring(message)));
     if (m_closing) return;
-    m_queue.push(message);
+    m_queue.push(message, severity);
     ++m_enqueued;
     // Waking the worker costs a system call; skip it while the worker is busy and will look again anyway.
     const bool wake = m_workerWaiting;
@@ -142,7 +142,8 @@ void NHelper::LogWorker::enqueue(std::wstring_view message) {
 }
 
 void NHelper::LogWorker::flush() {
-    enqueue(std::wstring_view()); // writes nothing itself, but what libraries printed is written after it
+    enqueue(std::wstring_view(),
+            Severity::info); // writes nothing itself, but what libraries printed is written after it
     std::unique_lock<std::mutex> lock(m_mutex);
     const uint64_t target = m_enqueued;
     m_written.wait(lock, [&] { return m_done >= target || m_stopped; });
@@ -245,7 +246,7 @@ void NHelper::LogWorker::writeBatch(MessageQueue& batch) {
     // A write never makes the file pass its limit by more than a small part of it.
     const size_t chunkBytes = static_cast<size_t>(std::min<uint64_t>(kChunkBytes, m_maxFileBytes.load() / 8));
     for (size_t i = 0; i < batch.size(); ++i) {
-        concurrentLogger(batch.at(i), chunk, mirrored);
+        concurrentLogger(batch.at(i), batch.severityAt(i), chunk, mirrored);
         if (chunk.size() < chunkBytes) continue;
         writeFile(chunk);
         chunk.clear();
@@ -253,7 +254,8 @@ void NHelper::LogWorker::writeBatch(MessageQueue& batch) {
     writeFile(chunk);
 }
 
-void NHelper::LogWorker::concurrentLogger(std::wstring_view message, std::string& chunk, bool mirrored) {
+void NHelper::LogWorker::concurrentLogger(std::wstring_view message, Severity severity, std::string& chunk,
+                                          bool mirrored) {
     // Without debug.txt the debugger output (standard error when QUILLANE_LOG=stderr) is the only place left
     // for the log; errors reach the terminal anyway, with their script and line.
     if (m_fd < 0) {
@@ -263,7 +265,7 @@ void NHelper::LogWorker::concurrentLogger(std::wstring_view message, std::string
         return;
     }
     const size_t start = chunk.size();
-    keepFirstError(message);
+    keepFirstError(message, severity);
     m_note.clear();
     const bool admitted =
         !m_collapseLoops.load(std::memory_order_relaxed) || m_loops.admit(message, &steadyMs, m_note);
@@ -279,10 +281,10 @@ void NHelper::LogWorker::appendLibraryText(std::string& chunk, bool mirrored, bo
     if (mirrored && chunk.size() > start) platform::terminalOutput(chunk.substr(start));
 }
 
-// The first ERROR of the run heads every debug.txt that follows a rotation: it is often the cause of what
+// The first error of the run heads every debug.txt that follows a rotation: it is often the cause of what
 // fills the rest.
-void NHelper::LogWorker::keepFirstError(std::wstring_view message) {
-    if (!m_firstError.empty() || message.find(L"ERROR") == std::wstring_view::npos) return;
+void NHelper::LogWorker::keepFirstError(std::wstring_view message, Severity severity) {
+    if (!m_firstError.empty() || severity != Severity::error || message.empty()) return;
     m_firstError.assign(message.substr(0, kFirstErrorChars));
     if (m_firstError.back() != L'\n') m_firstError += L'\n';
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/LogLoopFilter.h"
+#include "support/LogSeverity.h"
 
 namespace qle {
 
@@ -40,9 +41,10 @@ namespace NHelper {
 // (a text per message made the game thread and the writer allocate and free for every line).
 class MessageQueue {
 public:
-    void push(std::wstring_view message) {
+    void push(std::wstring_view message, Severity severity) {
         m_text.append(message);
         m_ends.push_back(m_text.size());
+        m_severities.push_back(severity);
     }
     size_t size() const { return m_ends.size(); }
     bool empty() const { return m_ends.empty(); }
@@ -50,24 +52,29 @@ public:
         const size_t begin = i == 0 ? 0 : m_ends[i - 1];
         return std::wstring_view(m_text).substr(begin, m_ends[i] - begin);
     }
+    Severity severityAt(size_t i) const { return m_severities[i]; }
     void clear() {
         m_text.clear();
         m_ends.clear();
+        m_severities.clear();
     }
     // After a burst, gives back what is far beyond a usual batch.
     void trim() {
         if (m_text.capacity() > kKeptCharacters) std::wstring().swap(m_text);
         if (m_ends.capacity() > kKeptCharacters / 64) std::vector<size_t>().swap(m_ends);
+        if (m_severities.capacity() > kKeptCharacters / 64) std::vector<Severity>().swap(m_severities);
     }
     void swap(MessageQueue& other) {
         m_text.swap(other.m_text);
         m_ends.swap(other.m_ends);
+        m_severities.swap(other.m_severities);
     }
 
 private:
     static constexpr size_t kKeptCharacters = 256 * 1024;
     std::wstring m_text;
     std::vector<size_t> m_ends;
+    std::vector<Severity> m_severities;
 };
 
 class LogWorker {
@@ -79,7 +86,7 @@ public:
     LogWorker& operator=(const LogWorker&) = delete;
 
     // Queues one message; dropped once the worker is closed.
-    void enqueue(std::wstring_view message);
+    void enqueue(std::wstring_view message, Severity severity);
     // Blocks until every message queued before the call has been written.
     void flush();
     // Writes what is queued, then stops the thread; later messages are dropped. Safe to call twice.
@@ -111,9 +118,9 @@ public:
 private:
     // Appends the message (and what libraries wrote meanwhile) to chunk, for one write to debug.txt;
     // mirrored: the terminal gets them too.
-    void concurrentLogger(std::wstring_view message, std::string& chunk, bool mirrored);
+    void concurrentLogger(std::wstring_view message, Severity severity, std::string& chunk, bool mirrored);
     void appendLibraryText(std::string& chunk, bool mirrored, bool force);
-    void keepFirstError(std::wstring_view message);
+    void keepFirstError(std::wstring_view message, Severity severity);
     static constexpr size_t kChunkBytes = 64 * 1024;
     static constexpr size_t kFirstErrorChars = 2000;
     static constexpr int kLingerMicroseconds = 1000;

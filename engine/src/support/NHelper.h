@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/LogSeverity.h"
+
 namespace qle::NHelper {
 
 // UTF-8 <-> wide (UTF-32). Never throw: invalid input becomes U+FFFD.
@@ -33,7 +35,8 @@ void restoreKeyboardLayout();
 
 // printf-style log call with a wide format: %s takes a wide string (const wchar_t*), %c a wide character,
 // %i/%d an int, %f a double. Formats on the calling thread (any thread) and queues the text for the log
-// worker, which writes debug.txt. Never throws. See support/DebugLog.h for closing and flushing.
-void OutputDebugStringN(const wchar_t* format, ...);
+// worker, which writes debug.txt. The severity decides what else happens (support/LogSeverity.h); the text
+// is written as it is. Never throws. See support/DebugLog.h for closing and flushing.
+void OutputDebugStringN(Severity severity, const wchar_t* format, ...);
 
 } // namespace qle::NHelper

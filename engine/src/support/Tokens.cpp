@@ -21,10 +21,10 @@ void warnNotANumber(const std::wstring& token) {
     std::wstring script;
     int scriptLine = 0;
     if (ctx.scriptPosition && ctx.scriptPosition(script, scriptLine))
-        OutputDebugStringN(L"WARNING. TOKEN NOT A NUMBER: '%s' script:%s line:%i \n", token.c_str(),
-                           script.c_str(), scriptLine);
+        OutputDebugStringN(Severity::warning, L"WARNING. TOKEN NOT A NUMBER: '%s' script:%s line:%i \n",
+                           token.c_str(), script.c_str(), scriptLine);
     else
-        OutputDebugStringN(L"WARNING. TOKEN NOT A NUMBER: '%s' \n", token.c_str());
+        OutputDebugStringN(Severity::warning, L"WARNING. TOKEN NOT A NUMBER: '%s' \n", token.c_str());
 }
 
 int hexDigit(wchar_t c) {

@@ -67,9 +67,13 @@ bool FFmpegDecoder::openCodec(int stream, AVCodecContext*& ctx) {
     return avcodec_open2(ctx, codec, nullptr) == 0;
 }
 
-void FFmpegDecoder::setLibraryLog(LibraryLog log) {
+void installLibraryLog(MovieDecoder::LibraryLog log) {
     g_libraryLog.store(log);
     av_log_set_callback(log ? &forwardLog : &av_log_default_callback);
+}
+
+void FFmpegDecoder::setLibraryLog(LibraryLog log) {
+    installLibraryLog(log);
 }
 
 bool FFmpegDecoder::open(const std::string& path, std::string& error) {

@@ -14,6 +14,9 @@ struct SwrContext;
 
 namespace qle::movie {
 
+// Sends FFmpeg's own messages to log (null: standard error again), for every decoder of the plug-in.
+void installLibraryLog(MovieDecoder::LibraryLog log);
+
 class FFmpegDecoder final : public MovieDecoder {
 public:
     FFmpegDecoder() = default;
