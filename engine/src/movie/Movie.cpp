@@ -171,7 +171,9 @@ void Movie::update() {
     }
     if (due) d->show(*due);
     d->fill();
-    const bool soundDone = !d->audio || (d->audio->drained() && !d->audioLeads());
+    // A driven clock ends the movie with its last picture: when the device drains the sound is real time.
+    const bool soundDone =
+        !d->audio || platform::clockIsDriven() || (d->audio->drained() && !d->audioLeads());
     if (d->noMorePictures && d->pictures.empty() && soundDone) {
         d->status = Stopped;
         d->finished = true;

@@ -15,6 +15,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "play/Recording.h"
 #include "quillane/Engine.h"
@@ -115,7 +116,8 @@ void checkRenderer() {
     const std::string now = currentRenderer();
     if (s.rec.header.renderer.empty() || now == s.rec.header.renderer) return;
     s.compareFrames = false;
-    NHelper::OutputDebugStringN(Severity::warning, 
+    NHelper::OutputDebugStringN(
+        Severity::warning,
         L"[Replay] WARNING: the recording was drawn by %s, this replay by %s: frames are "
         L"not compared by hash (--expect-shots compares them with a tolerance) \n",
         NHelper::s2ws(s.rec.header.renderer).c_str(), NHelper::s2ws(now).c_str());
@@ -198,8 +200,8 @@ void flushRecording() {
     // Written through at once: a play that crashes or is killed leaves its recording up to that moment.
     if (!text.empty() &&
         (std::fwrite(text.data(), 1, text.size(), s.file) != text.size() || std::fflush(s.file) != 0)) {
-        NHelper::OutputDebugStringN(Severity::error, 
-            L"[Replay] ERROR: the recording could not be written: recording stops \n");
+        NHelper::OutputDebugStringN(
+            Severity::error, L"[Replay] ERROR: the recording could not be written: recording stops \n");
         std::fclose(s.file);
         s.file = nullptr;
         s.status = Status::failed;
@@ -328,7 +330,8 @@ bool startReplay(const std::string& file, const std::string& shotsDir, const std
         return false;
     }
     if (s.rec.header.game != gameIdentity())
-        NHelper::OutputDebugStringN(Severity::warning, 
+        NHelper::OutputDebugStringN(
+            Severity::warning,
             L"[Replay] WARNING: the recording was made with other scripts or settings "
             L"(game %s, now %s): it may diverge \n",
             NHelper::s2ws(s.rec.header.game).c_str(), NHelper::s2ws(gameIdentity()).c_str());
@@ -340,6 +343,7 @@ bool startReplay(const std::string& file, const std::string& shotsDir, const std
         fs::create_directories(s.shotsDir, ec);
     }
     if (!makeSandbox(error)) return false;
+    if (maxSpeed) platform::playSilently();
     variables::seedRandom(s.rec.header.seed);
     driveClock(s.rec.header.start);
     pointer::setEventsOnly(true);
@@ -430,7 +434,8 @@ void finish() {
         std::error_code ec;
         if (ok) fs::rename(s.path + ".part", s.path, ec);
         if (!ok || ec)
-            NHelper::OutputDebugStringN(Severity::error, L"[Replay] ERROR: the recording %s could not be completed \n",
+            NHelper::OutputDebugStringN(Severity::error,
+                                        L"[Replay] ERROR: the recording %s could not be completed \n",
                                         NHelper::s2ws(s.path).c_str());
         if (s.status == Status::recording) s.status = Status::finished;
     }
