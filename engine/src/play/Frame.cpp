@@ -303,10 +303,16 @@ void drawFrame(NovelState& state) {
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
     drawScene(clear, g_stats);
-    if (Services::pRenderTexture) {
-        Services::pRenderTexture->display();
-        Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
+    if (Services::pRenderTexture) Services::pRenderTexture->display();
+    // A replay at full speed shows the window a few times a second: the scene is drawn every frame all the
+    // same (checkpoints read it), but putting each frame on the screen cost more than drawing it. A mask
+    // transition is stepped as it is drawn on the window, so its frames are all shown.
+    if (state.maskImage.empty() && !replay::presentFrame()) {
+        if (state.gameMode) BuryEntities();
+        return;
     }
+    if (Services::pRenderTexture)
+        Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
     if (state.saveLoadStatus != SaveLoadStatus::screenshot) {
         if (!state.maskImage.empty()) drawMaskTransition(state, *Services::pRenderWindow);
         Services::pRenderWindow->display();
@@ -355,7 +361,8 @@ void UpdateEngine(bool render, bool handleInput) {
 namespace {
 
 void updateEngineOnce(bool render, bool handleInput) {
-    if (!render) NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
+    if (!render)
+        NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
     if (!Services::SysVars()) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\nERROR. Services::UpdateEngine CALLED DESPITE SYSVARS NULL \n");

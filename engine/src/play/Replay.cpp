@@ -32,6 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A replay at full speed puts a frame on the screen at most this often.
+constexpr int64_t kPresentEveryMs = 100;
+
 struct Wait {
     std::wstring script;
     int line = -1;
@@ -42,9 +45,10 @@ struct ReplayState {
     Status status = Status::off;
     bool maxSpeed = false;
     std::string message;
-    int64_t now = 0;         // the driven clock's reading
-    int64_t steadyStart = 0; // recording: the steady clock when the recording started
-    int64_t lastRealMs = 0;  // replaying: the steady clock at the last update
+    int64_t now = 0;           // the driven clock's reading
+    int64_t steadyStart = 0;   // recording: the steady clock when the recording started
+    int64_t lastRealMs = 0;    // replaying: the steady clock at the last update
+    int64_t lastPresentMs = 0; // replaying at full speed: when a frame was last put on the screen
     // recording
     std::FILE* file = nullptr;
     std::string path;
@@ -415,6 +419,15 @@ void noteEvent(const sf::Event& event) {
 
 const std::vector<sf::Event>& recordedEvents() {
     return state().events;
+}
+
+bool presentFrame() {
+    ReplayState& s = state();
+    if (s.status != Status::replaying || !s.maxSpeed) return true;
+    const int64_t now = steadyMs();
+    if (now - s.lastPresentMs < kPresentEveryMs) return false;
+    s.lastPresentMs = now;
+    return true;
 }
 
 int msUntilNextUpdate() {

@@ -42,6 +42,9 @@ void endUpdate();
 void noteEvent(const sf::Event& event);
 // Replaying: the update's recorded events (the window's own are not input then).
 const std::vector<sf::Event>& recordedEvents();
+// False for most frames of a replay at full speed (it shows about ten a second): the frame is drawn into the
+// render texture but not put on the screen.
+bool presentFrame();
 // Replaying at the recorded speed: milliseconds until the next update is due.
 int msUntilNextUpdate();
 // The player closed the window during a replay, or the play ended: the recording is renamed into place.
