@@ -66,11 +66,14 @@ const char* const kUsage =
     "       qlplay [--game DIR] --autoplay [--strict] [--shots DIR] [--max-seconds N] [--choose 2,1,...]\n"
     "       qlplay [--game DIR] --check [--format json|text]\n"
     "       qlplay [--game DIR] --commands\n"
+    "       qlplay [--game DIR] --record FILE\n"
+    "       qlplay [--game DIR] --replay FILE [--speed 1|max] [--shots DIR] [--expect-shots DIR]\n"
     "       qlplay --new DIR [--title TITLE] [--size 1280x720]   (writes a starter game)\n"
     "       qlplay --help | --version\n"
     "exit codes: 0 the story ended or the player closed the game (--new: the game was made), 1 an error was\n"
     "            logged (--new: could not write), 2 usage error (--new: the folder is not empty),\n"
-    "            3 the time limit passed, 4 another copy is playing this game, 5 no display\n";
+    "            3 the time limit passed, 4 another copy is playing this game, 5 no display,\n"
+    "            6 a replay diverged from its recording or could not read it\n";
 
 bool parseArguments(int argc, char** argv, Arguments& args) {
     for (int i = 1; i < argc; ++i) {
@@ -103,7 +106,23 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             }
             (argv[i][2] == 'n' ? args.newDir : args.newTitle) = argv[i + 1];
             ++i;
+        } else if (std::strcmp(argv[i], "--speed") == 0) {
+            if (!hasValue || (std::strcmp(argv[i + 1], "1") != 0 && std::strcmp(argv[i + 1], "max") != 0)) {
+                std::fputs("qlplay: --speed needs '1' (the recorded pace) or 'max'\n", stderr);
+                return false;
+            }
+            args.replayMaxSpeed = std::strcmp(argv[++i], "max") == 0;
+        } else if (std::strcmp(argv[i], "--record") == 0 || std::strcmp(argv[i], "--replay") == 0) {
+            if (!hasValue) {
+                std::fprintf(stderr, "qlplay: %s needs a file\n%s", argv[i], kUsage);
+                return false;
+            }
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(argv[i + 1], ec);
+            (argv[i][4] == 'c' ? args.recordFile : args.replayFile) = ec ? argv[i + 1] : absolute.string();
+            ++i;
         } else if (std::strcmp(argv[i], "--game") == 0 || std::strcmp(argv[i], "--shots") == 0 ||
+                   std::strcmp(argv[i], "--expect-shots") == 0 ||
                    std::strcmp(argv[i], "--max-seconds") == 0) {
             if (!hasValue) {
                 std::fprintf(stderr, "qlplay: %s needs a value\n%s", argv[i], kUsage);
@@ -112,10 +131,12 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             const char* value = argv[++i];
             if (std::strcmp(argv[i - 1], "--game") == 0) {
                 args.gameDir = value;
-            } else if (std::strcmp(argv[i - 1], "--shots") == 0) {
+            } else if (std::strcmp(argv[i - 1], "--shots") == 0 ||
+                       std::strcmp(argv[i - 1], "--expect-shots") == 0) {
                 std::error_code ec;
                 const std::filesystem::path absolute = std::filesystem::absolute(value, ec);
-                args.shotsDir = ec ? value : absolute.string();
+                (argv[i - 1][2] == 's' ? args.shotsDir : args.expectShotsDir) =
+                    ec ? value : absolute.string();
             } else if (!readSeconds(value, args.maxSeconds)) {
                 std::fprintf(stderr, "qlplay: --max-seconds needs a positive number, not '%s'\n", value);
                 return false;

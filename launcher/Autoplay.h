@@ -22,6 +22,10 @@ struct Arguments {
     std::string newTitle = "My Game"; // --title TITLE (with --new)
     int newWidth = 1280;              // --size WIDTHxHEIGHT (with --new)
     int newHeight = 720;
+    std::string recordFile;      // --record FILE (absolute once parsed): keep the play's input in FILE
+    std::string replayFile;      // --replay FILE (absolute once parsed): play FILE's input again
+    bool replayMaxSpeed = false; // --speed max (with --replay); --speed 1: at the recorded pace
+    std::string expectShotsDir;  // --expect-shots DIR (absolute once parsed): the frames each wait must show
 };
 
 // qlplay's exit codes, for players' scripts and CI.
@@ -32,6 +36,7 @@ enum ExitCode : int {
     kExitTimeLimit = 3,  // --max-seconds passed before the end of the story
     kExitSecondCopy = 4, // another copy is playing the same game
     kExitNoDisplay = 5,  // no display, no usable visual, or the display was lost
+    kExitDiverged = 6,   // --replay: the game did not do what the recording says (or the file is bad)
 };
 
 // The usage text printed by --help and after a malformed command line.

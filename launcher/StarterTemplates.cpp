@@ -7,7 +7,7 @@ namespace {
 const char* const kConfig = R"(<?xml version="1.0" encoding="utf-8"?>
 <Tessary>
 	<Settings NovelTitle="@TITLE" InitialScript="system/title.txt" Width="@X1280" Height="@Y720" ApplicationSize="Window" CommandFile="commands.xml" MsgboxScript="system/msgbox.txt" />
-	<GameSettings sysWaitInputIcon="wait_icon.png" sysMasterVolume="100" sysBgmVolume="80" sysSfxVolume="100" sysVoiceVolume="100" sysTextSpeed="20" sysAutoSpeed="50" sysAutoWait="1000" sysTextSkipMethod="1" />
+	<GameSettings sysWaitInputIcon="wait_icon.png" sysMasterVolume="100" sysBgmVolume="80" sysSfxVolume="100" sysVoiceVolume="100" sysTextSpeed="20" sysAutoSpeed="50" sysAutoWait="1000" sysTextSkipMethod="1" recordLastPlay="on" />
 </Tessary>
 )";
 

@@ -32,6 +32,7 @@ struct LaunchSettings {
     int width = 0;
     int height = 0;
     uint8_t windowMode = 1;
+    bool recordLastPlay = false; // GameSettings recordLastPlay="on": keep the last play for bug reports
 };
 
 // Strict UTF-8 decoding: false on any malformed, overlong or surrogate sequence.
@@ -100,6 +101,9 @@ int readSettings(LaunchSettings& settings) {
     settings.width = toDimension(node.attribute("Width").as_string());
     settings.height = toDimension(node.attribute("Height").as_string());
     const std::string mode = node.attribute("ApplicationSize").as_string();
+    settings.recordLastPlay =
+        std::string(doc.child("Tessary").child("GameSettings").attribute("recordLastPlay").as_string()) ==
+        "on";
     if (!decodeUtf8(title, settings.title)) return fail(L"Config.xml NovelTitle is not valid UTF-8");
     if (!decodeUtf8(script, settings.initialScript))
         return fail(L"Config.xml InitialScript is not valid UTF-8");
@@ -140,6 +144,27 @@ std::string narrowAscii(const wchar_t* text) {
     for (; text && *text; ++text)
         out += *text < 0x80 ? static_cast<char>(*text) : '?';
     return out;
+}
+
+// Plays the recording's updates (at its pace, or as fast as frames are drawn) and reports how it ended.
+int runReplay(bool started) {
+    while (started && getReplayStatus() == 2 && !getGameOver() && !qlplay::stopRequested()) {
+        UpdateRenderWindow();
+        if (const int ms = replayMsUntilNextUpdate(); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    const int status = getReplayStatus();
+    char message[1024];
+    fillReplayMessage(message, sizeof message);
+    finishPlayRecording();
+    DestroyRenderWindow();
+    if (!started) return qlplay::kExitError;
+    if (status == 4 || status == 5) {
+        std::fprintf(stderr, "qlplay: %s\n", message);
+        return qlplay::kExitDiverged;
+    }
+    std::fputs("qlplay: the replay matched its recording\n", stdout);
+    return qlplay::kExitOk;
 }
 
 } // namespace
@@ -200,6 +225,17 @@ int main(int argc, char** argv) {
         return kExitNoDisplay;
     }
 
+    const bool replaying = !args.replayFile.empty();
+    if (!args.recordFile.empty() &&
+        !startPlayRecording(args.recordFile.c_str(), settings.width, settings.height))
+        return kExitError;
+    // A player's bug report carries the play that went wrong; without the file the game plays all the same.
+    if (args.recordFile.empty() && !replaying && !args.autoplay && settings.recordLastPlay)
+        startPlayRecording(nullptr, settings.width, settings.height);
+    if (replaying && !startPlayReplay(args.replayFile.c_str(), args.shotsDir.c_str(),
+                                      args.expectShotsDir.c_str(), args.replayMaxSpeed))
+        return kExitDiverged;
+
     const QlNativeWindow window =
         CreateRenderWindow(nullptr, 0, settings.width, settings.height, settings.title.c_str(),
                            settings.initialScript.c_str(), L"", L"application", settings.windowMode);
@@ -208,12 +244,14 @@ int main(int argc, char** argv) {
     const bool started = isEngineFunctional();
     if (!started && window == 0 && sizeSupported(settings)) return kExitNoDisplay;
     if (args.autoplay) return runAutoplay(args, started);
+    if (replaying) return runReplay(started);
     // Between updates the launcher waits for the window's events or the engine's next frame, whichever
     // comes first, rather than polling: a game waiting for a click then costs almost no processor time.
     while (!getGameOver() && !stopRequested()) {
         UpdateRenderWindow();
         waitRenderWindowEvents(100);
     }
+    finishPlayRecording();
     DestroyRenderWindow();
     return started ? kExitOk : kExitError;
 }

@@ -127,6 +127,27 @@ QL_EXPORT int listGameCommands(QlReportLine report, void* user);
 // bookmark as errors, with their script and line. Call after setAutoplay.
 QL_EXPORT void setAutoplayStrict(bool strict);
 
+// Recording and replaying a play (qlplay --record / --replay), called before CreateRenderWindow. A
+// recording keeps every window event of every update, the random seed and a checkpoint at each wait in
+// file (UTF-8 path), written as file.part and renamed when finishPlayRecording is called. A replay plays
+// file's events with the engine clock as recorded; shotsDir (may be empty) receives wait-NNNN.png at each
+// checkpoint; width x height is the game's window size, kept in the recording; maxSpeed: updates follow each
+// other without waiting. Both return 1, or 0 with the reason on standard error. file null: the player's
+// data folder's SaveData/last-play.qlrec (call after claimGameData).
+QL_EXPORT int startPlayRecording(const char* file, int width, int height);
+// expectedDir (may be empty): each wait's frame must match expectedDir/wait-NNNN.png within a tolerance (a
+// pixel differs when a channel differs by more than 32; at most 0.1 % of the pixels may), else the replay
+// diverges and wait-NNNN.diff.png is written into shotsDir (the temporary folder without one).
+QL_EXPORT int startPlayReplay(const char* file, const char* shotsDir, const char* expectedDir, int maxSpeed);
+// 0 none, 1 recording, 2 replaying, 3 finished (the replay played every update), 4 diverged, 5 failed.
+QL_EXPORT int getReplayStatus();
+// The divergence or failure as one line (UTF-8), cut to capacity; returns its full length.
+QL_EXPORT int fillReplayMessage(char* buffer, int capacity);
+// Replaying at the recorded speed: milliseconds until the next update is due (0 at full speed).
+QL_EXPORT int replayMsUntilNextUpdate();
+// Completes the recording file (or ends the replay's driven clock).
+QL_EXPORT void finishPlayRecording();
+
 // The starter game's media (qlplay --new): writes generated pictures into gameDir/Images/ and a tune and a
 // chime into gameDir/BGM/ and gameDir/SFX/ (the folders must exist), drawn for a width x height window.
 // Returns 1 when every file was written, 0 otherwise (or for a size outside 160x120 .. 8192x8192).

@@ -6,6 +6,7 @@
 #include "entities/Sprite.h"
 #include "entities/Textbox.h"
 
+#include "platform/Clock.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -152,12 +153,11 @@ void NEntity::setShaderEffect(const ShaderEffect& effect) {
     shaderEffects[key] = effect;
     shaderDuration = effect.duration;
     shaderDrawnFraction = 0.f;
-    shaderStart = std::chrono::steady_clock::now();
+    shaderStart = platform::nowMs();
 }
 
 float NEntity::shaderElapsed() const {
-    using namespace std::chrono;
-    const float elapsed = duration<float, std::milli>(steady_clock::now() - shaderStart).count();
+    const auto elapsed = static_cast<float>(platform::nowMs() - shaderStart);
     return elapsed < shaderDuration ? elapsed : shaderDuration;
 }
 

@@ -97,7 +97,7 @@ protected:
     std::map<int32_t, ShaderEffect> shaderEffects;
     float shaderDuration = 0;
     float shaderDrawnFraction = 1.f;
-    std::chrono::steady_clock::time_point shaderStart{};
+    int64_t shaderStart = 0; // engine-clock milliseconds
 };
 
 using EntityPtr = std::shared_ptr<NEntity>;

@@ -12,6 +12,7 @@
 #include "entities/Camera.h"
 #include "entities/EntityDraw.h"
 #include "services/Redraw.h"
+#include "services/Pointer.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -46,8 +47,7 @@ void drawMouseCursor(sf::RenderTarget& target, NovelState& state) {
         return;
     }
     setSystemCursorVisible(false);
-    const sf::Vector2f mouse =
-        Services::pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*Services::pRenderWindow));
+    const sf::Vector2f mouse = Services::pRenderWindow->mapPixelToCoords(pointer::windowPixel());
     const sf::IntRect rect = s->getTextureRect();
     s->setPosition(mouse.x - static_cast<float>(rect.width / 2),
                    mouse.y - static_cast<float>(rect.height / 2));

@@ -239,13 +239,16 @@ bool NMusic::getLoop() const {
     return m_silent.loop();
 }
 
+// A recorded or replayed play follows the music's course on the engine clock, never the device's (see
+// NSound::isPlaying).
 bool NMusic::isPlaying() const {
-    return audible() ? player()->getStatus() == sf::SoundSource::Playing : m_silent.playing();
+    return audible() && !platform::clockIsDriven() ? player()->getStatus() == sf::SoundSource::Playing
+                                                   : m_silent.playing();
 }
 
 float NMusic::playingOffset() const {
-    return audible() ? player()->getPlayingOffset().asSeconds()
-                     : static_cast<float>(m_silent.offsetSeconds());
+    return audible() && !platform::clockIsDriven() ? player()->getPlayingOffset().asSeconds()
+                                                   : static_cast<float>(m_silent.offsetSeconds());
 }
 
 void NMusic::stopMusic() {

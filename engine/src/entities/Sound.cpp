@@ -6,6 +6,7 @@
 
 #include "entities/EntityRegistry.h"
 #include "movie/DecodedSound.h"
+#include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "services/AudioCheck.h"
 #include "services/Services.h"
@@ -124,7 +125,10 @@ void NSound::followDevice() {
 }
 
 bool NSound::isPlaying() const {
-    return audible() ? sound->getStatus() == sf::SoundSource::Playing : m_silent.playing();
+    // A recorded or replayed play follows the sound's course on the engine clock, never the device's: the
+    // device plays in real time, which a replay cannot repeat.
+    return audible() && !platform::clockIsDriven() ? sound->getStatus() == sf::SoundSource::Playing
+                                                   : m_silent.playing();
 }
 
 bool NSound::isLooping() const {

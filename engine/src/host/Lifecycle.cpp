@@ -15,6 +15,7 @@
 #include "platform/CrashHandler.h"
 #include "platform/MessageBox.h"
 #include "platform/Utf8.h"
+#include "play/Replay.h"
 #include "play/Play.h"
 #include "play/SaveSlots.h"
 #include "quillane/Engine.h"
@@ -86,6 +87,7 @@ bool createRenderTextureForWindow() {
 // and global data; a save being written is finished), then the process ends.
 void onDisplayLost() {
     qle::play::finishSaving();
+    qle::play::replay::finish(); // a recording of a play cut short is what a bug report needs most
     if (Services::PeekParserStack())
         if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();
     std::fputs("qlplay: the connection to the display was lost; the game's progress was saved\n", stderr);

@@ -1,6 +1,5 @@
 #include "quillane/Movie.h"
 
-#include <chrono>
 #include <deque>
 
 #include <SFML/Graphics/RenderTarget.hpp>
@@ -9,6 +8,7 @@
 #include "movie/MovieAudio.h"
 #include "movie/MovieDecoder.h"
 #include "platform/AudioDevice.h"
+#include "platform/Clock.h"
 #include "support/LibraryLog.h"
 #include "support/NHelper.h"
 
@@ -21,9 +21,9 @@ constexpr double kSoundAhead = 0.5;  // seconds of sound kept queued
 // pictures need many, and a damaged one must not make the queue grow without end.
 constexpr size_t kMaxPacketsAhead = 1000;
 
+// The engine clock: a recorded or replayed play drives it, and the movie's pictures must follow it too.
 double steadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    return static_cast<double>(platform::nowMs()) / 1000.0;
 }
 } // namespace
 
@@ -55,7 +55,10 @@ struct Movie::Impl {
         pictures.push_back(std::move(p));
         return true;
     }
-    bool audioLeads() { return audio && audio->getStatus() == sf::SoundSource::Playing; }
+    // A driven clock leads instead: the sound device's position is the one time a replay cannot repeat.
+    bool audioLeads() {
+        return audio && !platform::clockIsDriven() && audio->getStatus() == sf::SoundSource::Playing;
+    }
     // Movie time: the sound's playing position without the silence played while the decoder was late;
     // the steady clock, kept in step with it, when there is no sound playing.
     double clock() {
@@ -168,7 +171,9 @@ void Movie::update() {
     }
     if (due) d->show(*due);
     d->fill();
-    const bool soundDone = !d->audio || (d->audio->drained() && !d->audioLeads());
+    // A driven clock ends the movie with its last picture: when the device drains the sound is real time.
+    const bool soundDone =
+        !d->audio || platform::clockIsDriven() || (d->audio->drained() && !d->audioLeads());
     if (d->noMorePictures && d->pictures.empty() && soundDone) {
         d->status = Stopped;
         d->finished = true;

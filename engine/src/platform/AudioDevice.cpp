@@ -47,7 +47,20 @@ bool openDefaultDevice() {
 
 } // namespace
 
+namespace {
+std::atomic<bool> g_silently{false};
+} // namespace
+
+void playSilently() {
+    g_silently = true;
+}
+
+bool playingSilently() {
+    return g_silently;
+}
+
 bool audioDeviceAvailable(std::string* libraryText) {
+    if (g_silently) return false;
     static std::once_flag once;
     static bool available = false;
     std::string text; // stays empty after the first call

@@ -13,6 +13,11 @@ namespace qle::platform {
 // try (it is kept off the terminal); empty on later calls.
 bool audioDeviceAvailable(std::string* libraryText = nullptr);
 
+// Before the first audioDeviceAvailable: the game plays as without a device (a replay at full speed, whose
+// sounds would pile up faster than they can be heard).
+void playSilently();
+bool playingSilently();
+
 // True once the device the audio library plays on was lost during play (unplugged, the sound server gone):
 // OpenAL then reports it disconnected and every source stops. A query costs about 0.1 microsecond, so
 // audio entities ask every frame; once lost it stays lost, as the device is not tried again.

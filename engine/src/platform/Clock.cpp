@@ -16,4 +16,8 @@ int64_t nowMs() {
 void setClockForTesting(std::function<int64_t()> clock) {
     g_clock = std::move(clock);
 }
+
+bool clockIsDriven() {
+    return static_cast<bool>(g_clock);
+}
 } // namespace qle::platform

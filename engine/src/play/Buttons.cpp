@@ -10,6 +10,7 @@
 #include "entities/Trackbar.h"
 #include "play/Input.h"
 #include "script/NParser.h"
+#include "services/Pointer.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
@@ -33,7 +34,7 @@ void setTopState(uint8_t state) {
 
 sf::Vector2f mousePosition() {
     if (!Services::pRenderWindow) return {-1.f, -1.f};
-    return Services::pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*Services::pRenderWindow));
+    return Services::pRenderWindow->mapPixelToCoords(pointer::windowPixel());
 }
 
 // The script that restricted button input to itself (btnAliveRegion), or empty.

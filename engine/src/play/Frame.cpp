@@ -24,16 +24,20 @@
 #include "play/AutoRead.h"
 #include "play/Input.h"
 #include "play/MaskTransition.h"
+#include "play/Replay.h"
 #include "play/Scissor.h"
 #include "play/SkipRead.h"
 #include "play/WindowExposure.h"
 #include "services/Redraw.h"
+#include "services/Pointer.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
 
 namespace {
+
+void updateEngineOnce(bool render, bool handleInput);
 
 // At most one processed frame per this many milliseconds of the current second (about 71 a second);
 // vertical sync cannot be relied on, so the engine paces itself.
@@ -60,7 +64,13 @@ FocusCache g_focus;
 bool inputAccepted() {
     // The application takes input only while its window has the focus; an editor always forwards it.
     if (!Services::isApplication) return true;
-    if (!g_focus.known) g_focus = {true, Services::pRenderWindow->hasFocus()};
+    if (!g_focus.known) {
+        // A replay has no window focus to ask for: its recording says when the focus changed.
+        g_focus = {true, replay::replaying() || Services::pRenderWindow->hasFocus()};
+        sf::Event focus{};
+        focus.type = g_focus.focused ? sf::Event::GainedFocus : sf::Event::LostFocus;
+        replay::noteEvent(focus);
+    }
     return g_focus.focused;
 }
 
@@ -103,6 +113,24 @@ void onWindowClosed(NovelState& state) {
 }
 
 // A close request and focus changes are handled here; every other event is input.
+// Events that say where the pointer is keep its position for hover looks, clicks and the drawn cursor.
+void notePointer(const sf::Event& event) {
+    switch (event.type) {
+    case sf::Event::MouseMoved:
+        pointer::set({event.mouseMove.x, event.mouseMove.y});
+        return;
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::MouseButtonReleased:
+        pointer::set({event.mouseButton.x, event.mouseButton.y});
+        return;
+    case sf::Event::MouseWheelScrolled:
+        pointer::set({event.mouseWheelScroll.x, event.mouseWheelScroll.y});
+        return;
+    default:
+        return;
+    }
+}
+
 void dispatchEvent(const sf::Event& event, NovelState& state) {
     redraw::markChanged(); // input, a resize, a focus change, the mouse (cursor and hover looks)
     switch (event.type) {
@@ -275,10 +303,16 @@ void drawFrame(NovelState& state) {
     const sf::Color clear = state.clearColour.current();
     Services::pRenderWindow->clear(clear);
     drawScene(clear, g_stats);
-    if (Services::pRenderTexture) {
-        Services::pRenderTexture->display();
-        Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
+    if (Services::pRenderTexture) Services::pRenderTexture->display();
+    // A replay at full speed shows the window a few times a second: the scene is drawn every frame all the
+    // same (checkpoints read it), but putting each frame on the screen cost more than drawing it. A mask
+    // transition is stepped as it is drawn on the window, so its frames are all shown.
+    if (state.maskImage.empty() && !replay::presentFrame()) {
+        if (state.gameMode) BuryEntities();
+        return;
     }
+    if (Services::pRenderTexture)
+        Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
     if (state.saveLoadStatus != SaveLoadStatus::screenshot) {
         if (!state.maskImage.empty()) drawMaskTransition(state, *Services::pRenderWindow);
         Services::pRenderWindow->display();
@@ -318,6 +352,15 @@ int msUntilNextFrame() {
 }
 
 void UpdateEngine(bool render, bool handleInput) {
+    // A recording or a replay counts the updates that handle input (the launcher's frames).
+    if (handleInput) replay::beginUpdate();
+    updateEngineOnce(render, handleInput);
+    if (handleInput) replay::endUpdate();
+}
+
+namespace {
+
+void updateEngineOnce(bool render, bool handleInput) {
     if (!render)
         NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
     if (!Services::SysVars()) {
@@ -359,6 +402,21 @@ void UpdateEngine(bool render, bool handleInput) {
     if ((state = liveState())) g_quiet = quietUntilInput(*state, g_quietUntil);
 }
 
+} // namespace
+
+namespace {
+
+void handleEvent(const sf::Event& event, bool& lastWasMove, sf::Event& lastMove, NovelState& state) {
+    notePointer(event);
+    lastWasMove = event.type == sf::Event::MouseMoved;
+    if (lastWasMove) lastMove = event;
+    dispatchEvent(event, state);
+    // Noted after it was handled: a focus the window was asked for while handling it comes first.
+    replay::noteEvent(event);
+}
+
+} // namespace
+
 void HandleEvents() {
     if (g_handlingEvents)
         NHelper::OutputDebugStringN(
@@ -375,11 +433,15 @@ void HandleEvents() {
     bool lastWasMove = false;
     sf::Event lastMove{};
     try {
+        const bool replaying = replay::replaying();
         while (Services::pRenderWindow && Services::pRenderWindow->pollEvent(event)) {
-            lastWasMove = event.type == sf::Event::MouseMoved;
-            if (lastWasMove) lastMove = event;
-            dispatchEvent(event, *state);
+            // A replay's input is its recording's; the window's own events count only to close it.
+            if (replaying && event.type != sf::Event::Closed) continue;
+            handleEvent(event, lastWasMove, lastMove, *state);
         }
+        if (replaying)
+            for (const sf::Event& recorded : replay::recordedEvents())
+                handleEvent(recorded, lastWasMove, lastMove, *state);
         if (lastWasMove && Services::pRenderWindow && inputAccepted()) UpdateMouse(lastMove);
     } catch (const std::runtime_error& e) {
         logException(e, true);

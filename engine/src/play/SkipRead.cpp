@@ -99,7 +99,11 @@ void stepReading() {
     skipping(*state);
     readOnce();
     const int64_t start = platform::nowMs();
-    while (platform::nowMs() - start < kSkipBudgetMs) {
+    // A driven clock stands still within an update: the budget is then a number of pages, the same in a
+    // recording and its replay.
+    const bool driven = platform::clockIsDriven();
+    for (int pages = 0; driven ? pages < kDrivenSkipPages : platform::nowMs() - start < kSkipBudgetMs;
+         ++pages) {
         if (!(state = readableState()) || !skipping(*state)) return;
         const Position before = position();
         updateBetweenPages();

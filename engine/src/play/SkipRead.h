@@ -13,6 +13,8 @@ namespace qle::play {
 // Longest time the reading step of one update spends on skipping; the frame then draws and handles events.
 // Skipping shows about 35 frames a second: with 8 ms, drawing the frames took half of the skip's time.
 constexpr int64_t kSkipBudgetMs = 25;
+// The same budget under a driven clock (a recording or its replay), in pages.
+constexpr int kDrivenSkipPages = 64;
 
 // One check of skip reading: when the current text box has nothing flowing and the current parser waits
 // for the reader (PARSE_FIN) or for time (SYNC_EXEC), it reads on. True when it let the parser go on.

@@ -14,7 +14,9 @@ namespace qle {
 namespace {
 void tellOnce(std::atomic<bool>& told, const std::string& reason) {
     if (told.exchange(true)) return;
-    const std::string text = "no audio device: sound is off" + reason;
+    const std::string text = platform::playingSilently()
+                                 ? "sound is off: a replay at full speed plays silently"
+                                 : "no audio device: sound is off" + reason;
     // As text, not a format: at start-up the log keeps messages unexpanded until a novel state exists.
     DebugLog::logText(Severity::warning, L"WARNING. " + NHelper::s2ws(text) + L" \n");
     // The log's full mirror on standard error already carries the line.

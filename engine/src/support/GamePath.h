@@ -15,6 +15,10 @@ struct GamePath {
     // The log's file name inside dataPrefix: "debug.txt", or "debug.N.txt" for the N-th copy of a game
     // played twice at once.
     static std::wstring logName;
+    // A replay's own folder (ending in '/'), or empty: while set, every player file but the log is written
+    // there and read from there first (SaveData/ only from there), so replaying a play never touches the
+    // player's saves or settings, and sees none of them that its recording did not carry.
+    static std::wstring sandbox;
 
     // Sets prefix from the current directory, once.
     static void detectPrefix();

@@ -1,0 +1,266 @@
+// Recording a play and replaying it: the file format read and written, and a game played with real X
+// input under --record, then replayed at full speed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SFML/Graphics/Image.hpp>
+
+#include "../host/X11Probe.h"
+#include "TestSupport.h"
+#include "play/Recording.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace rec = qle::play::recording;
+
+const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Every event kind a play needs goes to a line and back unchanged.
+TEST(RecordingFormat, EventsRoundTrip) {
+    const std::vector<std::string> lines = {"close",
+                                            "resize 800 600",
+                                            "focus 0",
+                                            "focus 1",
+                                            "enter",
+                                            "leave",
+                                            "text 12354",
+                                            "key 57 0100",
+                                            "keyup 36 1011",
+                                            "wheel -1 10 20",
+                                            "scroll 0 -1.5 10 20",
+                                            "press 0 5 6",
+                                            "release 1 5 6",
+                                            "move -3 700"};
+    for (const std::string& line : lines) {
+        sf::Event event;
+        std::string error, back;
+        ASSERT_TRUE(rec::eventFromText(line, event, error)) << line << ": " << error;
+        ASSERT_TRUE(rec::eventToText(event, back)) << line;
+        EXPECT_EQ(back, line);
+    }
+}
+
+// A damaged file is refused with the line that is wrong; the game is never started on it.
+TEST(RecordingFormat, RefusesDamagedFilesWithTheLine) {
+    const std::string head = "quillane-recording 1\nengine 1.0.3\ngame 00\nwindow 320 240\nseed 7\nstart 5\n";
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "empty file"},
+        {"a recording\n", "line 1: not a recording"},
+        {"quillane-recording 9\n", "line 1: recording version 9"},
+        {head + "e press 0 1 2\n", "line 7: an event before the first update"},
+        {head + "u 16 -3\n", "line 7: bad clock step"},
+        {head + "u 16\ne press 9 1 2\n", "line 8: malformed \"press\" event"},
+        {head + "u 16\ne move 1 2 3\n", "line 8: malformed \"move\" event"},
+        {head + "u 16\ne key 99999 0000\n", "line 8: malformed \"key\" event"},
+        {head + "u 16\ne fly 1\n", "line 8: unknown event \"fly\""},
+        {head + "w 1 2 00000000 a.txt\n", "line 7: a checkpoint without its update"},
+        {head + "u 1\nw 1 2 00000000 a.txt\nw 2 3 00000000 a.txt\n",
+         "line 9: a checkpoint without its update"},
+        {head + "window 0 240\n", "line 7: bad window size"},
+        {head + "zzz\n", "line 7: unknown line \"zzz\""},
+        {head + "file ../../.bashrc 1\n| x\n", "line 7: a file the replay does not take: ../../.bashrc"},
+        {head + "file SaveData/global0.xml 2\n| <a/>\n", "line 8: the carried file ends early"},
+        {head + "file SaveData/global0.xml 2\n| <a/>\nu 16\n", "line 9: the carried file ends early"},
+    };
+    for (const auto& c : cases) {
+        rec::Recording recording;
+        std::string error;
+        EXPECT_FALSE(rec::parse(c.text, recording, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+    }
+    rec::Recording recording;
+    std::string error;
+    ASSERT_TRUE(rec::parse(head + "file Config/Config.xml 3\n| <a>\n|\n| </a>\n# trimmed by hand\nu 16 17\n"
+                                  "e press 0 1 2\nw 1 4 0a0b0c0d two words.txt\n",
+                           recording, error))
+        << error;
+    ASSERT_EQ(recording.files.size(), 1u);
+    EXPECT_EQ(recording.files[0].text, "<a>\n\n</a>\n");
+    ASSERT_EQ(recording.updates.size(), 2u);
+    EXPECT_EQ(recording.updates[1].step, 17);
+    EXPECT_EQ(recording.updates[1].events.size(), 1u);
+    EXPECT_EQ(recording.updates[1].checkpoint.script, L"two words.txt");
+    EXPECT_EQ(recording.header.seed, 7u);
+}
+
+void makeGame(const fs::path& dir, const std::string& script) {
+    qltest::writeFile(
+        dir / "Config/Config.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"Replay\" "
+        "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
+        "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"20\" sysWaitInputIcon=\"icon.png\" "
+        "/></Tessary>\n");
+    qltest::writeFile(
+        dir / "Config/commands.xml",
+        "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords><CmdOptions><option name=\"buttonSelect\" "
+        "custom=\"buttonSelect\" /></CmdOptions></Keywords></ScriptStrings>\n");
+    qltest::writeFile(dir / "Scripts/start.txt", script);
+    fs::create_directories(dir / "Fonts");
+    fs::copy_file(kFont, dir / "Fonts/DejaVuSans.ttf");
+    fs::create_directories(dir / "Images");
+    sf::Image button;
+    button.create(120, 40, sf::Color::Green);
+    ASSERT_TRUE(button.saveToFile((dir / "Images/btn.png").string()));
+    sf::Image icon;
+    icon.create(8, 8, sf::Color::White);
+    ASSERT_TRUE(icon.saveToFile((dir / "Images/icon.png").string()));
+}
+
+// A random roll shown on screen, a choice of two buttons, and a line on each route.
+// A global count of plays and a random roll shown on screen, a choice of two buttons, and a line on each
+// route.
+const char* const kChoiceGame = "textbox box 10 10 0 300 80 DejaVuSans.ttf 20\n"
+                                "useTextbox box\n"
+                                "textAutoWait on\n"
+                                "var roll = random 1000\n"
+                                "var *plays += 1\n"
+                                "\"Play {{*plays}}, rolled {{roll}}. Where to?\n"
+                                "~button a1 btn.png 20 100 5 jump beach\n"
+                                "button a2 btn.png 20 160 5 jump festival\n"
+                                "wait buttonSelect\n" // line 9
+                                "bookmark beach\n"
+                                "\"The beach.\n"
+                                "~jump end\n"
+                                "bookmark festival\n"
+                                "\"The festival.\n" // line 14
+                                "~bookmark end\n"
+                                "\"The end.\n"
+                                "~wait\n";
+
+qltest::ProcessResult replay(const fs::path& game, const fs::path& file, const fs::path& shots,
+                             const fs::path& expected = {}) {
+    std::vector<std::string> argv = {qltest::binPath("qlplay").string(),
+                                     "--replay",
+                                     file.string(),
+                                     "--speed",
+                                     "max",
+                                     "--shots",
+                                     shots.string()};
+    if (!expected.empty()) argv.insert(argv.end(), {"--expect-shots", expected.string()});
+    return qltest::runProcess(argv, game, {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"}, 60000);
+}
+
+std::vector<fs::path> shotsIn(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool samePixels(const fs::path& a, const fs::path& b) {
+    sf::Image x, y;
+    return x.loadFromFile(a.string()) && y.loadFromFile(b.string()) && x.getSize() == y.getSize() &&
+           std::equal(x.getPixelsPtr(), x.getPixelsPtr() + size_t{x.getSize().x} * x.getSize().y * 4,
+                      y.getPixelsPtr());
+}
+
+// A play with real clicks is recorded; two replays at full speed give the same frames at every wait and
+// report that they matched; with a line of the script changed, the replay names the wait that differs.
+TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    makeGame(game, kChoiceGame);
+    // The player has played five times before: the recording carries that, and every replay starts there.
+    qltest::writeFile(
+        game / "SaveData/global0.xml",
+        "<?xml version=\"1.0\"?>\n<GlobalVars><var var_name=\"*plays\" var_val=\"5\" /></GlobalVars>\n");
+    const fs::path file = tmp / "play.rec";
+    {
+        qltest::PrivateDisplay display;
+        qltest::X11Probe x;
+        ASSERT_TRUE(x.ok()) << "needs a display (run under xvfb-run)";
+        const std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--record", file.string()};
+        auto process = std::async(std::launch::async, [=] {
+            return qltest::runProcess(argv, game, {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"}, 60000);
+        });
+        const Window window = x.waitForWindow("Replay -Quillane 1.0.3");
+        ASSERT_NE(window, 0u);
+        const std::string wid = std::to_string(window);
+        const auto xdo = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), "/usr/bin/xdotool");
+            const qltest::ProcessResult r = qltest::runProcess(args, tmp.path(), {}, 10000);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+        };
+        const auto clickAt = [&](const char* cx, const char* cy) {
+            std::this_thread::sleep_for(1200ms);
+            xdo({"mousemove", "--window", wid, cx, cy, "click", "1"});
+        };
+        clickAt("200", "40"); // the first line is read
+        clickAt("80", "180"); // the festival
+        clickAt("200", "40"); // its line is read
+        std::this_thread::sleep_for(1200ms);
+        x.requestClose(window);
+        const qltest::ProcessResult r = process.get();
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    ASSERT_TRUE(fs::exists(file)) << "the recording was not renamed into place";
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    const std::string text = qltest::readFile(file);
+    EXPECT_NE(text.find("\ne press 0 80 180\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nfile SaveData/global0.xml 2\n| <?xml"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nw 3 14 "), std::string::npos) << "no wait at the festival's line:\n" << text;
+
+    const std::string saved = qltest::readFile(game / "SaveData/global0.xml");
+    const qltest::ProcessResult first = replay(game, file, tmp / "shots1");
+    ASSERT_FALSE(first.timedOut);
+    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+    EXPECT_NE(first.out.find("the replay matched its recording"), std::string::npos);
+    const qltest::ProcessResult second = replay(game, file, tmp / "shots2");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const std::vector<fs::path> a = shotsIn(tmp / "shots1"), b = shotsIn(tmp / "shots2");
+    ASSERT_EQ(a.size(), 4u);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_TRUE(samePixels(a[i], b[i])) << a[i];
+    EXPECT_EQ(qltest::readFile(game / "SaveData/global0.xml"), saved) << "a replay wrote the player's data";
+
+    // Expected shots: a shift below the tolerance passes, a changed block fails with a diff image.
+    sf::Image shot;
+    ASSERT_TRUE(shot.loadFromFile(a[1].string()));
+    for (unsigned y = 0; y < shot.getSize().y; ++y)
+        for (unsigned x = 0; x < shot.getSize().x; ++x) {
+            sf::Color c = shot.getPixel(x, y);
+            c.r = static_cast<sf::Uint8>(c.r > 200 ? c.r - 20 : c.r + 20);
+            shot.setPixel(x, y, c);
+        }
+    ASSERT_TRUE(shot.saveToFile(a[1].string()));
+    const qltest::ProcessResult close = replay(game, file, tmp / "shots4", tmp / "shots1");
+    EXPECT_EQ(close.exitCode, 0) << close.err;
+    for (unsigned y = 100; y < 140; ++y)
+        for (unsigned x = 200; x < 260; ++x)
+            shot.setPixel(x, y, sf::Color::Magenta);
+    ASSERT_TRUE(shot.saveToFile(a[1].string()));
+    const qltest::ProcessResult changed = replay(game, file, tmp / "shots5", tmp / "shots1");
+    EXPECT_EQ(changed.exitCode, 6);
+    EXPECT_NE(
+        changed.err.find("diverged at wait 2: recorded start.txt:9, now start.txt:9 (the frame differs from"),
+        std::string::npos)
+        << changed.err;
+    EXPECT_TRUE(fs::exists(tmp / "shots5/wait-0002.diff.png"));
+
+    // One more line before the festival's: its wait moves down a line.
+    std::string script = kChoiceGame;
+    script.replace(script.find("\"The festival."), 0, "var extra = 1\n");
+    qltest::writeFile(game / "Scripts/start.txt", script);
+    const qltest::ProcessResult edited = replay(game, file, tmp / "shots3");
+    EXPECT_EQ(edited.exitCode, 6) << edited.out;
+    EXPECT_NE(edited.err.find("diverged at wait 3: recorded start.txt:14, now start.txt:15"),
+              std::string::npos)
+        << edited.err;
+}
+
+} // namespace
