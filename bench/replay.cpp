@@ -39,7 +39,7 @@ constexpr double kBusyUpdatesPerSecond = 71;
 void BM_RecordUpdate(benchmark::State& state) {
     const fs::path file = fs::temp_directory_path() / ("quillane-bench-record-" + std::to_string(getpid()));
     std::string error;
-    if (!qle::play::replay::startRecording(file.string(), 800, 600, error)) {
+    if (!qle::play::replay::startRecording(file.string(), "", 800, 600, error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -66,7 +66,7 @@ const char* const kUsage =
     "       qlplay [--game DIR] --autoplay [--strict] [--shots DIR] [--max-seconds N] [--choose 2,1,...]\n"
     "       qlplay [--game DIR] --check [--format json|text]\n"
     "       qlplay [--game DIR] --commands\n"
-    "       qlplay [--game DIR] --record FILE\n"
+    "       qlplay [--game DIR] --record FILE [--shots DIR]\n"
     "       qlplay [--game DIR] --replay FILE [--speed 1|max] [--shots DIR] [--expect-shots DIR]\n"
     "       qlplay --new DIR [--title TITLE] [--size 1280x720]   (writes a starter game)\n"
     "       qlplay --help | --version\n"

@@ -227,11 +227,11 @@ int main(int argc, char** argv) {
 
     const bool replaying = !args.replayFile.empty();
     if (!args.recordFile.empty() &&
-        !startPlayRecording(args.recordFile.c_str(), settings.width, settings.height))
+        !startPlayRecording(args.recordFile.c_str(), args.shotsDir.c_str(), settings.width, settings.height))
         return kExitError;
     // A player's bug report carries the play that went wrong; without the file the game plays all the same.
     if (args.recordFile.empty() && !replaying && !args.autoplay && settings.recordLastPlay)
-        startPlayRecording(nullptr, settings.width, settings.height);
+        startPlayRecording(nullptr, nullptr, settings.width, settings.height);
     if (replaying && !startPlayReplay(args.replayFile.c_str(), args.shotsDir.c_str(),
                                       args.expectShotsDir.c_str(), args.replayMaxSpeed))
         return kExitDiverged;

@@ -263,4 +263,84 @@ TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
         << edited.err;
 }
 
+// The starter game played as a player does: the settings' text-speed slider dragged, the story started, a
+// save in the first slot, the backlog opened and closed with the wheel, the save loaded back through its
+// confirmation, the second choice taken. Two replays at full speed match the recording at every wait.
+TEST(Replay, MenusSlidersSavesLoadsAndTheBacklogReplay) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "starter";
+    const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
+    const qltest::ProcessResult made = qltest::runProcess(
+        {qltest::binPath("qlplay").string(), "--new", game.string(), "--title", "Replayed"}, tmp.path(), env,
+        60000);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const fs::path file = tmp / "starter.qlrec";
+    {
+        qltest::PrivateDisplay display;
+        qltest::X11Probe x;
+        ASSERT_TRUE(x.ok()) << "needs a display (run under xvfb-run)";
+        const std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--record", file.string(),
+                                               "--shots", (tmp / "recorded").string()};
+        auto process =
+            std::async(std::launch::async, [=] { return qltest::runProcess(argv, game, env, 120000); });
+        const Window window = x.waitForWindow("Replayed -Quillane 1.0.3");
+        ASSERT_NE(window, 0u);
+        const std::string wid = std::to_string(window);
+        const auto xdo = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"/usr/bin/xdotool"});
+            const qltest::ProcessResult r = qltest::runProcess(args, tmp.path(), {}, 10000);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+        };
+        const auto click = [&](int px, int py, int button = 1) {
+            std::this_thread::sleep_for(900ms);
+            xdo({"mousemove", "--window", wid, std::to_string(px), std::to_string(py), "click",
+                 std::to_string(button)});
+        };
+        click(130, 510); // Settings
+        std::this_thread::sleep_for(900ms);
+        xdo({"mousemove", "--window", wid, "470", "185", "mousedown", "1", "mousemove", "--window", wid,
+             "640", "185", "mouseup", "1"}); // the text-speed knob dragged
+        click(130, 620);                     // Back to the title
+        click(130, 350);                     // Start
+        for (int i = 0; i < 6; ++i)
+            click(200, 440); // the lines up to the choice, each completed and read on
+        click(610, 676);     // Save in the quick menu
+        click(150, 160);     // the first slot
+        click(900, 660);     // back to the story
+        click(850, 676);     // Log: the backlog opens
+        for (int i = 0; i < 4; ++i)
+            click(640, 300, 5); // the wheel down, past the backlog's end: it closes
+        click(730, 676);        // Load in the quick menu
+        click(150, 160);        // the first slot, then Yes in the confirmation
+        click(470, 415);
+        click(520, 290); // the second choice
+        click(200, 440);
+        std::this_thread::sleep_for(1200ms);
+        x.requestClose(window);
+        click(470, 415); // Yes: the game asks before it ends
+        const qltest::ProcessResult r = process.get();
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    const std::string text = qltest::readFile(file);
+    for (const char* script : {" system/settings.txt\n", " system/menu.txt\n", " story.txt\n"})
+        EXPECT_NE(text.find(script), std::string::npos) << "no wait in" << script << text;
+    EXPECT_NE(text.find("\ne scroll 0 -1 640 300\n"), std::string::npos) << text;
+    const std::string slot = qltest::readFile(game / "SaveData/saveslot0.xml");
+    ASSERT_FALSE(slot.empty()) << "the recorded play saved nothing";
+    const qltest::ProcessResult first = replay(game, file, tmp / "shots1");
+    ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
+    // The second is held against the recorded play's own frames, within the tolerance.
+    const qltest::ProcessResult second = replay(game, file, tmp / "shots2", tmp / "recorded");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const std::vector<fs::path> a = shotsIn(tmp / "shots1"), b = shotsIn(tmp / "shots2");
+    ASSERT_GE(a.size(), 8u);
+    EXPECT_EQ(shotsIn(tmp / "recorded").size(), a.size());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_TRUE(samePixels(a[i], b[i])) << a[i];
+    // The player's slot, written by the recorded play, is what it was: the replays saved elsewhere.
+    EXPECT_EQ(qltest::readFile(game / "SaveData/saveslot0.xml"), slot);
+}
+
 } // namespace

@@ -130,11 +130,11 @@ QL_EXPORT void setAutoplayStrict(bool strict);
 // Recording and replaying a play (qlplay --record / --replay), called before CreateRenderWindow. A
 // recording keeps every window event of every update, the random seed and a checkpoint at each wait in
 // file (UTF-8 path), written as file.part and renamed when finishPlayRecording is called. A replay plays
-// file's events with the engine clock as recorded; shotsDir (may be empty) receives wait-NNNN.png at each
-// checkpoint; width x height is the game's window size, kept in the recording; maxSpeed: updates follow each
-// other without waiting. Both return 1, or 0 with the reason on standard error. file null: the player's
-// data folder's SaveData/last-play.qlrec (call after claimGameData).
-QL_EXPORT int startPlayRecording(const char* file, int width, int height);
+// file's events with the engine clock as recorded. For both, shotsDir (may be empty) receives wait-NNNN.png
+// at each checkpoint; width x height is the game's window size, kept in the recording; maxSpeed: updates
+// follow each other without waiting. Both return 1, or 0 with the reason on standard error. file null: the
+// player's data folder's SaveData/last-play.qlrec (call after claimGameData).
+QL_EXPORT int startPlayRecording(const char* file, const char* shotsDir, int width, int height);
 // expectedDir (may be empty): each wait's frame must match expectedDir/wait-NNNN.png within a tolerance (a
 // pixel differs when a channel differs by more than 32; at most 0.1 % of the pixels may), else the replay
 // diverges and wait-NNNN.diff.png is written into shotsDir (the temporary folder without one).

@@ -227,6 +227,7 @@ void checkpointRecording(const Wait& wait) {
     ReplayState& s = state();
     sf::Image image;
     recording::Checkpoint c{++s.checkpoints, wait.script, wait.line, frameHash(image)};
+    writeShot(image, c.number);
     s.pendingLines += recording::checkpointText(c);
 }
 
@@ -290,11 +291,16 @@ bool makeSandbox(std::string& error) {
 
 } // namespace
 
-bool startRecording(const std::string& file, int width, int height, std::string& error) {
+bool startRecording(const std::string& file, const std::string& shotsDir, int width, int height,
+                    std::string& error) {
     ReplayState& s = state();
     s = ReplayState{};
     s.path = file;
     std::error_code ec;
+    if (!shotsDir.empty()) {
+        s.shotsDir = shotsDir;
+        fs::create_directories(s.shotsDir, ec);
+    }
     if (fs::path(file).has_parent_path()) fs::create_directories(fs::path(file).parent_path(), ec);
     s.file = std::fopen((file + ".part").c_str(), "wb");
     if (!s.file) {
@@ -483,12 +489,12 @@ std::string gameIdentity() {
 
 } // namespace qle::play::replay
 
-QL_EXPORT int startPlayRecording(const char* file, int width, int height) {
+QL_EXPORT int startPlayRecording(const char* file, const char* shotsDir, int width, int height) {
     std::string error;
     const std::string path =
         file ? std::string(file)
              : qle::NHelper::ws2s(qle::GamePath::writable(qle::play::replay::kLastPlayFile));
-    if (qle::play::replay::startRecording(path, width, height, error)) return 1;
+    if (qle::play::replay::startRecording(path, shotsDir ? shotsDir : "", width, height, error)) return 1;
     std::fprintf(stderr, "qlplay: cannot record: %s\n", error.c_str());
     return 0;
 }

@@ -21,7 +21,10 @@ enum class Status : int { off = 0, recording = 1, replaying = 2, finished = 3, d
 // Before the window is made: opens FILE (written as FILE.part and renamed into place when the play ends),
 // seeds the random generator and drives the clock. False with a reason.
 // width x height: the game's window size, kept in the header.
-bool startRecording(const std::string& file, int width, int height, std::string& error);
+// shotsDir: where each wait's frame is written as wait-NNNN.png (empty: none), the shots a replay's
+// --expect-shots can be held against.
+bool startRecording(const std::string& file, const std::string& shotsDir, int width, int height,
+                    std::string& error);
 // Before the window is made: reads FILE, seeds the random generator as recorded and drives the clock.
 // shotsDir: where each checkpoint's frame is written as wait-NNNN.png (empty: none). maxSpeed: no waiting
 // between updates.

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "platform/Clock.h"
 #include "play/Play.h"
 #include "play/SlotData.h"
 #include "play/SlotWrite.h"
@@ -124,6 +125,9 @@ bool saveSaveData(const std::wstring& stem) {
 }
 
 bool saveSaveDataInBackground(const std::wstring& stem) {
+    // A recorded or replayed play writes its slots at once: when a background write ends is real time, and a
+    // slot's picture shown before or after it would make the replay differ.
+    if (platform::clockIsDriven()) return saveSaveData(stem);
     finishSaving();
     auto image = std::make_shared<sf::Image>();
     auto document = std::make_shared<std::string>();
