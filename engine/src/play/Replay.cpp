@@ -12,12 +12,11 @@
 #include <unistd.h>
 
 #include <SFML/Graphics/Image.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
-#include <SFML/OpenGL.hpp>
 
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "play/Recording.h"
+#include "play/ReplayFrames.h"
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "services/Pointer.h"
@@ -81,19 +80,6 @@ void driveClock(int64_t start) {
     platform::setClockForTesting([] { return state().now; });
 }
 
-uint64_t fnv(uint64_t hash, const void* data, size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
-
-std::string hex(uint64_t value, int digits) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
 // Where the current parser waits, or line -1 when it does not.
 Wait currentWait() {
     qle::NParser* stack = Services::PeekParserStack();
@@ -108,11 +94,6 @@ Wait currentWait() {
     return wait;
 }
 
-std::string currentRenderer() {
-    const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return text ? text : "";
-}
-
 // Another renderer draws glyph edges and gradients a little differently: its frames are compared through
 // --expect-shots and its tolerance, never by hash.
 void checkRenderer() {
@@ -125,70 +106,6 @@ void checkRenderer() {
         L"[Replay] WARNING: the recording was drawn by %s, this replay by %s: frames are "
         L"not compared by hash (--expect-shots compares them with a tolerance) \n",
         NHelper::s2ws(s.rec.header.renderer).c_str(), NHelper::s2ws(now).c_str());
-}
-
-// Pixels differing by more than kChannelTolerance in a channel count as changed; a frame matches its
-// expected shot when at most kChangedShare of its pixels changed (anti-aliased edges on another driver).
-constexpr int kChannelTolerance = 32;
-constexpr double kChangedShare = 0.001;
-
-// Compares a wait's frame with its expected shot; on a difference, writes the diff image (changed pixels
-// red over a dimmed frame) and says where.
-bool matchesExpected(const sf::Image& image, int number, std::string& why) {
-    ReplayState& s = state();
-    char name[32];
-    std::snprintf(name, sizeof name, "wait-%04d.png", number);
-    sf::Image expected;
-    const fs::path file = s.expectedDir / name;
-    if (!fs::exists(file) || !expected.loadFromFile(file.string())) {
-        why = " (no expected shot " + file.string() + ")";
-        return false;
-    }
-    if (expected.getSize() != image.getSize()) {
-        why = " (the frame's size differs from " + file.string() + ")";
-        return false;
-    }
-    sf::Image diff = image;
-    size_t changed = 0;
-    const sf::Vector2u size = image.getSize();
-    for (unsigned y = 0; y < size.y; ++y)
-        for (unsigned x = 0; x < size.x; ++x) {
-            const sf::Color a = image.getPixel(x, y), b = expected.getPixel(x, y);
-            const int d = std::max(
-                {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-            if (d > kChannelTolerance) {
-                ++changed;
-                diff.setPixel(x, y, sf::Color::Red);
-            } else {
-                diff.setPixel(x, y, sf::Color(a.r / 3, a.g / 3, a.b / 3));
-            }
-        }
-    const size_t total = size_t{size.x} * size.y;
-    if (changed <= static_cast<size_t>(kChangedShare * static_cast<double>(total))) return true;
-    std::snprintf(name, sizeof name, "wait-%04d.diff.png", number);
-    const fs::path diffFile = (s.shotsDir.empty() ? fs::temp_directory_path() : s.shotsDir) / name;
-    diff.saveToFile(diffFile.string());
-    why = " (the frame differs from " + file.string() + " in " + std::to_string(changed) + " of " +
-          std::to_string(total) + " pixels: " + diffFile.string() + ")";
-    return false;
-}
-
-std::string frameHash(sf::Image& image) {
-    if (!Services::pRenderTexture) return "00000000";
-    image = Services::pRenderTexture->getTexture().copyToImage();
-    const sf::Vector2u size = image.getSize();
-    const uint64_t hash = fnv(1469598103934665603ull, image.getPixelsPtr(), size_t{size.x} * size.y * 4);
-    return hex((hash ^ (hash >> 32)) & 0xffffffffu, 8);
-}
-
-void writeShot(const sf::Image& image, int number) {
-    ReplayState& s = state();
-    if (s.shotsDir.empty()) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "wait-%04d.png", number);
-    if (!image.saveToFile((s.shotsDir / name).string()))
-        NHelper::OutputDebugStringN(Severity::error, L"[Replay] ERROR: could not write %s \n",
-                                    NHelper::s2ws((s.shotsDir / name).string()).c_str());
 }
 
 void flushRecording() {
@@ -227,7 +144,7 @@ void checkpointRecording(const Wait& wait) {
     ReplayState& s = state();
     sf::Image image;
     recording::Checkpoint c{++s.checkpoints, wait.script, wait.line, frameHash(image)};
-    writeShot(image, c.number);
+    writeShot(image, s.shotsDir, c.number);
     s.pendingLines += recording::checkpointText(c);
 }
 
@@ -243,9 +160,9 @@ void checkpointReplay(const Wait* wait) {
     sf::Image image;
     const std::string hash = frameHash(image);
     ++s.checkpoints;
-    writeShot(image, number);
+    writeShot(image, s.shotsDir, number);
     std::string why;
-    if (!s.expectedDir.empty() && !matchesExpected(image, number, why))
+    if (!s.expectedDir.empty() && !matchesExpected(image, s.expectedDir, s.shotsDir, number, why))
         return diverge(number, recorded, *wait, why);
     if (s.compareFrames && hash != update.checkpoint.frame)
         diverge(number, recorded, *wait,
@@ -477,14 +394,14 @@ std::string gameIdentity() {
             if (it->is_regular_file(ec) && it->path().filename() != "Config.xml") files.push_back(it->path());
     if (fs::is_regular_file(root / "Scripts.qlpak", ec)) files.push_back(root / "Scripts.qlpak");
     std::sort(files.begin(), files.end());
-    uint64_t hash = 1469598103934665603ull;
+    uint64_t hash = kHashStart;
     for (const fs::path& file : files) {
         const std::string name = fs::relative(file, root, ec).generic_string();
-        hash = fnv(hash, name.data(), name.size() + 1);
+        hash = hashBytes(hash, name.data(), name.size() + 1);
         std::string text, error;
-        if (readFile(file.string(), text, error)) hash = fnv(hash, text.data(), text.size());
+        if (readFile(file.string(), text, error)) hash = hashBytes(hash, text.data(), text.size());
     }
-    return hex(hash, 16);
+    return hexDigits(hash, 16);
 }
 
 } // namespace qle::play::replay
