@@ -93,12 +93,16 @@ TEST_F(AudioFixture, SoundEffectsAndVoicesAreHeardAndVoicesReplay) {
     const double againAt = sinceDeviceOpened();
     qle::replayRecentVoice();
     run(600);
-    const qltest::WaveData w = heard();
-    EXPECT_GT(w.rms(0.02, 0.25), 0.1) << "sound effect";
-    EXPECT_LT(w.rms(0.4, voiceAt - 0.05), 0.001) << "silence after the effect";
-    EXPECT_GT(w.rms(voiceAt + 0.05, voiceAt + 0.25), 0.1) << "voice";
-    EXPECT_LT(w.rms(voiceAt + 0.45, replayAt - 0.05), 0.001) << "silence after the voice";
-    EXPECT_GT(w.rms(replayAt + 0.05, replayAt + 0.25), 0.1) << "replayed voice";
-    EXPECT_LT(w.rms(replayAt + 0.45, againAt - 0.05), 0.001);
-    EXPECT_GT(w.rms(againAt + 0.05, againAt + 0.25), 0.1) << "voice replayed by the replay action";
+    // Four sounds of 0.3 s with silence between them, each heard no earlier than it was asked for (within the
+    // 50 ms windows the sounds are found in, and the moment the wave file starts against the device's
+    // opening). When each starts shifts with the machine's load (a starved mixer once moved a replay by a
+    // fifth of a second), so the sounds are counted rather than looked for in fixed windows.
+    const auto sounds = heard().bursts();
+    ASSERT_EQ(sounds.size(), 4u) << "the effect, the voice, its replay and the replay action's";
+    const double asked[] = {0, voiceAt, replayAt, againAt};
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        EXPECT_GE(sounds[i].first, asked[i] - 0.15) << "sound " << i << " before it was asked for";
+        EXPECT_GT(sounds[i].second - sounds[i].first, 0.15) << "sound " << i;
+        EXPECT_LT(sounds[i].second - sounds[i].first, 0.5) << "sound " << i << " longer than its file";
+    }
 }
