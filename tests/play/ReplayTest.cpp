@@ -91,7 +91,17 @@ TEST(RecordingFormat, RefusesDamagedFilesWithTheLine) {
     EXPECT_EQ(recording.updates[1].step, 17);
     EXPECT_EQ(recording.updates[1].events.size(), 1u);
     EXPECT_EQ(recording.updates[1].checkpoint.script, L"two words.txt");
+    EXPECT_EQ(recording.updates[1].checkpoint.drawnAgo, -1); // version 1 does not say
     EXPECT_EQ(recording.header.seed, 7u);
+
+    // Version 2's checkpoints say how many updates before the wait their frame was drawn.
+    const std::string head2 = "quillane-recording 2" + head.substr(head.find('\n'));
+    ASSERT_TRUE(rec::parse(head2 + "u 16 17\nw 1 4 0a0b0c0d 3 two words.txt\n", recording, error)) << error;
+    EXPECT_EQ(recording.updates[1].checkpoint.drawnAgo, 3);
+    EXPECT_EQ(recording.updates[1].checkpoint.script, L"two words.txt");
+    EXPECT_EQ(rec::checkpointText(recording.updates[1].checkpoint), "w 1 4 0a0b0c0d 3 two words.txt\n");
+    EXPECT_FALSE(rec::parse(head2 + "u 16\nw 1 4 0a0b0c0d two.txt\n", recording, error));
+    EXPECT_EQ(error, "line 8: malformed checkpoint");
 }
 
 void makeGame(const fs::path& dir, const std::string& script) {
@@ -117,9 +127,8 @@ void makeGame(const fs::path& dir, const std::string& script) {
     ASSERT_TRUE(icon.saveToFile((dir / "Images/icon.png").string()));
 }
 
-// A random roll shown on screen, a choice of two buttons, and a line on each route.
 // A global count of plays and a random roll shown on screen, a choice of two buttons, and a line on each
-// route.
+// route, then a mask transition.
 const char* const kChoiceGame = "textbox box 10 10 0 300 80 DejaVuSans.ttf 20\n"
                                 "useTextbox box\n"
                                 "textAutoWait on\n"
@@ -135,6 +144,7 @@ const char* const kChoiceGame = "textbox box 10 10 0 300 80 DejaVuSans.ttf 20\n"
                                 "bookmark festival\n"
                                 "\"The festival.\n" // line 14
                                 "~bookmark end\n"
+                                "alphaFadein icon.png 300\n" // stepped unseen at full speed
                                 "\"The end.\n"
                                 "~wait\n";
 

@@ -1,5 +1,6 @@
 #include "play/Recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -172,7 +173,8 @@ std::string headerText(const Header& h) {
 
 std::string checkpointText(const Checkpoint& c) {
     std::ostringstream out;
-    out << "w " << c.number << ' ' << c.line << ' ' << c.frame << ' ' << NHelper::ws2s(c.script) << '\n';
+    out << "w " << c.number << ' ' << c.line << ' ' << c.frame << ' ' << std::max(c.drawnAgo, 0) << ' '
+        << NHelper::ws2s(c.script) << '\n';
     return out.str();
 }
 
@@ -240,10 +242,14 @@ struct LineReader {
         if (rec.updates.empty() || rec.updates.back().hasCheckpoint)
             return fail("a checkpoint without its update");
         Checkpoint c;
-        long long wait = 0, at = 0;
+        long long wait = 0, at = 0, ago = 0;
         std::string script;
         if (!(in >> wait >> at >> c.frame) || wait < 1 || wait > INT32_MAX || at < 0 || at > INT32_MAX)
             return fail("malformed checkpoint");
+        if (rec.version >= 2) {
+            if (!(in >> ago) || ago < 0 || ago > INT32_MAX) return fail("malformed checkpoint");
+            c.drawnAgo = static_cast<int>(ago);
+        }
         std::getline(in >> std::ws, script);
         c.number = static_cast<int>(wait);
         c.line = static_cast<int>(at);
@@ -285,8 +291,10 @@ struct LineReader {
         if (number == 1) {
             int version = 0;
             if (key != "quillane-recording" || !(in >> version)) return fail("not a recording");
-            return version == kVersion || fail("recording version " + std::to_string(version) +
-                                               " (this engine reads " + std::to_string(kVersion) + ")");
+            rec.version = version;
+            return (version >= 1 && version <= kVersion) ||
+                   fail("recording version " + std::to_string(version) + " (this engine reads 1 to " +
+                        std::to_string(kVersion) + ")");
         }
         if (key == "engine" || key == "game" || key == "renderer" || key == "window" || key == "seed" ||
             key == "start")
