@@ -2,8 +2,8 @@
 //  - RecordUpdate: the game thread's cost of recording one update that carries two events (a mouse move
 //    and a click), in process, the bytes the recording grows by per event and the share of a core it takes
 //    at the busiest update rate;
-//  - DemoReplay: the demo played with real X input (xdotool clicks every 600 ms) under --record for
-//    kPlaySeconds, then replayed with --speed max: how much faster than the recorded time the replay ran,
+//  - DemoReplay: the demo played through to its end with real X input (xdotool clicks every 600 ms) under
+//    --record, then replayed with --speed max: how much faster than the recorded time the replay ran,
 //    and how many updates a second that play had.
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,8 @@ using namespace qlbench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPlaySeconds = 40;
+// The demo played to its end takes a few minutes of clicks; a play that has not ended by then is stopped.
+constexpr int kMaxPlaySeconds = 420;
 // Updates a second while text flows or a picture moves (the frame pacing's ceiling): the recording's
 // share of a core is its cost per update at this rate.
 constexpr double kBusyUpdatesPerSecond = 71;
@@ -105,23 +106,29 @@ void BM_DemoReplay(benchmark::State& state) {
     }
     const fs::path file = dir / "demo.qlrec";
     double recorded = 0, replaySeconds = 0;
+    bool playedToTheEnd = false;
     int64_t updates = 0, events = 0;
     for (auto _ : state) {
         ChildOptions options;
         options.args = {"--record", file.string()};
         options.logToStderr = false;
         Child child = startQlplay(game, options);
-        const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
+        const auto end = Clock::now() + std::chrono::seconds(kMaxPlaySeconds);
         run("xdotool search --sync --name 'A Walk in the Park' >/dev/null 2>&1");
-        while (Clock::now() < end) {
-            // Below the choice buttons and the menu: each click reads on.
+        int played = 0;
+        bool ended = false;
+        while (Clock::now() < end && !(ended = waitpid(child.pid, &played, WNOHANG) == child.pid)) {
+            // Below the choice buttons and the menu: each click reads on, to the story's end.
             run("xdotool search --name 'A Walk in the Park' mousemove --window %1 400 560 click 1 >/dev/null "
                 "2>&1");
             drain(child, std::chrono::milliseconds(600));
         }
-        kill(child.pid, SIGTERM); // a stop by signal ends the play as closing the window does
-        waitpid(child.pid, nullptr, 0);
+        if (!ended) {
+            kill(child.pid, SIGTERM); // a stop by signal ends the play as closing the window does
+            waitpid(child.pid, nullptr, 0);
+        }
         close(child.err);
+        playedToTheEnd = ended;
         recorded = recordedSeconds(file, updates, events);
 
         options.args = {"--replay", file.string(), "--speed", "max"};
@@ -139,6 +146,7 @@ void BM_DemoReplay(benchmark::State& state) {
     state.counters["times_faster"] = replaySeconds > 0 ? recorded / replaySeconds : 0;
     state.counters["updates_per_s"] = recorded > 0 ? static_cast<double>(updates) / recorded : 0;
     state.counters["events"] = static_cast<double>(events);
+    state.counters["played_to_the_end"] = playedToTheEnd ? 1 : 0;
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
