@@ -84,14 +84,21 @@ sf::FloatRect boundsOf(const EntityPtr& e) {
     return sprite ? sprite->getGlobalBounds() : sf::FloatRect();
 }
 
+// A candidate with its bounds, taken once per move: sorting asked each entity for them many times.
+struct Candidate {
+    EntityPtr entity;
+    sf::FloatRect bounds;
+};
+using Candidates = std::vector<Candidate>;
+
 // The nearest candidate in the direction, weighing a sideways offset twice; -1 when none lies that way.
-int nearestInDirection(const std::vector<EntityPtr>& list, size_t from, FocusMove move) {
-    const sf::Vector2f origin = centre(boundsOf(list[from]));
+int nearestInDirection(const Candidates& list, size_t from, FocusMove move) {
+    const sf::Vector2f origin = centre(list[from].bounds);
     int best = -1;
     float bestScore = 0.f;
     for (size_t i = 0; i < list.size(); ++i) {
         if (i == from) continue;
-        const sf::Vector2f d = centre(boundsOf(list[i])) - origin;
+        const sf::Vector2f d = centre(list[i].bounds) - origin;
         const bool vertical = move == FocusMove::up || move == FocusMove::down;
         const float along = vertical ? d.y : d.x;
         const float across = std::fabs(vertical ? d.x : d.y);
@@ -106,7 +113,7 @@ int nearestInDirection(const std::vector<EntityPtr>& list, size_t from, FocusMov
     return best;
 }
 
-size_t nextIndex(const std::vector<EntityPtr>& list, int from, FocusMove move) {
+size_t nextIndex(const Candidates& list, int from, FocusMove move) {
     const int n = static_cast<int>(list.size());
     const bool backwards = move == FocusMove::previous || move == FocusMove::up || move == FocusMove::left;
     if (from < 0) return backwards ? list.size() - 1 : 0;
@@ -144,21 +151,44 @@ void focusOn(const EntityPtr& target) {
 }
 
 // The focused entity while it can still take input; the focus is dropped otherwise.
-EntityPtr liveFocus(const std::vector<EntityPtr>& candidates) {
+// Where the entity stands among the candidates; -1 when it is not one.
+int indexOf(const Candidates& list, const EntityPtr& entity) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].entity == entity) return static_cast<int>(i);
+    return -1;
+}
+
+EntityPtr liveFocus(const Candidates& candidates) {
     FocusState& s = focus();
     EntityPtr current = s.focused.lock();
-    if (current && std::find(candidates.begin(), candidates.end(), current) != candidates.end())
-        return current;
+    if (current && indexOf(candidates, current) >= 0) return current;
     if (current || s.shown) redraw::markChanged();
     s.focused.reset();
     s.shown = false;
     return nullptr;
 }
 
+Candidates gatherCandidates(NovelState& vars) {
+    Candidates list;
+    if (!vars.gameMode) return list;
+    const int state = currentParserState();
+    const sf::FloatRect area = sceneArea();
+    for (const EntityPtr& e : vars.entities.inputs())
+        if (takesInput(*e, vars, state, area)) list.push_back({e, boundsOf(e)});
+    std::sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) {
+        const long ta = std::lround(a.bounds.top), tb = std::lround(b.bounds.top);
+        if (ta != tb) return ta < tb;
+        const long la = std::lround(a.bounds.left), lb = std::lround(b.bounds.left);
+        if (la != lb) return la < lb;
+        return a.entity->getLayer() > b.entity->getLayer();
+    });
+    return list;
+}
+
 EntityPtr shownFocus() {
     NovelState* vars = Services::SysVars();
     if (!focus().shown || !vars) return nullptr;
-    return liveFocus(focusCandidates(*vars));
+    return liveFocus(gatherCandidates(*vars));
 }
 
 } // namespace
@@ -169,26 +199,15 @@ void setFocusObserver(FocusObserver observer) {
 
 std::vector<EntityPtr> focusCandidates(NovelState& vars) {
     std::vector<EntityPtr> list;
-    if (!vars.gameMode) return list;
-    const int state = currentParserState();
-    const sf::FloatRect area = sceneArea();
-    for (const EntityPtr& e : vars.entities.inputs())
-        if (takesInput(*e, vars, state, area)) list.push_back(e);
-    std::sort(list.begin(), list.end(), [](const EntityPtr& a, const EntityPtr& b) {
-        const sf::FloatRect ra = boundsOf(a), rb = boundsOf(b);
-        const long ta = std::lround(ra.top), tb = std::lround(rb.top);
-        if (ta != tb) return ta < tb;
-        const long la = std::lround(ra.left), lb = std::lround(rb.left);
-        if (la != lb) return la < lb;
-        return a->getLayer() > b->getLayer();
-    });
+    for (const Candidate& c : gatherCandidates(vars))
+        list.push_back(c.entity);
     return list;
 }
 
 bool moveFocus(FocusMove move) {
     NovelState* vars = Services::SysVars();
     if (!vars) return false;
-    const std::vector<EntityPtr> list = focusCandidates(*vars);
+    const Candidates list = gatherCandidates(*vars);
     const bool wasShown = focus().shown;
     const EntityPtr current = liveFocus(list);
     if (list.empty()) return false;
@@ -196,9 +215,8 @@ bool moveFocus(FocusMove move) {
         focusOn(current);
         return true;
     }
-    const int from =
-        current ? static_cast<int>(std::find(list.begin(), list.end(), current) - list.begin()) : -1;
-    focusOn(list[nextIndex(list, from, move)]);
+    const int from = current ? indexOf(list, current) : -1;
+    focusOn(list[nextIndex(list, from, move)].entity);
     return true;
 }
 

@@ -53,7 +53,9 @@ void toggleReading(ReadMethod method, const wchar_t* name) {
 void runAction(PadAction action) {
     switch (action) {
     case PadAction::activate:
-        if (!activateFocus()) continueByKey();
+        if (activateFocus()) return;
+        continueByKey(); // as the return key: its key first, then its character
+        endTextInputByPad();
         return;
     case PadAction::back:
         if (!dismissFocusRing()) rightClickAction(false);

@@ -19,6 +19,8 @@ bool execTrigger(int32_t code, bool isMouse);
 // queues a read of the current parser. True when the input was used.
 bool ExecuteContinueGame();
 
+// The pad's A at a wait for text input ends it, as the return key's character does.
+void endTextInputByPad();
 // Return's continue: ends a movie the player may end, then the continue action.
 void continueByKey();
 // What a right click does: leaves auto or skip reading, ends a movie the player may end, else offers the

@@ -183,6 +183,10 @@ void placeEditorImage(const sf::Event& event, NovelState& vars) {
 
 } // namespace
 
+void endTextInputByPad() {
+    if (parserState() == WAIT_TEXT_INPUT) onTextEntered(13);
+}
+
 void continueByKey() {
     if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
         NHelper::OutputDebugStringN(Severity::info, L"UpdateKeyboard::END MOVIE \n");

@@ -7,6 +7,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "play/Focus.h"
 #include "play/MaskTransition.h"
 #include "play/Play.h"
 #include "play/SaveSlots.h"
@@ -244,6 +245,7 @@ void CloseEngine() {
     NHelper::OutputDebugStringN(Severity::info, L"\nCloseEngine \n");
     NHelper::forceUSKeyboardLayout();
     resetFrameLoop();
+    forgetFocus();
     ActivateRenderWindow();
     if (Services::PeekParserStack()) {
         if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();
