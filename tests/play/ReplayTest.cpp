@@ -38,7 +38,13 @@ TEST(RecordingFormat, EventsRoundTrip) {
                                             "scroll 0 -1.5 10 20",
                                             "press 0 5 6",
                                             "release 1 5 6",
-                                            "move -3 700"};
+                                            "move -3 700",
+                                            "pad 0 7",
+                                            "padup 7 31",
+                                            "padmove 1 7 -100",
+                                            "padmove 0 0 37.5",
+                                            "padon 3",
+                                            "padoff 3"};
     for (const std::string& line : lines) {
         sf::Event event;
         std::string error, back;
@@ -64,6 +70,11 @@ TEST(RecordingFormat, RefusesDamagedFilesWithTheLine) {
         {head + "u 16\ne move 1 2 3\n", "line 8: malformed \"move\" event"},
         {head + "u 16\ne key 99999 0000\n", "line 8: malformed \"key\" event"},
         {head + "u 16\ne fly 1\n", "line 8: unknown event \"fly\""},
+        {head + "u 16\ne pad 8 0\n", "line 8: malformed \"pad\" event"},
+        {head + "u 16\ne pad 0 32\n", "line 8: malformed \"pad\" event"},
+        {head + "u 16\ne padmove 0 8 1\n", "line 8: malformed \"padmove\" event"},
+        {head + "u 16\ne padmove 0 1 nan\n", "line 8: malformed \"padmove\" event"},
+        {head + "u 16\ne padmove 0 1 101\n", "line 8: malformed \"padmove\" event"},
         {head + "w 1 2 00000000 a.txt\n", "line 7: a checkpoint without its update"},
         {head + "u 1\nw 1 2 00000000 a.txt\nw 2 3 00000000 a.txt\n",
          "line 9: a checkpoint without its update"},

@@ -23,6 +23,7 @@
 #include "script/NParser.h"
 #include "play/AutoRead.h"
 #include "play/Input.h"
+#include "play/Focus.h"
 #include "play/MaskTransition.h"
 #include "play/Replay.h"
 #include "play/Scissor.h"
@@ -157,6 +158,7 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
     if (!inputAccepted()) return;
     if (state.gameMode) UpdateKeyboard(event);
     UpdateMouse(event);
+    UpdateGamepad(event);
 }
 
 } // namespace
@@ -302,12 +304,16 @@ void drawScene(const sf::Color& clear, bool rasterise, FrameStats& stats) {
         Scissor limit(*Services::pRenderTexture, area);
         Services::pRenderTexture->clear(clear);
         DrawEntities(*Services::pRenderTexture);
+        drawFocusRing(*Services::pRenderTexture);
         return;
     }
     g_textureStale = false;
     if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
-    DrawEntities(Services::pRenderTexture ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
-                                          : *Services::pRenderWindow);
+    sf::RenderTarget& target = Services::pRenderTexture
+                                   ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
+                                   : *Services::pRenderWindow;
+    DrawEntities(target);
+    drawFocusRing(target); // over the scene, never in a save slot's picture (drawn apart)
 }
 
 void drawFrame(NovelState& state) {

@@ -55,6 +55,31 @@ bool buttonFromText(std::istream& in, sf::Event& event) {
     return coordinate(in, event.mouseButton.x) && coordinate(in, event.mouseButton.y);
 }
 
+// Gamepad events: the pad's number, then its button, or its axis and position (-100 to 100).
+bool padFromText(const std::string& kind, std::istream& in, sf::Event& event) {
+    long long pad = 0, value = 0;
+    if (!inRange(in, 0, sf::Joystick::Count - 1, pad)) return false;
+    const unsigned id = static_cast<unsigned>(pad);
+    if (kind == "padon" || kind == "padoff") {
+        event.type = kind == "padon" ? sf::Event::JoystickConnected : sf::Event::JoystickDisconnected;
+        event.joystickConnect.joystickId = id;
+        return true;
+    }
+    if (kind == "padmove") {
+        float position = 0;
+        event.type = sf::Event::JoystickMoved;
+        if (!inRange(in, 0, sf::Joystick::AxisCount - 1, value) || !(in >> position) ||
+            !std::isfinite(position) || std::fabs(position) > 100.f)
+            return false;
+        event.joystickMove = {id, static_cast<sf::Joystick::Axis>(value), position};
+        return true;
+    }
+    event.type = kind == "pad" ? sf::Event::JoystickButtonPressed : sf::Event::JoystickButtonReleased;
+    if (!inRange(in, 0, sf::Joystick::ButtonCount - 1, value)) return false;
+    event.joystickButton = {id, static_cast<unsigned>(value)};
+    return true;
+}
+
 } // namespace
 
 bool eventToText(const sf::Event& e, std::string& text) {
@@ -101,6 +126,20 @@ bool eventToText(const sf::Event& e, std::string& text) {
         break;
     case sf::Event::MouseMoved:
         out << "move " << e.mouseMove.x << ' ' << e.mouseMove.y;
+        break;
+    case sf::Event::JoystickButtonPressed:
+    case sf::Event::JoystickButtonReleased:
+        out << (e.type == sf::Event::JoystickButtonPressed ? "pad " : "padup ") << e.joystickButton.joystickId
+            << ' ' << e.joystickButton.button;
+        break;
+    case sf::Event::JoystickMoved:
+        out << "padmove " << e.joystickMove.joystickId << ' ' << e.joystickMove.axis << ' '
+            << e.joystickMove.position;
+        break;
+    case sf::Event::JoystickConnected:
+    case sf::Event::JoystickDisconnected:
+        out << (e.type == sf::Event::JoystickConnected ? "padon " : "padoff ")
+            << e.joystickConnect.joystickId;
         break;
     default:
         return false;
@@ -151,6 +190,8 @@ bool eventFromText(const std::string& text, sf::Event& event, std::string& error
     } else if (kind == "press" || kind == "release") {
         event.type = kind == "press" ? sf::Event::MouseButtonPressed : sf::Event::MouseButtonReleased;
         ok = buttonFromText(in, event);
+    } else if (kind == "pad" || kind == "padup" || kind == "padmove" || kind == "padon" || kind == "padoff") {
+        ok = padFromText(kind, in, event);
     } else if (kind == "move") {
         event.type = sf::Event::MouseMoved;
         ok = coordinate(in, event.mouseMove.x) && coordinate(in, event.mouseMove.y);

@@ -65,8 +65,8 @@ struct Recording {
     std::vector<Update> updates;
 };
 
-// One event as its "e" line's words (without "e "); false for events a play does not need (joystick,
-// touch, sensors).
+// One event as its "e" line's words (without "e "); false for events a play does not need (touch,
+// sensors).
 bool eventToText(const sf::Event& event, std::string& text);
 // The reverse; false with a reason when the words are not an event.
 bool eventFromText(const std::string& text, sf::Event& event, std::string& error);
