@@ -251,6 +251,12 @@ float NMusic::playingOffset() const {
                                                    : static_cast<float>(m_silent.offsetSeconds());
 }
 
+void NMusic::seek(float seconds) {
+    const float at = std::clamp(seconds, 0.f, static_cast<float>(m_silent.lengthSeconds()));
+    if (sf::SoundStream* p = player()) p->setPlayingOffset(sf::seconds(at));
+    m_silent.seek(at);
+}
+
 void NMusic::stopMusic() {
     if (m_pMusic) m_pMusic->stop();
     if (m_decoded) m_decoded->stop();

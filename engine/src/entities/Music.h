@@ -54,6 +54,8 @@ public:
     bool isPlaying() const;
     // Seconds into the piece (0 when stopped).
     float playingOffset() const;
+    // Moves the playing piece to seconds into it (a rolled-back page's music goes on where it was).
+    void seek(float seconds);
     // Stops the stream (the entity is being removed, or a fade reached silence).
     void stopMusic();
     std::wstring currentFile();

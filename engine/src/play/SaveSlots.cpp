@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "play/Play.h"
+#include "play/Rollback.h"
 #include "play/SlotData.h"
 #include "play/SlotWrite.h"
 #include "script/NParser.h"
@@ -162,6 +163,7 @@ bool loadSaveData(const std::wstring& stem) {
         return false;
     }
     NHelper::OutputDebugStringN(Severity::info, L"\nLOAD STARTED \n");
+    forgetPages(); // the loaded game's earlier pages are not this play's
     applySlot(slot);
     return true;
 }

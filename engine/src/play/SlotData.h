@@ -79,5 +79,7 @@ constexpr size_t kSlotBacklogLines = 3000;
 
 // Reads and checks the document at path; false with the reason in why.
 bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why);
+// The same for a document held in memory (a page kept for rolling back).
+bool readSlotText(const std::string& document, SlotData& out, std::wstring& why);
 
 } // namespace qle::play

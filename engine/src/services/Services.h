@@ -83,6 +83,8 @@ public:
     // needs the frame for its screenshot and the load rebuilds every layer. Null: not available (logged).
     static bool (*saveSaveData)(const std::wstring& stem);
     static bool (*loadSaveData)(const std::wstring& stem);
+    // Steps back the given number of pages, scene and all (installed by wireEngine); false when it did not.
+    static bool (*rollback)(int32_t pages);
 
 private:
     static std::unique_ptr<qle::NParser> s_parserStack;
