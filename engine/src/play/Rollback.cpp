@@ -11,14 +11,12 @@
 #include "entities/EntityRegistry.h"
 #include "play/SlotData.h"
 #include "play/SlotWrite.h"
+#include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "services/Services.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
-
-void applySlot(SlotData& slot); // SaveApply.cpp
-bool applyingSlot();            // SaveApply.cpp
 
 namespace {
 
@@ -146,7 +144,13 @@ bool applyPage(NovelState& vars, const Page& page) {
     // belong to every play and stay.
     for (auto it = vars.variables.begin(); it != vars.variables.end();)
         it = !it->first.empty() && it->first[0] != L'*' ? vars.variables.erase(it) : std::next(it);
-    applySlot(slot);
+    // The pictures and fonts shown now stay loaded while the page's scene is built.
+    const auto textures = ResourcePool::liveResources<Texture>();
+    const auto fonts = ResourcePool::liveResources<Font>();
+    SlotApply how;
+    how.keepResources = true;
+    how.settleFrames = false;
+    applySlot(slot, how);
     return true;
 }
 

@@ -339,12 +339,12 @@ bool applyingSlot() {
     return g_applying;
 }
 
-void applySlot(SlotData& slot) {
+void applySlot(SlotData& slot, const SlotApply& how) {
     const ApplyingSlot applying;
     NovelState& vars = *Services::SysVars();
     if (const auto main = Services::PeekParserStack() ? Services::MainParser() : nullptr)
         main->SaveCurReadlineTracker();
-    RemoveEntities();
+    RemoveEntities(!how.keepResources);
     vars.entities.pBacklog = std::make_shared<NBacklog>();
     loadParsers(slot);
     loadSystemValues(vars, slot);
@@ -359,6 +359,7 @@ void applySlot(SlotData& slot) {
     NHelper::OutputDebugStringN(Severity::info, L"LOAD COMPLETE \n\n");
     finishCalledParsers();
     vars.messageBox.close();
+    if (!how.settleFrames) return;
     UpdateEngine(true, false);
     UpdateEngine(true, false);
 }

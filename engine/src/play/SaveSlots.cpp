@@ -25,9 +25,6 @@
 
 namespace qle::play {
 
-void applySlot(SlotData& slot); // SaveApply.cpp
-bool applyingSlot();            // SaveApply.cpp: a load is being applied
-
 namespace {
 
 bool saveError(const std::wstring& stem, const std::wstring& what) {

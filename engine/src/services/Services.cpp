@@ -170,7 +170,7 @@ std::vector<std::shared_ptr<NovelState>>& Services::NovelStates() {
     return m_NovelStates;
 }
 
-void RemoveEntities() {
+void RemoveEntities(bool forgetResources) {
     NovelState* state = Services::SysVars();
     if (!state) {
         NHelper::OutputDebugStringN(Severity::warning, L"WARNING: (RemoveEntities) no novel state \n");
@@ -188,8 +188,10 @@ void RemoveEntities() {
         static_cast<int>(scene.layers().size()), static_cast<int>(scene.lineCount()),
         static_cast<int>(scene.namedCount()), static_cast<int>(ResourcePool::texturePoolSize()),
         static_cast<int>(ResourcePool::fontPoolSize()));
-    ResourcePool::releaseAllResources<Texture>();
-    ResourcePool::releaseAllResources<Font>();
+    if (forgetResources) {
+        ResourcePool::releaseAllResources<Texture>();
+        ResourcePool::releaseAllResources<Font>();
+    }
     NHelper::restoreKeyboardLayout();
     NHelper::OutputDebugStringN(Severity::info, L"[RemoveEntities] COMPLETE \n");
 }

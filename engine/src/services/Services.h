@@ -92,8 +92,9 @@ private:
     static std::vector<std::shared_ptr<NovelState>> m_NovelStates;
 };
 
-// Empties the current state's scene (its music stopped first) and forgets the pooled textures and fonts.
-void RemoveEntities();
+// Empties the current state's scene (its music stopped first) and forgets the pooled textures and fonts
+// (unless forgetResources is false: a scene rebuilt at once with the same pictures keeps them loaded).
+void RemoveEntities(bool forgetResources = true);
 
 // Makes the window's OpenGL context current, retrying a failed activation up to ten times.
 bool ActivateRenderWindow();
