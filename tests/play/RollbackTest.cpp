@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 #include "entities/Backlog.h"
 #include "entities/Entity.h"
+#include "entities/EntityRegistry.h"
 #include "entities/Textbox.h"
 #include "play/Rollback.h"
 #include "quillane/Engine.h"
@@ -66,6 +67,9 @@ public:
     // The reader's continue: the story reads on to its next page.
     static void readOn() {
         Services::CurParser()->ReadScript(-1);
+        // The reading steps of the frames to come (a called script returns, its caller reads on).
+        for (int i = 0; i < 4; ++i)
+            Services::NParser()->stepFrame();
         frames();
     }
     static bool rollback(int pages = 1) {
@@ -226,6 +230,31 @@ TEST(Rollback, StopsAtThePageThatActedOutsideTheGame) {
     ASSERT_TRUE(RollbackGame::rollback(10));
     EXPECT_EQ(gameState(), page3);
     EXPECT_FALSE(RollbackGame::rollback());
+}
+
+// Pages shown by a called script (as the starter game says each line): the step back stays inside the called
+// script at its page, and reading on returns from it to the caller's next line.
+TEST(Rollback, PagesInsideACalledScript) {
+    RollbackGame game("script start.txt one\nscript start.txt two\nscript start.txt three\nwait\n"
+                      "bookmark one\n\"One\n~script_fin\nbookmark two\n\"Two\n~script_fin\n"
+                      "bookmark three\n\"Three\n~script_fin\n");
+    const auto shown = [] {
+        return qle::NHelper::ws2s(static_cast<qle::NTextbox&>(*qle::getEntityWithName(L"box", false))
+                                      .getCurrentTextState()
+                                      .getString()
+                                      .toWideString());
+    };
+    ASSERT_EQ(shown(), "One");
+    RollbackGame::readOn();
+    const std::string two = gameState();
+    RollbackGame::readOn();
+    ASSERT_EQ(shown(), "Three");
+    ASSERT_TRUE(RollbackGame::rollback());
+    EXPECT_EQ(shown(), "Two");
+    EXPECT_EQ(gameState(), two);
+    EXPECT_EQ(Services::NParser()->size(), 2u) << "the called script still shows its page";
+    RollbackGame::readOn();
+    EXPECT_EQ(shown(), "Three");
 }
 
 } // namespace

@@ -148,6 +148,7 @@ bool applyPage(NovelState& vars, const Page& page) {
     const auto textures = ResourcePool::liveResources<Texture>();
     const auto fonts = ResourcePool::liveResources<Font>();
     SlotApply how;
+    how.finishCalledScripts = false;
     how.keepResources = true;
     how.settleFrames = false;
     applySlot(slot, how);
@@ -202,6 +203,8 @@ bool rollbackPages(int32_t pages) {
     }
     // The restored page is the newest kept: the frame must not take it again under its new parser.
     if (currentPage(*vars, key)) kept.back().key = key;
+    // The reader went back to read again: auto reading or skipping would carry the story on at once.
+    vars->textReadMethod = ReadMethod::manual;
     NHelper::OutputDebugStringN(Severity::info, L"ROLLBACK COMPLETE \n\n");
     return true;
 }

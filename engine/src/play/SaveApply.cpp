@@ -357,7 +357,7 @@ void applySlot(SlotData& slot, const SlotApply& how) {
         vars.mouseCursorImage.clear(); // the slot had the system cursor
     if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();
     NHelper::OutputDebugStringN(Severity::info, L"LOAD COMPLETE \n\n");
-    finishCalledParsers();
+    if (how.finishCalledScripts) finishCalledParsers();
     vars.messageBox.close();
     if (!how.settleFrames) return;
     UpdateEngine(true, false);
