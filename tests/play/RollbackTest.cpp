@@ -257,4 +257,21 @@ TEST(Rollback, PagesInsideACalledScript) {
     EXPECT_EQ(shown(), "Three");
 }
 
+// A menu is made of entities named ~..., which a slot leaves out: a page showing one is not kept (it could
+// not be shown again), and a step back from it goes to the page under the menu.
+TEST(Rollback, MenuPagesAreNotKept) {
+    RollbackGame game("\"One\n\"Two\n~script start.txt menu\n\"Three\n~wait\n"
+                      "bookmark menu\ncg ~panel blue.png 0 0 9\nbutton ~back blue.png 10 10 10 jump "
+                      "closing\nwait buttonSelect\nbookmark closing\nscript_fin\n");
+    RollbackGame::readOn();
+    const std::string two = gameState();
+    ASSERT_EQ(qle::play::keptPages(), 2u);
+    RollbackGame::readOn();
+    ASSERT_TRUE(qle::getEntityWithName(L"~panel", false)) << "the menu is open";
+    EXPECT_EQ(qle::play::keptPages(), 2u);
+    ASSERT_TRUE(RollbackGame::rollback());
+    EXPECT_EQ(gameState(), two);
+    EXPECT_FALSE(qle::getEntityWithName(L"~panel", false));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entities/Backlog.h"
+#include "entities/Entity.h"
 #include "entities/EntityRegistry.h"
 #include "play/SlotData.h"
 #include "play/SlotWrite.h"
@@ -109,6 +110,15 @@ bool historyUsable(NovelState& vars) {
     return true;
 }
 
+// Entities named ~... are left out of a slot (menus are made of them): a page showing one could not be
+// shown again as it was (a menu's script would wait for buttons that are not there), so it is not kept.
+bool showsUnkeptEntities(const NovelState& vars) {
+    for (const auto& [layer, list] : vars.entities.layers())
+        for (const EntityPtr& e : list)
+            if (!e->getName().empty() && e->getName()[0] == L'~') return true;
+    return false;
+}
+
 bool isNewest(const PageKey& key) {
     return !g_history.pages.empty() && g_history.pages.back().key == key;
 }
@@ -172,7 +182,7 @@ void notePage(bool afterReading) {
         g_history.skipSeen = false;
         if (!atPage) return;
     }
-    if (!isNewest(key)) keepPage(*vars, key);
+    if (!isNewest(key) && !showsUnkeptEntities(*vars)) keepPage(*vars, key);
 }
 
 bool rollbackPages(int32_t pages) {
@@ -187,7 +197,7 @@ bool rollbackPages(int32_t pages) {
     PageKey key;
     // The page shown now is the newest kept (taking it now if the frame has not yet), so one step back is
     // the page before it; between pages (a timed wait) one step back is the newest kept page.
-    const bool atPage = currentPage(*vars, key);
+    const bool atPage = currentPage(*vars, key) && !showsUnkeptEntities(*vars);
     if (atPage && !isNewest(key)) keepPage(*vars, key);
     std::deque<Page>& kept = g_history.pages;
     const size_t current = atPage ? kept.size() - 1 : kept.size();
