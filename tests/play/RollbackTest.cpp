@@ -18,6 +18,7 @@
 #include "entities/Backlog.h"
 #include "entities/Entity.h"
 #include "entities/EntityRegistry.h"
+#include "entities/Music.h"
 #include "entities/Textbox.h"
 #include "play/Rollback.h"
 #include "quillane/Engine.h"
@@ -33,9 +34,13 @@ namespace fs = std::filesystem;
 // A game of its own: a 320x240 window, a text box whose text shows at once, a backlog.
 class RollbackGame {
 public:
-    RollbackGame(const std::string& script, const std::string& gameSettings = "")
+    RollbackGame(const std::string& script, const std::string& gameSettings = "", const fs::path& music = {})
         : m_cwd((setenv("QUILLANE_MSGBOX", "stderr", 1), m_dir.path())) {
         const fs::path dir = m_dir.path();
+        if (!music.empty()) {
+            fs::create_directories(dir / "BGM");
+            fs::copy_file(music, dir / "BGM" / music.filename());
+        }
         qltest::writeFile(
             dir / "Config/Config.xml",
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"Rollback\" "
@@ -272,6 +277,27 @@ TEST(Rollback, MenuPagesAreNotKept) {
     ASSERT_TRUE(RollbackGame::rollback());
     EXPECT_EQ(gameState(), two);
     EXPECT_FALSE(qle::getEntityWithName(L"~panel", false));
+}
+
+// The music of a page comes back where it was when the page was shown, not from the start of the piece.
+TEST(Rollback, MusicGoesOnFromWhereThePageHadIt) {
+    RollbackGame game("bgm theme.ogg\nwait 800\n\"One\n\"Two\n~wait\n", "",
+                      fs::path(QUILLANE_SOURCE_DIR) / "examples/demo/BGM/theme.ogg");
+    const auto music = [] {
+        const qle::EntityPtr e = qle::getEntityWithName(L"sysBGM", false);
+        return e && e->getNType() == qle::NTYPE_BGM ? static_cast<qle::NMusic*>(e.get()) : nullptr;
+    };
+    for (int i = 0; i < 100 && Services::CurParser()->getState() != qle::PARSE_FIN; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        RollbackGame::frames(1);
+    }
+    ASSERT_TRUE(music() && music()->isPlaying());
+    const float atOne = music()->playingOffset();
+    ASSERT_GT(atOne, 0.7f);
+    RollbackGame::readOn();
+    ASSERT_TRUE(RollbackGame::rollback());
+    ASSERT_TRUE(music() && music()->isPlaying());
+    EXPECT_GE(music()->playingOffset(), atOne - 0.1f);
 }
 
 } // namespace

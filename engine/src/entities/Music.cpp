@@ -196,6 +196,10 @@ sf::SoundStream* NMusic::player() const {
 void NMusic::play() {
     if (sf::SoundStream* p = player()) p->play();
     m_silent.play();
+    if (m_startAt <= 0) return;
+    if (sf::SoundStream* p = player()) p->setPlayingOffset(sf::seconds(m_startAt));
+    m_silent.seek(m_startAt);
+    m_startAt = 0;
 }
 
 bool NMusic::audible() const {
@@ -251,10 +255,9 @@ float NMusic::playingOffset() const {
                                                    : static_cast<float>(m_silent.offsetSeconds());
 }
 
-void NMusic::seek(float seconds) {
-    const float at = std::clamp(seconds, 0.f, static_cast<float>(m_silent.lengthSeconds()));
-    if (sf::SoundStream* p = player()) p->setPlayingOffset(sf::seconds(at));
-    m_silent.seek(at);
+void NMusic::startAt(float seconds) {
+    m_startAt = std::clamp(seconds, 0.f, static_cast<float>(m_silent.lengthSeconds()));
+    if (isPlaying()) play();
 }
 
 void NMusic::stopMusic() {

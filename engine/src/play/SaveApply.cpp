@@ -176,7 +176,7 @@ void resumeMusic(const SavedEntity& e) {
     const int32_t ms = intAttr(e, "musicOffsetMs");
     const EntityPtr music = ms > 0 ? getEntityWithName(e.name, false) : nullptr;
     if (music && music->getNType() == NTYPE_BGM)
-        static_cast<NMusic&>(*music).seek(static_cast<float>(ms) / 1000.f);
+        static_cast<NMusic&>(*music).startAt(static_cast<float>(ms) / 1000.f);
 }
 
 void createEntity(const SavedEntity& e) {
