@@ -253,7 +253,7 @@ void registerSystemCommands(CommandTable& table) {
              [](CommandContext& c) { ExecuteMouseCursor(c.tokens); },
              L"image:Images/"},
             {{L"rollback", 1, 2, Match::exact},
-             750,
+             760,
              [](CommandContext& c) { ExecuteRollback(c.tokens); },
              L"[pages:n]"},
             {{L"createDummyCG", 6, -1, Match::exact},
