@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Three pages (the second adds to a variable, changes the background and starts the music), a choice of
-// two routes. The wheel turned up rolls back; s saves the quick slot.
+// two routes. The wheel turned up and a button roll back; s saves the quick slot.
 const char* const kScript = "keyTrigger wheel.up rollback\n"
                             "keyTrigger s quickSave\n"
+                            "sysButton back choice.png 500 190 9 rollback\n"
                             "var count = 1\n"
                             "bg blue.png\n"
                             "textbox box 20 20 5 600 60 DejaVuSans.ttf 24\n"
@@ -160,7 +161,7 @@ protected:
     Window m_window = 0;
 };
 
-TEST_F(RollbackPlay, WheelUpStepsBackPagesAndAChoiceIsMadeAgain) {
+TEST_F(RollbackPlay, WheelAndButtonStepBackPagesAndAChoiceIsMadeAgain) {
     const Pixels page1 = settled();
     readOn();
     const Pixels page2 = settled(page1);
@@ -171,7 +172,7 @@ TEST_F(RollbackPlay, WheelUpStepsBackPagesAndAChoiceIsMadeAgain) {
     ASSERT_TRUE(has(atPage3, "var_name=\"count\" var_val=\"2\"")) << atPage3;
     ASSERT_TRUE(has(atPage3, "playFilename=\"theme.ogg\"")) << "the music plays from page 2\n" << atPage3;
 
-    rollBack();
+    mouse(560, 210, "1"); // the button
     EXPECT_TRUE(shows(page2)) << "one step back shows page 2 as it was";
     rollBack();
     EXPECT_TRUE(shows(page1)) << "two steps back show page 1 as it was";
