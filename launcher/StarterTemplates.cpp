@@ -128,7 +128,9 @@ sysButton ^qAuto small.png small_hover.png @X940 @Y656 9 textProgress 1
 btnText ^qAuto @FONT @S18 "Auto
 sysButton ^qSkip small.png small_hover.png @X1060 @Y656 9 textProgress 2
 btnText ^qSkip @FONT @S18 "Skip
-// The backlog: the wheel turned up or the Log button opens it; turned down past its end, it closes.
+// The wheel turned up steps back a page, pictures, text, music and all (a choice can then be made again).
+keyTrigger wheel.up rollback
+// The backlog: the Log button opens it; the wheel scrolls it, and turned down past its end, it closes.
 textbox log @X120 @Y60 30 @X1000 @Y560 @FONT @S22
 textboxSkin log panel.png 8 8
 textColour log #F4F4F4

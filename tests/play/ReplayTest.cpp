@@ -286,7 +286,8 @@ TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
 
 // The starter game played as a player does: the settings' text-speed slider dragged, the story started, a
 // save in the first slot, the backlog opened and closed with the wheel, the save loaded back through its
-// confirmation, the second choice taken. Two replays at full speed match the recording at every wait.
+// confirmation, the second choice taken, two pages rolled back with the wheel. Two replays at full speed
+// match the recording at every wait.
 TEST(Replay, MenusSlidersSavesLoadsAndTheBacklogReplay) {
     qltest::TempDir tmp;
     const fs::path game = tmp / "starter";
@@ -336,6 +337,9 @@ TEST(Replay, MenusSlidersSavesLoadsAndTheBacklogReplay) {
         click(470, 415);
         click(520, 290); // the second choice
         click(200, 440);
+        click(640, 300, 4); // the wheel up twice: two pages back (rollback), to the choice
+        click(640, 300, 4);
+        click(200, 440);
         std::this_thread::sleep_for(1200ms);
         x.requestClose(window);
         click(470, 415); // Yes: the game asks before it ends
@@ -347,6 +351,9 @@ TEST(Replay, MenusSlidersSavesLoadsAndTheBacklogReplay) {
     for (const char* script : {" system/settings.txt\n", " system/menu.txt\n", " story.txt\n"})
         EXPECT_NE(text.find(script), std::string::npos) << "no wait in" << script << text;
     EXPECT_NE(text.find("\ne scroll 0 -1 640 300\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ne scroll 0 1 640 300\n"), std::string::npos) << text;
+    const std::string played = qltest::readFile(game / "debug.txt");
+    EXPECT_NE(played.find("ROLLBACK COMPLETE"), std::string::npos) << "the wheel up rolled nothing back";
     const std::string slot = qltest::readFile(game / "SaveData/saveslot0.xml");
     ASSERT_FALSE(slot.empty()) << "the recorded play saved nothing";
     const qltest::ProcessResult first = replay(game, file, tmp / "shots1");

@@ -38,6 +38,8 @@ void ExecuteQuickSave(const Tokens& tokens);
 void ExecuteQuickLoad(const Tokens& tokens);
 void ExecuteSavedataPage(const Tokens& tokens);
 void ExecuteOpen(const Tokens& tokens);
+// rollback [pages]: steps back pages, scene and all (the play layer does it).
+void ExecuteRollback(const Tokens& tokens);
 void ExecuteDialog(const Tokens& tokens);
 // Runs the message-box script asking box's question (for every kind but a dialog, the command file's text
 // for it); nothing while the script already runs. Scripts read the question as vn_msg_str.

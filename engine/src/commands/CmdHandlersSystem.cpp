@@ -2,6 +2,7 @@
 // message boxes, mouse cursor, clear colour, placeholder pictures.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -89,7 +90,21 @@ void ExecuteSavedataPage(const Tokens& t) {
 }
 
 void ExecuteOpen(const Tokens& t) {
-    if (gameMode()) openDesktopTarget(t[1]);
+    if (!gameMode()) return;
+    openDesktopTarget(t[1]);
+    ++Services::SysVars()->outsideEffects; // a rollback cannot take back what the desktop opened
+}
+
+void ExecuteRollback(const Tokens& t) {
+    const Args args(L"rollback", t);
+    int32_t pages = 1;
+    if (args.has(L"pages") && !args.number(L"pages", pages)) return;
+    if (!Services::rollback) {
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"WARNING: [ExecuteRollback] rollback not available \n");
+        return;
+    }
+    Services::rollback(std::clamp(pages, 1, 1000));
 }
 
 void ExecuteDialog(const Tokens& t) {
@@ -237,6 +252,10 @@ void registerSystemCommands(CommandTable& table) {
              720,
              [](CommandContext& c) { ExecuteMouseCursor(c.tokens); },
              L"image:Images/"},
+            {{L"rollback", 1, 2, Match::exact},
+             760,
+             [](CommandContext& c) { ExecuteRollback(c.tokens); },
+             L"[pages:n]"},
             {{L"createDummyCG", 6, -1, Match::exact},
              740,
              [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); },

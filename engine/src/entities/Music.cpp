@@ -196,6 +196,10 @@ sf::SoundStream* NMusic::player() const {
 void NMusic::play() {
     if (sf::SoundStream* p = player()) p->play();
     m_silent.play();
+    if (m_startAt <= 0) return;
+    if (sf::SoundStream* p = player()) p->setPlayingOffset(sf::seconds(m_startAt));
+    m_silent.seek(m_startAt);
+    m_startAt = 0;
 }
 
 bool NMusic::audible() const {
@@ -249,6 +253,11 @@ bool NMusic::isPlaying() const {
 float NMusic::playingOffset() const {
     return audible() && !platform::clockIsDriven() ? player()->getPlayingOffset().asSeconds()
                                                    : static_cast<float>(m_silent.offsetSeconds());
+}
+
+void NMusic::startAt(float seconds) {
+    m_startAt = std::clamp(seconds, 0.f, static_cast<float>(m_silent.lengthSeconds()));
+    if (isPlaying()) play();
 }
 
 void NMusic::stopMusic() {

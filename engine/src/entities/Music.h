@@ -54,6 +54,9 @@ public:
     bool isPlaying() const;
     // Seconds into the piece (0 when stopped).
     float playingOffset() const;
+    // The piece plays from seconds into it when it starts next (at once when it plays): a rolled-back page's
+    // music goes on where it was.
+    void startAt(float seconds);
     // Stops the stream (the entity is being removed, or a fade reached silence).
     void stopMusic();
     std::wstring currentFile();
@@ -85,6 +88,7 @@ private:
     int64_t m_retryAfter = 0;  // steady ms before which a failed start is not retried
     std::wstring m_failedFile; // the file whose failure was logged (once)
     BgmState m_defaultState;   // the current state before any was recorded
+    float m_startAt = 0;       // seconds into the piece where its next start begins
 };
 
 } // namespace qle

@@ -1,5 +1,7 @@
 #include "entities/SoundTimeline.h"
 
+#include <algorithm>
+
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/System/FileInputStream.hpp>
 
@@ -66,6 +68,12 @@ int64_t SoundTimeline::elapsedMs() const {
 bool SoundTimeline::playing() const {
     // An empty sound never plays, looping or not (as the audio library's sources).
     return m_started && m_lengthMs > 0 && (m_loop || elapsedMs() < m_lengthMs);
+}
+
+void SoundTimeline::seek(double seconds) {
+    if (!m_started || m_lengthMs <= 0) return;
+    const int64_t ms = std::clamp(static_cast<int64_t>(seconds * 1000.0), int64_t{0}, m_lengthMs);
+    m_startMs = platform::nowMs() - ms;
 }
 
 double SoundTimeline::offsetSeconds() const {

@@ -28,6 +28,8 @@ public:
     bool playing() const;
     // Seconds into the sound (0 when stopped).
     double offsetSeconds() const;
+    // Moves a playing sound to seconds into it (within its length).
+    void seek(double seconds);
     double lengthSeconds() const { return static_cast<double>(m_lengthMs) / 1000.0; }
     void setLoop(bool loop) { m_loop = loop; }
     bool loop() const { return m_loop; }

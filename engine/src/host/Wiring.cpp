@@ -7,6 +7,7 @@
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
 #include "play/Play.h"
+#include "play/Rollback.h"
 #include "play/SaveSlots.h"
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
@@ -41,6 +42,7 @@ void wireEngine() {
     Services::stopSceneMusic = &stopMusicEntities;
     Services::saveSaveData = &play::saveSaveDataInBackground;
     Services::loadSaveData = &play::loadSaveData;
+    Services::rollback = &play::rollbackPages;
 }
 
 void startNovelState(bool isApplication) {
@@ -54,6 +56,7 @@ void startNovelState(bool isApplication) {
     NovelState& state = *Services::SysVars();
     state.typeWords = Services::pNCommands->typeWords();
     createSystemEntities(state);
+    play::forgetPages(); // a new state: the pages kept were another play's
 }
 
 } // namespace qle

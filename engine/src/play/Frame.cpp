@@ -26,6 +26,7 @@
 #include "play/Focus.h"
 #include "play/MaskTransition.h"
 #include "play/Replay.h"
+#include "play/Rollback.h"
 #include "play/Scissor.h"
 #include "play/SkipRead.h"
 #include "play/WindowExposure.h"
@@ -406,6 +407,8 @@ void updateEngineOnce(bool render, bool handleInput) {
     }
     ++g_stats.updates;
 
+    // The page the last update left is kept before input can move the story on from it.
+    if (handleInput) notePage(false);
     if (handleInput) HandleEvents();
     if (!(state = liveState())) return;
     UpdateEntities();
@@ -422,7 +425,10 @@ void updateEngineOnce(bool render, bool handleInput) {
         drawFrame(*state);
     else if (render && state->gameMode)
         BuryEntities(); // as after a drawn frame: an entity that became hidden is let go
-    if (handleInput && state->saveLoadStatus == SaveLoadStatus::idle && !state->gameOver) stepReading();
+    if (handleInput && state->saveLoadStatus == SaveLoadStatus::idle && !state->gameOver) {
+        stepReading();
+        notePage(true);
+    }
     if ((state = liveState())) g_quiet = quietUntilInput(*state, g_quietUntil);
 }
 

@@ -12,6 +12,7 @@
 #include "entities/Camera.h"
 #include "entities/EntityOps.h"
 #include "entities/EntityRegistry.h"
+#include "entities/Music.h"
 #include "entities/Textbox.h"
 #include "play/Play.h"
 #include "play/SlotData.h"
@@ -170,6 +171,14 @@ void createBacklogBox(const SavedEntity& e) {
                                 intAttr(e, "scroll_height"));
 }
 
+// Music kept with its position (a page kept for rolling back) goes on from there.
+void resumeMusic(const SavedEntity& e) {
+    const int32_t ms = intAttr(e, "musicOffsetMs");
+    const EntityPtr music = ms > 0 ? getEntityWithName(e.name, false) : nullptr;
+    if (music && music->getNType() == NTYPE_BGM)
+        static_cast<NMusic&>(*music).startAt(static_cast<float>(ms) / 1000.f);
+}
+
 void createEntity(const SavedEntity& e) {
     const std::wstring noCamera = e.inCamera ? std::wstring() : L"noCamera";
     switch (e.type) {
@@ -204,6 +213,7 @@ void createEntity(const SavedEntity& e) {
     }
     case NTYPE_BGM:
         playMusic(attr(e, "playFilename"), attr(e, "repeat") == L"true");
+        resumeMusic(e);
         return;
     case NTYPE_SFX:
         playSoundEffect(e.name, attr(e, "playFilename"), attr(e, "repeat") == L"true");
@@ -329,12 +339,12 @@ bool applyingSlot() {
     return g_applying;
 }
 
-void applySlot(SlotData& slot) {
+void applySlot(SlotData& slot, const SlotApply& how) {
     const ApplyingSlot applying;
     NovelState& vars = *Services::SysVars();
     if (const auto main = Services::PeekParserStack() ? Services::MainParser() : nullptr)
         main->SaveCurReadlineTracker();
-    RemoveEntities();
+    RemoveEntities(!how.keepResources);
     vars.entities.pBacklog = std::make_shared<NBacklog>();
     loadParsers(slot);
     loadSystemValues(vars, slot);
@@ -347,8 +357,9 @@ void applySlot(SlotData& slot) {
         vars.mouseCursorImage.clear(); // the slot had the system cursor
     if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();
     NHelper::OutputDebugStringN(Severity::info, L"LOAD COMPLETE \n\n");
-    finishCalledParsers();
+    if (how.finishCalledScripts) finishCalledParsers();
     vars.messageBox.close();
+    if (!how.settleFrames) return;
     UpdateEngine(true, false);
     UpdateEngine(true, false);
 }

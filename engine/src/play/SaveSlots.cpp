@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "play/Play.h"
 #include "play/Replay.h"
+#include "play/Rollback.h"
 #include "play/SlotData.h"
 #include "play/SlotWrite.h"
 #include "script/NParser.h"
@@ -24,9 +25,6 @@
 #include "support/NHelper.h"
 
 namespace qle::play {
-
-void applySlot(SlotData& slot); // SaveApply.cpp
-bool applyingSlot();            // SaveApply.cpp: a load is being applied
 
 namespace {
 
@@ -164,6 +162,7 @@ bool loadSaveData(const std::wstring& stem) {
         return false;
     }
     NHelper::OutputDebugStringN(Severity::info, L"\nLOAD STARTED \n");
+    forgetPages(); // the loaded game's earlier pages are not this play's
     applySlot(slot);
     return true;
 }

@@ -79,5 +79,21 @@ constexpr size_t kSlotBacklogLines = 3000;
 
 // Reads and checks the document at path; false with the reason in why.
 bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why);
+// The same for a document held in memory (a page kept for rolling back).
+bool readSlotText(const std::string& document, SlotData& out, std::wstring& why);
+
+// How a checked slot is applied. A load runs the slot's called scripts on until they return, forgets the
+// pooled pictures and fonts and lets the scene settle for two updates. A rollback's page may be shown by a
+// called script, which must stay at it; it keeps what is loaded (its scene mostly shows the same pictures)
+// and leaves the settling to the frames that follow.
+struct SlotApply {
+    bool finishCalledScripts = true;
+    bool keepResources = false;
+    bool settleFrames = true;
+};
+// Rebuilds the game from a checked slot (SaveApply.cpp).
+void applySlot(SlotData& slot, const SlotApply& how = {});
+// True while a slot is being applied.
+bool applyingSlot();
 
 } // namespace qle::play

@@ -226,13 +226,9 @@ bool readTriggers(Reader& r, const pugi::xml_node& root, SlotData& out) {
 
 } // namespace
 
-bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
-    if (!parsed) {
-        why = L"the document cannot be read: " + NHelper::s2ws(parsed.description());
-        return false;
-    }
+namespace {
+
+bool readParsedSlot(const pugi::xml_document& doc, SlotData& out, std::wstring& why) {
     Reader r{why};
     const pugi::xml_node root = doc;
     if (!root.child("Info")) return r.fail(L"the document has no Info element");
@@ -249,6 +245,28 @@ bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why)
     for (const pugi::xml_node& v : root.child("Variables").children("var"))
         out.variables.emplace_back(Reader::text(v, "var_name"), Reader::text(v, "var_val"));
     return true;
+}
+
+} // namespace
+
+bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
+    if (!parsed) {
+        why = L"the document cannot be read: " + NHelper::s2ws(parsed.description());
+        return false;
+    }
+    return readParsedSlot(doc, out, why);
+}
+
+bool readSlotText(const std::string& document, SlotData& out, std::wstring& why) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size());
+    if (!parsed) {
+        why = L"the document cannot be read: " + NHelper::s2ws(parsed.description());
+        return false;
+    }
+    return readParsedSlot(doc, out, why);
 }
 
 } // namespace qle::play

@@ -175,7 +175,7 @@ void saveBacklogScrollbar(pugi::xml_node n) {
     n.append_attribute("scroll_height") = static_cast<int>(backlog->trackLength());
 }
 
-bool saveByType(NEntity& e, pugi::xml_node n) {
+bool saveByType(NEntity& e, pugi::xml_node n, const SlotDocumentParts& parts) {
     switch (e.getNType()) {
     case NTYPE_CG:
     case NTYPE_BG:
@@ -199,6 +199,8 @@ bool saveByType(NEntity& e, pugi::xml_node n) {
         auto& m = static_cast<NMusic&>(e);
         set(n, "playFilename", m.currentFile());
         n.append_attribute("repeat") = m.getLoop();
+        if (parts.musicOffset && m.isPlaying())
+            n.append_attribute("musicOffsetMs") = static_cast<int>(m.playingOffset() * 1000.0f);
         return true;
     }
     case NTYPE_SFX:
@@ -218,7 +220,7 @@ bool saveByType(NEntity& e, pugi::xml_node n) {
     }
 }
 
-void saveEntity(NEntity& e, pugi::xml_node layer) {
+void saveEntity(NEntity& e, pugi::xml_node layer, const SlotDocumentParts& parts) {
     pugi::xml_node n = layer.append_child("entity");
     if (!e.getName().empty() && e.getName()[0] == L'~') return;
     n.append_attribute("nType") = static_cast<int>(e.getNType());
@@ -227,7 +229,7 @@ void saveEntity(NEntity& e, pugi::xml_node layer) {
     const ShaderEffect* shader = e.currentShaderEffect();
     set(n, "shader-frag", shader ? shader->name : std::wstring());
     saveTransform(e, n, true);
-    if (!saveByType(e, n))
+    if (!saveByType(e, n, parts))
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"\nWARNING: SKIPPED ENTITIY THAT NEEDS SAVING. name:%s \n",
                                     e.getName().c_str());
@@ -253,7 +255,7 @@ void saveInfo(const NovelState& vars, pugi::xml_node root) {
     }
 }
 
-void saveParsers(const NovelState& vars, pugi::xml_node root) {
+void saveParsers(const NovelState& vars, pugi::xml_node root, bool anchors) {
     pugi::xml_node parsers = root.append_child("Parsers");
     const qle::NParser* stack = Services::PeekParserStack();
     if (!stack) return;
@@ -266,7 +268,7 @@ void saveParsers(const NovelState& vars, pugi::xml_node root) {
         n.append_attribute("parser_state") = p->getState();
         n.append_attribute("parsing_scenario") = p->textBlock();
         std::wstring text;
-        if (NStream::ReadTxtFile(NHelper::ws2s(L"Scripts/" + p->scriptName), text)) {
+        if (anchors && NStream::ReadTxtFile(NHelper::ws2s(L"Scripts/" + p->scriptName), text)) {
             const LineAnchor a = anchorOf(splitScriptLines(text), p->readlineno, L"bookmark");
             set(n, "bookmark", a.bookmark);
             n.append_attribute("bookmarkOffset") = a.offset;
@@ -279,7 +281,7 @@ void saveParsers(const NovelState& vars, pugi::xml_node root) {
     }
 }
 
-void saveEntities(const NovelState& vars, pugi::xml_node root) {
+void saveEntities(const NovelState& vars, pugi::xml_node root, const SlotDocumentParts& parts) {
     pugi::xml_node entities = root.append_child("Entities");
     for (const auto& [number, list] : vars.entities.layers()) {
         // A layer holding nothing that is saved (emptied, or only the message box's) gets no element.
@@ -294,7 +296,7 @@ void saveEntities(const NovelState& vars, pugi::xml_node root) {
                 layer = entities.append_child("layer");
                 layer.append_attribute("number") = number;
             }
-            saveEntity(*e, layer);
+            saveEntity(*e, layer, parts);
         }
     }
 }
@@ -315,11 +317,11 @@ void saveBacklogLines(const NovelState& vars, pugi::xml_node backlog) {
     }
 }
 
-void saveSystem(const NovelState& vars, pugi::xml_node root) {
+void saveSystem(const NovelState& vars, pugi::xml_node root, bool backlogLines) {
     pugi::xml_node sys = root.append_child("SysEntities");
     pugi::xml_node backlog = sys.append_child("Backlog");
     backlog.append_attribute("useTextbox") = NHelper::ws2s(vars.backlogTextareaName.current()).c_str();
-    saveBacklogLines(vars, backlog);
+    if (backlogLines) saveBacklogLines(vars, backlog);
     if (vars.entities.pCamera && getTransformable(vars.entities.pCamera.get()))
         saveTransform(*vars.entities.pCamera, sys.append_child("Camera"), false);
     if (!vars.mouseCursorImage.current().empty())
@@ -352,12 +354,12 @@ void saveTriggers(const NovelState& vars, pugi::xml_node root) {
 
 } // namespace
 
-std::string buildSlotDocument(const NovelState& vars) {
+std::string buildSlotDocument(const NovelState& vars, const SlotDocumentParts& parts) {
     pugi::xml_document doc;
     saveInfo(vars, doc);
-    saveParsers(vars, doc);
-    saveEntities(vars, doc);
-    saveSystem(vars, doc);
+    saveParsers(vars, doc, parts.lineAnchors);
+    saveEntities(vars, doc, parts);
+    saveSystem(vars, doc, parts.backlogLines);
     saveTriggers(vars, doc);
     pugi::xml_node variables = doc.append_child("Variables");
     for (const auto& [name, value] : vars.variables) {

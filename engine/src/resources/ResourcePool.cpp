@@ -270,6 +270,13 @@ template <class T> void printPoolOf() {
                                     name.c_str(), static_cast<int>(weak.use_count()));
 }
 
+template <class T> std::vector<std::shared_ptr<T>> liveOf() {
+    std::vector<std::shared_ptr<T>> live;
+    for (const auto& [name, weak] : poolOf<T>().entries)
+        if (std::shared_ptr<T> held = weak.lock()) live.push_back(std::move(held));
+    return live;
+}
+
 template <class T> void releaseAllOf() {
     NHelper::forceUSKeyboardLayout();
     activateContext();
@@ -352,6 +359,12 @@ template <> void ResourcePool::releaseAllResources<Texture>() {
 }
 template <> void ResourcePool::releaseAllResources<Font>() {
     releaseAllOf<Font>();
+}
+template <> std::vector<std::shared_ptr<Texture>> ResourcePool::liveResources<Texture>() {
+    return liveOf<Texture>();
+}
+template <> std::vector<std::shared_ptr<Font>> ResourcePool::liveResources<Font>() {
+    return liveOf<Font>();
 }
 template <> void ResourcePool::printPool<Texture>() {
     printPoolOf<Texture>();

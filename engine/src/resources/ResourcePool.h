@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -54,6 +55,8 @@ public:
 
     // Forgets every entry of one type (live objects stay valid for their holders).
     template <class T> static void releaseAllResources();
+    // Shared references to every live entry of one type: while they are held, the entries stay loaded.
+    template <class T> static std::vector<std::shared_ptr<T>> liveResources();
     // Logs the entries of one type in key order.
     template <class T = Texture> static void printPool();
 
@@ -74,6 +77,8 @@ public:
 
 template <> void ResourcePool::releaseAllResources<Texture>();
 template <> void ResourcePool::releaseAllResources<Font>();
+template <> std::vector<std::shared_ptr<Texture>> ResourcePool::liveResources<Texture>();
+template <> std::vector<std::shared_ptr<Font>> ResourcePool::liveResources<Font>();
 template <> void ResourcePool::printPool<Texture>();
 template <> void ResourcePool::printPool<Font>();
 template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Texture>();

@@ -145,6 +145,11 @@ struct NovelState {
     int32_t sysTextSpeed = 0;
     int32_t sysAutoSpeed = 0;
     int32_t sysAutoWait = 0;
+    // Pages kept for rolling back (GameSettings rollbackDepth; 0: none).
+    int32_t rollbackDepth = 100;
+    // Counts commands that acted outside the game (opened a file or a web page): no rollback goes back
+    // past a page that did so.
+    uint32_t outsideEffects = 0;
     std::wstring maskImage;
     int32_t maskDuration = 0;
     bool maskRestart = false;

@@ -29,6 +29,7 @@ void (*Services::refreshScene)(int32_t line) = nullptr;
 void (*Services::stopSceneMusic)(Scene& scene) = nullptr;
 bool (*Services::saveSaveData)(const std::wstring& stem) = nullptr;
 bool (*Services::loadSaveData)(const std::wstring& stem) = nullptr;
+bool (*Services::rollback)(int32_t pages) = nullptr;
 std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
 
 namespace {
@@ -47,6 +48,11 @@ void readGameSettings(NovelState& state, const pugi::xml_document& config) {
     state.sysAutoSpeed = configInt(game, "sysAutoSpeed");
     state.sysAutoWait = configInt(game, "sysAutoWait");
     state.sysTextSkipMethod = configInt(game, "sysTextSkipMethod");
+    // Each page kept costs a few kilobytes; a depth beyond this would only hold memory no reader goes back
+    // to.
+    constexpr int32_t kMostRollbackPages = 1000;
+    if (!game.attribute("rollbackDepth").empty())
+        state.rollbackDepth = std::clamp(configInt(game, "rollbackDepth"), 0, kMostRollbackPages);
     NHelper::OutputDebugStringN(
         Severity::info, L"(Services::InitNovelState) sysWaitInputIcon:%s sysBgmVolume:%i sysTextSpeed:%i \n",
         state.sysWaitInputIcon.c_str(), state.sysBgmVolume, state.sysTextSpeed);
@@ -164,7 +170,7 @@ std::vector<std::shared_ptr<NovelState>>& Services::NovelStates() {
     return m_NovelStates;
 }
 
-void RemoveEntities() {
+void RemoveEntities(bool forgetResources) {
     NovelState* state = Services::SysVars();
     if (!state) {
         NHelper::OutputDebugStringN(Severity::warning, L"WARNING: (RemoveEntities) no novel state \n");
@@ -182,8 +188,10 @@ void RemoveEntities() {
         static_cast<int>(scene.layers().size()), static_cast<int>(scene.lineCount()),
         static_cast<int>(scene.namedCount()), static_cast<int>(ResourcePool::texturePoolSize()),
         static_cast<int>(ResourcePool::fontPoolSize()));
-    ResourcePool::releaseAllResources<Texture>();
-    ResourcePool::releaseAllResources<Font>();
+    if (forgetResources) {
+        ResourcePool::releaseAllResources<Texture>();
+        ResourcePool::releaseAllResources<Font>();
+    }
     NHelper::restoreKeyboardLayout();
     NHelper::OutputDebugStringN(Severity::info, L"[RemoveEntities] COMPLETE \n");
 }

@@ -83,6 +83,8 @@ public:
     // needs the frame for its screenshot and the load rebuilds every layer. Null: not available (logged).
     static bool (*saveSaveData)(const std::wstring& stem);
     static bool (*loadSaveData)(const std::wstring& stem);
+    // Steps back the given number of pages, scene and all (installed by wireEngine); false when it did not.
+    static bool (*rollback)(int32_t pages);
 
 private:
     static std::unique_ptr<qle::NParser> s_parserStack;
@@ -90,8 +92,9 @@ private:
     static std::vector<std::shared_ptr<NovelState>> m_NovelStates;
 };
 
-// Empties the current state's scene (its music stopped first) and forgets the pooled textures and fonts.
-void RemoveEntities();
+// Empties the current state's scene (its music stopped first) and forgets the pooled textures and fonts
+// (unless forgetResources is false: a scene rebuilt at once with the same pictures keeps them loaded).
+void RemoveEntities(bool forgetResources = true);
 
 // Makes the window's OpenGL context current, retrying a failed activation up to ten times.
 bool ActivateRenderWindow();

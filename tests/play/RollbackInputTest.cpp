@@ -1,0 +1,202 @@
+// Rolling back as a player does it: qlplay plays a small game under the test's display, xdotool clicks and
+// turns the wheel. What the window shows is read back and compared with what the same pages showed before;
+// the game's state is read from a quick save made by a key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SFML/Graphics/Image.hpp>
+
+#include "../host/X11Probe.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Three pages (the second adds to a variable, changes the background and starts the music), a choice of
+// two routes. The wheel turned up and a button roll back; s saves the quick slot.
+const char* const kScript = "keyTrigger wheel.up rollback\n"
+                            "keyTrigger s quickSave\n"
+                            "sysButton back choice.png 500 190 9 rollback\n"
+                            "var count = 1\n"
+                            "bg blue.png\n"
+                            "textbox box 20 20 5 600 60 DejaVuSans.ttf 24\n"
+                            "useTextbox box\n"
+                            "textAutoWait on\n"
+                            "\"Page one.\n"
+                            "~var count += 1\n"
+                            "bg red.png\n"
+                            "bgm theme.ogg repeat\n"
+                            "\"Page two.\n"
+                            "\"Page three.\n"
+                            "~button left choice.png 40 150 8 jump routeA\n"
+                            "button right choice.png 340 150 8 jump routeB\n"
+                            "wait buttonSelect\n"
+                            "bookmark routeA\n"
+                            "\"Route A.\n"
+                            "~wait buttonSelect\n"
+                            "bookmark routeB\n"
+                            "\"Route B.\n"
+                            "~wait buttonSelect\n";
+
+using Pixels = std::vector<unsigned long>;
+
+class RollbackPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+        const fs::path dir = m_dir.path();
+        qltest::writeFile(
+            dir / "Config/Config.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"RollbackGame\" "
+            "InitialScript=\"start.txt\" Width=\"640\" Height=\"240\" ApplicationSize=\"Window\" "
+            "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"0\" sysAutoWait=\"60000\" "
+            "/></Tessary>\n");
+        qltest::writeFile(dir / "Config/commands.xml",
+                          "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords><CmdOptions>"
+                          "<option name=\"buttonSelect\" custom=\"buttonSelect\" />"
+                          "<option name=\"repeat\" custom=\"repeat\" />"
+                          "</CmdOptions></Keywords></ScriptStrings>\n");
+        qltest::writeFile(dir / "Scripts/start.txt", kScript);
+        fs::create_directories(dir / "Images");
+        const auto picture = [&](const char* name, unsigned w, unsigned h, sf::Color colour) {
+            sf::Image image;
+            image.create(w, h, colour);
+            ASSERT_TRUE(image.saveToFile((dir / "Images" / name).string()));
+        };
+        picture("blue.png", 640, 240, sf::Color(0, 0, 200));
+        picture("red.png", 640, 240, sf::Color(200, 0, 0));
+        picture("choice.png", 120, 40, sf::Color(0, 200, 0));
+        fs::create_directories(dir / "Fonts");
+        fs::copy_file(kFont, dir / "Fonts/DejaVuSans.ttf");
+        fs::create_directories(dir / "BGM");
+        fs::copy_file(fs::path(QUILLANE_SOURCE_DIR) / "examples/demo/BGM/theme.ogg", dir / "BGM/theme.ogg");
+
+        ASSERT_TRUE(m_x.ok()) << "needs a display (run under xvfb-run)";
+        const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
+        const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
+        m_process = std::async(std::launch::async, [=] { return qltest::runProcess(argv, dir, env, 90000); });
+        m_window = m_x.waitForWindow("RollbackGame -Quillane 1.0.3");
+        ASSERT_NE(m_window, 0u) << "qlplay showed no window";
+    }
+
+    void TearDown() override {
+        if (!m_process.valid()) return;
+        if (m_window) m_x.requestClose(m_window);
+        EXPECT_FALSE(m_process.get().timedOut);
+    }
+
+    void xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "/usr/bin/xdotool");
+        const qltest::ProcessResult r = qltest::runProcess(args, m_dir.path(), {}, 10000);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    void mouse(int x, int y, const char* button) {
+        xdotool({"mousemove", "--window", std::to_string(m_window), std::to_string(x), std::to_string(y),
+                 "click", button});
+    }
+    void readOn() { mouse(320, 120, "1"); }
+    void rollBack() { mouse(320, 120, "4"); }
+
+    Pixels window() {
+        XImage* image = XGetImage(m_x.display(), m_window, 0, 0, 640, 240, AllPlanes, ZPixmap);
+        Pixels out;
+        if (!image) return out;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 640; ++x)
+                out.push_back(XGetPixel(image, x, y) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return out;
+    }
+    // The window once it has stopped changing (and differs from what it showed before, when given).
+    Pixels settled(const Pixels& before = {}) {
+        Pixels last = window();
+        const auto end = Clock::now() + 5s;
+        while (Clock::now() < end) {
+            std::this_thread::sleep_for(150ms);
+            Pixels now = window();
+            if (now == last && now != before) return now;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // Waits until the window shows exactly what it showed before.
+    bool shows(const Pixels& expected) {
+        const auto end = Clock::now() + 5s;
+        while (Clock::now() < end) {
+            if (window() == expected) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // The quick slot saved now, by its key.
+    std::string quickSave() {
+        const fs::path slot = m_dir.path() / "SaveData/saveslot-quick.xml";
+        fs::remove(slot);
+        xdotool({"key", "--window", std::to_string(m_window), "s"});
+        const auto end = Clock::now() + 5s;
+        while (Clock::now() < end && !fs::exists(slot))
+            std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(200ms);
+        return qltest::readFile(slot);
+    }
+    static bool has(const std::string& text, const std::string& what) {
+        return text.find(what) != std::string::npos;
+    }
+
+    qltest::TempDir m_dir;
+    qltest::PrivateDisplay m_display;
+    qltest::X11Probe m_x;
+    std::future<qltest::ProcessResult> m_process;
+    Window m_window = 0;
+};
+
+TEST_F(RollbackPlay, WheelAndButtonStepBackPagesAndAChoiceIsMadeAgain) {
+    const Pixels page1 = settled();
+    readOn();
+    const Pixels page2 = settled(page1);
+    readOn();
+    const Pixels page3 = settled(page2);
+    ASSERT_NE(page2, page3);
+    const std::string atPage3 = quickSave();
+    ASSERT_TRUE(has(atPage3, "var_name=\"count\" var_val=\"2\"")) << atPage3;
+    ASSERT_TRUE(has(atPage3, "playFilename=\"theme.ogg\"")) << "the music plays from page 2\n" << atPage3;
+
+    mouse(560, 210, "1"); // the button
+    EXPECT_TRUE(shows(page2)) << "one step back shows page 2 as it was";
+    rollBack();
+    EXPECT_TRUE(shows(page1)) << "two steps back show page 1 as it was";
+    const std::string atPage1 = quickSave();
+    EXPECT_TRUE(has(atPage1, "saveCurText=\"Page one.\"")) << atPage1;
+    EXPECT_TRUE(has(atPage1, "var_name=\"count\" var_val=\"1\"")) << atPage1;
+    EXPECT_FALSE(has(atPage1, "playFilename=\"theme.ogg\"")) << "no music on page 1\n" << atPage1;
+
+    readOn();
+    EXPECT_TRUE(shows(page2)) << "reading on shows page 2 again";
+    readOn();
+    EXPECT_TRUE(shows(page3)) << "and page 3";
+    readOn();
+    const Pixels choice = settled(page3);
+    mouse(100, 170, "1"); // the left button: route A
+    settled(choice);
+    EXPECT_TRUE(has(quickSave(), "saveCurText=\"Route A.\""));
+    rollBack();
+    EXPECT_TRUE(shows(choice)) << "one step back shows the choice again";
+    mouse(400, 170, "1"); // the right button this time
+    settled(choice);
+    const std::string routeB = quickSave();
+    EXPECT_TRUE(has(routeB, "saveCurText=\"Route B.\"")) << routeB;
+    EXPECT_TRUE(has(routeB, "var_name=\"count\" var_val=\"2\"")) << routeB;
+}
+
+} // namespace
