@@ -13,6 +13,7 @@
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
+#include "speech/SelfVoicing.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -79,6 +80,9 @@ void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
     if (NBacklog* backlog = backlogEntity())
         backlog->pushNewLine(displayTextFor(d.text, box.getCurrentTextState().maxChars), newLine);
     if (!vars.gameMode) return;
+    if (speech::selfVoicing())
+        speech::speakLine(newLine ? getVariableValue(L"backlogName") : std::wstring(),
+                          displayTextFor(d.text, box.getCurrentTextState().maxChars));
     if (d.forceWait || (vars.textAutoWait.currentAtLine() && !d.noWait)) {
         if (auto parser = Services::CurParser()) parser->setState(PARSE_FIN);
     }

@@ -26,6 +26,7 @@
 #include "play/MaskTransition.h"
 #include "play/Replay.h"
 #include "play/Scissor.h"
+#include "play/SelfVoicingKey.h"
 #include "play/SkipRead.h"
 #include "play/WindowExposure.h"
 #include "services/Redraw.h"
@@ -155,7 +156,7 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
         break;
     }
     if (!inputAccepted()) return;
-    if (state.gameMode) UpdateKeyboard(event);
+    if (state.gameMode && !onSelfVoicingKey(event)) UpdateKeyboard(event);
     UpdateMouse(event);
 }
 
@@ -385,6 +386,7 @@ void updateEngineOnce(bool render, bool handleInput) {
     if (handleInput) HandleEvents();
     if (!(state = liveState())) return;
     UpdateEntities();
+    applySpeechVolume(*state);
     runQueuedTasks();
     if (!(state = liveState())) return;
     checkMessageBoxResult(*state);

@@ -11,6 +11,7 @@
 #include "platform/DebugOutput.h"
 #include "resources/ResourcePool.h"
 #include "services/ConfigFile.h"
+#include "speech/SelfVoicing.h"
 #include "support/GamePath.h"
 #include "support/FileRead.h"
 #include "support/LogContext.h"
@@ -33,6 +34,14 @@ std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
 
 namespace {
 
+// Self-voicing's default and voice: only a game (or a player) that sets them changes anything.
+void readSelfVoicingSettings(const pugi::xml_node& game) {
+    const std::wstring on = configText(game, "selfVoicing");
+    if (!on.empty()) speech::setSelfVoicing(on == L"on");
+    const std::wstring language = configText(game, "selfVoicingLanguage");
+    if (!language.empty()) speech::setDefaultLanguage(NHelper::ws2s(language));
+}
+
 void readGameSettings(NovelState& state, const pugi::xml_document& config) {
     const pugi::xml_node root = config.child("Tessary");
     const pugi::xml_node settings = root.child("Settings");
@@ -47,6 +56,7 @@ void readGameSettings(NovelState& state, const pugi::xml_document& config) {
     state.sysAutoSpeed = configInt(game, "sysAutoSpeed");
     state.sysAutoWait = configInt(game, "sysAutoWait");
     state.sysTextSkipMethod = configInt(game, "sysTextSkipMethod");
+    readSelfVoicingSettings(game);
     NHelper::OutputDebugStringN(
         Severity::info, L"(Services::InitNovelState) sysWaitInputIcon:%s sysBgmVolume:%i sysTextSpeed:%i \n",
         state.sysWaitInputIcon.c_str(), state.sysBgmVolume, state.sysTextSpeed);
