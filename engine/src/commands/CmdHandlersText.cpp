@@ -58,6 +58,14 @@ DialogueText parseDialogue(const std::wstring& line, bool newLine) {
     return d;
 }
 
+// The line as shown, read aloud after its speaker's name (backlogName, as the backlog shows it) when it
+// starts a paragraph. A game without a speaker has no such variable: looked up quietly.
+void speakShownLine(const NovelState& vars, const std::wstring& text, NTextbox& box, bool newLine) {
+    const auto speaker = vars.variables.find(L"backlogName");
+    speech::speakLine(newLine && speaker != vars.variables.end() ? speaker->second : std::wstring(),
+                      displayTextFor(text, box.getCurrentTextState().maxChars));
+}
+
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
     return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
@@ -80,9 +88,7 @@ void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
     if (NBacklog* backlog = backlogEntity())
         backlog->pushNewLine(displayTextFor(d.text, box.getCurrentTextState().maxChars), newLine);
     if (!vars.gameMode) return;
-    if (speech::selfVoicing())
-        speech::speakLine(newLine ? getVariableValue(L"backlogName") : std::wstring(),
-                          displayTextFor(d.text, box.getCurrentTextState().maxChars));
+    if (speech::selfVoicing()) speakShownLine(vars, d.text, box, newLine);
     if (d.forceWait || (vars.textAutoWait.currentAtLine() && !d.noWait)) {
         if (auto parser = Services::CurParser()) parser->setState(PARSE_FIN);
     }
