@@ -11,7 +11,10 @@
 
 #include "../host/X11Probe.h"
 #include "AudioFixture.h"
+#include "commands/CmdHandlers.h"
 #include "speech/SelfVoicing.h"
+
+using qltest::AudioFixture;
 
 namespace {
 
@@ -213,3 +216,56 @@ TEST_F(SelfVoicing, WithoutASoundDeviceItSaysSoOnceAndTheGameGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Seconds of the output louder than silence, in 50 ms windows.
+double loudSeconds(const qltest::WaveData& w) {
+    double loud = 0;
+    for (double at = 0; at + 0.05 <= w.seconds(); at += 0.05)
+        if (w.rms(at, at + 0.05) > 0.01) loud += 0.05;
+    return loud;
+}
+
+bool waitUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    return done();
+}
+
+} // namespace
+
+// What the keyboard focus and the message box hand over, and a new thing to say cutting off the old one.
+TEST_F(AudioFixture, FocusCaptionsAndMessageBoxesAreSaidAndCutOffWhatWasBeingSaid) {
+    makeAudioGame();
+    listen();
+    script("msgbox.txt", "wait\n");
+    start(L"wait\n");
+    vars().msgboxScript = L"msgbox.txt";
+    qle::speech::setSelfVoicing(true);
+    const std::wstring longLine =
+        L"A long line that would take about six seconds to say, if nothing came after it "
+        L"and cut it off before its end.";
+    qle::speech::speakLine(L"Mina", longLine);
+    ASSERT_TRUE(waitUntil([] { return qle::speech::speakingStartedAt().time_since_epoch().count() != 0; }));
+    std::this_thread::sleep_for(400ms);
+    qle::speech::speakFocusCaption(L"Start");
+    std::this_thread::sleep_for(1000ms);
+    qle::MessageBoxState box;
+    box.kind = qle::MessageBoxKind::dialog;
+    box.question = L"Quit now?";
+    qle::CmdHandlers::openMessageBox(box);
+    EXPECT_TRUE(qle::speech::speaking());
+    ASSERT_TRUE(waitUntil([] { return !qle::speech::speaking(); })) << "speaking never ended";
+    qle::speech::stopSpeaking();
+    const qltest::WaveData w = heard();
+    const std::string text = log();
+    EXPECT_NE(text.find("(selfVoicing) says [en] Mina. A long line"), std::string::npos) << text;
+    EXPECT_NE(text.find("(selfVoicing) says [en] Start"), std::string::npos);
+    EXPECT_NE(text.find("(selfVoicing) says [en] Quit now?"), std::string::npos);
+    // The long line alone takes about six seconds: cut off after 0.4 s, with "Start" and the question after
+    // it, not much more than two seconds are heard.
+    EXPECT_GT(loudSeconds(w), 0.8);
+    EXPECT_LT(loudSeconds(w), 3.0);
+}

@@ -21,6 +21,7 @@ SpeechWorker::~SpeechWorker() {
 
 void SpeechWorker::say(Utterance utterance) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_keepOutputOpen) m_keepOutputOpen.emplace();
     ++m_generation;
     if (m_stream) m_stream->cancel(); // heard no more from now; the worker drops it
     m_pending = std::move(utterance);
@@ -43,6 +44,7 @@ void SpeechWorker::silence() {
     std::shared_ptr<SpeechStream> stream = std::move(m_stream);
     lock.unlock();
     stream.reset(); // stops the streaming thread outside the lock
+    m_keepOutputOpen.reset();
 }
 
 void SpeechWorker::setVolume(float volume) {

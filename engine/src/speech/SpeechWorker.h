@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <SFML/Audio/SoundBuffer.hpp>
+
 #include "speech/Synthesizer.h"
 
 namespace qle::speech {
@@ -31,8 +33,8 @@ public:
     void say(Utterance utterance);
     // Stops what is being said at once, without waiting for the worker.
     void cutOff();
-    // Stops what is being said and waits until the worker is idle and no stream is left (the audio output
-    // may then close).
+    // Stops what is being said and waits until the worker is idle and no stream is left; lets go of the
+    // audio output (it may then close).
     void silence();
     // 0-100, applied at once and to everything said later.
     void setVolume(float volume);
@@ -58,6 +60,10 @@ private:
     std::shared_ptr<SpeechStream> m_stream;
     float m_volume = 100.f;
     std::string m_failure;
+    // The audio library closes its output when its last object goes and opens it again for the next one:
+    // each line would reopen it (a new wave file, a few milliseconds, a click on some outputs). This empty
+    // buffer keeps it open from the first thing said until silence().
+    std::optional<sf::SoundBuffer> m_keepOutputOpen;
     std::thread m_thread;
 };
 
