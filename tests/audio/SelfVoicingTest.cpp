@@ -269,3 +269,43 @@ TEST_F(AudioFixture, FocusCaptionsAndMessageBoxesAreSaidAndCutOffWhatWasBeingSai
     EXPECT_GT(loudSeconds(w), 0.8);
     EXPECT_LT(loudSeconds(w), 3.0);
 }
+
+// The starter game's settings screen has the switch: On says so and is kept in Config.xml.
+TEST(SelfVoicingStarter, TheSettingsScreenSwitchesItOn) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "starter";
+    unsetenv("ALSOFT_DRIVERS");
+    const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
+    const qltest::ProcessResult made =
+        qltest::runProcess({qltest::binPath("qlplay").string(), "--new", game.string(), "--title", "Spoken"},
+                           tmp.path(), env, 60000);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(qltest::readFile(game / "Config/Config.xml").find("selfVoicing=\"off\""), std::string::npos);
+    qltest::PrivateDisplay display;
+    qltest::X11Probe x;
+    ASSERT_TRUE(x.ok()) << "needs a display (run under xvfb-run)";
+    const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
+    auto process = std::async(std::launch::async, [=] { return qltest::runProcess(argv, game, env, 60000); });
+    const Window window = x.waitForWindow("Spoken -Quillane 1.0.3");
+    ASSERT_NE(window, 0u);
+    const auto click = [&](int px, int py) {
+        std::this_thread::sleep_for(900ms);
+        const qltest::ProcessResult r =
+            qltest::runProcess({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(window),
+                                std::to_string(px), std::to_string(py), "click", "1"},
+                               tmp.path(), {}, 10000);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    };
+    click(130, 510); // Settings
+    click(515, 561); // Self-voicing: On
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (qltest::readFile(game / "Config/Config.xml").find("selfVoicing=\"on\"") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    x.requestClose(window);
+    click(470, 415); // Yes: the game asks before it ends
+    EXPECT_FALSE(process.get().timedOut);
+    EXPECT_NE(qltest::readFile(game / "Config/Config.xml").find("selfVoicing=\"on\""), std::string::npos);
+    EXPECT_NE(qltest::readFile(game / "debug.txt").find("(selfVoicing) says [en] Self-voicing on"),
+              std::string::npos);
+}
