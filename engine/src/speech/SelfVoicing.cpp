@@ -45,7 +45,11 @@ void giveUp(const std::wstring& why) {
 bool ready() {
     State& s = state();
     if (s.unavailable) return false;
-    if (!platform::audioDeviceAvailable() || platform::playingSilently() || platform::audioDeviceLost()) {
+    if (platform::playingSilently()) {
+        giveUp(L"sound is off (a replay at full speed)");
+        return false;
+    }
+    if (!platform::audioDeviceAvailable() || platform::audioDeviceLost()) {
         if (s.worker) s.worker->cutOff();
         giveUp(L"no audio device");
         return false;
