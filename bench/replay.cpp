@@ -2,8 +2,8 @@
 //  - RecordUpdate: the game thread's cost of recording one update that carries two events (a mouse move
 //    and a click), in process, the bytes the recording grows by per event and the share of a core it takes
 //    at the busiest update rate;
-//  - DemoReplay: the demo played with real X input (xdotool clicks every 600 ms) under --record for
-//    kPlaySeconds, then replayed with --speed max: how much faster than the recorded time the replay ran,
+//  - DemoReplay: the demo played through to its end with real X input (xdotool clicks every 600 ms) under
+//    --record, then replayed with --speed max: how much faster than the recorded time the replay ran,
 //    and how many updates a second that play had.
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,8 @@ using namespace qlbench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPlaySeconds = 40;
+// The demo played to its end takes a minute or two of clicks; a play that has not ended by then is stopped.
+constexpr int kMaxPlaySeconds = 300;
 // Updates a second while text flows or a picture moves (the frame pacing's ceiling): the recording's
 // share of a core is its cost per update at this rate.
 constexpr double kBusyUpdatesPerSecond = 71;
@@ -90,6 +91,28 @@ double recordedSeconds(const fs::path& file, int64_t& updates, int64_t& events) 
     return static_cast<double>(ms) / 1000.0;
 }
 
+// The number of the last line of a script (the demo's ending waits there).
+int lastLineOf(const fs::path& script) {
+    std::ifstream in(script);
+    int lines = 0;
+    for (std::string line; std::getline(in, line);)
+        ++lines;
+    return lines;
+}
+
+// Whether the recording has a checkpoint "w N LINE HASH DRAWN start.txt" at the line in lineWords.
+bool reachedWait(const std::string& file, const std::string& lineWords) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("w ", 0) != 0 || line.size() < 10 ||
+            line.compare(line.size() - 10, 10, " start.txt") != 0)
+            continue;
+        const size_t first = line.find(' ', 2);
+        if (first != std::string::npos && line.compare(first, lineWords.size(), lineWords) == 0) return true;
+    }
+    return false;
+}
+
 void BM_DemoReplay(benchmark::State& state) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display || access("/usr/bin/xdotool", X_OK) != 0) {
@@ -105,20 +128,24 @@ void BM_DemoReplay(benchmark::State& state) {
     }
     const fs::path file = dir / "demo.qlrec";
     double recorded = 0, replaySeconds = 0;
+    bool playedToTheEnd = false;
     int64_t updates = 0, events = 0;
     for (auto _ : state) {
         ChildOptions options;
         options.args = {"--record", file.string()};
         options.logToStderr = false;
         Child child = startQlplay(game, options);
-        const auto end = Clock::now() + std::chrono::seconds(kPlaySeconds);
+        const auto end = Clock::now() + std::chrono::seconds(kMaxPlaySeconds);
         run("xdotool search --sync --name 'A Walk in the Park' >/dev/null 2>&1");
-        while (Clock::now() < end) {
-            // Below the choice buttons and the menu: each click reads on.
+        // The story's last wait, as the recording (written through as it goes) notes it: the play is over.
+        const std::string endWait = " " + std::to_string(lastLineOf(game / "Scripts/start.txt")) + " ";
+        while (Clock::now() < end && !(playedToTheEnd = reachedWait(file.string() + ".part", endWait))) {
+            // Below the choice buttons and the menu: each click reads on (the choice picks itself).
             run("xdotool search --name 'A Walk in the Park' mousemove --window %1 400 560 click 1 >/dev/null "
                 "2>&1");
             drain(child, std::chrono::milliseconds(600));
         }
+        drain(child, std::chrono::milliseconds(1000)); // the last page seen a moment
         kill(child.pid, SIGTERM); // a stop by signal ends the play as closing the window does
         waitpid(child.pid, nullptr, 0);
         close(child.err);
@@ -139,6 +166,7 @@ void BM_DemoReplay(benchmark::State& state) {
     state.counters["times_faster"] = replaySeconds > 0 ? recorded / replaySeconds : 0;
     state.counters["updates_per_s"] = recorded > 0 ? static_cast<double>(updates) / recorded : 0;
     state.counters["events"] = static_cast<double>(events);
+    state.counters["played_to_the_end"] = playedToTheEnd ? 1 : 0;
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -159,6 +159,11 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             // A mistyped option would otherwise start the game as if nothing had been asked.
             std::fprintf(stderr, "qlplay: unknown option %s\n%s", argv[i], kUsage);
             return false;
+        } else {
+            // "qlplay mygame" would otherwise play the game of the current folder.
+            std::fprintf(stderr, "qlplay: unexpected argument %s (the game folder is given with --game)\n%s",
+                         argv[i], kUsage);
+            return false;
         }
     }
     return true;

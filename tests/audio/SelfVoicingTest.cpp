@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <SFML/Graphics/Image.hpp>
+
 #include "../host/X11Probe.h"
 #include "AudioFixture.h"
 #include "commands/CmdHandlers.h"
@@ -40,9 +42,11 @@ protected:
             "sysMasterVolume=\"100\" sysVoiceVolume=\"100\" sysSfxVolume=\"100\" "
             "sysTextSpeed=\"0\" " +
                 settings + " /></Tessary>\n");
+        std::string keywords = qltest::kAudioKeywords;
+        keywords.insert(keywords.find("<CmdOptions>") + 12,
+                        "<option name=\"buttonSelect\" custom=\"buttonSelect\" />");
         qltest::writeFile(m_dir / "Config/commands.xml",
-                          std::string("<?xml version=\"1.0\"?>\n<ScriptStrings>") + qltest::kAudioKeywords +
-                              "</ScriptStrings>\n");
+                          "<?xml version=\"1.0\"?>\n<ScriptStrings>" + keywords + "</ScriptStrings>\n");
         qltest::writeFile(m_dir / "Scripts/start.txt",
                           "textbox box 10 180 6 300 50 DejaVuSans.ttf 16\n"
                           "useTextbox box\nsoundEffect beep beep.wav\nwait 700\n" +
@@ -197,6 +201,29 @@ TEST_F(SelfVoicing, KeyAndCommandSwitchItAndARecordedVoiceWins) {
     EXPECT_EQ(text.find("says [en] A line with its own voice"), std::string::npos);
     EXPECT_EQ(text.find("says [en] Off again"), std::string::npos);
     EXPECT_NE(config().find("selfVoicing=\"off\""), std::string::npos);
+    EXPECT_GT(afterBeep(), 0.02);
+}
+
+// The keyboard focus hands over the caption of each button it moves to.
+TEST_F(SelfVoicing, TheFocusedButtonsCaptionIsSaid) {
+    makeGame("selfVoicing=\"on\"", "button stay pic.png pic.png 20 20 5 jump chosen\n"
+                                   "button walk pic.png pic.png 200 20 5 jump chosen\n"
+                                   "btnText stay DejaVuSans.ttf 16 \"Stay here\n"
+                                   "btnText walk DejaVuSans.ttf 16 \"Go for a walk\n"
+                                   "wait buttonSelect\nbookmark chosen\nwait\n");
+    sf::Image picture;
+    picture.create(100, 60, sf::Color::Red);
+    fs::create_directories(m_dir / "Images");
+    ASSERT_TRUE(picture.saveToFile((m_dir / "Images/pic.png").string()));
+    play();
+    ASSERT_TRUE(waitForLog("[ExecuteWait] WAIT for: buttonSelect"));
+    key("Tab");
+    EXPECT_TRUE(waitForLog("(selfVoicing) says [en] Stay here"));
+    std::this_thread::sleep_for(300ms);
+    key("Tab");
+    EXPECT_TRUE(waitForLog("(selfVoicing) says [en] Go for a walk"));
+    std::this_thread::sleep_for(1200ms);
+    close();
     EXPECT_GT(afterBeep(), 0.02);
 }
 

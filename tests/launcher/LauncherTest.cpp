@@ -151,11 +151,19 @@ TEST(Launcher, HelpAndVersionAnswerWithoutStartingAGame) {
         EXPECT_EQ(r.err, "");
         EXPECT_FALSE(qltest::fs::exists(empty / "debug.txt"));
     }
-    qltest::TempDir empty;
-    const qltest::ProcessResult typo =
-        qltest::runProcess({qltest::binPath("qlplay").string(), "--autoplya"}, empty.path(), kEnv);
-    EXPECT_EQ(typo.exitCode, 2);
-    EXPECT_NE(typo.err.find("unknown option --autoplya"), std::string::npos) << typo.err;
+    // A mistyped option, or a game folder without --game, is a usage error rather than a play of the
+    // current folder's game.
+    const std::pair<const char*, const char*> mistakes[] = {
+        {"--autoplya", "unknown option --autoplya"},
+        {"mygame", "unexpected argument mygame (the game folder is given with --game)"}};
+    for (const auto& [argument, message] : mistakes) {
+        qltest::TempDir empty;
+        const qltest::ProcessResult r =
+            qltest::runProcess({qltest::binPath("qlplay").string(), argument}, empty.path(), kEnv);
+        EXPECT_EQ(r.exitCode, 2) << argument;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_FALSE(qltest::fs::exists(empty / "debug.txt")) << argument;
+    }
 }
 
 TEST(Launcher, GameFolderArgumentMustExist) {

@@ -38,7 +38,13 @@ TEST(RecordingFormat, EventsRoundTrip) {
                                             "scroll 0 -1.5 10 20",
                                             "press 0 5 6",
                                             "release 1 5 6",
-                                            "move -3 700"};
+                                            "move -3 700",
+                                            "pad 0 7",
+                                            "padup 7 31",
+                                            "padmove 1 7 -100",
+                                            "padmove 0 0 37.5",
+                                            "padon 3",
+                                            "padoff 3"};
     for (const std::string& line : lines) {
         sf::Event event;
         std::string error, back;
@@ -64,6 +70,11 @@ TEST(RecordingFormat, RefusesDamagedFilesWithTheLine) {
         {head + "u 16\ne move 1 2 3\n", "line 8: malformed \"move\" event"},
         {head + "u 16\ne key 99999 0000\n", "line 8: malformed \"key\" event"},
         {head + "u 16\ne fly 1\n", "line 8: unknown event \"fly\""},
+        {head + "u 16\ne pad 8 0\n", "line 8: malformed \"pad\" event"},
+        {head + "u 16\ne pad 0 32\n", "line 8: malformed \"pad\" event"},
+        {head + "u 16\ne padmove 0 8 1\n", "line 8: malformed \"padmove\" event"},
+        {head + "u 16\ne padmove 0 1 nan\n", "line 8: malformed \"padmove\" event"},
+        {head + "u 16\ne padmove 0 1 101\n", "line 8: malformed \"padmove\" event"},
         {head + "w 1 2 00000000 a.txt\n", "line 7: a checkpoint without its update"},
         {head + "u 1\nw 1 2 00000000 a.txt\nw 2 3 00000000 a.txt\n",
          "line 9: a checkpoint without its update"},
@@ -91,7 +102,17 @@ TEST(RecordingFormat, RefusesDamagedFilesWithTheLine) {
     EXPECT_EQ(recording.updates[1].step, 17);
     EXPECT_EQ(recording.updates[1].events.size(), 1u);
     EXPECT_EQ(recording.updates[1].checkpoint.script, L"two words.txt");
+    EXPECT_EQ(recording.updates[1].checkpoint.drawnAgo, -1); // version 1 does not say
     EXPECT_EQ(recording.header.seed, 7u);
+
+    // Version 2's checkpoints say how many updates before the wait their frame was drawn.
+    const std::string head2 = "quillane-recording 2" + head.substr(head.find('\n'));
+    ASSERT_TRUE(rec::parse(head2 + "u 16 17\nw 1 4 0a0b0c0d 3 two words.txt\n", recording, error)) << error;
+    EXPECT_EQ(recording.updates[1].checkpoint.drawnAgo, 3);
+    EXPECT_EQ(recording.updates[1].checkpoint.script, L"two words.txt");
+    EXPECT_EQ(rec::checkpointText(recording.updates[1].checkpoint), "w 1 4 0a0b0c0d 3 two words.txt\n");
+    EXPECT_FALSE(rec::parse(head2 + "u 16\nw 1 4 0a0b0c0d two.txt\n", recording, error));
+    EXPECT_EQ(error, "line 8: malformed checkpoint");
 }
 
 void makeGame(const fs::path& dir, const std::string& script) {
@@ -117,9 +138,8 @@ void makeGame(const fs::path& dir, const std::string& script) {
     ASSERT_TRUE(icon.saveToFile((dir / "Images/icon.png").string()));
 }
 
-// A random roll shown on screen, a choice of two buttons, and a line on each route.
 // A global count of plays and a random roll shown on screen, a choice of two buttons, and a line on each
-// route.
+// route, then a mask transition.
 const char* const kChoiceGame = "textbox box 10 10 0 300 80 DejaVuSans.ttf 20\n"
                                 "useTextbox box\n"
                                 "textAutoWait on\n"
@@ -135,6 +155,7 @@ const char* const kChoiceGame = "textbox box 10 10 0 300 80 DejaVuSans.ttf 20\n"
                                 "bookmark festival\n"
                                 "\"The festival.\n" // line 14
                                 "~bookmark end\n"
+                                "alphaFadein icon.png 300\n" // stepped unseen at full speed
                                 "\"The end.\n"
                                 "~wait\n";
 

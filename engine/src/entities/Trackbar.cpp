@@ -1,5 +1,6 @@
 #include "entities/Trackbar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 
@@ -141,6 +142,50 @@ void NTrackbar::Draw(sf::RenderTarget& target, int) {
     if (sSprite* s = getCurActiveEntity()) target.draw(*s);
 }
 
+void NTrackbar::storeSetting(NovelState& vars, const char* attribute, int32_t value) {
+    if (int32_t* field = settingField(vars)) *field = value;
+    if (NovelState* first = Services::FirstNovelState())
+        if (int32_t* field = settingField(*first)) *field = value;
+    config::writeGameSetting(attribute, value); // written only when the value changed
+}
+
+namespace {
+
+// value moved by one twentieth of span (at least 1) in direction, within 0..span; 64-bit, since a value
+// read from a file or a script can be anything.
+int32_t steppedValue(int64_t value, int64_t span, int direction) {
+    const int64_t unit = std::max<int64_t>(1, span / 20);
+    return static_cast<int32_t>(std::clamp<int64_t>(value + (direction > 0 ? unit : -unit), 0, span));
+}
+
+} // namespace
+
+void NTrackbar::stepBy(int direction) {
+    int32_t ignored = 0;
+    NovelState* vars = Services::SysVars();
+    if (!vars || direction == 0 || !config::readGameSetting("sysMasterVolume", ignored)) return;
+    if (trackVarName == kBacklogBall) {
+        if (NBacklog* backlog = backlogEntity()) {
+            const float ratio =
+                std::clamp(backlog->getScrollRatio() + (direction > 0 ? 0.05f : -0.05f), 0.f, 1.f);
+            backlog->scrollToRatio(ratio, direction > 0 ? L"down" : L"up");
+        }
+        return;
+    }
+    int32_t fullScale = 100;
+    if (const char* attribute = settingAttribute(fullScale)) {
+        int32_t value = 0;
+        config::readGameSetting(attribute, value);
+        storeSetting(*vars, attribute, steppedValue(value, fullScale, direction));
+        return;
+    }
+    int32_t current = 0;
+    if (!variableNumber(*vars, trackVarName, current)) return;
+    const auto range = effectiveVarRange(varRange);
+    const int64_t span = std::max<int64_t>(0, int64_t{range.second} - range.first);
+    vars->variables[trackVarName] = std::to_wstring(steppedValue(current, span, direction));
+}
+
 void NTrackbar::dragTo(sf::Vector2f mouse) {
     int32_t ignored = 0;
     if (!config::readGameSetting("sysMasterVolume", ignored)) return;
@@ -161,11 +206,7 @@ void NTrackbar::dragTo(sf::Vector2f mouse) {
     }
     int32_t fullScale = 100;
     if (const char* attribute = settingAttribute(fullScale)) {
-        const int32_t value = static_cast<int32_t>(static_cast<float>(fullScale) * ratio);
-        if (int32_t* field = settingField(*vars)) *field = value;
-        if (NovelState* first = Services::FirstNovelState())
-            if (int32_t* field = settingField(*first)) *field = value;
-        config::writeGameSetting(attribute, value); // written only when the value changed
+        storeSetting(*vars, attribute, static_cast<int32_t>(static_cast<float>(fullScale) * ratio));
     } else {
         int32_t current = 0;
         if (variableNumber(*vars, trackVarName, current)) {

@@ -26,6 +26,9 @@ public:
 
     // The knob follows the mouse (view coordinates) while it is held.
     void dragTo(sf::Vector2f mouse);
+    // One step (a twentieth of the range, at least 1) up (+1) or down (-1), clamped to the range: the
+    // keyboard's and the gamepad's way to move the knob. Settings are written back as a drag writes them.
+    void stepBy(int direction);
     // The value's position on its range, 0 to 1 (0 for an unknown or non-numeric variable).
     float currentRatio();
 
@@ -41,6 +44,7 @@ private:
     const char* settingAttribute(int32_t& fullScale) const;
     int32_t* settingField(NovelState& vars) const;
     void placeKnob(float along);
+    void storeSetting(NovelState& vars, const char* attribute, int32_t value);
 };
 
 // value / span, with 0 when span <= 0 (equal bounds must not divide by zero).

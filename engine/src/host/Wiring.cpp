@@ -6,6 +6,7 @@
 #include "entities/AudioOps.h"
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
+#include "play/Focus.h"
 #include "play/Play.h"
 #include "play/SaveSlots.h"
 #include "resources/ResourcePool.h"
@@ -13,6 +14,7 @@
 #include "script/NovelCommands.h"
 #include "services/AudioCheck.h"
 #include "services/Services.h"
+#include "speech/SelfVoicing.h"
 
 namespace qle {
 
@@ -41,6 +43,8 @@ void wireEngine() {
     Services::stopSceneMusic = &stopMusicEntities;
     Services::saveSaveData = &play::saveSaveDataInBackground;
     Services::loadSaveData = &play::loadSaveData;
+    // Self-voicing reads the caption of each button the keyboard focus moves to.
+    play::setFocusObserver(&speech::speakFocusCaption);
 }
 
 void startNovelState(bool isApplication) {

@@ -8,6 +8,7 @@
 #include "entities/AlphaMask.h"
 #include "entities/Button.h"
 #include "entities/Trackbar.h"
+#include "play/Focus.h"
 #include "play/Input.h"
 #include "script/NParser.h"
 #include "services/Pointer.h"
@@ -93,6 +94,18 @@ bool clickButtonDirectly(NButton& button) {
     return clickButton(L"left.click", button);
 }
 
+bool pressFocusedButton(NButton& button) {
+    if (topState() == WAIT_MSGBOX_SELECT && button.triggerType != TRIGGER_MSGVAR) return false;
+    if (button.hasRunningTweens()) return true;
+    return clickButton(L"left.click", button);
+}
+
+void leaveFocusLook(NButton& button) {
+    sSprite* sprite = button.getCurActiveEntity();
+    if (!sprite || button.hasRunningTweens()) return;
+    if (!sprite->getGlobalBounds().contains(mousePosition())) button.showImage(0);
+}
+
 bool buttonBlockedByRegion(const NButton& button) {
     NovelState* vars = Services::SysVars();
     return vars && blockedByRegion(button, activeRegion(*vars));
@@ -114,7 +127,7 @@ bool checkButtonsAtMouse(int kind, const std::wstring& label) {
         const NType type = e->getNType();
         const bool isButton = type == NTYPE_BUTTON || type == NTYPE_SYSBUTTON;
         if (!bounds.contains(mouse)) {
-            if (isButton && !static_cast<NButton&>(*e).hasRunningTweens())
+            if (isButton && !static_cast<NButton&>(*e).hasRunningTweens() && !holdsFocus(*e))
                 static_cast<NButton&>(*e).showImage(0);
             continue;
         }

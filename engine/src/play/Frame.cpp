@@ -23,6 +23,7 @@
 #include "script/NParser.h"
 #include "play/AutoRead.h"
 #include "play/Input.h"
+#include "play/Focus.h"
 #include "play/MaskTransition.h"
 #include "play/Replay.h"
 #include "play/Scissor.h"
@@ -158,6 +159,7 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
     if (!inputAccepted()) return;
     if (state.gameMode && !onSelfVoicingKey(event)) UpdateKeyboard(event);
     UpdateMouse(event);
+    UpdateGamepad(event);
 }
 
 } // namespace
@@ -283,32 +285,54 @@ bool quietUntilInput(const NovelState& state, int64_t& timedChangeAt) {
 // an area changed (a still icon's blink), only that area of the texture is drawn again: the texture keeps
 // the rest of the last frame.
 // Whatever marks the scene changed while it is drawn (the end of a text flow) is for the next frame.
-void drawScene(const sf::Color& clear, FrameStats& stats) {
+// A replay at full speed draws a frame nobody reads with nothing rasterised (rasterising is most of a
+// software renderer's time); the texture then no longer holds the last frame, so the next frame that is
+// read is drawn whole.
+bool g_textureStale = false;
+
+void drawScene(const sf::Color& clear, bool rasterise, FrameStats& stats) {
     sf::IntRect area;
     const bool onlyArea = Services::pRenderTexture && redraw::onlyAreaPending(area);
     redraw::clearChange();
-    if (onlyArea) {
+    if (Services::pRenderTexture && !rasterise) {
+        g_textureStale = true;
+        Scissor nothing(*Services::pRenderTexture, sf::IntRect(0, 0, 0, 0));
+        DrawEntities(*Services::pRenderTexture);
+        return;
+    }
+    if (onlyArea && !g_textureStale) {
         ++stats.areaFrames;
         Scissor limit(*Services::pRenderTexture, area);
         Services::pRenderTexture->clear(clear);
         DrawEntities(*Services::pRenderTexture);
+        drawFocusRing(*Services::pRenderTexture);
         return;
     }
+    g_textureStale = false;
     if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
-    DrawEntities(Services::pRenderTexture ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
-                                          : *Services::pRenderWindow);
+    sf::RenderTarget& target = Services::pRenderTexture
+                                   ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
+                                   : *Services::pRenderWindow;
+    DrawEntities(target);
+    drawFocusRing(target); // over the scene, never in a save slot's picture (drawn apart)
 }
 
 void drawFrame(NovelState& state) {
     g_drawnMarks = sceneMarks(state);
     const sf::Color clear = state.clearColour.current();
-    Services::pRenderWindow->clear(clear);
-    drawScene(clear, g_stats);
+    // A replay at full speed shows the window a few times a second: putting each frame on the screen cost
+    // more than drawing it.
+    const bool present = replay::presentFrame();
+    if (present || !Services::pRenderTexture) Services::pRenderWindow->clear(clear);
+    drawScene(clear, present || replay::frameRead(), g_stats);
+    replay::noteDrawn();
     if (Services::pRenderTexture) Services::pRenderTexture->display();
-    // A replay at full speed shows the window a few times a second: the scene is drawn every frame all the
-    // same (checkpoints read it), but putting each frame on the screen cost more than drawing it. A mask
-    // transition is stepped as it is drawn on the window, so its frames are all shown.
-    if (state.maskImage.empty() && !replay::presentFrame()) {
+    if (!present) {
+        // A mask transition is stepped as it is drawn on the window; unseen, it is drawn with no pixels.
+        if (!state.maskImage.empty()) {
+            Scissor nothing(*Services::pRenderWindow, sf::IntRect(0, 0, 0, 0));
+            drawMaskTransition(state, *Services::pRenderWindow);
+        }
         if (state.gameMode) BuryEntities();
         return;
     }

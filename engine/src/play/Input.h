@@ -19,12 +19,25 @@ bool execTrigger(int32_t code, bool isMouse);
 // queues a read of the current parser. True when the input was used.
 bool ExecuteContinueGame();
 
+// The pad's A at a wait for text input ends it, as the return key's character does.
+void endTextInputByPad();
+// Return's continue: ends a movie the player may end, then the continue action.
+void continueByKey();
+// What a right click does: leaves auto or skip reading, ends a movie the player may end, else offers the
+// click to the buttons at the pointer (when buttonsAtPointer) and runs the "r.click" trigger. Escape and
+// the gamepad's back and menu buttons do it with no button at the pointer.
+void rightClickAction(bool buttonsAtPointer);
+
 // Offers a hover (kind 1) or click (kind 2, label "left.click" or "right.click") at the mouse position to
 // the buttons and sliders of the input list; true when a button consumed it. A click on a slider holds its
 // knob until the button is released.
 bool checkButtonsAtMouse(int kind, const std::wstring& label);
 // A left click on this button as the mouse gives it (autoplay picking a choice).
 bool clickButtonDirectly(NButton& button);
+// The focus's Enter on a button: a left click as the mouse gives it, without the pointer's position.
+bool pressFocusedButton(NButton& button);
+// The focus left this button: its normal look again unless the pointer is over it.
+void leaveFocusLook(NButton& button);
 // Whether the script that restricted button input to itself (btnAliveRegion) blocks this button.
 bool buttonBlockedByRegion(const NButton& button);
 // The held slider follows the mouse (window pixel position) / is let go.

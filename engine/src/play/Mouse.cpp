@@ -7,6 +7,7 @@
 #include "entities/Entity.h"
 #include "entities/Sprite.h"
 #include "script/NParser.h"
+#include "play/Focus.h"
 #include "play/Input.h"
 #include "play/Play.h"
 #include "services/KeyNames.h"
@@ -63,8 +64,11 @@ void onTextEntered(uint32_t character) {
     textboxSetText(box, text + static_cast<wchar_t>(character), mainLine());
 }
 
-void onKeyPressed(sf::Keyboard::Key key) {
+void onKeyPressed(const sf::Event::KeyEvent& event) {
+    const sf::Keyboard::Key key = event.code;
     const bool textInput = parserState() == WAIT_TEXT_INPUT;
+    // A game's own key trigger wins over the focus keys; Tab and Return have no trigger name.
+    if (!textInput && !hasTrigger(key, false) && focusKeyPressed(key, event.shift)) return;
     if (key == sf::Keyboard::Space) {
         if (textInput) return;
         NHelper::OutputDebugStringN(Severity::info, L"\nINPUT KEYBOARD::SPACE \n");
@@ -76,16 +80,14 @@ void onKeyPressed(sf::Keyboard::Key key) {
     }
     if (key == sf::Keyboard::Enter) {
         NHelper::OutputDebugStringN(Severity::info, L"\nINPUT KEYBOARD::ENTER \n");
-        if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
-            NHelper::OutputDebugStringN(Severity::info, L"UpdateKeyboard::END MOVIE \n");
-            setParserState(PARSE_CONT);
-        }
-        ExecuteContinueGame();
+        continueByKey();
         return;
     }
     if (textInput) return;
     if (hasTrigger(key, false))
         queueTrigger(key, false);
+    else if (key == sf::Keyboard::Escape && !dismissFocusRing())
+        rightClickAction(false); // what a right click on no button does
     else
         NHelper::OutputDebugStringN(Severity::info, L"INPUT KEYBOARD::DEFAULT(code:%i) has no trigger\n",
                                     static_cast<int>(key));
@@ -127,20 +129,6 @@ void onWheel(float delta) {
         ExecuteContinueGame(); // a wheel step down advances the story
     else if (!vars.backlogTextareaName.current().empty())
         Services::PostTask([] { scrollShownBacklog(false); }); // a step up opens a configured backlog
-}
-
-void onRightClick() {
-    NovelState& vars = *Services::SysVars();
-    NHelper::OutputDebugStringN(Severity::info, L"\nINPUT MOUSE CLICK::RIGHT \n");
-    if (vars.textReadMethod == ReadMethod::automatic || vars.textReadMethod == ReadMethod::skip) {
-        vars.textReadMethod = ReadMethod::manual;
-        NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateMouse) TEXT AUTO/SKIP CLEARED. \n");
-    } else if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
-        NHelper::OutputDebugStringN(Severity::info, L"UpdateMouse::END MOVIE \n");
-        setParserState(PARSE_CONT);
-    } else if (!checkButtonsAtMouse(2, L"right.click") && hasTrigger(1, true)) {
-        queueTrigger(1, true);
-    }
 }
 
 void onLeftClick() {
@@ -195,13 +183,38 @@ void placeEditorImage(const sf::Event& event, NovelState& vars) {
 
 } // namespace
 
+void endTextInputByPad() {
+    if (parserState() == WAIT_TEXT_INPUT) onTextEntered(13);
+}
+
+void continueByKey() {
+    if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
+        NHelper::OutputDebugStringN(Severity::info, L"UpdateKeyboard::END MOVIE \n");
+        setParserState(PARSE_CONT);
+    }
+    ExecuteContinueGame();
+}
+
+void rightClickAction(bool buttonsAtPointer) {
+    NovelState& vars = *Services::SysVars();
+    if (vars.textReadMethod == ReadMethod::automatic || vars.textReadMethod == ReadMethod::skip) {
+        vars.textReadMethod = ReadMethod::manual;
+        NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateMouse) TEXT AUTO/SKIP CLEARED. \n");
+    } else if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
+        NHelper::OutputDebugStringN(Severity::info, L"UpdateMouse::END MOVIE \n");
+        setParserState(PARSE_CONT);
+    } else if (!(buttonsAtPointer && checkButtonsAtMouse(2, L"right.click")) && hasTrigger(1, true)) {
+        queueTrigger(1, true);
+    }
+}
+
 void UpdateKeyboard(const sf::Event& event) {
     NovelState* vars = Services::SysVars();
     if (!vars || !vars->gameMode) return;
     if (event.type == sf::Event::TextEntered) {
         if (parserState() == WAIT_TEXT_INPUT) onTextEntered(event.text.unicode);
     } else if (event.type == sf::Event::KeyPressed && event.key.code != sf::Keyboard::Unknown) {
-        onKeyPressed(event.key.code);
+        onKeyPressed(event.key);
     }
 }
 
@@ -219,9 +232,11 @@ void UpdateMouse(const sf::Event& event) {
             onWheel(event.mouseWheelScroll.delta);
         return;
     case sf::Event::MouseButtonPressed:
-        if (event.mouseButton.button == sf::Mouse::Right)
-            onRightClick();
-        else if (event.mouseButton.button == sf::Mouse::Left)
+        hideFocusRing(); // the pointer takes over; the focus stays for the next focus key
+        if (event.mouseButton.button == sf::Mouse::Right) {
+            NHelper::OutputDebugStringN(Severity::info, L"\nINPUT MOUSE CLICK::RIGHT \n");
+            rightClickAction(true);
+        } else if (event.mouseButton.button == sf::Mouse::Left)
             onLeftClick();
         return;
     case sf::Event::MouseButtonReleased:

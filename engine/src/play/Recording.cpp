@@ -1,5 +1,6 @@
 #include "play/Recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -54,6 +55,31 @@ bool buttonFromText(std::istream& in, sf::Event& event) {
     return coordinate(in, event.mouseButton.x) && coordinate(in, event.mouseButton.y);
 }
 
+// Gamepad events: the pad's number, then its button, or its axis and position (-100 to 100).
+bool padFromText(const std::string& kind, std::istream& in, sf::Event& event) {
+    long long pad = 0, value = 0;
+    if (!inRange(in, 0, sf::Joystick::Count - 1, pad)) return false;
+    const unsigned id = static_cast<unsigned>(pad);
+    if (kind == "padon" || kind == "padoff") {
+        event.type = kind == "padon" ? sf::Event::JoystickConnected : sf::Event::JoystickDisconnected;
+        event.joystickConnect.joystickId = id;
+        return true;
+    }
+    if (kind == "padmove") {
+        float position = 0;
+        event.type = sf::Event::JoystickMoved;
+        if (!inRange(in, 0, sf::Joystick::AxisCount - 1, value) || !(in >> position) ||
+            !std::isfinite(position) || std::fabs(position) > 100.f)
+            return false;
+        event.joystickMove = {id, static_cast<sf::Joystick::Axis>(value), position};
+        return true;
+    }
+    event.type = kind == "pad" ? sf::Event::JoystickButtonPressed : sf::Event::JoystickButtonReleased;
+    if (!inRange(in, 0, sf::Joystick::ButtonCount - 1, value)) return false;
+    event.joystickButton = {id, static_cast<unsigned>(value)};
+    return true;
+}
+
 } // namespace
 
 bool eventToText(const sf::Event& e, std::string& text) {
@@ -100,6 +126,20 @@ bool eventToText(const sf::Event& e, std::string& text) {
         break;
     case sf::Event::MouseMoved:
         out << "move " << e.mouseMove.x << ' ' << e.mouseMove.y;
+        break;
+    case sf::Event::JoystickButtonPressed:
+    case sf::Event::JoystickButtonReleased:
+        out << (e.type == sf::Event::JoystickButtonPressed ? "pad " : "padup ") << e.joystickButton.joystickId
+            << ' ' << e.joystickButton.button;
+        break;
+    case sf::Event::JoystickMoved:
+        out << "padmove " << e.joystickMove.joystickId << ' ' << e.joystickMove.axis << ' '
+            << e.joystickMove.position;
+        break;
+    case sf::Event::JoystickConnected:
+    case sf::Event::JoystickDisconnected:
+        out << (e.type == sf::Event::JoystickConnected ? "padon " : "padoff ")
+            << e.joystickConnect.joystickId;
         break;
     default:
         return false;
@@ -150,6 +190,8 @@ bool eventFromText(const std::string& text, sf::Event& event, std::string& error
     } else if (kind == "press" || kind == "release") {
         event.type = kind == "press" ? sf::Event::MouseButtonPressed : sf::Event::MouseButtonReleased;
         ok = buttonFromText(in, event);
+    } else if (kind == "pad" || kind == "padup" || kind == "padmove" || kind == "padon" || kind == "padoff") {
+        ok = padFromText(kind, in, event);
     } else if (kind == "move") {
         event.type = sf::Event::MouseMoved;
         ok = coordinate(in, event.mouseMove.x) && coordinate(in, event.mouseMove.y);
@@ -172,7 +214,8 @@ std::string headerText(const Header& h) {
 
 std::string checkpointText(const Checkpoint& c) {
     std::ostringstream out;
-    out << "w " << c.number << ' ' << c.line << ' ' << c.frame << ' ' << NHelper::ws2s(c.script) << '\n';
+    out << "w " << c.number << ' ' << c.line << ' ' << c.frame << ' ' << std::max(c.drawnAgo, 0) << ' '
+        << NHelper::ws2s(c.script) << '\n';
     return out.str();
 }
 
@@ -240,10 +283,14 @@ struct LineReader {
         if (rec.updates.empty() || rec.updates.back().hasCheckpoint)
             return fail("a checkpoint without its update");
         Checkpoint c;
-        long long wait = 0, at = 0;
+        long long wait = 0, at = 0, ago = 0;
         std::string script;
         if (!(in >> wait >> at >> c.frame) || wait < 1 || wait > INT32_MAX || at < 0 || at > INT32_MAX)
             return fail("malformed checkpoint");
+        if (rec.version >= 2) {
+            if (!(in >> ago) || ago < 0 || ago > INT32_MAX) return fail("malformed checkpoint");
+            c.drawnAgo = static_cast<int>(ago);
+        }
         std::getline(in >> std::ws, script);
         c.number = static_cast<int>(wait);
         c.line = static_cast<int>(at);
@@ -285,8 +332,10 @@ struct LineReader {
         if (number == 1) {
             int version = 0;
             if (key != "quillane-recording" || !(in >> version)) return fail("not a recording");
-            return version == kVersion || fail("recording version " + std::to_string(version) +
-                                               " (this engine reads " + std::to_string(kVersion) + ")");
+            rec.version = version;
+            return (version >= 1 && version <= kVersion) ||
+                   fail("recording version " + std::to_string(version) + " (this engine reads 1 to " +
+                        std::to_string(kVersion) + ")");
         }
         if (key == "engine" || key == "game" || key == "renderer" || key == "window" || key == "seed" ||
             key == "start")

@@ -12,7 +12,8 @@
 
 namespace qle::play::recording {
 
-constexpr int kVersion = 1;
+// Version 2 adds to each checkpoint how many updates before it its frame was drawn; version 1 is still read.
+constexpr int kVersion = 2;
 // The clock steps one "u" line lists before a new line starts.
 constexpr size_t kStepsPerLine = 20;
 // Bounds that keep a damaged or hostile file from costing more than a long play would.
@@ -35,6 +36,9 @@ struct Checkpoint {
     std::wstring script;
     int line = 0;
     std::string frame; // 8 hexadecimal digits
+    // The frame was drawn this many updates before the wait's update (0: in it); -1 when the recording
+    // does not say (version 1).
+    int drawnAgo = -1;
 };
 
 struct Update {
@@ -55,13 +59,14 @@ constexpr const char* kCarriedFiles[] = {"SaveData/global0.xml", "Config/Config.
 constexpr size_t kMaxCarriedBytes = 16u << 20;
 
 struct Recording {
+    int version = kVersion;
     Header header;
     std::vector<CarriedFile> files;
     std::vector<Update> updates;
 };
 
-// One event as its "e" line's words (without "e "); false for events a play does not need (joystick,
-// touch, sensors).
+// One event as its "e" line's words (without "e "); false for events a play does not need (touch,
+// sensors).
 bool eventToText(const sf::Event& event, std::string& text);
 // The reverse; false with a reason when the words are not an event.
 bool eventFromText(const std::string& text, sf::Event& event, std::string& error);

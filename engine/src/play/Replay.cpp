@@ -60,7 +60,11 @@ struct ReplayState {
     fs::path expectedDir;      // --expect-shots: the frames each wait must show
     bool compareFrames = true; // false when another renderer drew the recorded frames
     std::vector<sf::Event> events;
+    // At full speed: the updates whose frame a checkpoint reads; the others' frames are not rasterised.
+    std::vector<bool> framesRead;
     // both
+    int64_t updates = 0;    // the updates begun so far
+    int64_t lastDrawn = -1; // the update that last drew into the render texture
     Wait lastWait;
     int checkpoints = 0;
 };
@@ -143,7 +147,8 @@ void diverge(int number, const Wait& recorded, const Wait& now, const std::strin
 void checkpointRecording(const Wait& wait) {
     ReplayState& s = state();
     sf::Image image;
-    recording::Checkpoint c{++s.checkpoints, wait.script, wait.line, frameHash(image)};
+    recording::Checkpoint c{++s.checkpoints, wait.script, wait.line, frameHash(image),
+                            s.lastDrawn < 0 ? 0 : static_cast<int>(s.updates - 1 - s.lastDrawn)};
     writeShot(image, s.shotsDir, c.number);
     s.pendingLines += recording::checkpointText(c);
 }
@@ -185,6 +190,21 @@ bool readFile(const std::string& path, std::string& text, std::string& error) {
     out << in.rdbuf();
     text = out.str();
     return true;
+}
+
+// A frame that no checkpoint reads needs no pixels at full speed: drawing it still runs (what drawing does to
+// the scene happens all the same), but nothing is rasterised. A recording that does not say when its
+// checkpoints' frames were drawn (version 1) has every frame drawn.
+void markFramesRead() {
+    ReplayState& s = state();
+    if (s.rec.version < 2) return;
+    s.framesRead.assign(s.rec.updates.size(), false);
+    for (size_t j = 0; j < s.rec.updates.size(); ++j) {
+        const recording::Update& update = s.rec.updates[j];
+        if (!update.hasCheckpoint || update.checkpoint.drawnAgo < 0) continue;
+        if (static_cast<size_t>(update.checkpoint.drawnAgo) <= j)
+            s.framesRead[j - update.checkpoint.drawnAgo] = true;
+    }
 }
 
 // The replay's saves and settings go to a folder of its own, dropped when it ends.
@@ -277,6 +297,7 @@ bool startReplay(const std::string& file, const std::string& shotsDir, const std
     pointer::forget();
     s.lastRealMs = steadyMs();
     s.status = Status::replaying;
+    if (maxSpeed) markFramesRead();
     return true;
 }
 
@@ -298,6 +319,7 @@ int checkpointsPassed() {
 
 void beginUpdate() {
     ReplayState& s = state();
+    if (s.status == Status::recording || s.status == Status::replaying) ++s.updates;
     if (s.status == Status::recording) {
         const int64_t now = std::max(s.now, s.steadyStart + (steadyMs() - s.steadyStart));
         // Updates without events share a line; the last update's events close it.
@@ -342,6 +364,18 @@ void noteEvent(const sf::Event& event) {
 
 const std::vector<sf::Event>& recordedEvents() {
     return state().events;
+}
+
+void noteDrawn() {
+    ReplayState& s = state();
+    if (s.updates > 0) s.lastDrawn = s.updates - 1;
+}
+
+bool frameRead() {
+    const ReplayState& s = state();
+    if (s.status != Status::replaying || s.framesRead.empty() || s.updates < 1) return true;
+    const auto update = static_cast<size_t>(s.updates - 1);
+    return update >= s.framesRead.size() || s.framesRead[update];
 }
 
 bool presentFrame() {

@@ -45,6 +45,11 @@ void endUpdate();
 void noteEvent(const sf::Event& event);
 // Replaying: the update's recorded events (the window's own are not input then).
 const std::vector<sf::Event>& recordedEvents();
+// The frame drew into the render texture (a frame, a slot's screenshot): a checkpoint notes how many updates
+// ago its frame was drawn.
+void noteDrawn();
+// False at full speed for a frame no checkpoint of the recording reads: it need not be rasterised.
+bool frameRead();
 // False for most frames of a replay at full speed (it shows about ten a second): the frame is drawn into the
 // render texture but not put on the screen.
 bool presentFrame();

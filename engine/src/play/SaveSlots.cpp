@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "play/Play.h"
+#include "play/Replay.h"
 #include "play/SlotData.h"
 #include "play/SlotWrite.h"
 #include "script/NParser.h"
@@ -51,6 +52,7 @@ bool captureSlotScreenshot(sf::Image& out) {
         Services::pRenderTexture->clear(vars->clearColour.current());
         DrawEntities(*Services::pRenderTexture);
         Services::pRenderTexture->display();
+        replay::noteDrawn();
         out = Services::pRenderTexture->getTexture().copyToImage();
     } else {
         Services::pRenderWindow->clear(vars->clearColour.current());

@@ -7,6 +7,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "play/Focus.h"
 #include "play/MaskTransition.h"
 #include "play/Play.h"
 #include "play/SaveSlots.h"
@@ -27,6 +28,7 @@ namespace {
 
 // X11 refuses larger windows with an error that ends the process; no game needs more.
 constexpr int kMaxWindowSide = 16384;
+constexpr float kJoystickThreshold = 5.f;
 
 // The desktop through the engine's own X connection: asking the graphics library would make it connect
 // and disconnect once more before the window exists.
@@ -91,6 +93,9 @@ void createWindow(const sf::VideoMode& mode, sf::Uint32 style) {
         Services::pRenderWindow->create(mode, currentTitle(), style);
     else
         Services::pRenderWindow = std::make_unique<sf::RenderWindow>(mode, currentTitle(), style);
+    // A resting stick trembles by a unit or two: without a threshold each tremble is an event (a redraw,
+    // a recorded line). The focus takes a direction at half the travel.
+    Services::pRenderWindow->setJoystickThreshold(kJoystickThreshold);
 }
 
 // A window larger than the usable screen would open partly off it (the text box and buttons out of reach):
@@ -242,6 +247,7 @@ void CloseEngine() {
     NHelper::OutputDebugStringN(Severity::info, L"\nCloseEngine \n");
     NHelper::forceUSKeyboardLayout();
     resetFrameLoop();
+    forgetFocus();
     ActivateRenderWindow();
     if (Services::PeekParserStack()) {
         if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();

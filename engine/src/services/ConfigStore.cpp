@@ -87,6 +87,14 @@ bool readGameSetting(const char* attribute, int32_t& value) {
     return true;
 }
 
+bool readGameSettingText(const char* attribute, std::string& value) {
+    Cache* c = document();
+    value.clear();
+    if (!c) return false;
+    value = c->doc.child("Tessary").child("GameSettings").attribute(attribute).as_string();
+    return true;
+}
+
 bool writeGameSetting(const char* attribute, int32_t value) {
     return writeGameSettingText(attribute, std::to_string(value).c_str());
 }

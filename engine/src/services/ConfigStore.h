@@ -5,12 +5,16 @@
 // atomic writer, only when the value really changed and only when the file parsed cleanly: a file that
 // does not parse is never rewritten.
 #include <cstdint>
+#include <string>
 
 namespace qle::config {
 
 // False when Config.xml is missing (the "not found" message box is shown once until it exists again).
 // Otherwise value is the GameSettings attribute as an integer (0 when absent or not a number).
 bool readGameSetting(const char* attribute, int32_t& value);
+// The attribute's text ("" when absent): settings that are not numbers, or where an absent value differs
+// from 0.
+bool readGameSettingText(const char* attribute, std::string& value);
 // Stores the attribute (added when missing). False when the file is missing, did not parse or could not be
 // written; true also when the value was already stored (nothing is written then).
 bool writeGameSetting(const char* attribute, int32_t value);
