@@ -7,7 +7,7 @@ namespace {
 const char* const kConfig = R"(<?xml version="1.0" encoding="utf-8"?>
 <Tessary>
 	<Settings NovelTitle="@TITLE" InitialScript="system/title.txt" Width="@X1280" Height="@Y720" ApplicationSize="Window" CommandFile="commands.xml" MsgboxScript="system/msgbox.txt" />
-	<GameSettings sysWaitInputIcon="wait_icon.png" sysMasterVolume="100" sysBgmVolume="80" sysSfxVolume="100" sysVoiceVolume="100" sysTextSpeed="20" sysAutoSpeed="50" sysAutoWait="1000" sysTextSkipMethod="1" recordLastPlay="on" />
+	<GameSettings sysWaitInputIcon="wait_icon.png" sysMasterVolume="100" sysBgmVolume="80" sysSfxVolume="100" sysVoiceVolume="100" sysTextSpeed="20" sysAutoSpeed="50" sysAutoWait="1000" sysTextSkipMethod="1" recordLastPlay="on" selfVoicing="off" />
 </Tessary>
 )";
 
@@ -222,8 +222,9 @@ fadeout ~msgPanel, ~msgText, ~msgYes, ~msgNo 1
 )";
 
 const char* const kSettings =
-    R"(// The settings screen: text speed, auto reading speed, music and sound volume (kept in Config/Config.xml),
-// window or full screen. Part of the starter game's plumbing (Scripts/system/): you need not change it.
+    R"(// The settings screen: text speed, auto reading speed, music and sound volume, self-voicing (kept in
+// Config/Config.xml), window or full screen. Part of the starter game's plumbing (Scripts/system/): you need
+// not change it.
 clear
 bg title.png
 cg setPanel panel.png 0 0 2
@@ -245,6 +246,12 @@ sysButton windowBtn small.png small_hover.png @X460 @Y484 4 screen 1
 btnText windowBtn @FONT @S18 "Window
 sysButton fullBtn small.png small_hover.png @X590 @Y484 4 screen 0
 btnText fullBtn @FONT @S18 "Full screen
+// Self-voicing reads the text aloud; the V key switches it too.
+text voiceLabel @X100 @Y550 3 @FONT @S24 Self-voicing (V)
+sysButton voiceOnBtn small.png small_hover.png @X460 @Y544 4 selfVoicing on
+btnText voiceOnBtn @FONT @S18 "On
+sysButton voiceOffBtn small.png small_hover.png @X590 @Y544 4 selfVoicing off
+btnText voiceOffBtn @FONT @S18 "Off
 button backBtn button.png button_hover.png @X100 @Y600 4 jump system/title.txt
 btnText backBtn @FONT @S26 "Back
 wait buttonSelect

@@ -3,7 +3,7 @@
 # docs/architecture.md explains; a layer may include itself and anything below it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-LAYERS=(platform support resources movie services entities script commands play host)
+LAYERS=(platform support resources movie speech services entities script commands play host)
 rank() {
     local i
     for i in "${!LAYERS[@]}"; do

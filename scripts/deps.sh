@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config libsfml-dev libpugixml-dev libzip-dev zipcmp zipmerge ziptool
   liblzma-dev libfreetype-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libopenal-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-vlgothic
-  xdotool ffmpeg sox zip unzip p7zip-full clang-format libssl-dev patchelf)
+  xdotool ffmpeg sox zip unzip p7zip-full clang-format libssl-dev patchelf libespeak-ng-dev espeak-ng-data)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -118,6 +118,9 @@ std::vector<std::string> foreignLibraries(const fs::path& bundle) {
     std::vector<std::string> foreign;
     for (const auto& entry : fs::recursive_directory_iterator(bundle)) {
         if (!entry.is_regular_file() || !isElf(entry.path())) continue;
+        // The speech plug-in uses the system's espeak-ng (with its voice data and the sound-server clients it
+        // brings): its one library from outside is checked on its own.
+        if (entry.path().filename() == "libQuillaneSpeech.so") continue;
         const qltest::ProcessResult ldd = qltest::runProcess({"/usr/bin/ldd", entry.path().string()}, bundle);
         EXPECT_EQ(ldd.exitCode, 0) << entry.path() << ldd.err;
         std::istringstream lines(ldd.out);
@@ -166,10 +169,11 @@ TEST(Dist, DemoShipsReproduciblyAndPlaysReadOnlyWithoutTheSystemsLibraries) {
         tmp.path());
     ASSERT_EQ(untar.exitCode, 0) << untar.err;
     const fs::path bundle = parent / kName;
-    for (const char* file : {"walk-park", "lib/libEngine.so", "lib/libQuillanePackageReader.so",
-                             "lib/libQuillaneMovieDecoder.so", "lib/libstdc++.so.6", "Config/Config.xml",
-                             "Scripts.qlpak", "Images.qlpak", "Fonts.qlpak", "Movies/dusk.ogv",
-                             "walk-park.desktop", "walk-park.png", "README.txt", "add-to-menu.sh"})
+    for (const char* file :
+         {"walk-park", "lib/libEngine.so", "lib/libQuillanePackageReader.so",
+          "lib/libQuillaneMovieDecoder.so", "lib/libQuillaneSpeech.so", "lib/libstdc++.so.6",
+          "Config/Config.xml", "Scripts.qlpak", "Images.qlpak", "Fonts.qlpak", "Movies/dusk.ogv",
+          "walk-park.desktop", "walk-park.png", "README.txt", "add-to-menu.sh"})
         EXPECT_TRUE(fs::is_regular_file(bundle / file)) << file;
     EXPECT_FALSE(fs::exists(bundle / "Scripts")) << "resource folders ship as packages";
     EXPECT_NE(qltest::readFile(bundle / "walk-park.desktop").find(std::string("Name=") + kTitle),
@@ -239,6 +243,17 @@ TEST(Dist, GameWithoutMoviesLeavesTheMovieDecoderOut) {
     EXPECT_TRUE(fs::exists(bundle / "lib/libQuillanePackageReader.so"));
     EXPECT_FALSE(fs::exists(bundle / "lib/libQuillaneMovieDecoder.so"));
     EXPECT_FALSE(fs::exists(bundle / "lib/libavcodec.so.59"));
+    const qltest::ProcessResult needed = qltest::runProcess(
+        {"/usr/bin/patchelf", "--print-needed", (bundle / "lib/libQuillaneSpeech.so").string()}, tmp.path());
+    EXPECT_NE(needed.out.find("libespeak-ng.so.1"), std::string::npos) << needed.out;
+    std::istringstream lines(needed.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line != "libespeak-ng.so.1" && !kBaseLibraries.count(line)) {
+            EXPECT_TRUE(fs::exists(bundle / "lib" / line)) << line << " is neither the system's nor shipped";
+        }
+    }
+    EXPECT_FALSE(fs::exists(bundle / "lib/libespeak-ng.so.1"))
+        << "the synthesizer and its voice data are the system's";
     EXPECT_LT(fs::file_size(tmp / "out" / archiveName("quiet-walk")), 20u * 1024 * 1024);
     // Started from elsewhere, the launcher plays the game beside it.
     qltest::PrivateDisplay display;

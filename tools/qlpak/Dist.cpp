@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char* kMovieDecoder = "libQuillaneMovieDecoder.so";
 constexpr const char* kPackageReader = "libQuillanePackageReader.so";
+// Small, and any game may be played with self-voicing (key V): always shipped; espeak-ng is the system's.
+constexpr const char* kSpeech = "libQuillaneSpeech.so";
 
 // The folder qlpak runs from: qlplay, libEngine.so and the plug-ins are built beside it.
 fs::path ownFolder() {
@@ -133,7 +135,8 @@ bool addEngine(const fs::path& gameDir, const fs::path& stage, const std::string
     std::vector<std::pair<std::string, std::string>> files = {
         {"qlplay", name},
         {"libEngine.so", "lib/libEngine.so"},
-        {kPackageReader, std::string("lib/") + kPackageReader}};
+        {kPackageReader, std::string("lib/") + kPackageReader},
+        {kSpeech, std::string("lib/") + kSpeech}};
     if (needsMovieDecoder(gameDir)) files.emplace_back(kMovieDecoder, std::string("lib/") + kMovieDecoder);
     for (const auto& [from, to] : files) {
         if (!copyFile(bin / from, stage / to, to == name ? 0755 : 0644) || !stripDebugInfo(stage / to))

@@ -58,6 +58,10 @@ const char* const kBaseLibraries[] = {
     "libpulse*",
     "libjack.so.*",
     "libpipewire-*",
+    // The speech synthesizer of self-voicing: its voice data (espeak-ng-data, about 20 MB) are system files
+    // of the library's own version, installed with it (Debian's libespeak-ng1). Without it on the player's
+    // machine the speech plug-in does not load, and self-voicing says so once and stays silent.
+    "libespeak-ng.so.*",
 };
 
 bool matches(const std::string& soname, const std::string& pattern) {

@@ -53,6 +53,9 @@ inline void openMessageBox(MessageBoxKind kind, const std::wstring& askingButton
 void ExecuteMouseCursor(const Tokens& tokens);
 void ExecuteClearRGB(const Tokens& tokens);
 void ExecuteCreateDummyCG(const Tokens& tokens);
+// The player's self-voicing switch (key V, the selfVoicing command): kept in Config.xml as GameSettings
+// selfVoicing="on" or "off"; switched on, it says so.
+void switchSelfVoicing(bool on);
 
 // Images and entities
 void ExecuteBg(const Tokens& tokens);

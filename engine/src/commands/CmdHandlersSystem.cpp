@@ -19,7 +19,9 @@
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
+#include "services/ConfigStore.h"
 #include "services/Services.h"
+#include "speech/SelfVoicing.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -135,6 +137,7 @@ void openMessageBox(MessageBoxState box) {
         box.question = Services::pNCommands->getScriptString(messageBoxTextKey(box.kind));
     box.answer = MessageBoxAnswer::none;
     vars->variables[L"vn_msg_str"] = box.question;
+    speech::speakMessage(box.question);
     vars->messageBox = std::move(box);
     ExecuteScript({L"script", vars->msgboxScript}, MSGBOX_SCRIPT);
 }
@@ -219,6 +222,17 @@ void ExecuteCreateDummyCG(const Tokens& t) {
     }
 }
 
+void switchSelfVoicing(bool on) {
+    speech::setSelfVoicing(on);
+    config::writeGameSettingText("selfVoicing", on ? "on" : "off");
+    if (on) speech::speakMessage(L"Self-voicing on");
+}
+
+void ExecuteSelfVoicing(const Tokens& t) {
+    const Args args(L"selfVoicing", t);
+    if (gameMode() && args.ok()) switchSelfVoicing(args.str(L"state") == L"on");
+}
+
 void registerSystemCommands(CommandTable& table) {
     table.insert(
         table.end(),
@@ -260,6 +274,10 @@ void registerSystemCommands(CommandTable& table) {
              740,
              [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); },
              L"name:w font:Fonts/ width:n height:n title:w [subtitle:w] [lines:w...]"},
+            {{L"selfVoicing", 2, 0, Match::exact},
+             760,
+             [](CommandContext& c) { ExecuteSelfVoicing(c.tokens); },
+             L"state:='on|'off"},
             // Named in the vocabulary (a game may rename it) but never run from a script line: the continue
             // action is the input layer's.
             {{L"continue_game", -1, -1, Match::exact}, 0, nullptr},

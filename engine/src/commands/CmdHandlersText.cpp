@@ -13,6 +13,7 @@
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
+#include "speech/SelfVoicing.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -57,6 +58,14 @@ DialogueText parseDialogue(const std::wstring& line, bool newLine) {
     return d;
 }
 
+// The line as shown, read aloud after its speaker's name (backlogName, as the backlog shows it) when it
+// starts a paragraph. A game without a speaker has no such variable: looked up quietly.
+void speakShownLine(const NovelState& vars, const std::wstring& text, NTextbox& box, bool newLine) {
+    const auto speaker = vars.variables.find(L"backlogName");
+    speech::speakLine(newLine && speaker != vars.variables.end() ? speaker->second : std::wstring(),
+                      displayTextFor(text, box.getCurrentTextState().maxChars));
+}
+
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
     return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
@@ -79,6 +88,7 @@ void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
     if (NBacklog* backlog = backlogEntity())
         backlog->pushNewLine(displayTextFor(d.text, box.getCurrentTextState().maxChars), newLine);
     if (!vars.gameMode) return;
+    if (speech::selfVoicing()) speakShownLine(vars, d.text, box, newLine);
     if (d.forceWait || (vars.textAutoWait.currentAtLine() && !d.noWait)) {
         if (auto parser = Services::CurParser()) parser->setState(PARSE_FIN);
     }

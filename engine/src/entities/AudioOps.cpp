@@ -8,6 +8,7 @@
 #include "entities/Music.h"
 #include "entities/Sound.h"
 #include "services/Services.h"
+#include "speech/SelfVoicing.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -61,6 +62,7 @@ bool playVoice(const std::wstring& name, const std::wstring& file,
         name, NTYPE_VOICE, L"ERROR. name:%s already exists but not a voice file \n",
         [&] { return std::make_shared<NVoice>(name); }, isNew);
     if (!voice || !start(*voice, folder(5) + file, false)) return false;
+    speech::recordedVoiceStarted(recordInBacklog); // the actor's voice wins over self-voicing
     if (volumeVar) voice->setVolumeVar(*volumeVar);
     NovelState& vars = *Services::SysVars();
     if (recordInBacklog) {

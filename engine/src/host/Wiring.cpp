@@ -6,6 +6,7 @@
 #include "entities/AudioOps.h"
 #include "entities/SystemEntities.h"
 #include "platform/DebugOutput.h"
+#include "play/Focus.h"
 #include "play/Play.h"
 #include "play/Rollback.h"
 #include "play/SaveSlots.h"
@@ -14,6 +15,7 @@
 #include "script/NovelCommands.h"
 #include "services/AudioCheck.h"
 #include "services/Services.h"
+#include "speech/SelfVoicing.h"
 
 namespace qle {
 
@@ -43,6 +45,8 @@ void wireEngine() {
     Services::saveSaveData = &play::saveSaveDataInBackground;
     Services::loadSaveData = &play::loadSaveData;
     Services::rollback = &play::rollbackPages;
+    // Self-voicing reads the caption of each button the keyboard focus moves to.
+    play::setFocusObserver(&speech::speakFocusCaption);
 }
 
 void startNovelState(bool isApplication) {

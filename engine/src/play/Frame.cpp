@@ -28,6 +28,7 @@
 #include "play/Replay.h"
 #include "play/Rollback.h"
 #include "play/Scissor.h"
+#include "play/SelfVoicingKey.h"
 #include "play/SkipRead.h"
 #include "play/WindowExposure.h"
 #include "services/Redraw.h"
@@ -157,7 +158,7 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
         break;
     }
     if (!inputAccepted()) return;
-    if (state.gameMode) UpdateKeyboard(event);
+    if (state.gameMode && !onSelfVoicingKey(event)) UpdateKeyboard(event);
     UpdateMouse(event);
     UpdateGamepad(event);
 }
@@ -412,6 +413,7 @@ void updateEngineOnce(bool render, bool handleInput) {
     if (handleInput) HandleEvents();
     if (!(state = liveState())) return;
     UpdateEntities();
+    applySpeechVolume(*state);
     runQueuedTasks();
     if (!(state = liveState())) return;
     checkMessageBoxResult(*state);

@@ -18,6 +18,7 @@
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Services.h"
+#include "speech/SelfVoicing.h"
 #include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
@@ -238,6 +239,7 @@ void SetEngineResolution(int width, int height) {
 
 void CloseEngine() {
     finishSaving(); // a save still being written ends whole
+    speech::stopSpeaking();
     if (!Services::pRenderWindow) {
         platform::debugOutput("[CloseEngine] CALLED DESPITE RENDERWINDOW==NULLPTR \n");
         return;

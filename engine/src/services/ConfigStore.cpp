@@ -96,6 +96,10 @@ bool readGameSettingText(const char* attribute, std::string& value) {
 }
 
 bool writeGameSetting(const char* attribute, int32_t value) {
+    return writeGameSettingText(attribute, std::to_string(value).c_str());
+}
+
+bool writeGameSettingText(const char* attribute, const char* value) {
     Cache* c = document();
     if (!c || !c->clean) return false;
     pugi::xml_node root = c->doc.child("Tessary");
@@ -103,8 +107,7 @@ bool writeGameSetting(const char* attribute, int32_t value) {
     pugi::xml_node settings = root.child("GameSettings");
     if (!settings) settings = root.append_child("GameSettings");
     pugi::xml_attribute attr = settings.attribute(attribute);
-    if (attr && configInt(settings, attribute) == value && std::string(attr.value()) == std::to_string(value))
-        return true; // unchanged: the file is not rewritten
+    if (attr && std::string(attr.value()) == value) return true; // unchanged: the file is not rewritten
     if (!attr) attr = settings.append_attribute(attribute);
     attr.set_value(value);
     std::ostringstream out;

@@ -18,6 +18,8 @@ bool readGameSettingText(const char* attribute, std::string& value);
 // Stores the attribute (added when missing). False when the file is missing, did not parse or could not be
 // written; true also when the value was already stored (nothing is written then).
 bool writeGameSetting(const char* attribute, int32_t value);
+// The same for a word ("on", "off").
+bool writeGameSettingText(const char* attribute, const char* value);
 // Forgets the cached document (tests; a new game).
 void forgetConfigCache();
 

@@ -11,6 +11,7 @@
 #include "platform/DebugOutput.h"
 #include "resources/ResourcePool.h"
 #include "services/ConfigFile.h"
+#include "speech/SelfVoicing.h"
 #include "support/GamePath.h"
 #include "support/FileRead.h"
 #include "support/LogContext.h"
@@ -34,6 +35,14 @@ std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
 
 namespace {
 
+// Self-voicing's default and voice: only a game (or a player) that sets them changes anything.
+void readSelfVoicingSettings(const pugi::xml_node& game) {
+    const std::wstring on = configText(game, "selfVoicing");
+    if (!on.empty()) speech::setSelfVoicing(on == L"on");
+    const std::wstring language = configText(game, "selfVoicingLanguage");
+    if (!language.empty()) speech::setDefaultLanguage(NHelper::ws2s(language));
+}
+
 void readGameSettings(NovelState& state, const pugi::xml_document& config) {
     const pugi::xml_node root = config.child("Tessary");
     const pugi::xml_node settings = root.child("Settings");
@@ -53,6 +62,7 @@ void readGameSettings(NovelState& state, const pugi::xml_document& config) {
     constexpr int32_t kMostRollbackPages = 1000;
     if (!game.attribute("rollbackDepth").empty())
         state.rollbackDepth = std::clamp(configInt(game, "rollbackDepth"), 0, kMostRollbackPages);
+    readSelfVoicingSettings(game);
     NHelper::OutputDebugStringN(
         Severity::info, L"(Services::InitNovelState) sysWaitInputIcon:%s sysBgmVolume:%i sysTextSpeed:%i \n",
         state.sysWaitInputIcon.c_str(), state.sysBgmVolume, state.sysTextSpeed);
