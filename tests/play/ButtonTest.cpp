@@ -12,7 +12,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 
-#include "../host/X11Probe.h"
+#include "PlayedWindow.h"
 #include "TestSupport.h"
 
 namespace {
@@ -22,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+using qltest::waitFor;
 
 const char* const kCommands =
     "<?xml version=\"1.0\"?>\n<ScriptStrings><DisplayStrings><string name=\"Msg_endGame\" custom=\"Quit?\" "
@@ -42,7 +44,7 @@ void writePicture(const fs::path& file, sf::Color colour, unsigned w, unsigned h
     ASSERT_TRUE(image.saveToFile(file.string()));
 }
 
-class ButtonGame : public ::testing::Test {
+class ButtonGame : public ::testing::Test, protected qltest::PlayedWindow {
 protected:
     void play(const std::string& script, const std::string& settings = "",
               const std::string& gameSettings = "sysTextSpeed=\"30\"") {
@@ -61,68 +63,20 @@ protected:
         writePicture(m_dir / "Images/knob.png", sf::Color(255, 255, 255), 20, 20);
         fs::create_directories(m_dir / "Fonts");
         fs::copy_file(kFont, m_dir / "Fonts/DejaVuSans.ttf");
-        ASSERT_TRUE(m_x.ok()) << "needs Xvfb";
-        const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
-        const fs::path cwd = m_dir.path();
-        const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr"};
-        m_process = std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, env, 60000); });
-        m_window = m_x.waitForWindow("ButtonGame -Quillane 1.0.3");
-        ASSERT_NE(m_window, 0u) << "qlplay showed no window";
+        start(m_dir.path(), "ButtonGame", {"QUILLANE_MSGBOX=stderr"});
     }
 
     void TearDown() override {
-        if (!m_process.valid()) return;
-        if (m_window && !m_ended) m_x.requestClose(m_window);
-        const qltest::ProcessResult r = m_process.get();
-        EXPECT_FALSE(r.timedOut);
+        if (started()) {
+            EXPECT_FALSE(close().timedOut);
+        }
     }
 
-    qltest::ProcessResult waitForExit() {
-        m_ended = true;
-        return m_process.get();
-    }
-
-    void xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "/usr/bin/xdotool");
-        const qltest::ProcessResult r = qltest::runProcess(args, m_dir.path(), {}, 10000);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    std::string wid() const { return std::to_string(m_window); }
-    void moveTo(int x, int y) {
-        xdotool({"mousemove", "--window", wid(), std::to_string(x), std::to_string(y)});
-    }
-    void clickAt(int x, int y) {
-        moveTo(x, y);
-        std::this_thread::sleep_for(100ms);
-        xdotool({"click", "1"});
-    }
-
-    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5000ms) {
-        const auto end = Clock::now() + timeout;
-        do {
-            if (done()) return true;
-            std::this_thread::sleep_for(20ms);
-        } while (Clock::now() < end);
-        return false;
-    }
-    std::string log() { return qltest::readFile(m_dir / "debug.txt"); }
-    bool waitForLog(const std::string& what) {
-        return waitFor([&] { return log().find(what) != std::string::npos; });
-    }
     bool picture(const std::string& name) { return fs::exists(m_dir / ("Images/" + name + ".png")); }
-    unsigned long pixel(int x, int y) { return m_x.pixel(m_window, x, y) & 0xFFFFFFu; }
-    bool waitForPixel(int x, int y, unsigned long rgb) {
-        return waitFor([&] { return pixel(x, y) == rgb; });
-    }
 
     qltest::TempDir m_dir;
-    qltest::PrivateDisplay m_display;
-    qltest::X11Probe m_x;
-    std::future<qltest::ProcessResult> m_process;
-    Window m_window = 0;
     std::string m_config;
     std::string m_configTail; // text after the root element (a file that does not parse)
-    bool m_ended = false;
 };
 
 const std::string kMark = " DejaVuSans.ttf 16 16 mark\n"; // the rest of a createDummyCG line
@@ -221,13 +175,13 @@ TEST_F(ButtonGame, ClosingAsksAndOnlyYesEnds) {
     qltest::writeFile(m_dir / "Scripts/box.txt", kMsgbox);
     play("wait\n", "MsgboxScript=\"box.txt\"");
     ASSERT_TRUE(waitForLog("read until line:1 "));
-    m_x.requestClose(m_window);
+    requestClose();
     ASSERT_TRUE(waitForPixel(350, 130, 0xFF0000)) << "the message box's buttons are not shown\n" << log();
     clickAt(350, 130); // no
     ASSERT_TRUE(waitForLog("MSGBTN CLICK: RELEASING WAIT_MSGBOXSEL"));
     std::this_thread::sleep_for(300ms);
-    ASSERT_EQ(m_process.wait_for(0s), std::future_status::timeout) << "\"no\" ended the game";
-    m_x.requestClose(m_window);
+    ASSERT_TRUE(stillRunning()) << "\"no\" ended the game";
+    requestClose();
     ASSERT_TRUE(waitForPixel(150, 130, 0x00FF00)) << "the box did not come back";
     clickAt(150, 130); // yes
     const qltest::ProcessResult r = waitForExit();
@@ -248,7 +202,7 @@ TEST_F(ButtonGame, DialogRunsItsCommandOnlyOnYes) {
     clickAt(150, 130); // yes
     EXPECT_TRUE(waitFor([&] { return picture("second"); })) << log();
     EXPECT_FALSE(picture("first"));
-    m_x.requestClose(m_window); // the end-game box: answer yes
+    requestClose(); // the end-game box: answer yes
     ASSERT_TRUE(waitForPixel(150, 130, 0x00FF00));
     clickAt(150, 130);
     EXPECT_EQ(waitForExit().exitCode, 0);

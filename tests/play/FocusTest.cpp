@@ -15,7 +15,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 
-#include "../host/X11Probe.h"
+#include "PlayedWindow.h"
 #include "TestSupport.h"
 
 namespace {
@@ -27,23 +27,10 @@ namespace fs = std::filesystem;
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::vector<std::string> kEnv = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
 
-void writePicture(const fs::path& file, sf::Color colour, unsigned w, unsigned h) {
-    sf::Image image;
-    image.create(w, h, colour);
-    fs::create_directories(file.parent_path());
-    ASSERT_TRUE(image.saveToFile(file.string()));
-}
+using qltest::waitFor;
+using qltest::writePicture;
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5000ms) {
-    const auto end = Clock::now() + timeout;
-    do {
-        if (done()) return true;
-        std::this_thread::sleep_for(20ms);
-    } while (Clock::now() < end);
-    return false;
-}
-
-class KeyboardGame : public ::testing::Test {
+class KeyboardGame : public ::testing::Test, protected qltest::PlayedWindow {
 protected:
     void play(const std::string& script, const std::string& gameSettings) {
         qltest::writeFile(
@@ -63,48 +50,20 @@ protected:
         writePicture(m_dir / "Images/knob.png", sf::Color(255, 255, 255), 20, 20);
         fs::create_directories(m_dir / "Fonts");
         fs::copy_file(kFont, m_dir / "Fonts/DejaVuSans.ttf");
-        ASSERT_TRUE(m_x.ok()) << "needs Xvfb";
-        const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
-        const fs::path cwd = m_dir.path();
-        m_process =
-            std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, kEnv, 60000); });
-        m_window = m_x.waitForWindow("FocusGame -Quillane 1.0.3");
-        ASSERT_NE(m_window, 0u) << "qlplay showed no window";
+        start(m_dir.path(), "FocusGame", kEnv);
         // The pointer rests on no button: what follows is the keyboard's alone.
         xdotool({"mousemove", "--window", wid(), "600", "230"});
     }
 
     void TearDown() override {
-        if (!m_process.valid()) return;
-        if (m_window) m_x.requestClose(m_window);
-        EXPECT_FALSE(m_process.get().timedOut);
+        if (started()) {
+            EXPECT_FALSE(close().timedOut);
+        }
     }
 
-    void xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "/usr/bin/xdotool");
-        const qltest::ProcessResult r = qltest::runProcess(args, m_dir.path(), {}, 10000);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    std::string wid() const { return std::to_string(m_window); }
-    void key(const std::string& name) {
-        xdotool({"key", "--window", wid(), name});
-        std::this_thread::sleep_for(150ms);
-    }
-    std::string log() { return qltest::readFile(m_dir / "debug.txt"); }
-    bool waitForLog(const std::string& what) {
-        return waitFor([&] { return log().find(what) != std::string::npos; });
-    }
     bool picture(const std::string& name) { return fs::exists(m_dir / ("Images/" + name + ".png")); }
-    unsigned long pixel(int x, int y) { return m_x.pixel(m_window, x, y) & 0xFFFFFFu; }
-    bool waitForPixel(int x, int y, unsigned long rgb) {
-        return waitFor([&] { return pixel(x, y) == rgb; });
-    }
 
     qltest::TempDir m_dir;
-    qltest::PrivateDisplay m_display;
-    qltest::X11Probe m_x;
-    std::future<qltest::ProcessResult> m_process;
-    Window m_window = 0;
 };
 
 const std::string kMark = " DejaVuSans.ttf 16 16 mark\n"; // the rest of a createDummyCG line

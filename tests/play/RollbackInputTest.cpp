@@ -12,7 +12,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 
-#include "../host/X11Probe.h"
+#include "PlayedWindow.h"
 #include "TestSupport.h"
 
 namespace {
@@ -51,7 +51,7 @@ const char* const kScript = "keyTrigger wheel.up rollback\n"
 
 using Pixels = std::vector<unsigned long>;
 
-class RollbackPlay : public ::testing::Test {
+class RollbackPlay : public ::testing::Test, protected qltest::PlayedWindow {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
@@ -82,34 +82,24 @@ protected:
         fs::create_directories(dir / "BGM");
         fs::copy_file(fs::path(QUILLANE_SOURCE_DIR) / "examples/demo/BGM/theme.ogg", dir / "BGM/theme.ogg");
 
-        ASSERT_TRUE(m_x.ok()) << "needs a display (run under xvfb-run)";
-        const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
-        const std::vector<std::string> env = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
-        m_process = std::async(std::launch::async, [=] { return qltest::runProcess(argv, dir, env, 90000); });
-        m_window = m_x.waitForWindow("RollbackGame -Quillane 1.0.3");
-        ASSERT_NE(m_window, 0u) << "qlplay showed no window";
+        start(dir, "RollbackGame", {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"}, {}, 90000);
     }
 
     void TearDown() override {
-        if (!m_process.valid()) return;
-        if (m_window) m_x.requestClose(m_window);
-        EXPECT_FALSE(m_process.get().timedOut);
+        if (started()) {
+            EXPECT_FALSE(close().timedOut);
+        }
     }
 
-    void xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "/usr/bin/xdotool");
-        const qltest::ProcessResult r = qltest::runProcess(args, m_dir.path(), {}, 10000);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
     void mouse(int x, int y, const char* button) {
-        xdotool({"mousemove", "--window", std::to_string(m_window), std::to_string(x), std::to_string(y),
-                 "click", button});
+        xdotool({"mousemove", "--window", wid(), std::to_string(x), std::to_string(y), "click", button});
     }
     void readOn() { mouse(320, 120, "1"); }
     void rollBack() { mouse(320, 120, "4"); }
 
-    Pixels window() {
-        XImage* image = XGetImage(m_x.display(), m_window, 0, 0, 640, 240, AllPlanes, ZPixmap);
+    // The presented pixels of the whole window.
+    Pixels screen() {
+        XImage* image = XGetImage(probe().display(), window(), 0, 0, 640, 240, AllPlanes, ZPixmap);
         Pixels out;
         if (!image) return out;
         for (int y = 0; y < 240; ++y)
@@ -120,11 +110,11 @@ protected:
     }
     // The window once it has stopped changing (and differs from what it showed before, when given).
     Pixels settled(const Pixels& before = {}) {
-        Pixels last = window();
+        Pixels last = screen();
         const auto end = Clock::now() + 5s;
         while (Clock::now() < end) {
             std::this_thread::sleep_for(150ms);
-            Pixels now = window();
+            Pixels now = screen();
             if (now == last && now != before) return now;
             last = std::move(now);
         }
@@ -134,7 +124,7 @@ protected:
     bool shows(const Pixels& expected) {
         const auto end = Clock::now() + 5s;
         while (Clock::now() < end) {
-            if (window() == expected) return true;
+            if (screen() == expected) return true;
             std::this_thread::sleep_for(50ms);
         }
         return false;
@@ -143,7 +133,7 @@ protected:
     std::string quickSave() {
         const fs::path slot = m_dir.path() / "SaveData/saveslot-quick.xml";
         fs::remove(slot);
-        xdotool({"key", "--window", std::to_string(m_window), "s"});
+        xdotool({"key", "--window", wid(), "s"});
         const auto end = Clock::now() + 5s;
         while (Clock::now() < end && !fs::exists(slot))
             std::this_thread::sleep_for(50ms);
@@ -155,10 +145,6 @@ protected:
     }
 
     qltest::TempDir m_dir;
-    qltest::PrivateDisplay m_display;
-    qltest::X11Probe m_x;
-    std::future<qltest::ProcessResult> m_process;
-    Window m_window = 0;
 };
 
 TEST_F(RollbackPlay, WheelAndButtonStepBackPagesAndAChoiceIsMadeAgain) {

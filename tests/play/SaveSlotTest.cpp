@@ -111,6 +111,37 @@ TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
         EXPECT_NE(slot(2).find(look), std::string::npos) << look << "\n" << slot(2);
 }
 
+// Buttons whose click is built in (window mode, message-box answer, skip, voice replay, open) come back from
+// a slot with their action: a slot once kept only their looks, and such a button did nothing after a load.
+TEST_F(SaveSlot, BuiltInButtonActionsComeBackWithTheSlot) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* action;
+        uint8_t trigger;
+    } cases[] = {{L"mode", L"screen 2", qle::TRIGGER_SCREEN},
+                 {L"yes", L"msgvar yes", qle::TRIGGER_MSGVAR},
+                 {L"no", L"msgvar no", qle::TRIGGER_MSGVAR},
+                 {L"skip", L"textSkip 1", qle::TRIGGER_TEXTSKIP},
+                 {L"again", L"voiceReplay", qle::TRIGGER_VOICEREPLAY},
+                 {L"site", L"open www.example.org", qle::TRIGGER_OPEN}};
+    for (const auto& c : cases)
+        Services::CurParser()->RunTriggeredLine(std::wstring(L"button ") + c.name + L" red.png 10 10 8 " +
+                                                c.action);
+    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot5"));
+    ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot5"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qle::NHelper::ws2s(c.action));
+        const qle::ButtonPtr b = qle::getButtonWithName(c.name);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->triggerType, c.trigger);
+    }
+    EXPECT_EQ(qle::getButtonWithName(L"mode")->windowModeValue, 2);
+    EXPECT_TRUE(qle::getButtonWithName(L"yes")->msgvarYes);
+    EXPECT_FALSE(qle::getButtonWithName(L"no")->msgvarYes);
+    EXPECT_EQ(qle::getButtonWithName(L"skip")->textSkipValue, 1);
+    EXPECT_EQ(qle::getButtonWithName(L"site")->openTarget, L"www.example.org");
+}
+
 // The backlog goes into the slot: a loaded game can read back what was said before, with its voices, and
 // new lines go on into the backlog's box (older slots without these elements load with an empty backlog).
 TEST_F(SaveSlot, BacklogLinesVoicesAndBoxComeBackWithTheSlot) {

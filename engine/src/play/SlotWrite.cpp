@@ -127,6 +127,25 @@ std::wstring imageOr(const TexturePtr& t) {
     return name.empty() ? L"none" : fileOf(name);
 }
 
+// The action of a button whose click is built in (not a script line), as the button command wrote it, so a
+// loaded or rolled-back scene gets its action back (older slots left it out: those buttons came back inert).
+std::wstring builtInAction(const NButton& b) {
+    switch (b.triggerType) {
+    case TRIGGER_SCREEN:
+        return L"screen " + std::to_wstring(b.windowModeValue);
+    case TRIGGER_MSGVAR:
+        return b.msgvarYes ? L"msgvar yes" : L"msgvar no";
+    case TRIGGER_TEXTSKIP:
+        return L"textSkip " + std::to_wstring(b.textSkipValue);
+    case TRIGGER_VOICEREPLAY:
+        return L"voiceReplay";
+    case TRIGGER_OPEN:
+        return L"open " + b.openTarget;
+    default:
+        return L""; // slots, the backlog's voice buttons and script lines are kept their own way
+    }
+}
+
 void saveButton(NButton& b, pugi::xml_node n) {
     sButton* s = b.currentState();
     set(n, "srcScriptName", b.srcScriptName);
@@ -145,6 +164,8 @@ void saveButton(NButton& b, pugi::xml_node n) {
          b.triggerType == TRIGGER_BACKLOG) &&
         s)
         set(n, "exec_line", s->onClick);
+    else if (const std::wstring action = builtInAction(b); !action.empty())
+        set(n, "exec_line", action);
     if (s && !s->onTouch.empty()) set(n, "exec_line_touch", s->onTouch);
     if (s && s->label) {
         sTextbox& caption = s->label->getCurrentTextState();
