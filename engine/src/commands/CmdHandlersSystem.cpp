@@ -275,7 +275,7 @@ void registerSystemCommands(CommandTable& table) {
              [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); },
              L"name:w font:Fonts/ width:n height:n title:w [subtitle:w] [lines:w...]"},
             {{L"selfVoicing", 2, 0, Match::exact},
-             760,
+             770,
              [](CommandContext& c) { ExecuteSelfVoicing(c.tokens); },
              L"state:='on|'off"},
             // Named in the vocabulary (a game may rename it) but never run from a script line: the continue

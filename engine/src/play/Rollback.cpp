@@ -72,6 +72,7 @@ void keepPage(const NovelState& vars, const PageKey& key) {
     parts.backlogLines = false;
     parts.lineAnchors = false;
     parts.musicOffset = true;
+    parts.logParsers = false;
     Page page;
     page.key = key;
     page.document = buildSlotDocument(vars, parts);

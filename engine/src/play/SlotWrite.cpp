@@ -276,7 +276,7 @@ void saveInfo(const NovelState& vars, pugi::xml_node root) {
     }
 }
 
-void saveParsers(const NovelState& vars, pugi::xml_node root, bool anchors) {
+void saveParsers(const NovelState& vars, pugi::xml_node root, bool anchors, bool logged) {
     pugi::xml_node parsers = root.append_child("Parsers");
     const qle::NParser* stack = Services::PeekParserStack();
     if (!stack) return;
@@ -295,10 +295,11 @@ void saveParsers(const NovelState& vars, pugi::xml_node root, bool anchors) {
             n.append_attribute("bookmarkOffset") = a.offset;
             n.append_attribute("lineHash") = a.hash;
         }
-        NHelper::OutputDebugStringN(
-            Severity::info,
-            L"(Services::saveSaveData) PUSHED PARSER. scriptname:%s, readlineno:%i, parser_state:%i \n",
-            p->scriptName.c_str(), p->readlineno, static_cast<int>(p->getState()));
+        if (logged)
+            NHelper::OutputDebugStringN(
+                Severity::info,
+                L"(Services::saveSaveData) PUSHED PARSER. scriptname:%s, readlineno:%i, parser_state:%i \n",
+                p->scriptName.c_str(), p->readlineno, static_cast<int>(p->getState()));
     }
 }
 
@@ -378,7 +379,7 @@ void saveTriggers(const NovelState& vars, pugi::xml_node root) {
 std::string buildSlotDocument(const NovelState& vars, const SlotDocumentParts& parts) {
     pugi::xml_document doc;
     saveInfo(vars, doc);
-    saveParsers(vars, doc, parts.lineAnchors);
+    saveParsers(vars, doc, parts.lineAnchors, parts.logParsers);
     saveEntities(vars, doc, parts);
     saveSystem(vars, doc, parts.backlogLines);
     saveTriggers(vars, doc);

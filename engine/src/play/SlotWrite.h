@@ -12,6 +12,7 @@ struct SlotDocumentParts {
     bool backlogLines = true;
     bool lineAnchors = true;
     bool musicOffset = false; // the music's position, in milliseconds (the musicOffsetMs attribute)
+    bool logParsers = true;   // a save logs each parser it keeps; a page kept for rolling back is no save
 };
 
 // The save slot's XML document of the running game (UTF-8, tab indentation).
