@@ -99,6 +99,23 @@ inline WaveData readWave(const fs::path& file) {
     return w;
 }
 
+// OpenAL Soft's configuration that sends all sound to the WAV file wav (stereo, 44.1 kHz, 16 bits).
+inline std::string waveOutputConf(const fs::path& wav) {
+    return "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 44100\nsample-type = "
+           "int16\n[wave]\nfile = " +
+           wav.string() + "\n";
+}
+
+// A sine tone made with sox: seconds long, at volume (0..1).
+inline void writeTone(const fs::path& file, double seconds, int frequency = 440, double volume = 0.5) {
+    fs::create_directories(file.parent_path());
+    const auto r = runProcess({"/usr/bin/sox", "-n", "-r", "44100", "-c", "1", "-b", "16", file.string(),
+                               "synth", std::to_string(seconds), "sine", std::to_string(frequency), "vol",
+                               std::to_string(volume)},
+                              file.parent_path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
 class AudioFixture : public ScriptFixture {
 protected:
     // The system volumes all at 100 (a GameSettings element without them would give 0).
@@ -113,21 +130,14 @@ protected:
     // Sends all sound to a WAV file of this test (call before anything plays).
     void listen() {
         m_wave = m_dir / "out.wav";
-        writeFile(m_dir / "alsoft.conf", "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 44100\n"
-                                         "sample-type = int16\n[wave]\nfile = " +
-                                             m_wave.string() + "\n");
+        writeFile(m_dir / "alsoft.conf", waveOutputConf(m_wave));
         setenv("ALSOFT_CONF", (m_dir / "alsoft.conf").string().c_str(), 1);
         unsetenv("ALSOFT_DRIVERS");
     }
 
-    // A sine tone made with sox: seconds long, at volume (0..1).
+    // A sine tone made with sox in the game folder: seconds long, at volume (0..1).
     void tone(const std::string& rel, double seconds, int frequency = 440, double volume = 0.5) {
-        fs::create_directories((m_dir / rel).parent_path());
-        const auto r = runProcess({"/usr/bin/sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
-                                   (m_dir / rel).string(), "synth", std::to_string(seconds), "sine",
-                                   std::to_string(frequency), "vol", std::to_string(volume)},
-                                  m_dir.path());
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        writeTone(m_dir / rel, seconds, frequency, volume);
     }
 
     // Reads the main script until it stops. A read that spends the parser's time budget (on a loaded

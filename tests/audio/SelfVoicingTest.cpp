@@ -11,8 +11,8 @@
 
 #include <SFML/Graphics/Image.hpp>
 
-#include "../host/X11Probe.h"
 #include "AudioFixture.h"
+#include "PlayedWindow.h"
 #include "commands/CmdHandlers.h"
 #include "speech/SelfVoicing.h"
 
@@ -30,7 +30,7 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-class SelfVoicing : public ::testing::Test {
+class SelfVoicing : public ::testing::Test, protected qltest::PlayedWindow {
 protected:
     // The game: a text box, a short beep that opens the audio output (the wave file's start), then script.
     void makeGame(const std::string& settings, const std::string& script) {
@@ -53,57 +53,29 @@ protected:
                               script);
         fs::create_directories(m_dir / "Fonts");
         fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir / "Fonts/DejaVuSans.ttf");
-        for (const char* file : {"SFX/beep.wav", "Voices/hello.wav"}) {
-            fs::create_directories((m_dir / file).parent_path());
-            const auto r =
-                qltest::runProcess({"/usr/bin/sox", "-n", "-r", "44100", "-c", "1", "-b", "16",
-                                    (m_dir / file).string(), "synth", "0.2", "sine", "440", "vol", "0.5"},
-                                   m_dir.path());
-            ASSERT_EQ(r.exitCode, 0) << r.err;
-        }
-        qltest::writeFile(m_dir / "alsoft.conf",
-                          "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 44100\n"
-                          "sample-type = int16\n[wave]\nfile = " +
-                              (m_dir / "out.wav").string() + "\n");
+        for (const char* file : {"SFX/beep.wav", "Voices/hello.wav"})
+            qltest::writeTone(m_dir / file, 0.2);
+        qltest::writeFile(m_dir / "alsoft.conf", qltest::waveOutputConf(m_dir / "out.wav"));
     }
 
     void TearDown() override {
-        if (m_window) m_x.requestClose(m_window);
-        if (m_process.valid()) {
-            EXPECT_FALSE(m_process.get().timedOut);
+        if (started()) {
+            EXPECT_FALSE(PlayedWindow::close().timedOut);
         }
     }
 
     void play(const std::vector<std::string>& env = {}) {
-        ASSERT_TRUE(m_x.ok()) << "needs Xvfb";
-        const std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
-        const fs::path cwd = m_dir.path();
         unsetenv("ALSOFT_DRIVERS"); // the wave output of alsoft.conf, not the test run's null device
         std::vector<std::string> all = {"QUILLANE_MSGBOX=stderr",
                                         "ALSOFT_CONF=" + (m_dir / "alsoft.conf").string()};
         all.insert(all.end(), env.begin(), env.end());
-        m_process = std::async(std::launch::async, [=] { return qltest::runProcess(argv, cwd, all, 60000); });
-        m_window = m_x.waitForWindow("Voicing -Quillane 1.0.3");
-        ASSERT_NE(m_window, 0u) << "qlplay showed no window";
+        start(m_dir.path(), "Voicing", all);
     }
 
     // Closes the window and waits for qlplay to end, so the wave file is complete.
-    void close() {
-        m_x.requestClose(m_window);
-        m_window = 0;
-        EXPECT_FALSE(m_process.get().timedOut);
-    }
+    void close() { EXPECT_FALSE(PlayedWindow::close().timedOut); }
 
-    void xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "/usr/bin/xdotool");
-        const qltest::ProcessResult r = qltest::runProcess(args, m_dir.path(), {}, 10000);
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    void key(const char* name) { xdotool({"key", "--window", std::to_string(m_window), name}); }
-    void click() {
-        xdotool({"mousemove", "--window", std::to_string(m_window), "160", "100"});
-        xdotool({"click", "1"});
-    }
+    void click() { clickAt(160, 100); }
     bool waitForLog(const std::string& text, size_t times = 1, std::chrono::milliseconds timeout = 10000ms) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         do {
@@ -112,6 +84,7 @@ protected:
         } while (std::chrono::steady_clock::now() < end);
         return false;
     }
+    // The log of the last play, with or without a window.
     std::string log() { return qltest::readFile(m_dir / "debug.txt"); }
     std::string config() { return qltest::readFile(m_dir / "Config/Config.xml"); }
     qltest::WaveData heard() { return qltest::readWave(m_dir / "out.wav"); }
@@ -124,10 +97,6 @@ protected:
     }
 
     qltest::TempDir m_dir;
-    qltest::PrivateDisplay m_display;
-    qltest::X11Probe m_x;
-    std::future<qltest::ProcessResult> m_process;
-    Window m_window = 0;
 };
 
 struct Case {
