@@ -16,12 +16,13 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
+#include "host/Games.h"
 #include "host/Wiring.h"
 #include "commands/CmdHandlers.h"
 #include "entities/Backlog.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
@@ -45,23 +46,25 @@ public:
             << "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords /></ScriptStrings>\n";
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir);
-        using qle::Services;
-        Services::pRenderWindow = std::make_unique<sf::RenderWindow>(sf::VideoMode(640, 480), "bench");
-        Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
-        Services::pRenderTexture->create(640, 480);
-        Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
+        qle::currentGame().pRenderWindow =
+            std::make_unique<sf::RenderWindow>(sf::VideoMode(640, 480), "bench");
+        qle::currentGame().pRenderTexture = std::make_unique<sf::RenderTexture>();
+        qle::currentGame().pRenderTexture->create(640, 480);
+        qle::currentGame().SetParserStack(
+            std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", L""));
         qle::startNovelState(true);
-        qle::CmdHandlers::ExecuteTextarea(
-            {L"textbox", L"log", L"20", L"20", L"1", L"600", L"400", L"latin.ttf", L"20"});
-        qle::CmdHandlers::ExecuteBacklogConfig({L"backlogConfig", L"log", L"none.png", L"0", L"0", L"0"});
-        backlog = qle::backlogEntity();
+        qle::CmdHandlers::ExecuteTextarea(qle::currentGame(), {L"textbox", L"log", L"20", L"20", L"1", L"600",
+                                                               L"400", L"latin.ttf", L"20"});
+        qle::CmdHandlers::ExecuteBacklogConfig(qle::currentGame(),
+                                               {L"backlogConfig", L"log", L"none.png", L"0", L"0", L"0"});
+        backlog = qle::backlogEntity(qle::currentGame());
     }
     ~Game() {
-        qle::Services::ClearNovelStates();
-        qle::Services::SetParserStack(nullptr);
-        qle::Services::pNCommands.reset();
-        qle::Services::pRenderTexture.reset();
-        qle::Services::pRenderWindow.reset();
+        qle::currentGame().ClearNovelStates();
+        qle::currentGame().SetParserStack(nullptr);
+        qle::currentGame().pNCommands.reset();
+        qle::currentGame().pRenderTexture.reset();
+        qle::currentGame().pRenderWindow.reset();
         fs::current_path(m_oldCwd);
         std::error_code ec;
         fs::remove_all(m_dir, ec);

@@ -17,13 +17,14 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Mouse.hpp>
 
+#include "host/Games.h"
 #include "commands/CmdHandlers.h"
 #include "entities/AlphaMask.h"
 #include "host/Wiring.h"
 #include "play/Input.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace {
@@ -48,10 +49,11 @@ public:
         writePng("round.png", sf::Color(200, 90, 90, 255), true);
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir);
-        using qle::Services;
-        Services::pRenderWindow = std::make_unique<sf::RenderWindow>(sf::VideoMode(kWidth, kHeight), "bench");
-        Services::pRenderWindow->setPosition({0, 0});
-        Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
+        qle::currentGame().pRenderWindow =
+            std::make_unique<sf::RenderWindow>(sf::VideoMode(kWidth, kHeight), "bench");
+        qle::currentGame().pRenderWindow->setPosition({0, 0});
+        qle::currentGame().SetParserStack(
+            std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", L""));
         qle::startNovelState(true);
         for (int i = 0; i < 50; ++i) {
             const std::wstring x = std::to_wstring(20 + (i % 10) * 120),
@@ -63,23 +65,24 @@ public:
                 run({L"button", n, L"n.png", L"t.png", x, y, L"5", L"jump", L"x"});
         }
         for (int i = 0; i < 5; ++i)
-            qle::CmdHandlers::ExecuteTrackbar({L"trackbar", L"s" + std::to_wstring(i), L"100",
-                                               std::to_wstring(400 + i * 50), L"5", L"300", L"textSpeed",
-                                               L"round.png"});
+            qle::CmdHandlers::ExecuteTrackbar(qle::currentGame(), {L"trackbar", L"s" + std::to_wstring(i),
+                                                                   L"100", std::to_wstring(400 + i * 50),
+                                                                   L"5", L"300", L"textSpeed", L"round.png"});
     }
     ~Menu() {
-        using qle::Services;
-        Services::ClearNovelStates();
-        Services::SetParserStack(nullptr);
-        Services::pNCommands.reset();
-        Services::pRenderWindow.reset();
+        qle::currentGame().ClearNovelStates();
+        qle::currentGame().SetParserStack(nullptr);
+        qle::currentGame().pNCommands.reset();
+        qle::currentGame().pRenderWindow.reset();
         fs::current_path(m_oldCwd);
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
 
 private:
-    static void run(const qle::CmdHandlers::Tokens& t) { qle::CmdHandlers::ExecuteButton(t, false, L""); }
+    static void run(const qle::CmdHandlers::Tokens& t) {
+        qle::CmdHandlers::ExecuteButton(qle::currentGame(), t, false, L"");
+    }
     void writePng(const std::string& file, sf::Color c, bool round) {
         sf::Image image;
         image.create(100, 50, c);
@@ -100,12 +103,12 @@ void BM_MouseMoveOverMenu(benchmark::State& state) {
         return;
     }
     Menu menu;
-    sf::RenderWindow& window = *qle::Services::pRenderWindow;
+    sf::RenderWindow& window = *qle::currentGame().pRenderWindow;
     // Two passes over every button position first, so every ignoreTrans texture (normal and touched look)
     // has been read once.
     for (int i = 0; i < 100; ++i) {
         sf::Mouse::setPosition({70 + (i % 10) * 120, 45 + (i % 50 / 10) * 70}, window);
-        qle::play::checkButtonsAtMouse(1, L"left.click");
+        qle::play::checkButtonsAtMouse(qle::currentGame(), 1, L"left.click");
     }
     const long before = qle::alphaMaskReadbacks();
     int i = 0;
@@ -114,7 +117,7 @@ void BM_MouseMoveOverMenu(benchmark::State& state) {
         ++i;
         sf::Mouse::setPosition({30 + (i * 37) % 1220, 30 + (i * 23) % 660}, window);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(qle::play::checkButtonsAtMouse(1, L"left.click"));
+        benchmark::DoNotOptimize(qle::play::checkButtonsAtMouse(qle::currentGame(), 1, L"left.click"));
     }
     state.counters["readbacks"] = benchmark::Counter(static_cast<double>(qle::alphaMaskReadbacks() - before),
                                                      benchmark::Counter::kAvgIterations);

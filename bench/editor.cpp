@@ -12,10 +12,11 @@
 
 #include <unistd.h>
 
+#include "host/Games.h"
 #include "quillane/Engine.h"
 #include "script/Parser.h"
 #include "services/NovelState.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
@@ -122,12 +123,12 @@ bool ready(benchmark::State& state) {
         return false;
     }
     if (!g_editor) g_editor = new Editor();
-    if (qle::Services::MainParser()->readlineno != kStart) {
+    if (qle::currentGame().MainParser()->readlineno != kStart) {
         state.SkipWithError("the script was not read to its start line");
         return false;
     }
     size_t entities = 0;
-    for (const auto& layer : qle::Services::Entities().layers())
+    for (const auto& layer : qle::currentGame().Entities().layers())
         entities += layer.second.size();
     state.counters["entities"] = static_cast<double>(entities);
     return true;

@@ -18,6 +18,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/OpenGL.hpp>
 
+#include "host/Games.h"
 #include "host/Wiring.h"
 #include "commands/CmdHandlers.h"
 #include "entities/Camera.h"
@@ -25,7 +26,7 @@
 #include "platform/Clock.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
@@ -50,34 +51,36 @@ public:
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir);
 
-        using qle::Services;
-        Services::pRenderWindow = std::make_unique<sf::RenderWindow>(sf::VideoMode(kWidth, kHeight), "bench");
-        Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
-        Services::pRenderTexture->create(kWidth, kHeight);
-        Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
+        qle::currentGame().pRenderWindow =
+            std::make_unique<sf::RenderWindow>(sf::VideoMode(kWidth, kHeight), "bench");
+        qle::currentGame().pRenderTexture = std::make_unique<sf::RenderTexture>();
+        qle::currentGame().pRenderTexture->create(kWidth, kHeight);
+        qle::currentGame().SetParserStack(
+            std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", L""));
         qle::startNovelState(true);
-        if (!Services::Entities().pCamera) Services::Entities().pCamera = std::make_shared<qle::NCamera>();
+        if (!qle::currentGame().Entities().pCamera)
+            qle::currentGame().Entities().pCamera = std::make_shared<qle::NCamera>(qle::currentGame());
 
-        qle::CmdHandlers::ExecuteBg({L"bg", L"bg.png"});
+        qle::CmdHandlers::ExecuteBg(qle::currentGame(), {L"bg", L"bg.png"});
         for (int i = 0; i < images; ++i) {
             const std::wstring entityName = L"c" + std::to_wstring(i);
             const int x = (i * 37) % 1180, y = (i * 53) % 520;
-            qle::CmdHandlers::ExecuteCG({L"cg", entityName, L"c" + std::to_wstring(i % 5) + L".png",
+            qle::CmdHandlers::ExecuteCG(qle::currentGame(),
+                                        {L"cg", entityName, L"c" + std::to_wstring(i % 5) + L".png",
                                          std::to_wstring(x), std::to_wstring(y), std::to_wstring(1 + i % 3)});
             qle::Tween sway(qle::TWEEN_MOVE, 0, static_cast<double>(qle::platform::nowMs()), 2000, false);
             sway.setInitVals({float(x), float(y)}, true);
             sway.setDestVals({float(x + 60), float(y + 20)});
             sway.setLoopMode(2);
-            Services::Entities().find(entityName)->addTween(sway);
+            qle::currentGame().Entities().find(entityName)->addTween(sway);
         }
     }
     ~Scene() {
-        using qle::Services;
-        Services::ClearNovelStates();
-        Services::SetParserStack(nullptr);
-        Services::pNCommands.reset();
-        Services::pRenderTexture.reset();
-        Services::pRenderWindow.reset();
+        qle::currentGame().ClearNovelStates();
+        qle::currentGame().SetParserStack(nullptr);
+        qle::currentGame().pNCommands.reset();
+        qle::currentGame().pRenderTexture.reset();
+        qle::currentGame().pRenderWindow.reset();
         fs::current_path(m_oldCwd);
         std::error_code ec;
         fs::remove_all(m_dir, ec);
@@ -94,13 +97,13 @@ private:
 };
 
 void update() {
-    qle::updateLayeredEntities();
-    qle::updateCameraEntity();
+    qle::updateLayeredEntities(qle::currentGame());
+    qle::updateCameraEntity(qle::currentGame());
 }
 
 void draw() {
-    qle::Services::pRenderTexture->clear();
-    qle::drawLayeredEntities(*qle::Services::pRenderTexture);
+    qle::currentGame().pRenderTexture->clear();
+    qle::drawLayeredEntities(qle::currentGame(), *qle::currentGame().pRenderTexture);
 }
 
 bool haveDisplay(benchmark::State& state) {
@@ -125,12 +128,12 @@ void BM_UpdatePass(benchmark::State& state) {
 void runUpdateAndDrawCalls(benchmark::State& state, bool offScreen) {
     if (!haveDisplay(state)) return;
     Scene scene(static_cast<int>(state.range(0)));
-    if (offScreen) qle::Services::Entities().pCamera->getCurActiveEntity()->move(100000.f, 0.f);
+    if (offScreen) qle::currentGame().Entities().pCamera->getCurActiveEntity()->move(100000.f, 0.f);
     for (auto _ : state) {
         update();
         draw();
         state.PauseTiming();
-        qle::Services::pRenderTexture->display();
+        qle::currentGame().pRenderTexture->display();
         glFinish();
         state.ResumeTiming();
     }
@@ -150,7 +153,7 @@ void BM_WholeFrameWithDriver(benchmark::State& state) {
     for (auto _ : state) {
         update();
         draw();
-        qle::Services::pRenderTexture->display();
+        qle::currentGame().pRenderTexture->display();
         glFinish();
     }
     state.SetComplexityN(state.range(0));

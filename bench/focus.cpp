@@ -14,12 +14,13 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
+#include "host/Games.h"
 #include "commands/CmdHandlers.h"
 #include "host/Wiring.h"
 #include "play/Focus.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
@@ -40,27 +41,28 @@ public:
         writePng("t.png", sf::Color(90, 90, 200));
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir);
-        using qle::Services;
-        Services::pRenderWindow = std::make_unique<sf::RenderWindow>(sf::VideoMode(kWidth, kHeight), "bench");
-        Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
+        qle::currentGame().pRenderWindow =
+            std::make_unique<sf::RenderWindow>(sf::VideoMode(kWidth, kHeight), "bench");
+        qle::currentGame().SetParserStack(
+            std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", L""));
         qle::startNovelState(true);
         for (int i = 0; i < 50; ++i)
-            qle::CmdHandlers::ExecuteButton({L"button", L"b" + std::to_wstring(i), L"n.png", L"t.png",
+            qle::CmdHandlers::ExecuteButton(qle::currentGame(),
+                                            {L"button", L"b" + std::to_wstring(i), L"n.png", L"t.png",
                                              std::to_wstring(20 + (i % 10) * 120),
                                              std::to_wstring(20 + (i / 10) * 70), L"5", L"jump", L"x"},
                                             false, L"");
         for (int i = 0; i < 5; ++i)
-            qle::CmdHandlers::ExecuteTrackbar({L"trackbar", L"s" + std::to_wstring(i), L"100",
-                                               std::to_wstring(400 + i * 50), L"5", L"300", L"textSpeed",
-                                               L"n.png"});
+            qle::CmdHandlers::ExecuteTrackbar(qle::currentGame(), {L"trackbar", L"s" + std::to_wstring(i),
+                                                                   L"100", std::to_wstring(400 + i * 50),
+                                                                   L"5", L"300", L"textSpeed", L"n.png"});
     }
     ~Menu() {
-        using qle::Services;
         qle::play::forgetFocus();
-        Services::ClearNovelStates();
-        Services::SetParserStack(nullptr);
-        Services::pNCommands.reset();
-        Services::pRenderWindow.reset();
+        qle::currentGame().ClearNovelStates();
+        qle::currentGame().SetParserStack(nullptr);
+        qle::currentGame().pNCommands.reset();
+        qle::currentGame().pRenderWindow.reset();
         fs::current_path(m_oldCwd);
         std::error_code ec;
         fs::remove_all(m_dir, ec);
@@ -82,12 +84,12 @@ void focusMoves(benchmark::State& state, qle::play::FocusMove move) {
         return;
     }
     Menu menu;
-    if (qle::play::focusCandidates(*qle::Services::SysVars()).size() != 55) {
+    if (qle::play::focusCandidates(qle::currentGame(), *qle::currentGame().SysVars()).size() != 55) {
         state.SkipWithError("the menu's 50 buttons and 5 sliders did not all take the focus");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(qle::play::moveFocus(move));
+        benchmark::DoNotOptimize(qle::play::moveFocus(qle::currentGame(), move));
 }
 
 void BM_FocusNext(benchmark::State& state) {

@@ -19,10 +19,11 @@
 #include <string>
 #include <thread>
 
+#include "host/Games.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "quillane/Engine.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 #include "QlplayChild.h"
 #include "TinyGame.h"
@@ -63,11 +64,12 @@ void BM_SkippedUpdate(benchmark::State& state) {
     // A clock that stands still: after the first call every update falls inside the current frame slot.
     qle::platform::setClockForTesting([] { return int64_t{1'000'000}; });
     CreateRenderWindow(nullptr, 0, 800, 600, L"Bench", L"start.txt", L"", L"application", 1);
-    qle::play::UpdateEngine(true, true);
-    const int64_t framesBefore = qle::play::frameStats().framesPresented;
+    qle::play::UpdateEngine(qle::currentGame(), true, true);
+    const int64_t framesBefore = qle::play::frameStats(qle::currentGame()).framesPresented;
     for (auto _ : state)
-        qle::play::UpdateEngine(true, true);
-    if (qle::play::frameStats().framesPresented != framesBefore) state.SkipWithError("a frame was drawn");
+        qle::play::UpdateEngine(qle::currentGame(), true, true);
+    if (qle::play::frameStats(qle::currentGame()).framesPresented != framesBefore)
+        state.SkipWithError("a frame was drawn");
     DestroyRenderWindow();
     qle::platform::setClockForTesting({});
     fs::current_path(old);

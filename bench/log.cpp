@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/DebugLog.h"
 #include "support/LogContext.h"
 #include "support/NHelper.h"
@@ -29,7 +30,7 @@ public:
     LogSetup() {
         m_dir = std::filesystem::temp_directory_path() / ("quillane-bench-log-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
-        qle::Services::pathPrefix = m_dir.wstring() + L"/";
+        qle::GamePath::prefix = m_dir.wstring() + L"/";
         qle::LogContext ctx;
         ctx.hasNovelState = yes;
         ctx.loggingEnabled = yes;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/Games.h"
 #include "commands/CmdHandlers.h"
 #include "entities/Entity.h"
 #include "play/Play.h"
@@ -21,7 +22,7 @@
 #include "quillane/Engine.h"
 #include "script/Parser.h"
 #include "services/Redraw.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace {
@@ -74,7 +75,7 @@ struct Game {
     }
     void frame() {
         now += 15;
-        qle::play::UpdateEngine(true, false);
+        qle::play::UpdateEngine(qle::currentGame(), true, false);
     }
 };
 
@@ -90,7 +91,7 @@ void BM_Frame(benchmark::State& state) {
     const bool mask = state.range(0) != 0;
     Game game("frame", "bg bg.png\ncg a figure.png 80 70 2\ncg b figure.png 420 70 2\nwait\n");
     if (mask) {
-        qle::NovelState& vars = *qle::Services::SysVars();
+        qle::NovelState& vars = *qle::currentGame().SysVars();
         vars.maskImage = L"mask.png";
         vars.maskDuration = 2'000'000'000; // runs for the whole measurement
         vars.maskRestart = true;
@@ -99,14 +100,14 @@ void BM_Frame(benchmark::State& state) {
     // Both draw every frame: the engine otherwise draws a still scene once and then skips its frames, and the
     // ratio would compare a skipped frame with a drawn one.
     qle::redraw::setMode(qle::redraw::Mode::always);
-    const int64_t before = qle::play::frameStats().framesPresented;
+    const int64_t before = qle::play::frameStats(qle::currentGame()).framesPresented;
     for (auto _ : state)
         game.frame();
     qle::redraw::setMode(qle::redraw::Mode::onChange);
     // The update that opens a new second only counts it: nearly every update draws.
-    state.counters["drawn"] =
-        double(qle::play::frameStats().framesPresented - before) / double(state.iterations());
-    if (mask && qle::Services::SysVars()->maskImage.empty()) state.SkipWithError("the transition ended");
+    state.counters["drawn"] = double(qle::play::frameStats(qle::currentGame()).framesPresented - before) /
+                              double(state.iterations());
+    if (mask && qle::currentGame().SysVars()->maskImage.empty()) state.SkipWithError("the transition ended");
     state.SetLabel(mask ? "mask transition" : "plain");
 }
 // Mesa draws on threads of its own: the whole process's CPU time counts.
@@ -122,13 +123,13 @@ void BM_Move50(benchmark::State& state) {
     }
     line += L" 300 200 1000";
     Game game("move", script + "wait\n");
-    const auto parser = qle::Services::MainParser();
+    const auto parser = qle::currentGame().MainParser();
     const std::vector<std::wstring> tokens = qle::NHelper::tokenize(line);
     for (auto _ : state) {
         std::vector<std::wstring> copy = tokens;
         parser->ParseTokens(line, copy, false);
         state.PauseTiming(); // a fresh start for the next command: no tweens piling up
-        for (auto& [layer, list] : qle::Services::Entities().layers())
+        for (auto& [layer, list] : qle::currentGame().Entities().layers())
             for (const qle::EntityPtr& e : list)
                 e->tweens.clear();
         state.ResumeTiming();

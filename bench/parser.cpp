@@ -11,10 +11,11 @@
 
 #include <unistd.h>
 
+#include "host/Games.h"
 #include "host/Wiring.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
@@ -57,11 +58,11 @@ struct Game {
         std::ofstream(dir / "Config/commands.xml") << "<ScriptStrings />\n";
         fs::current_path(dir);
         qle::startNovelState(false);
-        qle::Services::SysVars()->loggingEnabled = true;
+        qle::currentGame().SysVars()->loggingEnabled = true;
         text = generateScript();
     }
     ~Game() {
-        qle::Services::SetParserStack(nullptr);
+        qle::currentGame().SetParserStack(nullptr);
         std::error_code ec;
         fs::current_path(fs::temp_directory_path(), ec);
         fs::remove_all(dir, ec);
@@ -81,10 +82,11 @@ void BM_DispatchScript(benchmark::State& state) {
     Game& g = game();
     for (auto _ : state) {
         state.PauseTiming();
-        qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"main.txt", g.text));
+        qle::currentGame().SetParserStack(
+            std::make_unique<qle::NParser>(qle::currentGame(), L"main.txt", g.text));
         state.ResumeTiming();
-        qle::Services::MainParser()->ReadScript(-1);
-        benchmark::DoNotOptimize(qle::Services::MainParser()->readlineno);
+        qle::currentGame().MainParser()->ReadScript(-1);
+        benchmark::DoNotOptimize(qle::currentGame().MainParser()->readlineno);
     }
     state.counters["lines/s"] = benchmark::Counter(
         static_cast<double>(kLines) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -102,8 +104,9 @@ double secondsPerJump(qle::Parser& parser, const std::wstring& bookmark, int jum
 // their ratio from the same run.
 void BM_BookmarkJumpNearStartVsNearEnd(benchmark::State& state) {
     Game& g = game();
-    qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"main.txt", g.text));
-    qle::Parser& parser = *qle::Services::MainParser();
+    qle::currentGame().SetParserStack(
+        std::make_unique<qle::NParser>(qle::currentGame(), L"main.txt", g.text));
+    qle::Parser& parser = *qle::currentGame().MainParser();
     double nearStart = 0, nearEnd = 0;
     for (auto _ : state) {
         nearStart += secondsPerJump(parser, L"b1", 100);

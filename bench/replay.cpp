@@ -24,6 +24,7 @@
 #include "play/Replay.h"
 
 #include "QlplayChild.h"
+#include "host/Games.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void BM_RecordUpdate(benchmark::State& state) {
         qle::play::replay::beginUpdate();
         qle::play::replay::noteEvent(move);
         qle::play::replay::noteEvent(press);
-        qle::play::replay::endUpdate();
+        qle::play::replay::endUpdate(qle::currentGame());
         events += 2;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -21,7 +21,8 @@
 #include "resources/FontCheck.h"
 #include "resources/NStream.h"
 #include "resources/PackagePassword.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/LogContext.h"
 
 namespace fs = std::filesystem;
@@ -61,7 +62,7 @@ public:
             build(folder);
         m_oldCwd = fs::current_path();
         fs::current_path(m_dir);
-        qle::Services::pathPrefix.clear();
+        qle::GamePath::prefix.clear();
         // Log as a running game does (formatted, to debug.txt), since every open writes a log line.
         qle::LogContext context;
         context.hasNovelState = [] { return true; };

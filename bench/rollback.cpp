@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "host/Games.h"
 #include "play/Rollback.h"
 #include "quillane/Engine.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using qle::Services;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -43,7 +43,7 @@ struct Figures {
 
 // The reader goes on: whatever the story waits for (a click, a choice, time) is passed.
 void readOn() {
-    const auto parser = Services::CurParser();
+    const auto parser = qle::currentGame().CurParser();
     if (!parser) return;
     parser->setState(qle::PARSE_CONT);
     parser->ReadScript(-1);
@@ -70,20 +70,22 @@ void BM_RollbackDemo(benchmark::State& state) {
         Figures snapshot, bytes, step;
         for (int page = 0; page < 60 && !getGameOver(); ++page) {
             readOn();
-            const size_t before = qle::play::keptPages(), bytesBefore = qle::play::keptBytes();
+            const size_t before = qle::play::keptPages(qle::currentGame()),
+                         bytesBefore = qle::play::keptBytes(qle::currentGame());
             const auto start = Clock::now();
-            qle::play::notePage(false);
+            qle::play::notePage(qle::currentGame(), false);
             const double ms = msSince(start);
-            if (qle::play::keptPages() > before) {
+            if (qle::play::keptPages(qle::currentGame()) > before) {
                 snapshot.values.push_back(ms);
-                bytes.values.push_back(static_cast<double>(qle::play::keptBytes() - bytesBefore));
+                bytes.values.push_back(
+                    static_cast<double>(qle::play::keptBytes(qle::currentGame()) - bytesBefore));
             }
             UpdateRenderWindow();
         }
-        const size_t kept = qle::play::keptPages();
+        const size_t kept = qle::play::keptPages(qle::currentGame());
         for (;;) {
             const auto start = Clock::now();
-            if (!qle::play::rollbackPages(1)) break;
+            if (!qle::play::rollbackPages(qle::currentGame(), 1)) break;
             step.values.push_back(msSince(start));
         }
         state.counters["pages_kept"] = static_cast<double>(kept);

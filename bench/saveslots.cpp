@@ -19,17 +19,17 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include "host/Games.h"
 #include "play/SaveSlots.h"
 #include "play/SlotWrite.h"
 #include "quillane/Engine.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/AtomicFile.h"
 #include "support/NHelper.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using qle::Services;
 
 void writePng(const fs::path& file, sf::Color colour, unsigned w, unsigned h) {
     sf::Image image;
@@ -112,8 +112,8 @@ public:
         CreateRenderWindow(nullptr, 0, 800, 600, L"bench", L"start.txt", L"", L"application", 1);
         for (int i = 0; i < 10; ++i)
             UpdateRenderWindow();
-        ok = Services::SysVars() && Services::SysVars()->entities.namedCount() >= 50 &&
-             qle::play::saveSaveData(L"SaveData/saveslot1");
+        ok = qle::currentGame().SysVars() && qle::currentGame().SysVars()->entities.namedCount() >= 50 &&
+             qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1");
     }
     ~Scene() {
         DestroyRenderWindow();
@@ -143,7 +143,8 @@ bool ready(benchmark::State& state) {
 void BM_SaveFull(benchmark::State& state) {
     if (!ready(state)) return;
     for (auto _ : state)
-        if (!qle::play::saveSaveData(L"SaveData/saveslot2")) state.SkipWithError("save failed");
+        if (!qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot2"))
+            state.SkipWithError("save failed");
 }
 
 // What the frame waits for when a button or quickSave saves: the picture is encoded and the files written
@@ -151,7 +152,8 @@ void BM_SaveFull(benchmark::State& state) {
 void BM_SaveFrameThread(benchmark::State& state) {
     if (!ready(state)) return;
     for (auto _ : state) {
-        if (!qle::play::saveSaveDataInBackground(L"SaveData/saveslot5")) state.SkipWithError("save failed");
+        if (!qle::play::saveSaveDataInBackground(qle::currentGame(), L"SaveData/saveslot5"))
+            state.SkipWithError("save failed");
         state.PauseTiming();
         qle::play::finishSaving();
         state.ResumeTiming();
@@ -162,9 +164,10 @@ void BM_SaveNoPng(benchmark::State& state) {
     if (!ready(state)) return;
     for (auto _ : state) {
         sf::Image image;
-        qle::play::captureSlotScreenshot(image);
+        qle::play::captureSlotScreenshot(qle::currentGame(), image);
         benchmark::DoNotOptimize(image.getPixelsPtr());
-        const std::string document = qle::play::buildSlotDocument(*Services::SysVars());
+        const std::string document =
+            qle::play::buildSlotDocument(qle::currentGame(), *qle::currentGame().SysVars());
         if (!qle::writeFileAtomically("SaveData/saveslot3.xml", document))
             state.SkipWithError("write failed");
     }
@@ -173,7 +176,8 @@ void BM_SaveNoPng(benchmark::State& state) {
 void BM_SaveNoScreenshot(benchmark::State& state) {
     if (!ready(state)) return;
     for (auto _ : state) {
-        const std::string document = qle::play::buildSlotDocument(*Services::SysVars());
+        const std::string document =
+            qle::play::buildSlotDocument(qle::currentGame(), *qle::currentGame().SysVars());
         if (!qle::writeFileAtomically("SaveData/saveslot4.xml", document))
             state.SkipWithError("write failed");
     }
@@ -183,7 +187,7 @@ void BM_Capture(benchmark::State& state) {
     if (!ready(state)) return;
     for (auto _ : state) {
         sf::Image image;
-        qle::play::captureSlotScreenshot(image);
+        qle::play::captureSlotScreenshot(qle::currentGame(), image);
         benchmark::DoNotOptimize(image.getPixelsPtr());
     }
 }
@@ -191,13 +195,14 @@ void BM_Capture(benchmark::State& state) {
 void BM_Document(benchmark::State& state) {
     if (!ready(state)) return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(qle::play::buildSlotDocument(*Services::SysVars()));
+        benchmark::DoNotOptimize(
+            qle::play::buildSlotDocument(qle::currentGame(), *qle::currentGame().SysVars()));
 }
 
 void BM_EncodePng(benchmark::State& state) {
     if (!ready(state)) return;
     sf::Image image;
-    qle::play::captureSlotScreenshot(image);
+    qle::play::captureSlotScreenshot(qle::currentGame(), image);
     for (auto _ : state)
         image.saveToFile("SaveData/encoded.png");
 }
@@ -205,7 +210,8 @@ void BM_EncodePng(benchmark::State& state) {
 void BM_Load(benchmark::State& state) {
     if (!ready(state)) return;
     for (auto _ : state)
-        if (!qle::play::loadSaveData(L"SaveData/saveslot1")) state.SkipWithError("load failed");
+        if (!qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot1"))
+            state.SkipWithError("load failed");
 }
 
 } // namespace

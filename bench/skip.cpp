@@ -24,9 +24,10 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include "host/Games.h"
 #include "quillane/Engine.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 #include "QlplayChild.h"
 
@@ -108,14 +109,14 @@ void BM_SkipReadPages(benchmark::State& state) {
         bool ended = false;
         while (!getGameOver() && Clock::now() < limit) {
             UpdateRenderWindow();
-            if ((ended = qle::Services::MainParser()->isAtEnd())) break;
+            if ((ended = qle::currentGame().MainParser()->isAtEnd())) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         state.counters["cpu_s"] =
             static_cast<double>(std::clock() - cpuBegin) / static_cast<double>(CLOCKS_PER_SEC);
         state.counters["game_thread_cpu_s"] = threadCpuSeconds() - threadBegin;
-        state.counters["line_reached"] = qle::Services::MainParser()->readlineno;
+        state.counters["line_reached"] = qle::currentGame().MainParser()->readlineno;
         DestroyRenderWindow();
         if (!ended) {
             reachedEnd = false;

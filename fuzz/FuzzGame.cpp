@@ -1,3 +1,4 @@
+#include "host/Games.h"
 #include "FuzzGame.h"
 
 #include <signal.h>
@@ -17,7 +18,7 @@
 #include "platform/Clock.h"
 #include "quillane/Engine.h"
 #include "resources/ResourcePool.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/DebugLog.h"
 
 #ifndef QUILLANE_SOURCE_DIR
@@ -135,14 +136,14 @@ namespace {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
 
 bool windowOpen() {
-    return qle::Services::pRenderWindow && qle::Services::pRenderWindow->isOpen();
+    return qle::currentGame().pRenderWindow && qle::currentGame().pRenderWindow->isOpen();
 }
 
 void createEngine(const std::wstring& scriptName, const std::wstring& text) {
     struct sigaction saved[std::size(kCrashSignals)];
     for (size_t i = 0; i < std::size(kCrashSignals); ++i)
         sigaction(kCrashSignals[i], nullptr, &saved[i]);
-    if (qle::Services::pRenderWindow) DestroyRenderWindow();
+    if (qle::currentGame().pRenderWindow) DestroyRenderWindow();
     CreateRenderWindow(nullptr, 0, 320, 240, L"Fuzz", scriptName.c_str(), text.c_str(), L"application", 1);
     // Shut down as a launcher does, before the audio library's own clean-up at exit (registered after it,
     // so it runs first): left running, the engine's sounds race that clean-up.
@@ -166,7 +167,7 @@ bool startPlay(const std::wstring& scriptName, const std::wstring& text) {
         createEngine(scriptName, text);
     else
         InitNovelSettings(nullptr, 0, L"Fuzz", scriptName.c_str(), text.c_str(), L"application", 1);
-    return windowOpen() && qle::Services::SysVars();
+    return windowOpen() && qle::currentGame().SysVars();
 }
 
 void playFrames(int frames) {
@@ -194,5 +195,5 @@ void warmUpGraphics() {
 } // namespace qlfuzz
 
 extern "C" void qlfuzzShutdown() {
-    if (qle::Services::pRenderWindow) DestroyRenderWindow();
+    if (qle::currentGame().pRenderWindow) DestroyRenderWindow();
 }

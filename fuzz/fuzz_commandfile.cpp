@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/Games.h"
 #include "FuzzGame.h"
 #include "host/Wiring.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 const wchar_t* kLines = L"bookmark top\nvar x = 1\nvar *seen += 1\nif x == 1 here after\nbookmark after\n"
@@ -32,13 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qlfuzz::gameDir();
     qle::wireEngine();
     qlfuzz::writeGameFile("Config/commands.xml", qlfuzz::bytes(data, size));
-    qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", kLines));
+    qle::currentGame().SetParserStack(
+        std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", kLines));
     qle::startNovelState(true);
-    qle::Services::SysVars()->loggingEnabled = true;
-    if (auto parser = qle::Services::CurParser()) parser->ReadScript(-1);
-    qle::Services::ClearNovelStates();
-    qle::Services::SetParserStack(nullptr);
-    qle::Services::pNCommands.reset();
+    qle::currentGame().SysVars()->loggingEnabled = true;
+    if (auto parser = qle::currentGame().CurParser()) parser->ReadScript(-1);
+    qle::currentGame().ClearNovelStates();
+    qle::currentGame().SetParserStack(nullptr);
+    qle::currentGame().pNCommands.reset();
     qlfuzz::trimLog();
     return 0;
 }

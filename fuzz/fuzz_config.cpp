@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include "host/Games.h"
 #include "FuzzGame.h"
 #include "host/HostState.h"
 #include "host/Wiring.h"
@@ -14,7 +15,7 @@
 #include "script/NovelCommands.h"
 #include "services/ConfigFile.h"
 #include "services/ConfigStore.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 // The novel state loads the system entities' textures (the wait icon Config.xml names): SFML needs a
 // display for them.
@@ -36,15 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qle::config::forgetConfigCache();
     pugi::xml_document doc;
     qle::LoadConfigFile(doc);
-    qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L"var x = 1\n"));
+    qle::currentGame().SetParserStack(
+        std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", L"var x = 1\n"));
     qle::startNovelState(true);
     qle::ReadGameplaySettings();
     int32_t speed = 0;
     if (qle::config::readGameSetting("textSpeed", speed))
         qle::config::writeGameSetting("textSpeed", speed / 2 + 1);
-    qle::Services::ClearNovelStates();
-    qle::Services::SetParserStack(nullptr);
-    qle::Services::pNCommands.reset();
+    qle::currentGame().ClearNovelStates();
+    qle::currentGame().SetParserStack(nullptr);
+    qle::currentGame().pNCommands.reset();
     qlfuzz::trimLog();
     return 0;
 }

@@ -7,9 +7,10 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Text.hpp>
 
+#include "host/Games.h"
 #include "FuzzGame.h"
 #include "resources/ResourcePool.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 extern "C" bool qlfuzzNeedsDisplay() {
     return true;
@@ -36,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)font->metrics.kerning(*font, L'W', L'a', characterSize);
             (void)font->metrics.advance(*font, L' ', characterSize, characterSize == 40u, 0.f);
             (void)font->getLineSpacing(characterSize);
-            if (qle::Services::pRenderTexture) qle::Services::pRenderTexture->draw(text);
+            if (qle::currentGame().pRenderTexture) qle::currentGame().pRenderTexture->draw(text);
         }
-        if (qle::Services::pRenderTexture) qle::Services::pRenderTexture->display();
+        if (qle::currentGame().pRenderTexture) qle::currentGame().pRenderTexture->display();
         font.reset();
     }
     qle::ResourcePool::releaseAllResources<qle::Font>();

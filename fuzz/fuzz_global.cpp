@@ -6,12 +6,13 @@
 
 #include <pugixml.hpp>
 
+#include "host/Games.h"
 #include "FuzzGame.h"
 #include "host/Wiring.h"
 #include "script/GlobalData.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 const wchar_t* kLines =
@@ -36,16 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qle::wireEngine();
     qlfuzz::writeGameFile("SaveData/global0.xml", qlfuzz::bytes(data, size));
     qlfuzz::removeGameFile("SaveData/global0.xml.bad");
-    qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", kLines));
+    qle::currentGame().SetParserStack(
+        std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", kLines));
     qle::startNovelState(true);
-    qle::Services::SysVars()->loggingEnabled = true;
-    if (auto parser = qle::Services::CurParser()) {
+    qle::currentGame().SysVars()->loggingEnabled = true;
+    if (auto parser = qle::currentGame().CurParser()) {
         parser->ReadScript(-1);
         parser->ReadScript(-1);
     }
-    qle::Services::ClearNovelStates();
-    qle::Services::SetParserStack(nullptr);
-    qle::Services::pNCommands.reset();
+    qle::currentGame().ClearNovelStates();
+    qle::currentGame().SetParserStack(nullptr);
+    qle::currentGame().pNCommands.reset();
     pugi::xml_document doc;
     qle::GlobalData::load(doc);
     qlfuzz::trimLog();

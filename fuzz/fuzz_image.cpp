@@ -7,9 +7,10 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
+#include "host/Games.h"
 #include "FuzzGame.h"
 #include "resources/ResourcePool.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 extern "C" bool qlfuzzNeedsDisplay() {
     return true;
@@ -25,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!qlfuzz::haveDisplay()) return 0;
     qlfuzz::writeGameFile("Images/fuzz.png", qlfuzz::bytes(data, size));
     std::shared_ptr<qle::Texture> texture;
-    if (qle::ResourcePool::getResource(texture, L"Images/fuzz.png", true) && qle::Services::pRenderTexture) {
+    if (qle::ResourcePool::getResource(texture, L"Images/fuzz.png", true) &&
+        qle::currentGame().pRenderTexture) {
         sf::Sprite sprite(*texture);
         sprite.setScale(0.25f, 0.25f);
-        qle::Services::pRenderTexture->draw(sprite);
-        qle::Services::pRenderTexture->display();
+        qle::currentGame().pRenderTexture->draw(sprite);
+        qle::currentGame().pRenderTexture->display();
         qle::ResourcePool::rel(texture, true);
     }
     qle::ResourcePool::releaseAllResources<qle::Texture>();

@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "host/Games.h"
 #include "FuzzGame.h"
 #include "services/NovelState.h"
 #include "entities/Textbox.h"
 #include "platform/Utf8.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 extern "C" bool qlfuzzNeedsDisplay() {
     return true;
@@ -29,7 +30,7 @@ namespace {
 const wchar_t* kScript = L"textbox fz 10 10 1 300 200 DejaVuSans.ttf 18\nuseTextbox fz\nwait\n";
 
 std::shared_ptr<qle::NTextbox> box() {
-    return std::dynamic_pointer_cast<qle::NTextbox>(qle::Services::Entities().find(L"fz"));
+    return std::dynamic_pointer_cast<qle::NTextbox>(qle::currentGame().Entities().find(L"fz"));
 }
 
 } // namespace
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.setCharacterSize(4u + data[6] % 60u);
     const std::wstring text =
         qle::platform::fromUtf8(std::string(reinterpret_cast<const char*>(data) + 8, size - 8));
-    const int line = qle::Services::MainParser() ? qle::Services::MainParser()->readlineno : 0;
+    const int line = qle::currentGame().MainParser() ? qle::currentGame().MainParser()->readlineno : 0;
     textbox->pushNewText(text, line, !(data[7] & 1));
     if (data[7] & 2) textbox->pushNewText(text.substr(0, text.size() / 2), line, false);
     qlfuzz::playFrames(6);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "FuzzGame.h"
+#include "host/Games.h"
 #include "play/SaveSlots.h"
 
 extern "C" bool qlfuzzNeedsDisplay() {
@@ -25,7 +26,7 @@ const wchar_t* kScene = L"bg bg_room.png\ncg mina chara_mina.png 80 70 2\n"
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!qlfuzz::startPlay(L"fuzz.txt", kScene)) return 0;
     qlfuzz::writeGameFile("SaveData/saveslot-fuzz.xml", qlfuzz::bytes(data, size));
-    if (qle::play::loadSaveData(L"SaveData/saveslot-fuzz")) qlfuzz::playFrames(3);
+    if (qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot-fuzz")) qlfuzz::playFrames(3);
     qlfuzz::trimLog();
     return 0;
 }

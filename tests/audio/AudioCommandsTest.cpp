@@ -2,6 +2,7 @@
 // or re-uses, the volumes it ends up with, and the failures that must stay quiet and cheap.
 #include <SFML/Audio/Sound.hpp>
 
+#include "host/Games.h"
 #include "AudioFixture.h"
 #include "entities/AudioOps.h"
 #include "entities/EntityRegistry.h"
@@ -13,10 +14,10 @@ using qltest::AudioFixture;
 
 namespace {
 qle::NMusic* music() {
-    return static_cast<qle::NMusic*>(qle::getEntityWithNType(qle::NTYPE_BGM).get());
+    return static_cast<qle::NMusic*>(qle::getEntityWithNType(qle::currentGame(), qle::NTYPE_BGM).get());
 }
 qle::NSound* sound(const std::wstring& name) {
-    return static_cast<qle::NSound*>(qle::getEntityWithName(name, false).get());
+    return static_cast<qle::NSound*>(qle::getEntityWithName(qle::currentGame(), name, false).get());
 }
 float volumeOf(const std::wstring& name) {
     return sound(name)->getVolume();
@@ -31,7 +32,7 @@ TEST_F(AudioFixture, MusicKeepsOneEntityAndInPlayOneState) {
           L"cg sysBGM picture.png 0 0 1\n");
     main()->ReadScript(-1);
     ASSERT_NE(music(), nullptr);
-    EXPECT_EQ(qle::getEntitiesWithNType(qle::NTYPE_BGM, false).size(), 1u);
+    EXPECT_EQ(qle::getEntitiesWithNType(qle::currentGame(), qle::NTYPE_BGM, false).size(), 1u);
     EXPECT_EQ(music()->getName(), L"sysBGM");
     // In play only the newest state is read; the editor's states per line are kept in edit mode.
     EXPECT_EQ(music()->m_BgmMap.size(), 1u) << "two bgm lines and one valid volume line change one state";
@@ -70,7 +71,7 @@ TEST_F(AudioFixture, SoundEffectsVoicesAndBackgroundVoicesTakeTheirVolumes) {
     EXPECT_FLOAT_EQ(volumeOf(L"mob_001"), 20.f);
     EXPECT_EQ(sound(L"door")->getColour().a, 40) << "the volume travels in the alpha";
 
-    qle::playVoice(L"hero_001", L"line.wav", std::wstring(L"heroVolume"), true);
+    qle::playVoice(qle::currentGame(), L"hero_001", L"line.wav", std::wstring(L"heroVolume"), true);
     vars().variables[L"heroVolume"] = L"70";
     run(50);
     EXPECT_FLOAT_EQ(volumeOf(L"crowd"), 0.f) << "muted while a hero_ voice speaks";
@@ -80,7 +81,7 @@ TEST_F(AudioFixture, SoundEffectsVoicesAndBackgroundVoicesTakeTheirVolumes) {
     EXPECT_FLOAT_EQ(volumeOf(L"crowd"), 20.f) << "back once the voice stops";
 
     // "none" stops the effect and loads nothing; the finished effect counts as gone.
-    qle::playSoundEffect(L"door", L"none", false);
+    qle::playSoundEffect(qle::currentGame(), L"door", L"none", false);
     run(30);
     EXPECT_FALSE(sound(L"door")->isPlaying());
     EXPECT_TRUE(sound(L"door")->isHidden());
@@ -117,11 +118,11 @@ TEST_F(AudioFixture, AutoReadingWaitsForTheVoice) {
     vars().sysAutoWait = 0;
     readUntilStopped();
     ASSERT_EQ(main()->getState(), qle::PARSE_FIN);
-    qle::play::applyAutoRead(vars());
-    qle::play::applyAutoRead(vars());
+    qle::play::applyAutoRead(qle::currentGame(), vars());
+    qle::play::applyAutoRead(qle::currentGame(), vars());
     EXPECT_EQ(main()->getState(), qle::PARSE_FIN) << "the voice is still speaking";
     sound(L"hero")->stop();
-    qle::play::applyAutoRead(vars());
+    qle::play::applyAutoRead(qle::currentGame(), vars());
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
 }
 
@@ -131,18 +132,19 @@ TEST_F(AudioFixture, RemovingTheSceneStopsTheMusic) {
     start(L"bgm tone.wav repeat\n");
     main()->ReadScript(-1);
     run(50);
-    const qle::EntityPtr held = qle::getEntityWithNType(qle::NTYPE_BGM); // as the editor's saved state would
+    const qle::EntityPtr held =
+        qle::getEntityWithNType(qle::currentGame(), qle::NTYPE_BGM); // as the editor's saved state would
     ASSERT_TRUE(static_cast<qle::NMusic*>(held.get())->isPlaying());
-    qle::RemoveEntities();
+    qle::RemoveEntities(qle::currentGame());
     EXPECT_FALSE(static_cast<qle::NMusic*>(held.get())->isPlaying());
 
     // A faded-out music entity is buried after the frame, and its stream stops with it.
     start(L"bgm tone.wav repeat\n");
     main()->ReadScript(-1);
     run(50);
-    const qle::EntityPtr again = qle::getEntityWithNType(qle::NTYPE_BGM);
+    const qle::EntityPtr again = qle::getEntityWithNType(qle::currentGame(), qle::NTYPE_BGM);
     again->setHidden(true);
-    qle::buryHiddenEntities();
-    EXPECT_EQ(qle::getEntityWithNType(qle::NTYPE_BGM), nullptr);
+    qle::buryHiddenEntities(qle::currentGame());
+    EXPECT_EQ(qle::getEntityWithNType(qle::currentGame(), qle::NTYPE_BGM), nullptr);
     EXPECT_FALSE(static_cast<qle::NMusic*>(again.get())->isPlaying());
 }

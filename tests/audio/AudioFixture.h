@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/Games.h"
 #include "../script/ScriptFixture.h"
 #include "entities/EntityPasses.h"
 
@@ -153,7 +154,7 @@ protected:
     void run(int ms) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
-            qle::updateLayeredEntities();
+            qle::updateLayeredEntities(qle::currentGame());
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -166,8 +167,8 @@ protected:
 
     // Drops every sound so the device closes and the wave file is complete, then reads it.
     WaveData heard() {
-        qle::RemoveEntities();
-        qle::Services::ClearNovelStates();
+        qle::RemoveEntities(qle::currentGame());
+        qle::currentGame().ClearNovelStates();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return readWave(m_wave);
     }

@@ -14,7 +14,7 @@ using qltest::AudioFixture;
 
 namespace {
 qle::NMusic* music() {
-    return static_cast<qle::NMusic*>(qle::getEntityWithNType(qle::NTYPE_BGM).get());
+    return static_cast<qle::NMusic*>(qle::getEntityWithNType(qle::currentGame(), qle::NTYPE_BGM).get());
 }
 } // namespace
 
@@ -85,13 +85,14 @@ TEST_F(AudioFixture, SoundEffectsAndVoicesAreHeardAndVoicesReplay) {
     EXPECT_EQ(voices.begin()->second, L"hello.wav") << "the voice belongs to the dialogue line after it";
     // The backlog's replay button plays its entry's file as this voice, outside the backlog.
     const double replayAt = sinceDeviceOpened();
-    qle::playVoice(L"_sysVoice_backlogReplay", voices.begin()->second, std::nullopt, false);
+    qle::playVoice(qle::currentGame(), L"_sysVoice_backlogReplay", voices.begin()->second, std::nullopt,
+                   false);
     EXPECT_EQ(vars().recentVoiceName, L"_sysVoice_backlogReplay");
     EXPECT_EQ(voices.size(), 1u) << "a replay is not recorded again";
     run(600);
     // The voice-replay button plays the most recent replayed voice once more.
     const double againAt = sinceDeviceOpened();
-    qle::replayRecentVoice();
+    qle::replayRecentVoice(qle::currentGame());
     run(600);
     // Four sounds of 0.3 s with silence between them, each heard no earlier than it was asked for (within the
     // 50 ms windows the sounds are found in, and the moment the wave file starts against the device's

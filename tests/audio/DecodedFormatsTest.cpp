@@ -50,7 +50,7 @@ double loudest(const qltest::WaveData& w, double from, double to) {
 }
 
 qle::NMusic* music() {
-    return static_cast<qle::NMusic*>(qle::getEntityWithNType(qle::NTYPE_BGM).get());
+    return static_cast<qle::NMusic*>(qle::getEntityWithNType(qle::currentGame(), qle::NTYPE_BGM).get());
 }
 
 class DecodedAudio : public AudioFixture {
@@ -104,9 +104,9 @@ TEST_P(DecodedFormat, IsHeardAsMusicSoundAndVoice) {
     const double voiceAt = sinceDeviceOpened();
     main()->setState(qle::PARSE_CONT);
     readUntilStopped();
-    EXPECT_TRUE(qle::voicePlaying());
+    EXPECT_TRUE(qle::voicePlaying(qle::currentGame()));
     run(800);
-    EXPECT_FALSE(qle::voicePlaying()) << "the voice ends after its length";
+    EXPECT_FALSE(qle::voicePlaying(qle::currentGame())) << "the voice ends after its length";
     EXPECT_EQ(count(log(), "FAILED") + count(log(), "cannot play"), 0u) << log();
     const qltest::WaveData w = heard();
     ASSERT_GT(w.seconds(), voiceAt + 0.6) << "the wave output is shorter than the test";
@@ -180,9 +180,9 @@ TEST_F(DecodedAudio, WithoutADeviceAVoiceLastsItsDecodedLength) {
     start(L"voice v long.opus\n\"Hello.\n");
     readUntilStopped();
     run(500);
-    EXPECT_TRUE(qle::voicePlaying()) << "half-way through the voice";
+    EXPECT_TRUE(qle::voicePlaying(qle::currentGame())) << "half-way through the voice";
     run(800);
-    EXPECT_FALSE(qle::voicePlaying());
+    EXPECT_FALSE(qle::voicePlaying(qle::currentGame()));
 }
 
 // Decoding straight into a sound buffer keeps every sample: a 1 s tone at 44.1 kHz comes out as 1 s.

@@ -10,6 +10,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "quillane/Movie.h"
 
@@ -74,10 +75,10 @@ public:
         return false;
     }
     bool scriptWentOn() {
-        auto& v = qle::Services::SysVars()->variables;
+        auto& v = qle::currentGame().SysVars()->variables;
         return v.count(L"after") && v[L"after"] == L"1";
     }
-    sf::Image scene() { return qle::Services::pRenderTexture->getTexture().copyToImage(); }
+    sf::Image scene() { return qle::currentGame().pRenderTexture->getTexture().copyToImage(); }
     std::string log() {
         DestroyRenderWindow();
         return qltest::readFile(game.dir() / "debug.txt");

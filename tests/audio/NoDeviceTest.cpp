@@ -32,10 +32,10 @@ namespace fs = std::filesystem;
 constexpr const char* kWarning = "no audio device: sound is off";
 
 qle::NMusic* music() {
-    return static_cast<qle::NMusic*>(qle::getEntityWithNType(qle::NTYPE_BGM).get());
+    return static_cast<qle::NMusic*>(qle::getEntityWithNType(qle::currentGame(), qle::NTYPE_BGM).get());
 }
 qle::NSound* sound(const std::wstring& name) {
-    return static_cast<qle::NSound*>(qle::getEntityWithName(name, false).get());
+    return static_cast<qle::NSound*>(qle::getEntityWithName(qle::currentGame(), name, false).get());
 }
 
 size_t occurrences(const std::string& text, const std::string& what) {
@@ -69,7 +69,7 @@ protected:
     }
     void at(int64_t ms) {
         m_now = ms;
-        qle::updateLayeredEntities();
+        qle::updateLayeredEntities(qle::currentGame());
     }
     int64_t m_now = 1000000;
 };
@@ -106,21 +106,21 @@ TEST_F(NoDevice, MusicVoicesAndSoundsKeepTheirCourseSilently) {
     EXPECT_TRUE(music()->isPlaying());
     EXPECT_TRUE(sound(L"door")->isPlaying());
     EXPECT_EQ(sound(L"door")->getColour().a, 40) << "the volume still travels in the alpha";
-    EXPECT_TRUE(qle::voicePlaying());
+    EXPECT_TRUE(qle::voicePlaying(qle::currentGame()));
 
     at(m_now + 400); // 0.4 s: the effect (0.3 s) ended, the voice (0.8 s) speaks on
     EXPECT_FALSE(sound(L"door")->isPlaying());
     EXPECT_TRUE(sound(L"door")->isHidden()) << "a finished effect counts as gone";
-    qle::play::applyAutoRead(vars());
+    qle::play::applyAutoRead(qle::currentGame(), vars());
     EXPECT_EQ(main()->getState(), qle::PARSE_FIN) << "auto reading waits for the voice";
 
     at(m_now + 500); // 0.9 s: the voice ended; the looping music (0.5 s) plays on
-    EXPECT_FALSE(qle::voicePlaying());
+    EXPECT_FALSE(qle::voicePlaying(qle::currentGame()));
     EXPECT_TRUE(music()->isPlaying()) << "a repeated piece loops";
-    qle::play::applyAutoRead(vars());
+    qle::play::applyAutoRead(qle::currentGame(), vars());
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT) << "once the voice ended, auto reading goes on";
 
-    ASSERT_TRUE(qle::playMusic(L"once.wav", false));
+    ASSERT_TRUE(qle::playMusic(qle::currentGame(), L"once.wav", false));
     at(m_now);
     EXPECT_TRUE(music()->isPlaying());
     at(m_now + 300);
@@ -151,18 +151,19 @@ TEST_F(LostDevice, WhatPlaysGoesOnSilentlyWhereItWas) {
     at(m_now);
     std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the output's first write fails
     at(m_now + 100);
-    EXPECT_TRUE(qle::voicePlaying()) << "0.1 s into a 1 s voice";
+    EXPECT_TRUE(qle::voicePlaying(qle::currentGame())) << "0.1 s into a 1 s voice";
     EXPECT_TRUE(music()->isPlaying());
-    qle::play::applyAutoRead(vars());
+    qle::play::applyAutoRead(qle::currentGame(), vars());
     EXPECT_EQ(main()->getState(), qle::PARSE_FIN) << "auto reading waits for the voice";
     at(m_now + 1000);
-    EXPECT_FALSE(qle::voicePlaying());
+    EXPECT_FALSE(qle::voicePlaying(qle::currentGame()));
     EXPECT_TRUE(music()->isPlaying()) << "a repeated piece loops on";
-    qle::play::applyAutoRead(vars());
+    qle::play::applyAutoRead(qle::currentGame(), vars());
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
-    EXPECT_TRUE(qle::playVoice(L"hero", L"line.wav", std::nullopt, true)) << "a new voice after the loss";
+    EXPECT_TRUE(qle::playVoice(qle::currentGame(), L"hero", L"line.wav", std::nullopt, true))
+        << "a new voice after the loss";
     at(m_now + 500);
-    EXPECT_TRUE(qle::voicePlaying());
+    EXPECT_TRUE(qle::voicePlaying(qle::currentGame()));
 
     const std::string text = log();
     EXPECT_EQ(count(text, std::string("WARNING. ") + kWarning + " (the device was lost during play)"), 1u)

@@ -251,7 +251,7 @@ TEST_F(AudioFixture, FocusCaptionsAndMessageBoxesAreSaidAndCutOffWhatWasBeingSai
     qle::MessageBoxState box;
     box.kind = qle::MessageBoxKind::dialog;
     box.question = L"Quit now?";
-    qle::CmdHandlers::openMessageBox(box);
+    qle::CmdHandlers::openMessageBox(qle::currentGame(), box);
     EXPECT_TRUE(qle::speech::speaking());
     ASSERT_TRUE(waitUntil([] { return !qle::speech::speaking(); })) << "speaking never ended";
     qle::speech::stopSpeaking();

@@ -1,5 +1,6 @@
 // The animation commands on a real window: script lines run through the parser and the command table,
 // pixels read back from the drawn scene.
+#include "host/Games.h"
 #include "../entities/EntityTestSupport.h"
 
 #include <SFML/Graphics/Shader.hpp>
@@ -22,7 +23,7 @@ const sf::Color kRed(255, 0, 0), kGreen(0, 255, 0), kBlack(0, 0, 0);
 // One script line as the parser runs it: sync prefix, command table, handler.
 void run(const std::wstring& line) {
     std::vector<std::wstring> tokens = NHelper::tokenize(line);
-    Services::MainParser()->ParseTokens(line, tokens, false);
+    qle::currentGame().MainParser()->ParseTokens(line, tokens, false);
 }
 
 // A 40 x 30 image named like its colour, shown as c1 with its top-left corner at (100, 100).
@@ -149,7 +150,7 @@ TEST(AnimationCommands, SyncPrefixHoldsTheScriptExceptInSkipMode) {
     TestEngine engine(true);
     ManualClock clock;
     sceneWithC1(engine);
-    const auto parser = Services::MainParser();
+    const auto parser = qle::currentGame().MainParser();
     parser->setState(PARSE_CONT);
     run(L"move c1 0 0 1000");
     EXPECT_EQ(parser->getState(), PARSE_CONT);
@@ -183,12 +184,12 @@ TEST(AnimationCommands, FadeoutHereRemovesTheEntityAtTheEnd) {
     run(L"fadeout c1 300 here");
     clock.now += 150;
     engine.frame();
-    buryHiddenEntities();
+    buryHiddenEntities(qle::currentGame());
     ASSERT_NE(named(L"c1"), nullptr);
     EXPECT_NEAR(engine.scene().getPixel(120, 115).r, 128, 10);
     clock.now += 151;
     engine.frame();
-    buryHiddenEntities(); // the frame's pass after drawing
+    buryHiddenEntities(qle::currentGame()); // the frame's pass after drawing
     EXPECT_EQ(named(L"c1"), nullptr);
     EXPECT_TRUE(layerNames(1).empty());
 }
@@ -245,7 +246,7 @@ TEST(AnimationCommands, AnimationSwitchesFramesOverTime) {
     // A definition with a frame time that is not a number is refused.
     run(L"animation broken 1 red.png soon green.png 100");
     std::vector<std::wstring> tokens;
-    EXPECT_FALSE(findAnimationResource(L"broken", tokens));
+    EXPECT_FALSE(findAnimationResource(qle::currentGame(), L"broken", tokens));
 }
 
 TEST(AnimationCommands, ShaderEffectChangesColoursAndNoneRestoresThem) {

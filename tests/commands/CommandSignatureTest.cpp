@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Games.h"
 #include "../script/ScriptFixture.h"
 #include "commands/CommandTable.h"
 #include "commands/ScriptCheckRules.h"
@@ -86,7 +87,7 @@ TEST_F(ScriptFixture, TokensFitTheDeclaredForms) {
         {{L"loop", L"1", L"move", L"a", L"1", L"2"}, L"count", {}},
     };
     for (const auto& c : cases) {
-        const Args args(c.line[0].c_str(), c.line);
+        const Args args(qle::currentGame(), c.line[0].c_str(), c.line);
         const std::string where =
             qle::NHelper::ws2s(qle::NHelper::joinTokens(c.line)) + " / " + qle::NHelper::ws2s(c.argument);
         ASSERT_TRUE(args.ok()) << where;
@@ -94,10 +95,11 @@ TEST_F(ScriptFixture, TokensFitTheDeclaredForms) {
     }
     // Lines that fit no form: a direction that is no keyword, an option that is not repeat.
     for (const Tokens& line : {Tokens{L"inverse", L"a", L"sideways"}, Tokens{L"bgm", L"a.ogg", L"again"}})
-        EXPECT_FALSE(Args(line[0].c_str(), line).ok()) << qle::NHelper::ws2s(qle::NHelper::joinTokens(line));
+        EXPECT_FALSE(Args(qle::currentGame(), line[0].c_str(), line).ok())
+            << qle::NHelper::ws2s(qle::NHelper::joinTokens(line));
     // A word where a number goes still takes its place, and reading it as a number fails.
     const Tokens cg{L"cg", L"a", L"room.png", L"0", L"ten", L"1"};
-    const Args args(L"cg", cg);
+    const Args args(qle::currentGame(), L"cg", cg);
     int32_t y = 0;
     EXPECT_TRUE(args.ok());
     EXPECT_EQ(args.str(L"y"), L"ten");
@@ -115,13 +117,13 @@ TEST_F(ScriptFixture, ReaderCheckAndReplayFollowTheDeclaration) {
     ASSERT_TRUE(changed.error.empty());
     const qle::CmdHandlers::NamedValues values{{L"name", L"a"}, {L"image", L"room.png"}, {L"x", L"10"},
                                                {L"y", L"20"},   {L"layer", L"3"},        {L"alpha", L"128"}};
-    const Tokens before = qle::CmdHandlers::lineOf(L"cg", original, values);
-    const Tokens after = qle::CmdHandlers::lineOf(L"cg", changed, values);
+    const Tokens before = qle::CmdHandlers::lineOf(qle::currentGame(), L"cg", original, values);
+    const Tokens after = qle::CmdHandlers::lineOf(qle::currentGame(), L"cg", changed, values);
     EXPECT_EQ(before, (Tokens{L"cg", L"a", L"room.png", L"10", L"20", L"3"})); // no alpha argument there
     EXPECT_EQ(after, (Tokens{L"cg", L"10", L"20", L"a", L"room.png", L"3", L"128"}));
     for (const auto& [signature, line] :
          {std::make_pair(&original, before), std::make_pair(&changed, after)}) {
-        const Args args(*signature, line, qle::Services::pNCommands.get());
+        const Args args(*signature, line, qle::currentGame().pNCommands.get());
         int32_t x = 0, layer = 0;
         ASSERT_TRUE(args.number(L"x", x) && args.number(L"layer", layer));
         EXPECT_EQ(x, 10);
@@ -132,10 +134,10 @@ TEST_F(ScriptFixture, ReaderCheckAndReplayFollowTheDeclaration) {
     qle::check::ResourceIndex resources;
     resources.add(L"Images/room.png");
     const qle::check::ScriptSet scripts;
-    qle::check::CheckContext ctx{*qle::Services::pNCommands, resources, scripts};
+    qle::check::CheckContext ctx{*qle::currentGame().pNCommands, resources, scripts};
     ctx.file = L"main.txt";
-    const qle::check::DispatchRowInfo row{qle::Services::pNCommands->getCommand(L"cg").get(), L"cg", false,
-                                          &changed};
+    const qle::check::DispatchRowInfo row{qle::currentGame().pNCommands->getCommand(L"cg").get(), L"cg",
+                                          false, &changed};
     qle::check::checkArguments(ctx, row, {L"cg", L"10", L"ten", L"a", L"room.png", L"3"});
     qle::check::checkArguments(ctx, row, {L"cg", L"10", L"20", L"a", L"sky.png", L"3", L"half"});
     ASSERT_EQ(ctx.findings.size(), 3u);

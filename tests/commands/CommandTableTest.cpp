@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Games.h"
 #include "../script/ScriptFixture.h"
 #include "commands/CommandTable.h"
 
@@ -15,7 +16,7 @@ namespace {
 // The first row, in dispatch order, whose command takes the tokens.
 const qle::CmdHandlers::DispatchRow* firstTaker(const std::vector<std::wstring>& tokens) {
     for (const qle::CmdHandlers::DispatchRow& row : qle::CmdHandlers::commandTable()) {
-        const qle::NovelCommand* command = qle::Services::pNCommands->command(row.command);
+        const qle::NovelCommand* command = qle::currentGame().pNCommands->command(row.command);
         if (command && command->test(tokens)) return &row;
     }
     return nullptr;
@@ -41,7 +42,7 @@ TEST_F(ScriptFixture, EveryCommandWordReachesItsOwnRow) {
         for (int n = least; n < least + 4; ++n) {
             std::vector<std::wstring> tokens{entry.word};
             tokens.resize(static_cast<size_t>(n), L"1");
-            const qle::NovelCommand* own = qle::Services::pNCommands->command(row.command);
+            const qle::NovelCommand* own = qle::currentGame().pNCommands->command(row.command);
             if (!own->test(tokens)) continue;
             const qle::CmdHandlers::DispatchRow* taker = firstTaker(tokens);
             ASSERT_NE(taker, nullptr);
@@ -56,7 +57,7 @@ TEST_F(ScriptFixture, EveryCommandWordReachesItsOwnRow) {
 // The ordering rule is what the test above enforces: a table with a prefix word asked first is caught.
 TEST_F(ScriptFixture, APrefixWordAskedFirstSwallowsTheLongerWord) {
     start(L"");
-    const qle::NovelCommand* alpha = qle::Services::pNCommands->getCommand(L"alpha").get();
+    const qle::NovelCommand* alpha = qle::currentGame().pNCommands->getCommand(L"alpha").get();
     ASSERT_NE(alpha, nullptr);
     EXPECT_TRUE(alpha->test({L"alphaFadein", L"wipe.png", L"800"}));
     const qle::CmdHandlers::DispatchRow* taker = firstTaker({L"alphaFadein", L"wipe.png", L"800"});
@@ -75,7 +76,7 @@ TEST(CommandDeclarations, EveryRowsArgumentsParseAndAgreeWithItsEntry) {
 // word and limits, and nothing else.
 TEST_F(ScriptFixture, VocabularyHoldsTheDeclaredCommandsByTheirIds) {
     start(L"");
-    const qle::NovelCommands& commands = *qle::Services::pNCommands;
+    const qle::NovelCommands& commands = *qle::currentGame().pNCommands;
     const std::vector<qle::CommandDefinition>& declared = qle::declaredCommands();
     EXPECT_EQ(commands.commands().size(), declared.size());
     for (qle::CommandId id = 0; id < declared.size(); ++id) {

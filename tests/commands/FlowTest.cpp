@@ -12,7 +12,7 @@ using qltest::ScriptFixture;
 namespace {
 // Stands in for a playing movie: a movie wait needs an entity that can end it.
 struct MovieStandIn : qle::NEntity {
-    MovieStandIn() : qle::NEntity(qle::NTYPE_MOVIE, L"movie", 0) {}
+    MovieStandIn() : qle::NEntity(qle::currentGame(), qle::NTYPE_MOVIE, L"movie", 0) {}
     void Draw(sf::RenderTarget&, int) override {}
 };
 } // namespace
@@ -100,7 +100,7 @@ TEST_F(ScriptFixture, MovieWaitWithoutAMovieGoesOn) {
     EXPECT_EQ(main()->readlineno, 3);
     // A wait restored without its movie (a loaded save) is released by the frame's pass.
     main()->setState(qle::WAIT_MOVIE_FIN);
-    qle::play::releaseOrphanMovieWait();
+    qle::play::releaseOrphanMovieWait(qle::currentGame());
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
     const std::string text = log();
     EXPECT_NE(text.find("no movie to wait for"), std::string::npos);

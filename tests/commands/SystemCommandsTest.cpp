@@ -56,14 +56,14 @@ TEST(Open, RunsTheOpenerWithOneArgumentPerTarget) {
         {L"-help.pdf", "./-help.pdf"},
     };
     for (const auto& [target, argument] : cases) {
-        CmdHandlers::ExecuteOpen({L"open", target});
+        CmdHandlers::ExecuteOpen(qle::currentGame(), {L"open", target});
         const std::string got = opener.arguments();
         ASSERT_FALSE(got.empty()) << "the opener did not run for " << argument;
         EXPECT_EQ(got.substr(got.find('\n') + 1), std::string(argument) + "\n");
         EXPECT_NE(got.substr(0, got.find('\n')).find("xdg-open"), std::string::npos);
     }
     for (const wchar_t* refused : {L"/etc/passwd", L"../outside.txt", L"a/../../b", L"file:///etc/passwd"}) {
-        CmdHandlers::ExecuteOpen({L"open", refused});
+        CmdHandlers::ExecuteOpen(qle::currentGame(), {L"open", refused});
         EXPECT_EQ(opener.arguments(300), "") << NHelper::ws2s(refused);
     }
 }
@@ -71,22 +71,24 @@ TEST(Open, RunsTheOpenerWithOneArgumentPerTarget) {
 TEST(ClearRGB, TakesTheLowByteOfEachNumber) {
     REQUIRE_DISPLAY();
     TestEngine engine(true);
-    CmdHandlers::ExecuteClearRGB({L"clearRGB", L"300", L"0", L"7"});
+    CmdHandlers::ExecuteClearRGB(qle::currentGame(), {L"clearRGB", L"300", L"0", L"7"});
     EXPECT_EQ(engine.state().clearColour.current(), sf::Color(44, 0, 7, 255));
-    CmdHandlers::ExecuteClearRGB({L"clearRGB", L"#0a0B0c"});
+    CmdHandlers::ExecuteClearRGB(qle::currentGame(), {L"clearRGB", L"#0a0B0c"});
     EXPECT_EQ(engine.state().clearColour.current(), sf::Color(10, 11, 12, 255));
 }
 
 TEST(CreateDummyCG, WritesAPictureInsideImagesOnly) {
     REQUIRE_DISPLAY();
     TestEngine engine(true);
-    CmdHandlers::ExecuteCreateDummyCG({L"createDummyCG", L"card", L"absent.ttf", L"64", L"48", L"Title"});
+    CmdHandlers::ExecuteCreateDummyCG(qle::currentGame(),
+                                      {L"createDummyCG", L"card", L"absent.ttf", L"64", L"48", L"Title"});
     sf::Image image;
     ASSERT_TRUE(image.loadFromFile((engine.dir() / "Images/card.png").string()));
     EXPECT_EQ(image.getSize(), sf::Vector2u(64, 48));
     EXPECT_EQ(image.getPixel(1, 1), sf::Color(150, 50, 250, 255));
     for (const wchar_t* name : {L"../escape", L"sub/dir", L"/tmp/abs"})
-        CmdHandlers::ExecuteCreateDummyCG({L"createDummyCG", name, L"absent.ttf", L"8", L"8", L"T"});
+        CmdHandlers::ExecuteCreateDummyCG(qle::currentGame(),
+                                          {L"createDummyCG", name, L"absent.ttf", L"8", L"8", L"T"});
     EXPECT_FALSE(qltest::fs::exists(engine.dir() / "escape.png"));
     EXPECT_FALSE(qltest::fs::exists(engine.dir() / "Images/sub/dir.png"));
     EXPECT_FALSE(qltest::fs::exists("/tmp/abs.png"));

@@ -1,5 +1,6 @@
 // Text commands: dialogue marks, choosing the text box, auto-wait, the style commands, text labels, reading
 // modes and configuring the backlog.
+#include "host/Games.h"
 #include "../entities/TextboxTestSupport.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ using namespace texttest;
 namespace {
 
 void runScript(const std::wstring& text) {
-    auto parser = Services::MainParser();
+    auto parser = qle::currentGame().MainParser();
     parser->setScriptText(L"start.txt", text, true);
     parser->ReadScript(-1);
 }
@@ -23,7 +24,7 @@ void runScript(const std::wstring& text) {
 // The style command handlers by command word.
 void runStyleCommand(const CmdHandlers::Tokens& tokens) {
     namespace H = CmdHandlers;
-    static const std::map<std::wstring, void (*)(const H::Tokens&)> handlers = {
+    static const std::map<std::wstring, void (*)(qle::Game&, const H::Tokens&)> handlers = {
         {L"textFont", H::ExecuteTextFont},         {L"textSize", H::ExecuteTextSize},
         {L"textLineSize", H::ExecuteTextLineSize}, {L"textColour", H::ExecuteTextColour},
         {L"textSpeed", H::ExecuteTextSpeed},       {L"textBold", H::ExecuteTextBold},
@@ -31,7 +32,7 @@ void runStyleCommand(const CmdHandlers::Tokens& tokens) {
         {L"textDir", H::ExecuteTextDir},           {L"textAlignment", H::ExecuteTextAlignment},
         {L"textboxSkin", H::ExecuteTextboxSkin},   {L"textWaitIcon", H::ExecuteTextWaitIcon},
     };
-    handlers.at(tokens[0])(tokens);
+    handlers.at(tokens[0])(qle::currentGame(), tokens);
 }
 
 NTextbox& boxNamed(const std::wstring& name) {
@@ -44,7 +45,7 @@ TEST(TextCommands, DialogueMarks) {
     REQUIRE_DISPLAY();
     TextEngine engine(true);
     engine.box(L"msg", 10, 10, 0, 0);
-    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+    CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"msg"});
     struct Case {
         std::wstring line;
         bool newLine;
@@ -61,14 +62,14 @@ TEST(TextCommands, DialogueMarks) {
         {L"-\".x", false, L"nowait marks and more\nx"},     // dots lead continuations too
     };
     for (const Case& c : cases) {
-        CmdHandlers::ExecuteLine(NHelper::tokenize(c.line), c.line, c.newLine);
+        CmdHandlers::ExecuteLine(qle::currentGame(), NHelper::tokenize(c.line), c.line, c.newLine);
         EXPECT_EQ(engine.shown(L"msg"), c.shown) << NHelper::ws2s(c.line);
     }
-    CmdHandlers::ExecuteTilde(L"~\"Tilde");
+    CmdHandlers::ExecuteTilde(qle::currentGame(), L"~\"Tilde");
     EXPECT_EQ(engine.shown(L"msg"), L"Tilde");
-    CmdHandlers::ExecuteTilde(L"~-\" too");
+    CmdHandlers::ExecuteTilde(qle::currentGame(), L"~-\" too");
     EXPECT_EQ(engine.shown(L"msg"), L"Tilde too");
-    CmdHandlers::ExecuteTilde(L"~wait 100");
+    CmdHandlers::ExecuteTilde(qle::currentGame(), L"~wait 100");
     EXPECT_EQ(engine.shown(L"msg"), L"Tilde too") << "a tilde before anything else does nothing";
 }
 
@@ -77,14 +78,14 @@ TEST(TextCommands, UseTextboxAcceptsOnlyTextboxes) {
     TextEngine engine(true);
     engine.image("pic.png", 4, 4, sf::Color::Red);
     engine.box(L"msg", 10, 10, 0, 0);
-    CmdHandlers::ExecuteCG({L"cg", L"pic", L"pic.png", L"0", L"0", L"1"});
-    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+    CmdHandlers::ExecuteCG(qle::currentGame(), {L"cg", L"pic", L"pic.png", L"0", L"0", L"1"});
+    CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"msg"});
     EXPECT_EQ(engine.state().curUseTextareaName.current(), L"msg");
     for (const wchar_t* wrong : {L"pic", L"nothing"}) {
-        CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
-        CmdHandlers::ExecuteUseTextbox({L"useTextbox", wrong});
+        CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"msg"});
+        CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", wrong});
         EXPECT_EQ(engine.state().curUseTextareaName.current(), L"") << "not a text box: no current box";
-        CmdHandlers::ExecuteLine({L"\"lost"}, L"\"lost", true);
+        CmdHandlers::ExecuteLine(qle::currentGame(), {L"\"lost"}, L"\"lost", true);
         EXPECT_EQ(engine.shown(L"msg"), L"") << "dialogue goes nowhere until a box is chosen";
     }
     EXPECT_TRUE(engine.registry().pBacklog == nullptr || engine.registry().pBacklog->lines().empty());
@@ -108,11 +109,11 @@ TEST(TextCommands, AutoWaitAndTheWaitMarks) {
     for (const Case& c : cases) {
         TextEngine engine(c.game);
         engine.box(L"msg", 10, 10, 0, 0);
-        CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
-        CmdHandlers::ExecuteTextAutoWait({L"textAutoWait", c.autoWait});
-        Services::CurParser()->setState(PARSE_CONT);
-        CmdHandlers::ExecuteLine({}, c.line, true);
-        EXPECT_EQ(Services::CurParser()->getState() == PARSE_FIN, c.waits)
+        CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"msg"});
+        CmdHandlers::ExecuteTextAutoWait(qle::currentGame(), {L"textAutoWait", c.autoWait});
+        qle::currentGame().CurParser()->setState(PARSE_CONT);
+        CmdHandlers::ExecuteLine(qle::currentGame(), {}, c.line, true);
+        EXPECT_EQ(qle::currentGame().CurParser()->getState() == PARSE_FIN, c.waits)
             << "game:" << c.game << " autoWait:" << NHelper::ws2s(c.autoWait) << " " << NHelper::ws2s(c.line);
     }
 }
@@ -124,7 +125,7 @@ TEST(TextCommands, StyleCommandsChangeTheNamedOrCurrentBox) {
     engine.image("icon.png", 6, 6, sf::Color::Green);
     engine.box(L"msg", 10, 10, 0, 0);
     engine.box(L"other", 10, 100, 0, 0);
-    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"other"});
+    CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"other"});
     using Check = std::function<void(const sTextbox&)>;
     struct Case {
         CmdHandlers::Tokens tokens;
@@ -230,7 +231,7 @@ TEST(TextCommands, TextLabels) {
     EXPECT_TRUE(named(L"t1")->isInCamera());
     ASSERT_NE(named(L"t2"), nullptr);
     EXPECT_EQ(boxNamed(L"t2").getCurrentTextState().maxChars, 5);
-    EXPECT_EQ(displayTextOf(boxNamed(L"t2").getCurrentTextState()), L"Hello");
+    EXPECT_EQ(displayTextOf(qle::currentGame(), boxNamed(L"t2").getCurrentTextState()), L"Hello");
     EXPECT_EQ(named(L"t2")->getLayer(), 2);
     ASSERT_NE(named(L"t3"), nullptr);
     EXPECT_EQ(boxNamed(L"t3").getCurrentTextState().getString().toWideString(), L"plain words");
@@ -260,7 +261,8 @@ TEST(TextCommands, NumberAndVariableLabels) {
               L"text n5 10 140 1 latin.ttf 24 '5 apples'\n");
     const auto shownNow = [](const wchar_t* name) {
         const auto e = named(name);
-        return e ? displayTextOf(boxNamed(name).getCurrentTextState()) : std::wstring(L"<none>");
+        return e ? displayTextOf(qle::currentGame(), boxNamed(name).getCurrentTextState())
+                 : std::wstring(L"<none>");
     };
     EXPECT_EQ(shownNow(L"n1"), L"42");
     EXPECT_EQ(shownNow(L"n2"), L"3");
@@ -290,8 +292,8 @@ TEST(TextCommands, TextboxCreatesOrReusesBoxes) {
     EXPECT_TRUE(box->getCurrentTextState().hasFont());
     box->getCurrentTextState().setFillColor(sf::Color(1, 2, 3, 0));
     box->setHidden(true);
-    CmdHandlers::ExecuteTextarea(
-        {L"textbox", L"msg", L"30", L"40", L"7", L"100", L"60", L"missing.ttf", L"20", L"noCam"});
+    CmdHandlers::ExecuteTextarea(qle::currentGame(), {L"textbox", L"msg", L"30", L"40", L"7", L"100", L"60",
+                                                      L"missing.ttf", L"20", L"noCam"});
     ASSERT_EQ(named(L"msg"), box) << "re-used";
     const sTextbox& s = box->getCurrentTextState();
     EXPECT_EQ(s.getPosition(), sf::Vector2f(30, 40));
@@ -302,10 +304,12 @@ TEST(TextCommands, TextboxCreatesOrReusesBoxes) {
     EXPECT_FALSE(box->isInCamera());
     EXPECT_EQ(box->getLayer(), 1) << "the layer of a re-used box stays";
 
-    CmdHandlers::ExecuteCG({L"cg", L"pic", L"pic.png", L"0", L"0", L"1"});
-    CmdHandlers::ExecuteTextarea({L"textbox", L"pic", L"0", L"0", L"1", L"0", L"0", L"latin.ttf", L"20"});
+    CmdHandlers::ExecuteCG(qle::currentGame(), {L"cg", L"pic", L"pic.png", L"0", L"0", L"1"});
+    CmdHandlers::ExecuteTextarea(qle::currentGame(),
+                                 {L"textbox", L"pic", L"0", L"0", L"1", L"0", L"0", L"latin.ttf", L"20"});
     EXPECT_NE(named(L"pic")->getNType(), NTYPE_TEXTBOX);
-    CmdHandlers::ExecuteTextarea({L"textbox", L"bad", L"x", L"0", L"1", L"0", L"0", L"latin.ttf", L"20"});
+    CmdHandlers::ExecuteTextarea(qle::currentGame(),
+                                 {L"textbox", L"bad", L"x", L"0", L"1", L"0", L"0", L"latin.ttf", L"20"});
     EXPECT_EQ(named(L"bad"), nullptr);
 }
 
@@ -317,11 +321,11 @@ TEST(TextCommands, TextProgressTogglesTheReadMethodInGameModeOnly) {
     const std::pair<const wchar_t*, int> steps[] = {{L"1", 1}, {L"1", 0}, {L"2", 2}, {L"0", 0},
                                                     {L"1", 1}, {L"x", 1}, {L"5", 1}, {L"-1", 1}};
     for (auto [token, expected] : steps) {
-        CmdHandlers::ExecuteTextProgress({L"textProgress", token});
+        CmdHandlers::ExecuteTextProgress(qle::currentGame(), {L"textProgress", token});
         EXPECT_EQ(readMethodNumber(engine.state().textReadMethod), expected) << NHelper::ws2s(token);
     }
     engine.state().gameMode = false;
-    CmdHandlers::ExecuteTextProgress({L"textProgress", L"1"});
+    CmdHandlers::ExecuteTextProgress(qle::currentGame(), {L"textProgress", L"1"});
     EXPECT_EQ(engine.state().textReadMethod, qle::ReadMethod::automatic);
 }
 
@@ -331,8 +335,9 @@ TEST(TextCommands, BacklogConfigTakesTheBoxAndLeavesNoCurrentBox) {
     engine.image("ball.png", 10, 10, sf::Color::White);
     engine.box(L"log", 10, 10, 300, 200);
     engine.box(L"msg", 10, 10, 300, 60);
-    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"log"});
-    CmdHandlers::ExecuteBacklogConfig({L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
+    CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"log"});
+    CmdHandlers::ExecuteBacklogConfig(qle::currentGame(),
+                                      {L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
     EXPECT_EQ(engine.state().curUseTextareaName.current(), L"");
     EXPECT_EQ(engine.state().backlogTextareaName.current(), L"log");
     EXPECT_EQ(named(L"log")->getNType(), NTYPE_BACKLOG_TEXTBOX);
@@ -347,15 +352,16 @@ TEST(TextCommands, BacklogConfigTakesTheBoxAndLeavesNoCurrentBox) {
     EXPECT_EQ(boxNamed(L"log").getCurrentTextState().getCharacterSize(), 30u);
 
     // Another current box stays current.
-    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
-    CmdHandlers::ExecuteBacklogConfig({L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
+    CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"msg"});
+    CmdHandlers::ExecuteBacklogConfig(qle::currentGame(),
+                                      {L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
     EXPECT_EQ(engine.state().curUseTextareaName.current(), L"msg");
 
     // Dialogue reaches both the box and the backlog; the reset command empties the backlog.
-    CmdHandlers::ExecuteLine({}, L"\"One", true);
-    CmdHandlers::ExecuteLine({}, L"\"Two", true);
+    CmdHandlers::ExecuteLine(qle::currentGame(), {}, L"\"One", true);
+    CmdHandlers::ExecuteLine(qle::currentGame(), {}, L"\"Two", true);
     EXPECT_EQ(engine.registry().pBacklog->text(), L"One\n\nTwo");
-    CmdHandlers::ExecuteBacklogReset({L"backlogReset"});
+    CmdHandlers::ExecuteBacklogReset(qle::currentGame(), {L"backlogReset"});
     EXPECT_EQ(engine.registry().pBacklog->text(), L"");
 }
 
@@ -373,7 +379,7 @@ TEST(TextCommands, EnormousGlyphIsShownAsASpaceOnEveryPath) {
     ASSERT_TRUE(ResourcePool::getResource(font, L"Fonts/huge.ttf"));
     shown.setFont(font);
     shown.setString(L"{{hp}}!");
-    EXPECT_EQ(prepareDisplayText(shown), L"  a!");
+    EXPECT_EQ(prepareDisplayText(qle::currentGame(), shown), L"  a!");
 
     runScript(L"text label 10 100 1 huge.ttf 40 'Wa W'\n");
     ASSERT_NE(named(L"label"), nullptr);

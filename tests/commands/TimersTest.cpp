@@ -21,8 +21,8 @@ protected:
     // One frame's timer pass and task step at time t.
     void frameAt(int64_t t) {
         m_now = t;
-        qle::play::runTimers();
-        qle::runQueuedTasks();
+        qle::play::runTimers(qle::currentGame());
+        qle::currentGame().runQueuedTasks();
     }
     std::wstring var(const std::wstring& name) { return vars().variables[name]; }
 
@@ -56,7 +56,8 @@ TEST_F(Timers, TimerWaitsWhileTheMessageBoxScriptRuns) {
     vars().msgboxScript = L"msgbox.txt";
     run(L"var a = 0");
     run(L"timer late 200 var a += 1");
-    stack().push(std::make_shared<qle::Parser>(L"msgbox.txt", L"wait\n", qle::MSGBOX_SCRIPT));
+    stack().push(
+        std::make_shared<qle::Parser>(qle::currentGame(), L"msgbox.txt", L"wait\n", qle::MSGBOX_SCRIPT));
     frameAt(500);
     EXPECT_EQ(var(L"a"), L"0");
     stack().pop();
@@ -86,27 +87,27 @@ TEST_F(Timers, KeyTriggersBindUnbindAndRunTheirLines) {
     run(L"keyTrigger l.click jump target");
     run(L"keyTrigger wheel.down var n += 100");
     run(L"keyTrigger enter var n = 5"); // return carries no trigger
-    EXPECT_TRUE(qle::play::hasTrigger(0, false));
-    EXPECT_TRUE(qle::play::hasTriggerForKeyName(L"f12", false));
-    EXPECT_TRUE(qle::play::hasTrigger(0, true));
-    EXPECT_TRUE(qle::play::hasTrigger(3, true));
-    EXPECT_FALSE(qle::play::hasTriggerForKeyName(L"enter", false));
+    EXPECT_TRUE(qle::play::hasTrigger(qle::currentGame(), 0, false));
+    EXPECT_TRUE(qle::play::hasTriggerForKeyName(qle::currentGame(), L"f12", false));
+    EXPECT_TRUE(qle::play::hasTrigger(qle::currentGame(), 0, true));
+    EXPECT_TRUE(qle::play::hasTrigger(qle::currentGame(), 3, true));
+    EXPECT_FALSE(qle::play::hasTriggerForKeyName(qle::currentGame(), L"enter", false));
 
-    EXPECT_TRUE(qle::play::execTrigger(0, false));
-    EXPECT_TRUE(qle::play::execTrigger(qle::keyboardKeyCode(L"f12"), false));
-    EXPECT_TRUE(qle::play::execTrigger(3, true));
-    qle::runQueuedTasks();
+    EXPECT_TRUE(qle::play::execTrigger(qle::currentGame(), 0, false));
+    EXPECT_TRUE(qle::play::execTrigger(qle::currentGame(), qle::keyboardKeyCode(L"f12"), false));
+    EXPECT_TRUE(qle::play::execTrigger(qle::currentGame(), 3, true));
+    qle::currentGame().runQueuedTasks();
     EXPECT_EQ(var(L"n"), L"111");
 
     main()->setState(qle::PARSE_FIN);
-    EXPECT_TRUE(qle::play::execTrigger(0, true));
-    qle::runQueuedTasks();
+    EXPECT_TRUE(qle::play::execTrigger(qle::currentGame(), 0, true));
+    qle::currentGame().runQueuedTasks();
     EXPECT_EQ(main()->readlineno, 1); // the jump moved the parser to the bookmark
     EXPECT_EQ(main()->getState(), qle::PARSE_CONT);
 
     run(L"keyTrigger a");
-    EXPECT_FALSE(qle::play::hasTrigger(0, false));
-    EXPECT_FALSE(qle::play::execTrigger(0, false));
+    EXPECT_FALSE(qle::play::hasTrigger(qle::currentGame(), 0, false));
+    EXPECT_FALSE(qle::play::execTrigger(qle::currentGame(), 0, false));
     const std::string text = log();
     EXPECT_NE(text.find("INVALID TRIGGER KEY:enter"), std::string::npos);
     EXPECT_NE(text.find("TRIGGER SAVED. key:f12 trigger_func:var n += 10"), std::string::npos);
@@ -137,10 +138,10 @@ TEST_F(Timers, KeyNamesMapToTheWindowLibraryCodes) {
 TEST_F(Timers, EditorDropsATriggerBoundBelowItsLine) {
     start(L"a\nb\nc\nkeyTrigger s var n = 1\ne\n", false);
     main()->ReadScript(4);
-    ASSERT_TRUE(qle::play::hasTriggerForKeyName(L"s", false));
+    ASSERT_TRUE(qle::play::hasTriggerForKeyName(qle::currentGame(), L"s", false));
     EXPECT_EQ(vars().keyTriggers[qle::keyboardKeyCode(L"s")].line, 4);
     main()->ResetToLine(3); // the editor went back above the keyTrigger line
-    EXPECT_FALSE(qle::play::execTrigger(qle::keyboardKeyCode(L"s"), false));
-    EXPECT_FALSE(qle::play::hasTriggerForKeyName(L"s", false));
+    EXPECT_FALSE(qle::play::execTrigger(qle::currentGame(), qle::keyboardKeyCode(L"s"), false));
+    EXPECT_FALSE(qle::play::hasTriggerForKeyName(qle::currentGame(), L"s", false));
     EXPECT_NE(log().find("trigger:'s' trigger-line:4 > cur-readlinno:2. remove"), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "host/Games.h"
 #include "../script/ScriptFixture.h"
 #include <pugixml.hpp>
 
@@ -200,7 +201,8 @@ TEST_F(Variables, ExpansionReplacesTheFirstResolvableReferenceOnly) {
         {L"", L""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(qle::CmdHandlers::ExpandVariables(c.token), c.expected) << qle::NHelper::ws2s(c.token);
+        EXPECT_EQ(qle::CmdHandlers::ExpandVariables(qle::currentGame(), c.token), c.expected)
+            << qle::NHelper::ws2s(c.token);
 }
 
 TEST_F(Variables, ComputedNamesReadSaveSlotsAndScriptVariables) {
@@ -212,26 +214,26 @@ TEST_F(Variables, ComputedNamesReadSaveSlotsAndScriptVariables) {
     start(L"");
     using qle::CmdHandlers::getVariableValue;
     const std::wstring missing = L"_VALUE_DOES_NOT_EXIST";
-    EXPECT_EQ(getVariableValue(L"vn_saveinfo1"), missing); // no page size yet
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"vn_saveinfo1"), missing); // no page size yet
     vars().variables[L"vn_slotsPerPage"] = L"3";
     vars().saveSlotPage = 1;
-    EXPECT_EQ(getVariableValue(L"vn_saveinfo1"), L"26-12-13-02:00:00");
-    EXPECT_EQ(getVariableValue(L"vn_saveinfoStr1"), L"Hello there");
-    EXPECT_EQ(getVariableValue(L"vn_saveinfo2"), L""); // no such slot file
-    EXPECT_EQ(getVariableValue(L"vn_saveinfoX"), missing);
-    EXPECT_EQ(getVariableValue(L"vn_slotPageNum"), L"2");
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"vn_saveinfo1"), L"26-12-13-02:00:00");
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"vn_saveinfoStr1"), L"Hello there");
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"vn_saveinfo2"), L""); // no such slot file
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"vn_saveinfoX"), missing);
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"vn_slotPageNum"), L"2");
     vars().variables[L"_who"] = L"store";
-    EXPECT_EQ(getVariableValue(L"_who"), L"store");
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"_who"), L"store");
     // A called part's bookmark variable shadows the store while it runs.
     vars().gameMode = true;
-    qle::Services::MainParser()->setState(qle::PARSE_FIN);
-    auto called =
-        std::make_shared<qle::Parser>(L"lib.txt", L"bookmark part _who\nwait\n", qle::CALLED_SCRIPT);
+    qle::currentGame().MainParser()->setState(qle::PARSE_FIN);
+    auto called = std::make_shared<qle::Parser>(qle::currentGame(), L"lib.txt", L"bookmark part _who\nwait\n",
+                                                qle::CALLED_SCRIPT);
     stack().push(called);
     called->GotoBookmark(L"part");
     called->PushScriptVarNames({L"'mina'"});
-    EXPECT_EQ(getVariableValue(L"_who"), L"mina");
-    EXPECT_EQ(getVariableValue(L"nothing"), missing);
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"_who"), L"mina");
+    EXPECT_EQ(getVariableValue(qle::currentGame(), L"nothing"), missing);
 }
 
 TEST_F(Variables, GlobalVariablesGoToGlobal0AndKeepTheReadTracker) {
@@ -264,8 +266,8 @@ TEST_F(Variables, GlobalVariablesGoToGlobal0AndKeepTheReadTracker) {
     EXPECT_FALSE(doc.child("GlobalVars").find_child_by_attribute("var", "var_name", "local"));
 
     // The next play starts with them.
-    qle::Services::SetParserStack(nullptr);
-    qle::Services::ClearNovelStates();
+    qle::currentGame().SetParserStack(nullptr);
+    qle::currentGame().ClearNovelStates();
     start(L"");
     EXPECT_EQ(value(L"*score"), "10");
     EXPECT_EQ(value(L"local"), "<unset>");

@@ -1,5 +1,6 @@
 // Buttons and sliders made by their commands, in-process: which lines make a button and with which action,
 // re-use by name, slider values against Config.xml and variables, and the alpha mask of ignoreTrans.
+#include "host/Games.h"
 #include "EntityTestSupport.h"
 
 #include <sys/stat.h>
@@ -20,9 +21,9 @@ namespace {
 void run(const std::wstring& line) {
     const auto tokens = NHelper::tokenize(line);
     if (tokens[0] == L"trackbar")
-        CmdHandlers::ExecuteTrackbar(tokens);
+        CmdHandlers::ExecuteTrackbar(qle::currentGame(), tokens);
     else
-        CmdHandlers::ExecuteButton(tokens, tokens[0] == L"sysButton", L"");
+        CmdHandlers::ExecuteButton(qle::currentGame(), tokens, tokens[0] == L"sysButton", L"");
 }
 
 std::shared_ptr<NButton> button(const std::wstring& name) {
@@ -74,7 +75,8 @@ TEST(ButtonCommand, SameNameReusesTheButtonAndBasicResourcesFillMissingLooks) {
     TestEngine engine(true);
     engine.image("red.png", 10, 10, sf::Color::Red);
     engine.image("green.png", 10, 10, sf::Color::Green);
-    CmdHandlers::ExecuteButtonBasicRes({L"btnBasicRes", L"red.png", L"green.png", L"none"});
+    CmdHandlers::ExecuteButtonBasicRes(qle::currentGame(),
+                                       {L"btnBasicRes", L"red.png", L"green.png", L"none"});
     run(L"button b red.png 40 50 5");
     run(L"sysButton b red.png 40 50 5 jump x");
     const auto b = button(L"b");
@@ -107,13 +109,13 @@ TEST(Trackbar, ValuesFollowConfigAndVariablesAndDragsWriteBothStatesOnce) {
     engine.frame();
     EXPECT_EQ(wait.getCurActiveEntity()->getPosition().x, 200.f) << "2500 of 5000 puts the knob half way";
 
-    Services::PushNovelStateCopy(); // the first state must follow the drag too
+    qle::currentGame().PushNovelStateCopy(); // the first state must follow the drag too
     auto& waitNow = static_cast<NTrackbar&>(*named(L"wait"));
     waitNow.dragTo({260, 20}); // knob centre at 260: left edge 250, three quarters of the track
     const std::string config = qltest::readFile(engine.dir() / "Config/Config.xml");
     EXPECT_NE(config.find("sysAutoWait=\"3750\""), std::string::npos) << config;
-    EXPECT_EQ(Services::SysVars()->sysAutoWait, 3750);
-    EXPECT_EQ(Services::FirstNovelState()->sysAutoWait, 3750);
+    EXPECT_EQ(qle::currentGame().SysVars()->sysAutoWait, 3750);
+    EXPECT_EQ(qle::currentGame().FirstNovelState()->sysAutoWait, 3750);
     struct stat before {
     }, after{};
     stat((engine.dir() / "Config/Config.xml").c_str(), &before);
@@ -122,7 +124,7 @@ TEST(Trackbar, ValuesFollowConfigAndVariablesAndDragsWriteBothStatesOnce) {
     EXPECT_EQ(before.st_ino, after.st_ino) << "an unchanged value must not rewrite the file";
 
     static_cast<NTrackbar&>(*named(L"lvl")).dragTo({210, 60}); // the middle of the track
-    EXPECT_EQ(Services::SysVars()->variables[L"level"], L"5") << "a 10..20 slider works on 0..10";
+    EXPECT_EQ(qle::currentGame().SysVars()->variables[L"level"], L"5") << "a 10..20 slider works on 0..10";
     (void)level;
 }
 
@@ -162,18 +164,18 @@ TEST(ButtonLooks, TouchTextsRunOncePerEntryAndTheCaptionIsCentred) {
     run(L"button b red.png green.png 20 30 5");
     engine.state().variables[L"in"] = L"0";
     engine.state().variables[L"out"] = L"0";
-    CmdHandlers::ExecuteOnBtnTouch(NHelper::tokenize(L"onBtnTouch b var in += 1"));
-    CmdHandlers::ExecuteOnBtnNotTouch(NHelper::tokenize(L"onBtnNotTouch b var out += 1"));
+    CmdHandlers::ExecuteOnBtnTouch(qle::currentGame(), NHelper::tokenize(L"onBtnTouch b var in += 1"));
+    CmdHandlers::ExecuteOnBtnNotTouch(qle::currentGame(), NHelper::tokenize(L"onBtnNotTouch b var out += 1"));
     const auto b = button(L"b");
     for (int look : {1, 1, 0, 0, 1}) { // enter, stay, leave, stay away, enter again
         b->showImage(static_cast<uint8_t>(look));
-        runQueuedTasks();
+        qle::currentGame().runQueuedTasks();
     }
     EXPECT_EQ(engine.state().variables[L"in"], L"2");
     EXPECT_EQ(engine.state().variables[L"out"], L"1");
     EXPECT_EQ(textureNameOf(b->displayImage()), L"green.png");
 
-    CmdHandlers::ExecuteBtnText(NHelper::tokenize(L"btnText b f.ttf 20 \"Start game"));
+    CmdHandlers::ExecuteBtnText(qle::currentGame(), NHelper::tokenize(L"btnText b f.ttf 20 \"Start game"));
     const auto& label = b->currentState()->label;
     ASSERT_TRUE(label);
     sTextbox& text = label->getCurrentTextState();
@@ -185,7 +187,7 @@ TEST(ButtonLooks, TouchTextsRunOncePerEntryAndTheCaptionIsCentred) {
     // A caption wider or taller than its button is made smaller until it fits inside, still centred.
     for (const wchar_t* line :
          {L"btnText b f.ttf 20 \"The festival on the hill", L"btnText b f.ttf 90 \"Go"}) {
-        CmdHandlers::ExecuteBtnText(NHelper::tokenize(line));
+        CmdHandlers::ExecuteBtnText(qle::currentGame(), NHelper::tokenize(line));
         sTextbox& fitted = b->currentState()->label->getCurrentTextState();
         const sf::FloatRect inside = fitted.getGlobalBounds();
         EXPECT_GE(inside.left, look.left) << NHelper::ws2s(line);

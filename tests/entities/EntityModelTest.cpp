@@ -1,4 +1,5 @@
 // Value histories per script line, the editor moving back, and what the frame loop does with the registry.
+#include "host/Games.h"
 #include "EntityTestSupport.h"
 
 #include "play/Play.h"
@@ -29,10 +30,11 @@ TEST(EntityModel, EditModeHistoriesFollowTheEditorLine) {
     TestEngine engine(false);
     images(engine);
     engine.setLine(3);
-    cmd::ExecuteCG({L"cg", L"c1", L"red.png", L"0", L"0", L"1"});
+    cmd::ExecuteCG(qle::currentGame(), {L"cg", L"c1", L"red.png", L"0", L"0", L"1"});
     engine.setLine(5);
-    cmd::ExecuteImage({L"image", L"c1", L"green.png"});
-    cmd::ExecuteImage({L"image", L"c1", L"blue.png"}); // running line 5 again replaces what it did
+    cmd::ExecuteImage(qle::currentGame(), {L"image", L"c1", L"green.png"});
+    cmd::ExecuteImage(qle::currentGame(),
+                      {L"image", L"c1", L"blue.png"}); // running line 5 again replaces what it did
     auto sprite = std::static_pointer_cast<NSprite>(named(L"c1"));
     EXPECT_EQ(sprite->m_SpriteStates.size(), 2u);
     EXPECT_EQ(sprite->getCreatedLine(), 3);
@@ -55,7 +57,7 @@ TEST(EntityModel, GameModeKeysGrowFromTheLineGameModeStartedAt) {
     images(engine);
     engine.state().gameModeLine = 20;
     engine.setLine(2); // the editor line plays no part in game mode
-    cmd::ExecuteCG({L"cg", L"c1", L"red.png", L"0", L"0", L"1"});
+    cmd::ExecuteCG(qle::currentGame(), {L"cg", L"c1", L"red.png", L"0", L"0", L"1"});
     auto e = named(L"c1");
     e->setLayer(4);
     e->setLayer(6);
@@ -75,15 +77,15 @@ TEST(EntityModel, MovingBackUndoesALayerChangeAndRemovesLaterEntities) {
     TestEngine engine(false);
     images(engine);
     engine.setLine(3);
-    cmd::ExecuteCG({L"cg", L"early", L"red.png", L"0", L"0", L"1"});
+    cmd::ExecuteCG(qle::currentGame(), {L"cg", L"early", L"red.png", L"0", L"0", L"1"});
     engine.setLine(6);
-    cmd::ExecuteLayer({L"layer", L"early", L"4"}, -1);
+    cmd::ExecuteLayer(qle::currentGame(), {L"layer", L"early", L"4"}, -1);
     engine.setLine(12);
-    cmd::ExecuteCG({L"cg", L"late", L"green.png", L"0", L"0", L"1"});
+    cmd::ExecuteCG(qle::currentGame(), {L"cg", L"late", L"green.png", L"0", L"0", L"1"});
     EXPECT_EQ(layerNames(4), std::vector<std::wstring>{L"early"});
     ASSERT_NE(named(L"late"), nullptr);
 
-    Services::RemoveEntitiesFromLine(5);
+    qle::currentGame().RemoveEntitiesFromLine(5);
     EXPECT_EQ(named(L"late"), nullptr);
     EXPECT_EQ(layerNames(1), std::vector<std::wstring>{L"early"}); // the layer change of line 6 is undone too
     EXPECT_TRUE(layerNames(4).empty());
@@ -97,9 +99,9 @@ TEST(EntityModel, BuryingDropsHiddenEntitiesAfterTheFrame) {
     TestEngine engine(true);
     images(engine);
     for (const wchar_t* n : {L"P", L"H", L"Q", L"R"})
-        cmd::ExecuteCG({L"cg", n, L"red.png", L"0", L"0", L"1"});
+        cmd::ExecuteCG(qle::currentGame(), {L"cg", n, L"red.png", L"0", L"0", L"1"});
     named(L"H")->setHidden(true);
-    qle::play::BuryEntities();
+    qle::play::BuryEntities(qle::currentGame());
     EXPECT_EQ(layerNames(1), (std::vector<std::wstring>{L"P", L"R", L"Q"}));
     EXPECT_EQ(named(L"H"), nullptr);
     EXPECT_EQ(engine.registry().namedCount(), 3u);

@@ -15,6 +15,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
+#include "host/Games.h"
 #include "TestSupport.h"
 #include "play/Play.h"
 #include "host/Wiring.h"
@@ -23,7 +24,7 @@
 #include "platform/Clock.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace enttest {
 
@@ -84,6 +85,8 @@ inline const char* kCommandFile = R"(<?xml version="1.0" encoding="utf-8"?>
 )";
 
 class TestEngine {
+    qle::Game& game = qle::currentGame();
+
 public:
     static constexpr unsigned W = 320, H = 240;
 
@@ -94,26 +97,27 @@ public:
                           "InitialScript=\"start.txt\" /><GameSettings sysBgmVolume=\"100\" /></Tessary>\n");
         qltest::writeFile(m_dir / "Config/commands.xml", kCommandFile);
         if (window) {
-            qle::Services::pRenderWindow =
+            qle::currentGame().pRenderWindow =
                 std::make_unique<sf::RenderWindow>(sf::VideoMode(W, H), "entities test");
-            qle::Services::pRenderWindow->setPosition(sf::Vector2i(0, 0));
-            qle::Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
-            qle::Services::pRenderTexture->create(W, H);
+            qle::currentGame().pRenderWindow->setPosition(sf::Vector2i(0, 0));
+            qle::currentGame().pRenderTexture = std::make_unique<sf::RenderTexture>();
+            qle::currentGame().pRenderTexture->create(W, H);
             m_scene = std::make_unique<sf::RenderTexture>();
             m_scene->create(W, H);
         }
-        qle::play::resetFrameLoop(); // frame accounting of an earlier test in this process
-        qle::Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L""));
+        qle::play::resetFrameLoop(qle::currentGame()); // frame accounting of an earlier test in this process
+        qle::currentGame().SetParserStack(
+            std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", L""));
         qle::startNovelState(gameMode);
         setLine(1);
     }
     ~TestEngine() {
-        qle::Services::ClearNovelStates();
-        qle::Services::SetParserStack(nullptr);
-        qle::Services::pNCommands.reset();
+        qle::currentGame().ClearNovelStates();
+        qle::currentGame().SetParserStack(nullptr);
+        qle::currentGame().pNCommands.reset();
         m_scene.reset();
-        qle::Services::pRenderTexture.reset();
-        qle::Services::pRenderWindow.reset();
+        qle::currentGame().pRenderTexture.reset();
+        qle::currentGame().pRenderWindow.reset();
     }
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;
@@ -122,23 +126,24 @@ public:
     void image(const std::string& file, unsigned w, unsigned h, sf::Color c) {
         writeSolidPng(m_dir / ("Images/" + file), w, h, c);
     }
-    void setLine(int line) { qle::Services::MainParser()->readlineno = line; }
-    qle::NovelState& state() { return *qle::Services::SysVars(); }
-    qle::Scene& registry() { return qle::Services::Entities(); }
+    void setLine(int line) { qle::currentGame().MainParser()->readlineno = line; }
+    qle::NovelState& state() { return *qle::currentGame().SysVars(); }
+    qle::Scene& registry() { return qle::currentGame().Entities(); }
 
     // One frame of entity work: updates, then the scene drawn into the test's texture.
     void frame() {
-        qle::updateLayeredEntities();
-        qle::updateCameraEntity();
+        qle::updateLayeredEntities(qle::currentGame());
+        qle::updateCameraEntity(qle::currentGame());
         if (!m_scene) return;
         m_scene->clear(sf::Color::Black);
-        qle::drawLayeredEntities(*m_scene);
+        qle::drawLayeredEntities(qle::currentGame(), *m_scene);
         m_scene->display();
     }
     // What the last frame() drew.
     sf::Image scene() { return m_scene->getTexture().copyToImage(); }
-    // What the engine's own frame loop (Services::UpdateEngine) drew last: its off-screen render texture.
-    sf::Image engineScene() { return qle::Services::pRenderTexture->getTexture().copyToImage(); }
+    // What the engine's own frame loop (qle::currentGame().UpdateEngine) drew last: its off-screen render
+    // texture.
+    sf::Image engineScene() { return qle::currentGame().pRenderTexture->getTexture().copyToImage(); }
 
 private:
     qltest::TempDir m_dir;
@@ -153,7 +158,8 @@ namespace enttest {
 // An entity of any type with one sprite state of its own; counts the state pushes it receives.
 class FakeEntity : public qle::NEntity {
 public:
-    FakeEntity(qle::NType type, const std::wstring& entityName) : qle::NEntity(type, entityName, 0) {}
+    FakeEntity(qle::NType type, const std::wstring& entityName)
+        : qle::NEntity(qle::currentGame(), type, entityName, 0) {}
     void Draw(sf::RenderTarget&, int) override {}
     qle::sSprite* pushNewState(int) override {
         ++pushes;
@@ -164,7 +170,7 @@ public:
 };
 
 inline qle::EntityPtr named(const std::wstring& entityName) {
-    return qle::Services::Entities().find(entityName);
+    return qle::currentGame().Entities().find(entityName);
 }
 
 inline qle::sSprite* spriteOf(const std::wstring& entityName) {
@@ -175,7 +181,7 @@ inline qle::sSprite* spriteOf(const std::wstring& entityName) {
 // Names of the entities of one layer, in drawing order.
 inline std::vector<std::wstring> layerNames(int32_t layerNo) {
     std::vector<std::wstring> names;
-    auto& layers = qle::Services::Entities().layers();
+    auto& layers = qle::currentGame().Entities().layers();
     auto it = layers.find(layerNo);
     if (it != layers.end())
         for (auto& e : it->second)

@@ -24,7 +24,7 @@ protected:
         enttest::writeSolidPng(engine->dir() / "Particles/dot.png", 2, 2, sf::Color::White);
     }
     qle::NParticle& emitter(const Settings& s) {
-        particle = std::make_unique<qle::NParticle>(L"", 0);
+        particle = std::make_unique<qle::NParticle>(qle::currentGame(), L"", 0);
         EXPECT_TRUE(particle->loadParticleTexture(L"dot.png"));
         particle->setParticleInfo(s.count, 0, s.lifeMin, s.lifeMax, s.centre, s.spread, {0, 0});
         return *particle;
@@ -78,7 +78,7 @@ TEST_F(Particles, ExpiredParticlesAreReplacedInTheNextUpdate) {
 }
 
 TEST_F(Particles, WithoutTextureNothingHappensAndHugeCountsAreCapped) {
-    qle::NParticle missing(L"", 0);
+    qle::NParticle missing(qle::currentGame(), L"", 0);
     EXPECT_FALSE(missing.loadParticleTexture(L"none.png"));
     missing.setParticleInfo(5, 0, 1, 2, {0, 0}, {1, 1}, {0, 0});
     missing.Update();

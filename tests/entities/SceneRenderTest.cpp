@@ -1,6 +1,7 @@
 // Whole frames: a script puts a background and character images on the screen through the engine loop and
 // the pixels the real window shows are read back (layer order, re-use, mirroring, a tween); the camera is
 // checked on the scene drawn into the test's own texture.
+#include "host/Games.h"
 #include "EntityTestSupport.h"
 
 #include "play/Play.h"
@@ -21,7 +22,7 @@ const sf::Color kGray(80, 80, 80), kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(2
 sf::Image grabWindow(Display* display) {
     sf::Image out;
     out.create(TestEngine::W, TestEngine::H, sf::Color::Transparent);
-    const auto window = static_cast<::Window>(Services::pRenderWindow->getSystemHandle());
+    const auto window = static_cast<::Window>(qle::currentGame().pRenderWindow->getSystemHandle());
     XImage* image = XGetImage(display, window, 0, 0, TestEngine::W, TestEngine::H, AllPlanes, ZPixmap);
     if (!image) return out;
     for (unsigned y = 0; y < TestEngine::H; ++y)
@@ -39,20 +40,22 @@ sf::Image grabWindow(Display* display) {
 // engine clock, and never on the first call of a second), then the window's pixels. A frame presented
 // before the server has mapped the window would be lost: the round trip first makes sure it is mapped.
 sf::Image frameAndReadWindow(qltest::X11Probe& x, ManualClock& clock) {
-    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
-    const int64_t presented = qle::play::frameStats().framesPresented;
-    for (int tries = 0; tries < 3 && qle::play::frameStats().framesPresented == presented; ++tries) {
+    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*qle::currentGame().pRenderWindow));
+    const int64_t presented = qle::play::frameStats(qle::currentGame()).framesPresented;
+    for (int tries = 0; tries < 3 && qle::play::frameStats(qle::currentGame()).framesPresented == presented;
+         ++tries) {
         clock.now += 15;
-        qle::play::UpdateEngine(true, false);
+        qle::play::UpdateEngine(qle::currentGame(), true, false);
     }
-    EXPECT_GT(qle::play::frameStats().framesPresented, presented) << "no frame was presented";
-    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
+    EXPECT_GT(qle::play::frameStats(qle::currentGame()).framesPresented, presented)
+        << "no frame was presented";
+    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*qle::currentGame().pRenderWindow));
     return grabWindow(x.display());
 #include "play/Play.h"
 }
 
 void runScript(const std::wstring& text) {
-    auto parser = Services::MainParser();
+    auto parser = qle::currentGame().MainParser();
     parser->setScriptText(L"start.txt", text, true);
     parser->ReadScript(-1);
 }
@@ -126,8 +129,9 @@ TEST(SceneRender, CameraMovesOnlyInCameraEntities) {
     TestEngine engine(true);
     engine.image("red.png", 40, 30, kRed);
     engine.image("green.png", 40, 30, kGreen);
-    CmdHandlers::ExecuteCG({L"cg", L"inside", L"red.png", L"20", L"20", L"1"});
-    CmdHandlers::ExecuteCG({L"cg", L"outside", L"green.png", L"20", L"120", L"1", L"noCam"});
+    CmdHandlers::ExecuteCG(qle::currentGame(), {L"cg", L"inside", L"red.png", L"20", L"20", L"1"});
+    CmdHandlers::ExecuteCG(qle::currentGame(),
+                           {L"cg", L"outside", L"green.png", L"20", L"120", L"1", L"noCam"});
     engine.frame();
     const sf::Image before = engine.scene();
     expectPixels(before, {{25, 25, kRed, "in-camera image"}, {25, 125, kGreen, "image outside the camera"}},

@@ -55,11 +55,11 @@ TEST(Sprite, FrameAnimationSequences) {
             frames[sfTextureOf(keep[i])] = char('a' + i);
         }
         sSprite s;
-        ASSERT_TRUE(s.loadTexture(L"walk")) << c.name;
+        ASSERT_TRUE(s.loadTexture(qle::currentGame(), L"walk")) << c.name;
         std::string seen(1, shownFrame(s, frames));
         while (seen.size() < c.expected.size()) {
             clock.now += 100;
-            s.animationStep();
+            s.animationStep(qle::currentGame());
             seen += shownFrame(s, frames);
             ASSERT_GE(s.frameIndex, 0) << c.name;
             if (!s.m_anim_vec.empty()) {
@@ -83,7 +83,7 @@ TEST(Sprite, AnimationResourceParsingAndFailures) {
         {L"bare"},
     };
     sSprite s;
-    ASSERT_TRUE(s.loadTexture(L"walk"));
+    ASSERT_TRUE(s.loadTexture(qle::currentGame(), L"walk"));
     EXPECT_EQ(s.animMode, 1);
     EXPECT_EQ(s.repeatLimit, 3);
     EXPECT_EQ(s.repeatCount, 0);
@@ -95,11 +95,11 @@ TEST(Sprite, AnimationResourceParsingAndFailures) {
 
     // Resources without a loadable frame fail like a missing image: the sprite keeps what it showed.
     sSprite plain;
-    ASSERT_TRUE(plain.loadTexture(L"c.png"));
+    ASSERT_TRUE(plain.loadTexture(qle::currentGame(), L"c.png"));
     const sf::Texture* before = plain.getTexture();
-    EXPECT_FALSE(plain.loadTexture(L"empty"));
-    EXPECT_FALSE(plain.loadTexture(L"bare"));
-    EXPECT_FALSE(plain.loadTexture(L"nothing.png"));
+    EXPECT_FALSE(plain.loadTexture(qle::currentGame(), L"empty"));
+    EXPECT_FALSE(plain.loadTexture(qle::currentGame(), L"bare"));
+    EXPECT_FALSE(plain.loadTexture(qle::currentGame(), L"nothing.png"));
     EXPECT_EQ(plain.getTexture(), before);
     EXPECT_EQ(plain.getImageFileName(), L"c.png");
     EXPECT_FALSE(plain.hasAnimation());
@@ -113,10 +113,10 @@ TEST(Sprite, AnimationStandsStillInEditMode) {
     engine.image("b.png", 8, 8, sf::Color::Green);
     engine.state().animations[1] = {{L"walk", L"1", L"a.png", L"100", L"b.png"}};
     sSprite s;
-    ASSERT_TRUE(s.loadTexture(L"walk"));
+    ASSERT_TRUE(s.loadTexture(qle::currentGame(), L"walk"));
     const sf::Texture* first = s.getTexture();
     clock.now += 500;
-    s.animationStep();
+    s.animationStep(qle::currentGame());
     EXPECT_EQ(s.getTexture(), first);
 }
 
@@ -124,7 +124,7 @@ TEST(Sprite, CenteringKeepsTheImageInPlace) {
     REQUIRE_DISPLAY();
     TestEngine engine(true);
     engine.image("odd.png", 101, 51, sf::Color::Red);
-    cmd::ExecuteCG({L"cg", L"c1", L"odd.png", L"7", L"9", L"1"});
+    cmd::ExecuteCG(qle::currentGame(), {L"cg", L"c1", L"odd.png", L"7", L"9", L"1"});
     sSprite* s = spriteOf(L"c1");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getOrigin(), sf::Vector2f(50, 25));
@@ -142,7 +142,7 @@ TEST(Sprite, FadeOutHidesOnlyInGameMode) {
         TestEngine engine(gameMode);
         ManualClock clock;
         engine.image("red.png", 8, 8, sf::Color::Red);
-        cmd::ExecuteCG({L"cg", L"c1", L"red.png", L"0", L"0", L"1"});
+        cmd::ExecuteCG(qle::currentGame(), {L"cg", L"c1", L"red.png", L"0", L"0", L"1"});
         clock.now += 1;
         engine.frame();
         auto e = named(L"c1");
@@ -167,8 +167,8 @@ TEST(Sprite, TextBoxStateGetsItsOwnSkinAndCentresWithIt) {
     TestEngine engine(false);
     engine.image("skin.png", 101, 51, sf::Color::Blue);
     engine.setLine(1);
-    auto box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, L"box", 200, 100, 1);
-    ASSERT_TRUE(box->getCurrentTextState().loadSkin(L"skin.png", 10, 20));
+    auto box = std::make_shared<NTextbox>(qle::currentGame(), NTYPE_TEXTBOX, L"box", 200, 100, 1);
+    ASSERT_TRUE(box->getCurrentTextState().loadSkin(qle::currentGame(), L"skin.png", 10, 20));
     const sSprite* oldSkin = box->getCurrentTextState().getSkin();
     engine.setLine(2);
     auto* pushed = dynamic_cast<sTextbox*>(pushNewTransformable(box));

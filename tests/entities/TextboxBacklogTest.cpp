@@ -1,5 +1,6 @@
 // The backlog: paragraphs and voices, paging and scrolling, the slider, closing without releasing other
 // waits, edit mode, a box without a font, and that adding lines lays out only the new text.
+#include "host/Games.h"
 #include "TextboxTestSupport.h"
 
 #include "script/NParser.h"
@@ -17,13 +18,14 @@ struct BacklogGame {
         engine.image("ball.png", 10, 10, sf::Color::White);
         engine.box(L"msg", 10, 200, 300, 30);
         engine.box(L"log", 10, 10, width, height);
-        CmdHandlers::ExecuteBacklogConfig({L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
-        CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+        CmdHandlers::ExecuteBacklogConfig(qle::currentGame(),
+                                          {L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
+        CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"msg"});
     }
     NBacklog& backlog() { return *engine.registry().pBacklog; }
     void say(const std::wstring& text, bool newParagraph = true) {
         const std::wstring line = (newParagraph ? L"\"" : L"-\"") + text;
-        CmdHandlers::ExecuteLine({}, line, newParagraph);
+        CmdHandlers::ExecuteLine(qle::currentGame(), {}, line, newParagraph);
     }
     TextEngine engine;
 };
@@ -139,12 +141,12 @@ TEST(TextboxBacklog, ClosingResumesOnlyAReadingScript) {
         BacklogGame game;
         game.say(L"only line");
         game.backlog().scroll(L"up", true);
-        Services::CurParser()->setState(c.state);
+        qle::currentGame().CurParser()->setState(c.state);
         game.backlog().scroll(L"down", false);
         EXPECT_TRUE(game.engine.state().backlogShown.current()) << "only input closes it";
         game.backlog().scroll(L"down", true);
         EXPECT_FALSE(game.engine.state().backlogShown.current());
-        EXPECT_EQ(Services::CurParser()->getState(), c.after) << "state " << int(c.state);
+        EXPECT_EQ(qle::currentGame().CurParser()->getState(), c.after) << "state " << int(c.state);
     }
 }
 
@@ -154,9 +156,9 @@ TEST(TextboxBacklog, WheelStepsScrollTheShownBacklog) {
     for (int i = 0; i < 20; ++i)
         game.say(L"line " + std::to_wstring(i));
     const auto scroll = qle::scrollShownBacklog;
-    scroll(false);
+    scroll(qle::currentGame(), false);
     EXPECT_TRUE(game.engine.state().backlogShown.current());
-    scroll(true);
+    scroll(qle::currentGame(), true);
     EXPECT_FALSE(game.engine.state().backlogShown.current());
 }
 
@@ -168,13 +170,14 @@ TEST(TextboxBacklog, EditModeKeepsTheBacklogBoxHistoryAndNoText) {
     engine.box(L"log", 10, 10, 300, 300);
     engine.box(L"msg", 10, 200, 300, 30);
     engine.setLine(3);
-    CmdHandlers::ExecuteBacklogConfig({L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
-    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+    CmdHandlers::ExecuteBacklogConfig(qle::currentGame(),
+                                      {L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100"});
+    CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"msg"});
     NTextbox& log = static_cast<NTextbox&>(*named(L"log"));
     const size_t states = log.m_TextStates.size();
     for (int line = 10; line < 13; ++line) {
         engine.setLine(line);
-        CmdHandlers::ExecuteLine({}, L"\"said", true);
+        CmdHandlers::ExecuteLine(qle::currentGame(), {}, L"\"said", true);
     }
     EXPECT_EQ(engine.shown(L"msg"), L"said");
     EXPECT_EQ(log.getCreatedLine(), 2) << "the backlog box keeps the line it was made on";
@@ -188,12 +191,12 @@ TEST(TextboxBacklog, BoxWithoutFontHasNoLinesPerPageAndDoesNotFail) {
     engine.image("ball.png", 10, 10, sf::Color::White);
     engine.box(L"log", 10, 10, 300, 300, L"missing.ttf");
     engine.box(L"msg", 10, 200, 300, 30);
-    CmdHandlers::ExecuteBacklogConfig(
-        {L"backlogConfig", L"log", L"ball.png", L"300", L"10", L"100", L"btn.png", L"btn2.png"});
-    CmdHandlers::ExecuteUseTextbox({L"useTextbox", L"msg"});
+    CmdHandlers::ExecuteBacklogConfig(qle::currentGame(), {L"backlogConfig", L"log", L"ball.png", L"300",
+                                                           L"10", L"100", L"btn.png", L"btn2.png"});
+    CmdHandlers::ExecuteUseTextbox(qle::currentGame(), {L"useTextbox", L"msg"});
     NBacklog& b = *engine.registry().pBacklog;
     EXPECT_EQ(b.displayLines, 0);
-    CmdHandlers::ExecuteLine({}, L"\"kept as it is", true);
+    CmdHandlers::ExecuteLine(qle::currentGame(), {}, L"\"kept as it is", true);
     EXPECT_EQ(b.text(), L"kept as it is");
     b.scroll(L"up", true);
     EXPECT_EQ(b.page(), L"");

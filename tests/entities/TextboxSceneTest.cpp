@@ -1,6 +1,7 @@
 // A small game through the engine's own frame loop: a text box and three dialogue lines. Pixels read back
 // from the scene show the text flowing in inside the box and nowhere else, then the whole line and the
 // wait icon at its end; each click-equivalent read moves to the next line, and the backlog keeps them all.
+#include "host/Games.h"
 #include "TextboxTestSupport.h"
 
 #include "play/Play.h"
@@ -20,7 +21,7 @@ const sf::IntRect kBox(20, 150, 280, 60);
 sf::Image advance(TestEngine& engine, ManualClock& clock, int ms) {
     for (int passed = 0; passed < ms; passed += 15) {
         clock.now += 15;
-        qle::play::UpdateEngine(true, false);
+        qle::play::UpdateEngine(qle::currentGame(), true, false);
     }
     return engine.engineScene();
 }
@@ -55,7 +56,7 @@ TEST(TextboxScene, ThreeDialogueLinesFlowInsideTheBox) {
     engine.image("icon.png", 8, 8, kIconGreen);
     engine.state().sysWaitInputIcon = L"icon.png";
     engine.image("ball.png", 6, 6, sf::Color::White);
-    auto parser = Services::MainParser();
+    auto parser = qle::currentGame().MainParser();
     parser->setScriptText(L"start.txt",
                           L"textbox log 10 10 1 300 120 latin.ttf 14\n"
                           L"backlogConfig log ball.png 310 10 100\n"

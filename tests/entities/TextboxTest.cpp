@@ -180,7 +180,7 @@ TEST(Textbox, WaitIconBlinksAfterTheLastLetter) {
         if (right >= 0) green = {left, top, right - left + 1, bottom - top + 1};
         return green;
     };
-    ASSERT_NE(systemWaitIcon(), nullptr);
+    ASSERT_NE(systemWaitIcon(qle::currentGame()), nullptr);
     const sf::IntRect shown = iconArea();
     ASSERT_EQ(shown.width, 8) << "the icon is drawn once the text is complete";
     EXPECT_NEAR(shown.left, text.left + text.width, 1.5f) << "right after the last letter";
@@ -397,7 +397,7 @@ TEST(Textbox, AlignmentLineSizeShadowAndSkinWhenDrawn) {
     // A red shadow around the letters, and the skin behind the text with the text's alpha.
     box->getCurrentTextState().textLineSize = -1;
     box->getCurrentTextState().setShadow(1, sf::Color(255, 0, 0));
-    box->getCurrentTextState().loadSkin(L"skin.png", 200, 150);
+    box->getCurrentTextState().loadSkin(qle::currentGame(), L"skin.png", 200, 150);
     engine.frame();
     const sf::Image img = engine.scene();
     int red = 0;
@@ -419,14 +419,15 @@ TEST(Textbox, VariablesAreShownWithTheirValuesInGameModeOnly) {
         engine.state().variables[L"mp"] = L"12";
         sTextbox s;
         s.setString(L"hp {{hp}}{{ mp }} {{unclosed");
-        EXPECT_EQ(prepareDisplayText(s), game ? L"hp 712 {{unclosed" : L"hp {{hp}}{{ mp }} {{unclosed");
+        EXPECT_EQ(prepareDisplayText(qle::currentGame(), s),
+                  game ? L"hp 712 {{unclosed" : L"hp {{hp}}{{ mp }} {{unclosed");
         EXPECT_EQ(s.getString().toWideString(), L"hp {{hp}}{{ mp }} {{unclosed")
             << "the state keeps the braces";
         s.maxChars = 4;
-        EXPECT_EQ(prepareDisplayText(s), game ? L"hp 712 {{unclosed" : L"hp {")
+        EXPECT_EQ(prepareDisplayText(qle::currentGame(), s), game ? L"hp 712 {{unclosed" : L"hp {")
             << "an unclosed reference stops the preparation before the cut";
         s.setString(L"hp {{hp}}{{ mp }}");
-        EXPECT_EQ(prepareDisplayText(s), game ? L"hp 7" : L"hp {");
+        EXPECT_EQ(prepareDisplayText(qle::currentGame(), s), game ? L"hp 7" : L"hp {");
     }
 }
 
@@ -444,13 +445,13 @@ TEST(Textbox, VerticalVariablesAreLaidOnTheShownCopyOnly) {
         return text;
     };
     sTextbox shown = box->getCurrentTextState();
-    prepareDisplayText(shown);
+    prepareDisplayText(qle::currentGame(), shown);
     EXPECT_EQ(columnText(shown, 0), L"hp7!");
     EXPECT_EQ(columnText(shown, 1), L"next");
     EXPECT_EQ(columnText(box->getCurrentTextState(), 0), L"hp{{hp}}!") << "the state keeps the reference";
     engine.state().variables[L"hp"] = L"42";
     shown = box->getCurrentTextState();
-    prepareDisplayText(shown);
+    prepareDisplayText(qle::currentGame(), shown);
     EXPECT_EQ(columnText(shown, 0), L"hp42!");
 }
 

@@ -3,6 +3,7 @@
 // that names the text option words.
 #include <algorithm>
 
+#include "host/Games.h"
 #include "EntityTestSupport.h"
 #include "commands/CmdHandlers.h"
 #include "entities/Backlog.h"
@@ -38,13 +39,14 @@ public:
         qltest::fs::copy_file(kLatinFont, dir() / "Fonts/latin.ttf");
         if (qltest::fs::exists(kJapaneseFont)) qltest::fs::copy_file(kJapaneseFont, dir() / "Fonts/jp.ttf");
         qltest::writeFile(dir() / "Config/commands.xml", kTextCommandFile);
-        qle::Services::pNCommands = std::make_unique<qle::NovelCommands>();
+        qle::currentGame().pNCommands = std::make_unique<qle::NovelCommands>();
     }
 
     // textbox name x y layer width height font size
     std::shared_ptr<qle::NTextbox> box(const std::wstring& name, int x, int y, int width, int height,
                                        const std::wstring& font = L"latin.ttf", int size = 20) {
-        qle::CmdHandlers::ExecuteTextarea({L"textbox", name, std::to_wstring(x), std::to_wstring(y), L"1",
+        qle::CmdHandlers::ExecuteTextarea(qle::currentGame(),
+                                          {L"textbox", name, std::to_wstring(x), std::to_wstring(y), L"1",
                                            std::to_wstring(width), std::to_wstring(height), font,
                                            std::to_wstring(size)});
         auto e = enttest::named(name);

@@ -1,4 +1,5 @@
 // Tweens driven frame by frame with the engine clock stepped by the test.
+#include "host/Games.h"
 #include "EntityTestSupport.h"
 
 #include "entities/Tween.h"
@@ -18,7 +19,7 @@ Tween moveTween(uint8_t method, double start, double duration, std::vector<float
 }
 
 std::shared_ptr<NCamera> camera() {
-    return Services::Entities().pCamera;
+    return qle::currentGame().Entities().pCamera;
 }
 sf::Vector2f cameraPos() {
     return camera()->getCurActiveEntity()->getPosition();
@@ -193,12 +194,13 @@ TEST(Tween, EditorBehindTheTweenLineDropsOnePerFrame) {
 TEST(Tween, TargetsByTypeWordOrCommaList) {
     TestEngine engine(true, false);
     int count = -1;
-    auto targets = Tween::getTweenEntitiesFull({L"move", L"camera", L"t0"}, false, count);
+    auto targets = Tween::getTweenEntitiesFull(qle::currentGame(), {L"move", L"camera", L"t0"}, false, count);
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets[0].get(), camera().get());
     EXPECT_EQ(count, 1);
     // "a, b, camera" names three targets; a name that does not exist is a null entry; no comma ends the list.
-    targets = Tween::getTweenEntitiesFull({L"move", L"a,", L"camera,", L"b", L"c"}, false, count);
+    targets = Tween::getTweenEntitiesFull(qle::currentGame(), {L"move", L"a,", L"camera,", L"b", L"c"}, false,
+                                          count);
     ASSERT_EQ(targets.size(), 3u);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(targets[0], nullptr);

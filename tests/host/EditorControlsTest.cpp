@@ -5,11 +5,11 @@
 
 #include <string>
 
+#include "host/Games.h"
 #include "../script/ScriptFixture.h"
 #include "quillane/Engine.h"
 #include "script/Parser.h"
 
-using qle::Services;
 using qltest::ScriptFixture;
 
 namespace {
@@ -20,7 +20,7 @@ class EditorControls : public ScriptFixture {
 protected:
     void startEditor() {
         start(kText, false);
-        Services::isApplication = false;
+        qle::currentGame().isApplication = false;
         setNovelScriptText(L"main.txt", kText, 2, 0);
         ASSERT_EQ(main()->readlineno, 2);
     }
@@ -30,14 +30,14 @@ TEST_F(EditorControls, SetGameModeActsOnlyOnARealChange) {
     startEditor();
     setGameMode(1);
     setGameMode(1);
-    EXPECT_EQ(Services::NovelStates().size(), 2u) << "one copy for the play-through, not two";
+    EXPECT_EQ(qle::currentGame().NovelStates().size(), 2u) << "one copy for the play-through, not two";
     EXPECT_TRUE(vars().gameMode);
     EXPECT_EQ(vars().gameModeLine, 2);
     main()->ResetToLine(4); // the play went on
 
     setGameMode(0);
     setGameMode(0);
-    ASSERT_EQ(Services::NovelStates().size(), 1u) << "the only state is never dropped";
+    ASSERT_EQ(qle::currentGame().NovelStates().size(), 1u) << "the only state is never dropped";
     EXPECT_FALSE(vars().gameMode);
     EXPECT_EQ(vars().gameModeLine, -1);
     EXPECT_EQ(main()->readlineno, 2) << "back on the line the play started from";
@@ -84,7 +84,8 @@ TEST_F(EditorControls, SetNovelScriptTextChoosesBetweenIgnoreAmendResetAndRewind
 // A called script on top of the stack does not decide what is "the same" line: the main script does.
 TEST_F(EditorControls, SetNovelScriptTextComparesWithTheMainParser) {
     startEditor();
-    auto called = std::make_shared<qle::Parser>(L"called.txt", L"// x\n", qle::CALLED_SCRIPT);
+    auto called =
+        std::make_shared<qle::Parser>(qle::currentGame(), L"called.txt", L"// x\n", qle::CALLED_SCRIPT);
     called->readlineno = 2;
     stack().push(called);
     setNovelScriptText(L"called.txt", L"// x\n", 2, 0);
@@ -95,7 +96,7 @@ TEST_F(EditorControls, SetNovelScriptTextComparesWithTheMainParser) {
 
 TEST_F(EditorControls, InformationCutsALongImageNameAndReportsOnce) {
     startEditor();
-    Services::pRenderWindow = std::make_unique<sf::RenderWindow>(sf::VideoMode(64, 64), "controls");
+    qle::currentGame().pRenderWindow = std::make_unique<sf::RenderWindow>(sf::VideoMode(64, 64), "controls");
     const std::wstring longName(300, L'n');
     vars().entitySelection = {2, 1, longName, 0};
     wchar_t buffer[300];
@@ -109,7 +110,7 @@ TEST_F(EditorControls, InformationCutsALongImageNameAndReportsOnce) {
     EXPECT_EQ(selection.state, 2);
     EXPECT_EQ(selection.kind, 1);
     EXPECT_EQ(vars().entitySelection.state, 2) << "a moving image's report stays";
-    Services::pRenderWindow.reset();
+    qle::currentGame().pRenderWindow.reset();
     EXPECT_NE(log().find("WARNING: (getDLLInformation) image name cut"), std::string::npos);
 }
 

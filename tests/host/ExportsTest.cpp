@@ -10,15 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "host/Games.h"
 #include "TestSupport.h"
 #include "X11Probe.h"
 #include "platform/MessageBox.h"
 #include "quillane/Engine.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
-
-using qle::Services;
 
 void writeGame(const qltest::fs::path& dir) {
     qltest::writeFile(
@@ -58,18 +57,18 @@ TEST_F(Exports, VersionIsReportedAndCopiedWithItsTerminator) {
 TEST_F(Exports, ApplicationUsageRunsUntilTheWindowIsGone) {
     EXPECT_EQ(CreateRenderWindow(nullptr, 0, 200, 100, L"E", L"start.txt", L"", L"application", 1), 0u);
     ASSERT_TRUE(isEngineFunctional());
-    const qle::NovelState& state = *Services::SysVars();
+    const qle::NovelState& state = *qle::currentGame().SysVars();
     EXPECT_TRUE(state.gameMode);
-    EXPECT_TRUE(Services::isApplication);
+    EXPECT_TRUE(qle::currentGame().isApplication);
     EXPECT_TRUE(state.loggingEnabled);
     EXPECT_EQ(state.windowTitle, L"E -Quillane 1.0.3");
-    EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(200, 100));
+    EXPECT_EQ(qle::currentGame().pRenderWindow->getSize(), sf::Vector2u(200, 100));
     EXPECT_FALSE(getGameOver());
     setGameOver();
     UpdateRenderWindow();
     EXPECT_FALSE(getGameOver()) << "setGameOver has no effect";
 
-    Services::pRenderWindow->close();
+    qle::currentGame().pRenderWindow->close();
     EXPECT_TRUE(getGameOver()) << "a launcher must leave its loop once the window is gone";
     DestroyRenderWindow();
     EXPECT_FALSE(isEngineFunctional());
@@ -84,7 +83,7 @@ TEST_F(Exports, SecondStartInOneProcessRunsAndAppendsToTheLog) {
     for (const wchar_t* script : {L"script one.txt\n", L"script two.txt\n"}) {
         CreateRenderWindow(nullptr, 0, 200, 100, L"E", L"start.txt", script, L"application", 1);
         ASSERT_TRUE(isEngineFunctional());
-        EXPECT_EQ(Services::NovelStates().size(), 1u);
+        EXPECT_EQ(qle::currentGame().NovelStates().size(), 1u);
         DestroyRenderWindow();
         ::OutputDebugStringN(L"between sessions\n");
     }
@@ -124,7 +123,7 @@ TEST_F(Exports, EditorUsageEmbedsTheWindowAndWaitsForInit) {
 
     InitNovelSettings(nullptr, parent, L"Ed", L"start.txt", L"line one\n", L"editor", 1);
     ASSERT_TRUE(isEngineFunctional());
-    EXPECT_FALSE(Services::SysVars()->gameMode) << "the editor starts in edit mode";
+    EXPECT_FALSE(qle::currentGame().SysVars()->gameMode) << "the editor starts in edit mode";
     UpdateRenderWindow();
     EXPECT_FALSE(getGameOver());
     DestroyRenderWindow();
@@ -146,15 +145,15 @@ TEST_F(Exports, EditorResolutionResizesTheWindowAndRefusesBadSizes) {
     InitNovelSettings(nullptr, parent, L"Ed", L"start.txt", L"\n", L"editor", 1);
 
     setEngineResolution(400, 250);
-    EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(400, 250));
-    EXPECT_EQ(Services::pRenderWindow->getView().getSize(), sf::Vector2f(400.f, 250.f));
+    EXPECT_EQ(qle::currentGame().pRenderWindow->getSize(), sf::Vector2u(400, 250));
+    EXPECT_EQ(qle::currentGame().pRenderWindow->getView().getSize(), sf::Vector2f(400.f, 250.f));
     // The resize travels over the engine's own X connection: let the server act on it before looking.
-    ASSERT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
+    ASSERT_TRUE(qltest::X11Probe::syncWithWindow(*qle::currentGame().pRenderWindow));
     EXPECT_EQ(x.attributes(static_cast<Window>(child)).width, 400);
     EXPECT_EQ(x.attributes(static_cast<Window>(child)).height, 250);
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 250}, {400, -1}, {16385, 250}}) {
         setEngineResolution(w, h);
-        EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(400, 250)) << w << "x" << h;
+        EXPECT_EQ(qle::currentGame().pRenderWindow->getSize(), sf::Vector2u(400, 250)) << w << "x" << h;
     }
     DestroyRenderWindow();
     XDestroyWindow(x.display(), parent);
@@ -163,9 +162,10 @@ TEST_F(Exports, EditorResolutionResizesTheWindowAndRefusesBadSizes) {
         EXPECT_NE(log.find(bad), std::string::npos) << bad;
 
     CreateRenderWindow(nullptr, 0, 200, 100, L"E", L"start.txt", L"", L"application", 1);
-    ASSERT_TRUE(Services::pRenderWindow);
+    ASSERT_TRUE(qle::currentGame().pRenderWindow);
     setEngineResolution(400, 250);
-    EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(200, 100)) << "a game's size is its own";
+    EXPECT_EQ(qle::currentGame().pRenderWindow->getSize(), sf::Vector2u(200, 100))
+        << "a game's size is its own";
 }
 
 TEST_F(Exports, EditorUsageWithAMissingParentWindowFails) {
@@ -177,7 +177,7 @@ TEST_F(Exports, EditorUsageWithAMissingParentWindowFails) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, L"\nERROR creating render window!");
     EXPECT_EQ(boxes[0].second, L"\nERROR");
-    EXPECT_FALSE(Services::pRenderWindow);
+    EXPECT_FALSE(qle::currentGame().pRenderWindow);
 }
 
 } // namespace

@@ -7,16 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "support/NHelper.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "../host/X11Probe.h"
 
 namespace {
-
-using qle::Services;
 
 // Steps the engine's clock by hand so that a test second is exactly 1000 updates of 1 ms.
 struct ManualClock {
@@ -29,35 +28,37 @@ struct ManualClock {
 
 void runFrames(ManualClock& clock, int updates) {
     for (int i = 0; i < updates; ++i) {
-        qle::play::UpdateEngine(true, true);
+        qle::play::UpdateEngine(qle::currentGame(), true, true);
         ++clock.now;
     }
 }
 
 // Updates until the next frame has been presented, then waits until the X server has shown it.
 void presentFrame(ManualClock& clock) {
-    const int64_t presented = qle::play::frameStats().framesPresented;
-    for (int i = 0; i < 100 && qle::play::frameStats().framesPresented == presented; ++i)
+    const int64_t presented = qle::play::frameStats(qle::currentGame()).framesPresented;
+    for (int i = 0; i < 100 && qle::play::frameStats(qle::currentGame()).framesPresented == presented; ++i)
         runFrames(clock, 1);
-    EXPECT_GT(qle::play::frameStats().framesPresented, presented) << "no frame was presented";
-    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
+    EXPECT_GT(qle::play::frameStats(qle::currentGame()).framesPresented, presented)
+        << "no frame was presented";
+    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*qle::currentGame().pRenderWindow));
 }
 
 TEST(Frame, PacingCapsDrawnFramesWhileUpdatesRunEveryCall) {
     ManualClock clock;
     qltest::GameFixture game;
     game.start();
-    ASSERT_TRUE(Services::SysVars());
+    ASSERT_TRUE(qle::currentGame().SysVars());
 
     runFrames(clock, 2001); // the second full second is counted at update 2001
-    EXPECT_EQ(Services::SysVars()->updatesLastSecond, 1000);
-    EXPECT_LE(Services::SysVars()->framesLastSecond, 72);
-    EXPECT_GE(Services::SysVars()->framesLastSecond, 70);
+    EXPECT_EQ(qle::currentGame().SysVars()->updatesLastSecond, 1000);
+    EXPECT_LE(qle::currentGame().SysVars()->framesLastSecond, 72);
+    EXPECT_GE(qle::currentGame().SysVars()->framesLastSecond, 70);
 
     // While a save slot is written every update is a frame (the screenshot must not wait).
-    Services::SysVars()->saveLoadStatus = qle::SaveLoadStatus::saving;
+    qle::currentGame().SysVars()->saveLoadStatus = qle::SaveLoadStatus::saving;
     runFrames(clock, 2000); // one full second spent writing the slot
-    EXPECT_EQ(Services::SysVars()->framesLastSecond, Services::SysVars()->updatesLastSecond);
+    EXPECT_EQ(qle::currentGame().SysVars()->framesLastSecond,
+              qle::currentGame().SysVars()->updatesLastSecond);
 }
 
 TEST(Frame, OnTheRealClockWithTheLaunchersSleepFramesStayPaced) {
@@ -68,7 +69,7 @@ TEST(Frame, OnTheRealClockWithTheLaunchersSleepFramesStayPaced) {
         UpdateRenderWindow();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const qle::NovelState& state = *Services::SysVars();
+    const qle::NovelState& state = *qle::currentGame().SysVars();
     EXPECT_LE(state.framesLastSecond, 72);
     EXPECT_GT(state.framesLastSecond, 0);
     EXPECT_GT(state.updatesLastSecond, 2 * state.framesLastSecond) << "updates are not paced, frames are";
@@ -82,12 +83,12 @@ TEST(Frame, WindowShowsTheClearColour) {
     game.start();
     qltest::X11Probe x;
     ASSERT_TRUE(x.ok());
-    const Window w = Services::pRenderWindow->getSystemHandle();
+    const Window w = qle::currentGame().pRenderWindow->getSystemHandle();
 
     presentFrame(clock);
     EXPECT_EQ(x.pixel(w, 160, 120), 0x000000u) << "default clear colour is opaque black";
 
-    Services::SysVars()->clearColour.set(sf::Color(200, 40, 10), false);
+    qle::currentGame().SysVars()->clearColour.set(sf::Color(200, 40, 10), false);
     presentFrame(clock);
     for (const auto& [px, py] : {std::pair{0, 0}, {160, 120}, {319, 239}})
         EXPECT_EQ(x.pixel(w, px, py), 0xC8280Au) << px << "," << py;
@@ -111,14 +112,15 @@ TEST_P(FrameClose, ClosingTheWindowEndsTheGameWithoutAMessageBoxScript) {
     qltest::GameFixture game(GetParam().settings);
     game.start();
     qltest::X11Probe x;
-    x.requestClose(Services::pRenderWindow->getSystemHandle());
+    x.requestClose(qle::currentGame().pRenderWindow->getSystemHandle());
     for (int i = 0; i < 200 && !getGameOver(); ++i) {
-        qle::play::UpdateEngine(true, true);
+        qle::play::UpdateEngine(qle::currentGame(), true, true);
         ++clock.now;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(getGameOver());
-    EXPECT_TRUE(Services::pRenderWindow->isOpen()) << "a close request never closes the window itself";
+    EXPECT_TRUE(qle::currentGame().pRenderWindow->isOpen())
+        << "a close request never closes the window itself";
     DestroyRenderWindow(); // closes the log
     EXPECT_NE(qltest::readFile(game.dir() / "debug.txt").find(GetParam().logLine), std::string::npos);
 }
@@ -138,7 +140,7 @@ TEST(Frame, EndGameAnswerEndsTheGameOnlyOnYes) {
         ManualClock clock;
         qltest::GameFixture game;
         game.start();
-        qle::NovelState& state = *Services::SysVars();
+        qle::NovelState& state = *qle::currentGame().SysVars();
         state.messageBox.kind = qle::MessageBoxKind::endGame;
         state.messageBox.answer = answer;
         runFrames(clock, 3);
@@ -155,13 +157,13 @@ TEST(Frame, QueuedTasksRunInOrderWithinOneFrame) {
     qltest::GameFixture game;
     game.start();
     std::vector<int> order;
-    Services::PostTask([&] {
+    qle::currentGame().PostTask([&] {
         order.push_back(1);
-        Services::PostTask([&] { order.push_back(3); }); // posted while running: same frame
+        qle::currentGame().PostTask([&] { order.push_back(3); }); // posted while running: same frame
     });
-    std::thread other([&] { Services::PostTask([&] { order.push_back(2); }); });
+    std::thread other([&] { qle::currentGame().PostTask([&] { order.push_back(2); }); });
     other.join();
-    qle::play::UpdateEngine(true, true);
+    qle::play::UpdateEngine(qle::currentGame(), true, true);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 

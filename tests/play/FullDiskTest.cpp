@@ -14,18 +14,18 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "play/SaveSlots.h"
 #include "script/Parser.h"
 #include "services/ConfigStore.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/AtomicFile.h"
 #include "support/DebugLog.h"
 
 namespace {
 
 namespace fs = qltest::fs;
-using qle::Services;
 
 enum class Full { Tmpfs, Simulated };
 enum class Writer { Slot, GlobalData, Config };
@@ -88,7 +88,7 @@ protected:
         qle::DebugLog::flush();
         return qltest::readFile(game.dir() / "debug.txt");
     }
-    void runLine(const wchar_t* line) { Services::CurParser()->RunTriggeredLine(line); }
+    void runLine(const wchar_t* line) { qle::currentGame().CurParser()->RunTriggeredLine(line); }
 
     // Every file of the folder with its content (the filler left out).
     static std::map<std::string, std::string> contents(const fs::path& folder) {
@@ -113,14 +113,14 @@ TEST_P(FullDisk, WriteFailsWithAnErrorAndThePreviousFileStaysByteForByte) {
     game.start();
     for (int i = 0; i < 5; ++i)
         UpdateRenderWindow();
-    ASSERT_TRUE(Services::SysVars());
+    ASSERT_TRUE(qle::currentGame().SysVars());
 
     // The previous files, written the ordinary way.
     int32_t speed = 0;
     fs::path folder;
     switch (c.writer) {
     case Writer::Slot:
-        ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot1"));
+        ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1"));
         folder = saveData;
         break;
     case Writer::GlobalData:
@@ -141,7 +141,7 @@ TEST_P(FullDisk, WriteFailsWithAnErrorAndThePreviousFileStaysByteForByte) {
     switch (c.writer) {
     case Writer::Slot:
         runLine(L"var score = 12");
-        EXPECT_FALSE(qle::play::saveSaveData(L"SaveData/saveslot1"));
+        EXPECT_FALSE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1"));
         break;
     case Writer::GlobalData:
         runLine(L"var *plays = 2");

@@ -7,15 +7,14 @@
 
 #include <string>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "entities/Button.h"
 #include "play/Focus.h"
 #include "play/Play.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
-
-using qle::Services;
 
 sf::Event axis(sf::Joystick::Axis which, float position) {
     sf::Event e{};
@@ -33,11 +32,11 @@ sf::Event button(unsigned number) {
 
 void runUpdates(int n) {
     for (int i = 0; i < n; ++i)
-        qle::play::UpdateEngine(true, true);
+        qle::play::UpdateEngine(qle::currentGame(), true, true);
 }
 
 bool focused(const wchar_t* name) {
-    const qle::ButtonPtr b = qle::getButtonWithName(name);
+    const qle::ButtonPtr b = qle::getButtonWithName(qle::currentGame(), name);
     return b && qle::play::holdsFocus(*b);
 }
 
@@ -58,34 +57,34 @@ TEST(Gamepad, StickCountsOncePerPushAndButtonsFollowTheirSettings) {
     ASSERT_TRUE(red.saveToFile((game.dir() / "Images/red.png").string()));
     game.start();
     runUpdates(10);
-    ASSERT_TRUE(qle::getButtonWithName(L"c"));
+    ASSERT_TRUE(qle::getButtonWithName(qle::currentGame(), L"c"));
     using qle::play::UpdateGamepad;
 
-    UpdateGamepad(axis(sf::Joystick::Y, 60)); // pushed past half: the first button
-    UpdateGamepad(axis(sf::Joystick::Y, 100));
-    UpdateGamepad(axis(sf::Joystick::Y, 40)); // not let go far enough to count again
-    UpdateGamepad(axis(sf::Joystick::Y, 100));
+    UpdateGamepad(qle::currentGame(), axis(sf::Joystick::Y, 60)); // pushed past half: the first button
+    UpdateGamepad(qle::currentGame(), axis(sf::Joystick::Y, 100));
+    UpdateGamepad(qle::currentGame(), axis(sf::Joystick::Y, 40)); // not let go far enough to count again
+    UpdateGamepad(qle::currentGame(), axis(sf::Joystick::Y, 100));
     EXPECT_TRUE(focused(L"a")) << "a held stick moved the focus more than once";
-    UpdateGamepad(axis(sf::Joystick::Y, 0));
-    UpdateGamepad(axis(sf::Joystick::Y, 70));
+    UpdateGamepad(qle::currentGame(), axis(sf::Joystick::Y, 0));
+    UpdateGamepad(qle::currentGame(), axis(sf::Joystick::Y, 70));
     EXPECT_TRUE(focused(L"b"));
-    UpdateGamepad(axis(sf::Joystick::PovY, 100)); // turned round: up
+    UpdateGamepad(qle::currentGame(), axis(sf::Joystick::PovY, 100)); // turned round: up
     EXPECT_TRUE(focused(L"a")) << "padDpadInvertY was not followed";
 
-    UpdateGamepad(button(0)); // A's usual button no longer activates
+    UpdateGamepad(qle::currentGame(), button(0)); // A's usual button no longer activates
     runUpdates(5);
-    EXPECT_EQ(Services::SysVars()->variables.count(L"picked"), 0u);
-    UpdateGamepad(button(3));
+    EXPECT_EQ(qle::currentGame().SysVars()->variables.count(L"picked"), 0u);
+    UpdateGamepad(qle::currentGame(), button(3));
     runUpdates(5);
-    EXPECT_EQ(Services::SysVars()->variables[L"picked"], L"1");
+    EXPECT_EQ(qle::currentGame().SysVars()->variables[L"picked"], L"1");
 
     // The shoulders turn auto and skip reading on and off.
-    UpdateGamepad(button(4));
-    EXPECT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::automatic);
-    UpdateGamepad(button(5));
-    EXPECT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::skip);
-    UpdateGamepad(button(5));
-    EXPECT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::manual);
+    UpdateGamepad(qle::currentGame(), button(4));
+    EXPECT_EQ(qle::currentGame().SysVars()->textReadMethod, qle::ReadMethod::automatic);
+    UpdateGamepad(qle::currentGame(), button(5));
+    EXPECT_EQ(qle::currentGame().SysVars()->textReadMethod, qle::ReadMethod::skip);
+    UpdateGamepad(qle::currentGame(), button(5));
+    EXPECT_EQ(qle::currentGame().SysVars()->textReadMethod, qle::ReadMethod::manual);
 }
 
 } // namespace

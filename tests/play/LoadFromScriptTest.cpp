@@ -6,12 +6,11 @@
 #include <chrono>
 #include <thread>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
-
-using qle::Services;
 
 const char* const kScript = "var *loads = 0\n"
                             "quickSave\n" // the slot resumes below this line
@@ -27,12 +26,12 @@ TEST(LoadFromScript, TheOldStackStopsAndTheLoadedGameGoesOn) {
     qltest::GameFixture game{"MsgboxScript=\"\""};
     qltest::writeFile(game.dir() / "Scripts/start.txt", kScript);
     game.start();
-    for (int i = 0; i < 60 && Services::SysVars(); ++i) {
+    for (int i = 0; i < 60 && qle::currentGame().SysVars(); ++i) {
         UpdateRenderWindow();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(Services::SysVars());
-    auto& variables = Services::SysVars()->variables;
+    ASSERT_TRUE(qle::currentGame().SysVars());
+    auto& variables = qle::currentGame().SysVars()->variables;
     EXPECT_EQ(variables[L"*loads"], L"2"); // the loaded game read on from the saved line
     EXPECT_EQ(variables.count(L"*leaked"), 0u) << "the replaced parser read the line after quickLoad";
 }

@@ -6,17 +6,16 @@
 
 #include <string>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "play/MaskTransition.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "../host/X11Probe.h"
 
 namespace {
-
-using qle::Services;
 
 struct ManualClock {
     int64_t now = 5'000'000;
@@ -50,12 +49,12 @@ void startGame(qltest::GameFixture& game, const std::string& transition) {
 }
 
 void presentFrame(ManualClock& clock) {
-    const int64_t presented = qle::play::frameStats().framesPresented;
-    for (int i = 0; i < 100 && qle::play::frameStats().framesPresented == presented; ++i) {
-        qle::play::UpdateEngine(true, true);
+    const int64_t presented = qle::play::frameStats(qle::currentGame()).framesPresented;
+    for (int i = 0; i < 100 && qle::play::frameStats(qle::currentGame()).framesPresented == presented; ++i) {
+        qle::play::UpdateEngine(qle::currentGame(), true, true);
         ++clock.now;
     }
-    ASSERT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
+    ASSERT_TRUE(qltest::X11Probe::syncWithWindow(*qle::currentGame().pRenderWindow));
 }
 
 int grey(uint32_t pixel) {
@@ -92,11 +91,11 @@ TEST(MaskTransition, FadeOutCoversDarkMaskAreasFirstThenRemovesEntitiesAndGoesOn
     startGame(game, "alphaFadeout mask.png 1000");
     qltest::X11Probe x;
     ASSERT_TRUE(x.ok());
-    const Window w = Services::pRenderWindow->getSystemHandle();
-    const auto parser = Services::MainParser();
+    const Window w = qle::currentGame().pRenderWindow->getSystemHandle();
+    const auto parser = qle::currentGame().MainParser();
 
     presentFrame(clock); // reads the script up to the transition and draws its first frame
-    ASSERT_EQ(Services::SysVars()->maskImage, L"mask.png");
+    ASSERT_EQ(qle::currentGame().SysVars()->maskImage, L"mask.png");
     EXPECT_EQ(parser->getState(), qle::PARSE_STOP);
     EXPECT_EQ(grey(x.pixel(w, 0, 120)), 0) << "mask 0 is covered from the first frame";
     EXPECT_EQ(grey(x.pixel(w, 319, 120)), 255);
@@ -114,8 +113,8 @@ TEST(MaskTransition, FadeOutCoversDarkMaskAreasFirstThenRemovesEntitiesAndGoesOn
     clock.now += 800;
     presentFrame(clock);
     presentFrame(clock);
-    EXPECT_TRUE(Services::SysVars()->maskImage.empty());
-    EXPECT_EQ(Services::Entities().namedCount(), 0u) << "a fade-out ends with every entity removed";
+    EXPECT_TRUE(qle::currentGame().SysVars()->maskImage.empty());
+    EXPECT_EQ(qle::currentGame().Entities().namedCount(), 0u) << "a fade-out ends with every entity removed";
     EXPECT_EQ(grey(x.pixel(w, 319, 120)), 0);
     EXPECT_GE(parser->readlineno, 3) << "the script goes on after the transition";
 }
@@ -127,21 +126,22 @@ TEST(MaskTransition, EndsAtOnceForNoDurationOrAMissingMaskAndResumesTheParserItS
         ManualClock clock;
         qltest::GameFixture game;
         startGame(game, line);
-        const auto parser = Services::MainParser();
+        const auto parser = qle::currentGame().MainParser();
         // Read up to the transition without drawing, then stack another parser on the one it stopped.
-        qle::play::UpdateEngine(false, true);
-        ASSERT_FALSE(Services::SysVars()->maskImage.empty()) << line;
+        qle::play::UpdateEngine(qle::currentGame(), false, true);
+        ASSERT_FALSE(qle::currentGame().SysVars()->maskImage.empty()) << line;
         ASSERT_EQ(parser->getState(), qle::PARSE_STOP);
-        auto other = std::make_shared<qle::Parser>(L"other.txt", L"", qle::CALLED_SCRIPT);
+        auto other = std::make_shared<qle::Parser>(qle::currentGame(), L"other.txt", L"", qle::CALLED_SCRIPT);
         other->setState(qle::PARSE_STOP);
-        ASSERT_TRUE(Services::NParser()->push(other));
+        ASSERT_TRUE(qle::currentGame().NParser()->push(other));
 
-        qle::play::drawMaskTransition(*Services::SysVars(), *Services::pRenderWindow);
-        EXPECT_TRUE(Services::SysVars()->maskImage.empty()) << line;
-        EXPECT_EQ(Services::Entities().namedCount(), 0u) << line;
+        qle::play::drawMaskTransition(qle::currentGame(), *qle::currentGame().SysVars(),
+                                      *qle::currentGame().pRenderWindow);
+        EXPECT_TRUE(qle::currentGame().SysVars()->maskImage.empty()) << line;
+        EXPECT_EQ(qle::currentGame().Entities().namedCount(), 0u) << line;
         EXPECT_EQ(parser->getState(), qle::PARSE_CONT) << line;
         EXPECT_EQ(other->getState(), qle::PARSE_STOP) << line << ": not the parser the transition stopped";
-        Services::NParser()->pop();
+        qle::currentGame().NParser()->pop();
         DestroyRenderWindow();
     }
 }

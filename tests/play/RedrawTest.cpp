@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "services/Redraw.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "../host/X11Probe.h"
 
 namespace {
 
-using qle::Services;
 namespace fs = std::filesystem;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -72,8 +72,8 @@ using Picture = std::vector<uint32_t>;
 
 // The window's presented pixels, once the X server has handled everything the engine sent.
 Picture readWindow(qltest::X11Probe& x) {
-    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*Services::pRenderWindow));
-    const Window w = Services::pRenderWindow->getSystemHandle();
+    EXPECT_TRUE(qltest::X11Probe::syncWithWindow(*qle::currentGame().pRenderWindow));
+    const Window w = qle::currentGame().pRenderWindow->getSystemHandle();
     XImage* image = XGetImage(x.display(), w, 0, 0, 320, 240, AllPlanes, ZPixmap);
     Picture picture;
     if (!image) return picture;
@@ -104,11 +104,11 @@ SceneRun playScene(qle::redraw::Mode mode) {
     game.start();
     qltest::X11Probe x;
     EXPECT_TRUE(x.ok());
-    const Window w = Services::pRenderWindow->getSystemHandle();
+    const Window w = qle::currentGame().pRenderWindow->getSystemHandle();
     XWarpPointer(x.display(), 0, w, 0, 0, 0, 0, 5, 230); // away from the button
     XSync(x.display(), False);
     const int64_t start = clock.now;
-    const int64_t presentedAtStart = qle::play::frameStats().framesPresented;
+    const int64_t presentedAtStart = qle::play::frameStats(qle::currentGame()).framesPresented;
     bool hovered = false;
     for (const int64_t moment : kMoments) {
         while (clock.now < start + moment) {
@@ -117,13 +117,13 @@ SceneRun playScene(qle::redraw::Mode mode) {
                 XSync(x.display(), False);
                 hovered = true;
             }
-            qle::play::UpdateEngine(true, true);
+            qle::play::UpdateEngine(qle::currentGame(), true, true);
             ++clock.now;
         }
         run.pictures.push_back(readWindow(x));
     }
-    run.framesPresented = qle::play::frameStats().framesPresented - presentedAtStart;
-    run.areaFrames = qle::play::frameStats().areaFrames;
+    run.framesPresented = qle::play::frameStats(qle::currentGame()).framesPresented - presentedAtStart;
+    run.areaFrames = qle::play::frameStats(qle::currentGame()).areaFrames;
     return run;
 }
 
@@ -180,12 +180,12 @@ TEST(Redraw, InstantTextLeavesOnlyTheBlinksToDraw) {
     game.start();
     const auto runFor = [&clock](int64_t ms) {
         for (const int64_t end = clock.now + ms; clock.now < end; ++clock.now)
-            qle::play::UpdateEngine(true, true);
+            qle::play::UpdateEngine(qle::currentGame(), true, true);
     };
     runFor(1000); // the tween ends at 400 ms; the text is whole at once
-    const int64_t before = qle::play::frameStats().framesPresented;
+    const int64_t before = qle::play::frameStats(qle::currentGame()).framesPresented;
     runFor(2000);
-    const int64_t drawn = qle::play::frameStats().framesPresented - before;
+    const int64_t drawn = qle::play::frameStats(qle::currentGame()).framesPresented - before;
     EXPECT_LE(drawn, 6) << "about one frame per 500 ms blink, not one per frame slot";
     EXPECT_GE(drawn, 3) << "the icon still blinks";
 }

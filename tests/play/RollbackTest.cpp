@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/Games.h"
 #include "TestSupport.h"
 #include "entities/Backlog.h"
 #include "entities/Entity.h"
@@ -23,12 +24,11 @@
 #include "play/Rollback.h"
 #include "quillane/Engine.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace {
 
-using qle::Services;
 namespace fs = std::filesystem;
 
 // A game of its own: a 320x240 window, a text box whose text shows at once, a backlog.
@@ -71,14 +71,14 @@ public:
     }
     // The reader's continue: the story reads on to its next page.
     static void readOn() {
-        Services::CurParser()->ReadScript(-1);
+        qle::currentGame().CurParser()->ReadScript(-1);
         // The reading steps of the frames to come (a called script returns, its caller reads on).
         for (int i = 0; i < 4; ++i)
-            Services::NParser()->stepFrame();
+            qle::currentGame().NParser()->stepFrame();
         frames();
     }
     static bool rollback(int pages = 1) {
-        const bool done = qle::play::rollbackPages(pages);
+        const bool done = qle::play::rollbackPages(qle::currentGame(), pages);
         frames();
         return done;
     }
@@ -91,7 +91,7 @@ private:
 // What a reader could tell apart: the game's variables, each entity (kind, place, colour, text) and the
 // backlog's length, and where the script stands.
 std::string gameState() {
-    const qle::NovelState& vars = *Services::SysVars();
+    const qle::NovelState& vars = *qle::currentGame().SysVars();
     std::ostringstream out;
     for (const auto& [name, value] : vars.variables)
         out << qle::NHelper::ws2s(name) << '=' << qle::NHelper::ws2s(value) << '\n';
@@ -113,8 +113,11 @@ std::string gameState() {
     std::sort(entities.begin(), entities.end());
     for (const std::string& e : entities)
         out << e << '\n';
-    out << "backlog " << (qle::backlogEntity() ? qle::backlogEntity()->lines().size() : 0) << '\n';
-    out << "line " << Services::MainParser()->readlineno << '\n';
+    out << "backlog "
+        << (qle::backlogEntity(qle::currentGame()) ? qle::backlogEntity(qle::currentGame())->lines().size()
+                                                   : 0)
+        << '\n';
+    out << "line " << qle::currentGame().MainParser()->readlineno << '\n';
     return out.str();
 }
 
@@ -172,20 +175,20 @@ TEST(Rollback, SkippingKeepsOnlyThePageItStopsAt) {
             RollbackGame::frames(1);
         }
     };
-    for (int i = 0; i < 200 && !Services::MainParser()->isAtEnd(); ++i)
+    for (int i = 0; i < 200 && !qle::currentGame().MainParser()->isAtEnd(); ++i)
         pacedFrames(1);
-    ASSERT_TRUE(Services::MainParser()->isAtEnd());
+    ASSERT_TRUE(qle::currentGame().MainParser()->isAtEnd());
     pacedFrames(3);
-    EXPECT_EQ(qle::play::keptPages(), 1u);
+    EXPECT_EQ(qle::play::keptPages(qle::currentGame()), 1u);
 }
 
 TEST(Rollback, ReadingByHandKeepsTheDepthAndTheLastPages) {
     RollbackGame game(generatedPages(60), "rollbackDepth=\"40\"");
     for (int page = 2; page <= 60; ++page)
         RollbackGame::readOn();
-    EXPECT_EQ(qle::play::keptPages(), 41u) << "the page shown and 40 before it";
+    EXPECT_EQ(qle::play::keptPages(qle::currentGame()), 41u) << "the page shown and 40 before it";
     // A page is a few kilobytes: the backlog's lines are not in it.
-    EXPECT_LT(qle::play::keptBytes() / qle::play::keptPages(), 8000u);
+    EXPECT_LT(qle::play::keptBytes(qle::currentGame()) / qle::play::keptPages(qle::currentGame()), 8000u);
 }
 
 // A rollback that must not happen is refused and the game is left as it was: pages before a command that
@@ -213,7 +216,7 @@ TEST(Rollback, RefusedRollbacksLeaveTheGameAsItWas) {
         RollbackGame game(generatedPages(5), c.settings);
         for (int page = 2; page <= c.pagesRead; ++page)
             RollbackGame::readOn();
-        qle::NovelState& vars = *Services::SysVars();
+        qle::NovelState& vars = *qle::currentGame().SysVars();
         c.before(vars);
         const std::string before = gameState();
         EXPECT_FALSE(RollbackGame::rollback());
@@ -226,8 +229,10 @@ TEST(Rollback, RefusedRollbacksLeaveTheGameAsItWas) {
 TEST(Rollback, StopsAtThePageThatActedOutsideTheGame) {
     RollbackGame game(generatedPages(6));
     RollbackGame::readOn();
-    RollbackGame::readOn();                // page 3
-    ++Services::SysVars()->outsideEffects; // what the open command does once the desktop opened its target
+    RollbackGame::readOn(); // page 3
+    ++qle::currentGame()
+          .SysVars()
+          ->outsideEffects; // what the open command does once the desktop opened its target
     RollbackGame::frames();
     const std::string page3 = gameState();
     RollbackGame::readOn();
@@ -244,10 +249,11 @@ TEST(Rollback, PagesInsideACalledScript) {
                       "bookmark one\n\"One\n~script_fin\nbookmark two\n\"Two\n~script_fin\n"
                       "bookmark three\n\"Three\n~script_fin\n");
     const auto shown = [] {
-        return qle::NHelper::ws2s(static_cast<qle::NTextbox&>(*qle::getEntityWithName(L"box", false))
-                                      .getCurrentTextState()
-                                      .getString()
-                                      .toWideString());
+        return qle::NHelper::ws2s(
+            static_cast<qle::NTextbox&>(*qle::getEntityWithName(qle::currentGame(), L"box", false))
+                .getCurrentTextState()
+                .getString()
+                .toWideString());
     };
     ASSERT_EQ(shown(), "One");
     RollbackGame::readOn();
@@ -257,7 +263,7 @@ TEST(Rollback, PagesInsideACalledScript) {
     ASSERT_TRUE(RollbackGame::rollback());
     EXPECT_EQ(shown(), "Two");
     EXPECT_EQ(gameState(), two);
-    EXPECT_EQ(Services::NParser()->size(), 2u) << "the called script still shows its page";
+    EXPECT_EQ(qle::currentGame().NParser()->size(), 2u) << "the called script still shows its page";
     RollbackGame::readOn();
     EXPECT_EQ(shown(), "Three");
 }
@@ -270,13 +276,13 @@ TEST(Rollback, MenuPagesAreNotKept) {
                       "closing\nwait buttonSelect\nbookmark closing\nscript_fin\n");
     RollbackGame::readOn();
     const std::string two = gameState();
-    ASSERT_EQ(qle::play::keptPages(), 2u);
+    ASSERT_EQ(qle::play::keptPages(qle::currentGame()), 2u);
     RollbackGame::readOn();
-    ASSERT_TRUE(qle::getEntityWithName(L"~panel", false)) << "the menu is open";
-    EXPECT_EQ(qle::play::keptPages(), 2u);
+    ASSERT_TRUE(qle::getEntityWithName(qle::currentGame(), L"~panel", false)) << "the menu is open";
+    EXPECT_EQ(qle::play::keptPages(qle::currentGame()), 2u);
     ASSERT_TRUE(RollbackGame::rollback());
     EXPECT_EQ(gameState(), two);
-    EXPECT_FALSE(qle::getEntityWithName(L"~panel", false));
+    EXPECT_FALSE(qle::getEntityWithName(qle::currentGame(), L"~panel", false));
 }
 
 // The music of a page comes back where it was when the page was shown, not from the start of the piece.
@@ -284,10 +290,10 @@ TEST(Rollback, MusicGoesOnFromWhereThePageHadIt) {
     RollbackGame game("bgm theme.ogg\nwait 800\n\"One\n\"Two\n~wait\n", "",
                       fs::path(QUILLANE_SOURCE_DIR) / "examples/demo/BGM/theme.ogg");
     const auto music = [] {
-        const qle::EntityPtr e = qle::getEntityWithName(L"sysBGM", false);
+        const qle::EntityPtr e = qle::getEntityWithName(qle::currentGame(), L"sysBGM", false);
         return e && e->getNType() == qle::NTYPE_BGM ? static_cast<qle::NMusic*>(e.get()) : nullptr;
     };
-    for (int i = 0; i < 100 && Services::CurParser()->getState() != qle::PARSE_FIN; ++i) {
+    for (int i = 0; i < 100 && qle::currentGame().CurParser()->getState() != qle::PARSE_FIN; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         RollbackGame::frames(1);
     }

@@ -6,15 +6,14 @@
 #include <string>
 #include <thread>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "play/Play.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/DebugLog.h"
 #include "../host/X11Probe.h"
 
 namespace {
-
-using qle::Services;
 
 struct LoopCase {
     const char* name;
@@ -48,7 +47,7 @@ TEST_P(RunawayScript, FramesGoOnTheWindowClosesAndTheFilesStayBounded) {
     qltest::GameFixture game("MsgboxScript=\"\"");
     qltest::writeFile(game.dir() / "Scripts/start.txt", GetParam().script);
     game.start(); // returns: a read that never waits is cut at its time budget
-    ASSERT_TRUE(Services::SysVars());
+    ASSERT_TRUE(qle::currentGame().SysVars());
     const qltest::fs::path logFile = game.dir() / "debug.txt";
 
     // Until the loop is reported (a few reads), then two more seconds: the log must stop growing.
@@ -69,7 +68,7 @@ TEST_P(RunawayScript, FramesGoOnTheWindowClosesAndTheFilesStayBounded) {
     EXPECT_EQ(count(later, kReported), 1u) << "the loop is reported once";
 
     qltest::X11Probe x;
-    x.requestClose(Services::pRenderWindow->getSystemHandle());
+    x.requestClose(qle::currentGame().pRenderWindow->getSystemHandle());
     for (int i = 0; i < 2000 && !getGameOver(); ++i) {
         UpdateRenderWindow();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -15,13 +15,13 @@
 #include <string>
 #include <thread>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "play/SaveSlots.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
-using qle::Services;
 using namespace std::chrono_literals;
 
 // Starts the game in a child process and saves slot 1 until killed. The child never returns into the test.
@@ -35,8 +35,9 @@ pid_t startSavingChild() {
     for (int i = 0; i < 5; ++i)
         UpdateRenderWindow();
     for (int n = 0;; ++n) {
-        if (Services::SysVars()) Services::SysVars()->variables[L"round"] = std::to_wstring(n);
-        if (!qle::play::saveSaveData(L"SaveData/saveslot1")) _exit(3);
+        if (qle::currentGame().SysVars())
+            qle::currentGame().SysVars()->variables[L"round"] = std::to_wstring(n);
+        if (!qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1")) _exit(3);
     }
 }
 
@@ -97,11 +98,11 @@ TEST(SaveSlotKill, KilledMidSaveLeavesALoadableSlotAndNoFileTakenForASlot) {
     game.start();
     for (int i = 0; i < 3; ++i)
         UpdateRenderWindow();
-    ASSERT_TRUE(Services::SysVars());
-    Services::SysVars()->variables[L"score"] = L"99";
-    ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1"));
-    EXPECT_EQ(Services::SysVars()->variables[L"score"], L"7");
-    EXPECT_FALSE(Services::SysVars()->variables[L"round"].empty());
+    ASSERT_TRUE(qle::currentGame().SysVars());
+    qle::currentGame().SysVars()->variables[L"score"] = L"99";
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    EXPECT_EQ(qle::currentGame().SysVars()->variables[L"score"], L"7");
+    EXPECT_FALSE(qle::currentGame().SysVars()->variables[L"round"].empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "StderrCapture.h"
 #include "commands/CmdHandlers.h"
@@ -20,12 +21,10 @@
 #include "support/DebugLog.h"
 #include "play/SlotText.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace {
-
-using qle::Services;
 
 const char* const kScript = "cg hero red.png 40 30 2\n"
                             "inverse hero left.right\n"
@@ -61,9 +60,9 @@ protected:
         game.start();
         for (int i = 0; i < 5; ++i)
             UpdateRenderWindow();
-        ASSERT_TRUE(Services::SysVars());
+        ASSERT_TRUE(qle::currentGame().SysVars());
     }
-    std::wstring var(const wchar_t* name) { return Services::SysVars()->variables[name]; }
+    std::wstring var(const wchar_t* name) { return qle::currentGame().SysVars()->variables[name]; }
     std::string slot(int n) {
         return qltest::readFile(game.dir() / ("SaveData/saveslot" + std::to_string(n) + ".xml"));
     }
@@ -75,31 +74,32 @@ protected:
 };
 
 TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
-    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot1"));
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1"));
     EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot1.png"));
-    const int savedLine = Services::MainParser()->readlineno;
+    const int savedLine = qle::currentGame().MainParser()->readlineno;
     const auto captionAt = [] {
-        const qle::ButtonPtr go = qle::getButtonWithName(L"go");
+        const qle::ButtonPtr go = qle::getButtonWithName(qle::currentGame(), L"go");
         return go && go->currentState() && go->currentState()->label
                    ? go->currentState()->label->getCurrentTextState().getPosition()
                    : sf::Vector2f(-1, -1);
     };
     const sf::Vector2f caption = captionAt();
 
-    Services::SysVars()->variables[L"score"] = L"99";
-    qle::getEntityWithName(L"hero", false)->setHidden(true);
-    Services::CurParser()->RunTriggeredLine(L"mouseCursor red.png");
-    ASSERT_FALSE(Services::SysVars()->mouseCursorImage.current().empty());
-    ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1"));
-    EXPECT_TRUE(Services::SysVars()->mouseCursorImage.current().empty()) << "the slot had the system cursor";
+    qle::currentGame().SysVars()->variables[L"score"] = L"99";
+    qle::getEntityWithName(qle::currentGame(), L"hero", false)->setHidden(true);
+    qle::currentGame().CurParser()->RunTriggeredLine(L"mouseCursor red.png");
+    ASSERT_FALSE(qle::currentGame().SysVars()->mouseCursorImage.current().empty());
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    EXPECT_TRUE(qle::currentGame().SysVars()->mouseCursorImage.current().empty())
+        << "the slot had the system cursor";
     EXPECT_EQ(var(L"score"), L"7");
-    const qle::EntityPtr hero = qle::getEntityWithName(L"hero", false);
+    const qle::EntityPtr hero = qle::getEntityWithName(qle::currentGame(), L"hero", false);
     ASSERT_TRUE(hero);
     EXPECT_FALSE(hero->isHidden());
-    EXPECT_EQ(Services::MainParser()->readlineno, savedLine);
+    EXPECT_EQ(qle::currentGame().MainParser()->readlineno, savedLine);
     EXPECT_EQ(captionAt(), caption) << "the caption is not on its button";
 
-    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot2"));
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot2"));
     EXPECT_EQ(withoutDate(slot(1)), withoutDate(slot(2)));
     // The looks the script gave, so the comparison above covers their coming back.
     for (const char* look :
@@ -125,31 +125,31 @@ TEST_F(SaveSlot, BuiltInButtonActionsComeBackWithTheSlot) {
                  {L"again", L"voiceReplay", qle::TRIGGER_VOICEREPLAY},
                  {L"site", L"open www.example.org", qle::TRIGGER_OPEN}};
     for (const auto& c : cases)
-        Services::CurParser()->RunTriggeredLine(std::wstring(L"button ") + c.name + L" red.png 10 10 8 " +
-                                                c.action);
-    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot5"));
-    ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot5"));
+        qle::currentGame().CurParser()->RunTriggeredLine(std::wstring(L"button ") + c.name +
+                                                         L" red.png 10 10 8 " + c.action);
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot5"));
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot5"));
     for (const auto& c : cases) {
         SCOPED_TRACE(qle::NHelper::ws2s(c.action));
-        const qle::ButtonPtr b = qle::getButtonWithName(c.name);
+        const qle::ButtonPtr b = qle::getButtonWithName(qle::currentGame(), c.name);
         ASSERT_TRUE(b);
         EXPECT_EQ(b->triggerType, c.trigger);
     }
-    EXPECT_EQ(qle::getButtonWithName(L"mode")->windowModeValue, 2);
-    EXPECT_TRUE(qle::getButtonWithName(L"yes")->msgvarYes);
-    EXPECT_FALSE(qle::getButtonWithName(L"no")->msgvarYes);
-    EXPECT_EQ(qle::getButtonWithName(L"skip")->textSkipValue, 1);
-    EXPECT_EQ(qle::getButtonWithName(L"site")->openTarget, L"www.example.org");
+    EXPECT_EQ(qle::getButtonWithName(qle::currentGame(), L"mode")->windowModeValue, 2);
+    EXPECT_TRUE(qle::getButtonWithName(qle::currentGame(), L"yes")->msgvarYes);
+    EXPECT_FALSE(qle::getButtonWithName(qle::currentGame(), L"no")->msgvarYes);
+    EXPECT_EQ(qle::getButtonWithName(qle::currentGame(), L"skip")->textSkipValue, 1);
+    EXPECT_EQ(qle::getButtonWithName(qle::currentGame(), L"site")->openTarget, L"www.example.org");
 }
 
 // The backlog goes into the slot: a loaded game can read back what was said before, with its voices, and
 // new lines go on into the backlog's box (older slots without these elements load with an empty backlog).
 TEST_F(SaveSlot, BacklogLinesVoicesAndBoxComeBackWithTheSlot) {
-    qle::Parser& parser = *Services::CurParser();
+    qle::Parser& parser = *qle::currentGame().CurParser();
     parser.RunTriggeredLine(L"textbox log 10 10 6 200 100 DejaVuSans.ttf 12");
     parser.RunTriggeredLine(L"backlogConfig log red.png 220 10 80");
     parser.RunTriggeredLine(L"useTextbox box");
-    qle::NBacklog* backlog = qle::backlogEntity();
+    qle::NBacklog* backlog = qle::backlogEntity(qle::currentGame());
     ASSERT_TRUE(backlog);
     parser.RunTriggeredLine(L"\"Before the festival.");
     backlog->addVoice(L"m001.ogg");
@@ -158,23 +158,23 @@ TEST_F(SaveSlot, BacklogLinesVoicesAndBoxComeBackWithTheSlot) {
     ASSERT_GE(lines.size(), 3u);
     const std::map<int32_t, std::wstring> voices = backlog->voices;
     ASSERT_EQ(voices.size(), 1u);
-    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot3"));
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot3"));
 
     backlog->clear();
-    ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot3"));
-    backlog = qle::backlogEntity();
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot3"));
+    backlog = qle::backlogEntity(qle::currentGame());
     EXPECT_EQ(backlog->lines(), lines);
     EXPECT_EQ(backlog->voices, voices);
     EXPECT_TRUE(backlog->scrollbar) << "the slider ball comes back";
-    const qle::EntityPtr box = qle::getEntityWithName(L"log", false);
+    const qle::EntityPtr box = qle::getEntityWithName(qle::currentGame(), L"log", false);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->getNType(), qle::NTYPE_BACKLOG_TEXTBOX);
-    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot4"));
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot4"));
     EXPECT_EQ(withoutDate(slot(3)), withoutDate(slot(4)));
 
     qle::DebugLog::flush();
     const size_t before = qltest::readFile(game.dir() / "debug.txt").size();
-    Services::CurParser()->RunTriggeredLine(L"\"After loading.");
+    qle::currentGame().CurParser()->RunTriggeredLine(L"\"After loading.");
     EXPECT_EQ(backlog->lines().back(), L"After loading.");
     qle::DebugLog::flush();
     EXPECT_EQ(qltest::readFile(game.dir() / "debug.txt").find("backlog textarea not assigned", before),
@@ -185,8 +185,8 @@ TEST_F(SaveSlot, BacklogLinesVoicesAndBoxComeBackWithTheSlot) {
 // same text and says where it moved; a slot written before lines were anchored keeps its line number,
 // silently.
 TEST_F(SaveSlot, SlotResumesOnTheSameLineTextAfterLinesWereInsertedAbove) {
-    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot1"));
-    const int savedLine = Services::MainParser()->readlineno;
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    const int savedLine = qle::currentGame().MainParser()->readlineno;
     const std::vector<std::wstring> before = qle::play::splitScriptLines(qle::NHelper::s2ws(kScript));
     ASSERT_GE(savedLine, 1);
     ASSERT_LE(savedLine, static_cast<int>(before.size()));
@@ -204,8 +204,8 @@ TEST_F(SaveSlot, SlotResumesOnTheSameLineTextAfterLinesWereInsertedAbove) {
     };
     const std::string warning = "WARNING: (Services::loadSaveData)";
     {
-        ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1"));
-        const int line = Services::MainParser()->readlineno;
+        ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+        const int line = qle::currentGame().MainParser()->readlineno;
         EXPECT_EQ(line, savedLine + 2);
         ASSERT_GE(line, 1);
         ASSERT_LE(line, static_cast<int>(after.size()));
@@ -223,31 +223,32 @@ TEST_F(SaveSlot, SlotResumesOnTheSameLineTextAfterLinesWereInsertedAbove) {
     };
     {
         const size_t warnedBefore = warnings();
-        ASSERT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot2"));
-        EXPECT_EQ(Services::MainParser()->readlineno, savedLine);
+        ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot2"));
+        EXPECT_EQ(qle::currentGame().MainParser()->readlineno, savedLine);
         EXPECT_EQ(warnings(), warnedBefore) << "an old slot loads at its line number without a warning";
     }
 }
 
 TEST_F(SaveSlot, QuickSaveAndQuickLoadCommandsUseTheQuickSlot) {
-    Services::CurParser()->RunTriggeredLine(L"quickSave");
+    qle::currentGame().CurParser()->RunTriggeredLine(L"quickSave");
     qle::play::finishSaving(); // the game's saves write their files in the background
     EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot-quick.xml"));
     EXPECT_TRUE(qltest::fs::exists(game.dir() / "SaveData/saveslot-quick.png"));
-    Services::SysVars()->variables[L"score"] = L"99";
-    Services::CurParser()->RunTriggeredLine(L"quickLoad");
+    qle::currentGame().SysVars()->variables[L"score"] = L"99";
+    qle::currentGame().CurParser()->RunTriggeredLine(L"quickLoad");
     EXPECT_EQ(var(L"score"), L"7");
 }
 
 // The game's saves encode and write in the background; whatever comes at once after one (a load, closing the
 // engine) finds its files whole.
 TEST_F(SaveSlot, LoadOrCloseRightAfterAGameSaveFindsTheWholeSlot) {
-    ASSERT_TRUE(qle::play::saveSaveDataInBackground(L"SaveData/saveslot1"));
-    Services::SysVars()->variables[L"score"] = L"99";
-    EXPECT_TRUE(qle::play::loadSaveData(L"SaveData/saveslot1")) << "the load did not wait for the new slot";
+    ASSERT_TRUE(qle::play::saveSaveDataInBackground(qle::currentGame(), L"SaveData/saveslot1"));
+    qle::currentGame().SysVars()->variables[L"score"] = L"99";
+    EXPECT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot1"))
+        << "the load did not wait for the new slot";
     EXPECT_EQ(var(L"score"), L"7");
 
-    ASSERT_TRUE(qle::play::saveSaveDataInBackground(L"SaveData/saveslot3"));
+    ASSERT_TRUE(qle::play::saveSaveDataInBackground(qle::currentGame(), L"SaveData/saveslot3"));
     DestroyRenderWindow();
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_file((game.dir() / "SaveData/saveslot3.xml").c_str()));
@@ -259,10 +260,10 @@ TEST_F(SaveSlot, LoadOrCloseRightAfterAGameSaveFindsTheWholeSlot) {
 // without a screenshot: it shows what the slot holds, which is nothing.
 TEST_F(SaveSlot, SaveButtonWhoseFilesFailClaimsNoScreenshot) {
     qltest::writeFile(game.dir() / "SaveData", "not a folder");
-    Services::CurParser()->RunTriggeredLine(L"var vn_slotsPerPage = 3");
-    Services::CurParser()->RunTriggeredLine(L"var vn_slotPageMax = 1");
-    Services::CurParser()->RunTriggeredLine(L"sysButton slot red.png 200 10 9 saveslot 1");
-    const qle::ButtonPtr button = qle::getButtonWithName(L"slot");
+    qle::currentGame().CurParser()->RunTriggeredLine(L"var vn_slotsPerPage = 3");
+    qle::currentGame().CurParser()->RunTriggeredLine(L"var vn_slotPageMax = 1");
+    qle::currentGame().CurParser()->RunTriggeredLine(L"sysButton slot red.png 200 10 9 saveslot 1");
+    const qle::ButtonPtr button = qle::getButtonWithName(qle::currentGame(), L"slot");
     ASSERT_TRUE(button);
     qltest::StderrCapture err;
     ASSERT_TRUE(button->leftClick());
@@ -284,18 +285,18 @@ struct Broken {
 class BrokenSlot : public SaveSlot, public ::testing::WithParamInterface<Broken> {};
 
 TEST_P(BrokenSlot, IsRefusedAndTheGameGoesOnUntouched) {
-    ASSERT_TRUE(qle::play::saveSaveData(L"SaveData/saveslot1"));
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1"));
     std::string xml = std::regex_replace(slot(1), std::regex(GetParam().from), GetParam().to);
     ASSERT_NE(xml, slot(1));
     qltest::writeFile(game.dir() / "SaveData/saveslot9.xml", xml);
-    Services::SysVars()->variables[L"score"] = L"99";
-    const int line = Services::MainParser()->readlineno;
+    qle::currentGame().SysVars()->variables[L"score"] = L"99";
+    const int line = qle::currentGame().MainParser()->readlineno;
 
     qltest::StderrCapture err;
-    EXPECT_FALSE(qle::play::loadSaveData(L"SaveData/saveslot9"));
+    EXPECT_FALSE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot9"));
     EXPECT_EQ(var(L"score"), L"99");
-    EXPECT_TRUE(qle::getEntityWithName(L"hero", false));
-    EXPECT_EQ(Services::MainParser()->readlineno, line);
+    EXPECT_TRUE(qle::getEntityWithName(qle::currentGame(), L"hero", false));
+    EXPECT_EQ(qle::currentGame().MainParser()->readlineno, line);
     EXPECT_NE(err.text().find("ERROR: (Services::loadSaveData) slot SaveData/saveslot9 refused"),
               std::string::npos);
 }

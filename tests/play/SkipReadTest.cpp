@@ -9,17 +9,17 @@
 #include <string>
 #include <thread>
 
+#include "host/Games.h"
 #include "../host/X11Probe.h"
 #include "TestSupport.h"
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "quillane/Engine.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
-using qle::Services;
 namespace fs = std::filesystem;
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -77,7 +77,7 @@ private:
 };
 
 std::shared_ptr<qle::Parser> mainParser() {
-    return Services::MainParser();
+    return qle::currentGame().MainParser();
 }
 
 // A clock that stands still unless the test moves it: the skip budget is never used up.
@@ -92,7 +92,7 @@ struct StillClock {
 // Updates until a frame has been processed (pacing lets one through every 14 ms of the clock).
 void oneFrame(StillClock& clock) {
     clock.now += 20;
-    qle::play::UpdateEngine(true, true);
+    qle::play::UpdateEngine(qle::currentGame(), true, true);
 }
 
 struct StopCase {
@@ -118,15 +118,16 @@ TEST_P(SkipStops, ReadsOnInOneUpdateUntilSomethingSkipMustNotPass) {
     const StopCase& c = GetParam();
     StillClock clock;
     SkipGame game(std::string(kHead) + pages(5, 20) + c.afterPages + pages(100, 5), c.skipMethod, c.readUpTo);
-    ASSERT_TRUE(Services::SysVars());
+    ASSERT_TRUE(qle::currentGame().SysVars());
     ASSERT_EQ(mainParser()->readlineno, 5) << "the first page stops the script";
-    ASSERT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::skip);
-    qle::play::UpdateEngine(true, true); // starts the frame clock; pacing lets no frame through yet
+    ASSERT_EQ(qle::currentGame().SysVars()->textReadMethod, qle::ReadMethod::skip);
+    qle::play::UpdateEngine(qle::currentGame(), true,
+                            true); // starts the frame clock; pacing lets no frame through yet
     ASSERT_EQ(mainParser()->readlineno, 5);
     oneFrame(clock);
     EXPECT_EQ(mainParser()->readlineno, c.stopLine);
     EXPECT_EQ(mainParser()->getState(), c.parserState);
-    EXPECT_EQ(qle::readMethodNumber(Services::SysVars()->textReadMethod), c.readMethodAfter);
+    EXPECT_EQ(qle::readMethodNumber(qle::currentGame().SysVars()->textReadMethod), c.readMethodAfter);
     // Nothing more happens on later frames: the wait holds.
     for (int i = 0; i < 5; ++i)
         oneFrame(clock);
@@ -156,18 +157,19 @@ TEST(SkipRead, KeepsToItsBudgetAndDrawsBetweenBudgets) {
         SkipGame game(std::string(kHead) + pages(5, 200), 0, 0);
         ASSERT_EQ(mainParser()->readlineno, 5);
         int updates = 0;
-        int64_t presentedBefore = qle::play::frameStats().framesPresented;
+        int64_t presentedBefore = qle::play::frameStats(qle::currentGame()).framesPresented;
         int largestStep = 0;
         while (mainParser()->readlineno < 204 && updates < 5000) {
             const int before = mainParser()->readlineno;
-            qle::play::UpdateEngine(true, true);
+            qle::play::UpdateEngine(qle::currentGame(), true, true);
             largestStep = std::max(largestStep, mainParser()->readlineno - before);
             ++updates;
         }
         EXPECT_EQ(mainParser()->readlineno, 204) << "skip reached the last page";
         EXPECT_GT(largestStep, 1) << "one update read on through more than one page";
         EXPECT_LT(largestStep, 100) << "one update read far beyond its budget";
-        EXPECT_GE(qle::play::frameStats().framesPresented - presentedBefore, 200 / largestStep)
+        EXPECT_GE(qle::play::frameStats(qle::currentGame()).framesPresented - presentedBefore,
+                  200 / largestStep)
             << "a frame is drawn for every budget";
     }
     qle::platform::setClockForTesting({});
@@ -176,22 +178,22 @@ TEST(SkipRead, KeepsToItsBudgetAndDrawsBetweenBudgets) {
 // A script that skip never finishes (a loop of read pages) still lets the player close the window.
 TEST(SkipRead, AnEndlessSkipStillLetsTheWindowClose) {
     SkipGame game(std::string(kHead) + "bookmark top\n\"Round and round.\n~jump top\n", 0, 0);
-    ASSERT_TRUE(Services::pRenderWindow);
+    ASSERT_TRUE(qle::currentGame().pRenderWindow);
     // Let it skip for a while first.
     for (int i = 0; i < 20; ++i) {
         UpdateRenderWindow();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(getGameOver());
-    EXPECT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::skip);
+    EXPECT_EQ(qle::currentGame().SysVars()->textReadMethod, qle::ReadMethod::skip);
     qltest::X11Probe x;
-    x.requestClose(Services::pRenderWindow->getSystemHandle());
+    x.requestClose(qle::currentGame().pRenderWindow->getSystemHandle());
     for (int i = 0; i < 500 && !getGameOver(); ++i) {
         UpdateRenderWindow();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(getGameOver()) << "the close request was not handled while skipping";
-    const int64_t frames = qle::play::frameStats().framesPresented;
+    const int64_t frames = qle::play::frameStats(qle::currentGame()).framesPresented;
     DestroyRenderWindow();
     const std::string log = qltest::readFile(game.dir() / "debug.txt");
     EXPECT_NE(log.find("MSG SCRIPT NOT SET: GAME END"), std::string::npos);
@@ -211,7 +213,7 @@ TEST(SkipRead, AtTheEndOfTheScriptNothingMoreIsLogged) {
     for (int i = 0; i < 300; ++i)
         oneFrame(clock);
     EXPECT_EQ(mainParser()->readlineno, 7) << "skip reached the last page";
-    EXPECT_EQ(Services::SysVars()->textReadMethod, qle::ReadMethod::skip) << "and is still on";
+    EXPECT_EQ(qle::currentGame().SysVars()->textReadMethod, qle::ReadMethod::skip) << "and is still on";
     DestroyRenderWindow();
     const std::string log = qltest::readFile(game.dir() / "debug.txt");
     size_t reads = 0;

@@ -3,13 +3,12 @@
 
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "play/Play.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
-
-using qle::Services;
 
 void expectRect(const sf::FloatRect& r, float left, float top, float width, float height) {
     EXPECT_NEAR(r.left, left, 1e-5f);
@@ -43,24 +42,24 @@ TEST(WindowMode, LetterboxKeepsTheAspectRatioCentred) {
 TEST(WindowMode, FullWindowCoversTheScreenAndLetterboxesTheView) {
     qltest::GameFixture game;
     game.start(2, 800, 600);
-    ASSERT_TRUE(Services::pRenderWindow);
+    ASSERT_TRUE(qle::currentGame().pRenderWindow);
     const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
-    EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(desktop.width, desktop.height));
+    EXPECT_EQ(qle::currentGame().pRenderWindow->getSize(), sf::Vector2u(desktop.width, desktop.height));
     ASSERT_EQ(desktop.width, 1280u) << "run under xvfb-run -s \"-screen 0 1280x720x24\"";
     ASSERT_EQ(desktop.height, 720u);
-    const sf::View& view = Services::pRenderWindow->getView();
+    const sf::View& view = qle::currentGame().pRenderWindow->getView();
     EXPECT_EQ(view.getSize(), sf::Vector2f(800, 600));
     expectRect(view.getViewport(), 0.125f, 0, 0.75f, 1);
-    ASSERT_TRUE(Services::pRenderTexture);
-    EXPECT_EQ(Services::pRenderTexture->getSize(), sf::Vector2u(800, 600))
+    ASSERT_TRUE(qle::currentGame().pRenderTexture);
+    EXPECT_EQ(qle::currentGame().pRenderTexture->getSize(), sf::Vector2u(800, 600))
         << "the scene keeps its logical size";
-    EXPECT_EQ(Services::SysVars()->windowMode, 2);
+    EXPECT_EQ(qle::currentGame().SysVars()->windowMode, 2);
 
     // Back to a normal window of the logical size, title kept.
-    qle::play::SetWindowMode(1, 0, 0);
-    EXPECT_EQ(Services::pRenderWindow->getSize(), sf::Vector2u(800, 600));
-    expectRect(Services::pRenderWindow->getView().getViewport(), 0, 0, 1, 1);
-    EXPECT_EQ(Services::SysVars()->windowMode, 1);
+    qle::play::SetWindowMode(qle::currentGame(), 1, 0, 0);
+    EXPECT_EQ(qle::currentGame().pRenderWindow->getSize(), sf::Vector2u(800, 600));
+    expectRect(qle::currentGame().pRenderWindow->getView().getViewport(), 0, 0, 1, 1);
+    EXPECT_EQ(qle::currentGame().SysVars()->windowMode, 1);
 }
 
 } // namespace

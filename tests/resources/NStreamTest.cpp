@@ -13,7 +13,8 @@
 #include "resources/NStream.h"
 #include "resources/PackageArchive.h"
 #include "resources/PackagePassword.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 using namespace qle;
@@ -90,7 +91,7 @@ TEST(NStream, PathFormsAndExactCase) {
     zipPackage(game.path(), "Images.qlpak", {"Images"});
     fs::create_directories(game / "Dlls");
     qltest::ScopedCwd inDlls(game / "Dlls");
-    Services::pathPrefix = L"../";
+    GamePath::prefix = L"../";
 
     const struct {
         const wchar_t* path;

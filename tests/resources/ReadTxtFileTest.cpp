@@ -2,7 +2,8 @@
 
 #include "ResourceFixture.h"
 #include "resources/NStream.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 
 using namespace qle;
 using namespace restest;
@@ -60,7 +61,7 @@ TEST(ReadTxtFile, PrefixFromDllsFolder) {
     zipPackage(game / "pack", "../Scripts.qlpak", {"Scripts"});
     fs::create_directories(game / "Dlls");
     qltest::ScopedCwd inDlls(game / "Dlls");
-    Services::pathPrefix = L"../";
+    GamePath::prefix = L"../";
     for (const char* path : {"Scripts/loose.txt", "../Scripts/loose.txt", "..\\Scripts\\loose.txt"}) {
         std::wstring out;
         EXPECT_TRUE(NStream::ReadTxtFile(path, out)) << path;

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "resources/PackageArchive.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/DebugLog.h"
 #include "support/LogContext.h"
 
 namespace restest {
 
 GameFolder::GameFolder() {
-    qle::Services::pathPrefix.clear();
+    qle::GamePath::prefix.clear();
     // Log as during editing: messages are formatted, and errors do not open message boxes.
     qle::LogContext context;
     context.hasNovelState = [] { return true; };

@@ -7,7 +7,7 @@
 
 #include "ResourceFixture.h"
 #include "resources/ResourcePool.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 using namespace qle;
 using namespace restest;

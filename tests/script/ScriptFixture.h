@@ -7,12 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "host/Games.h"
 #include "TestSupport.h"
 #include "host/Wiring.h"
 #include "platform/Clock.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qltest {
@@ -35,21 +36,21 @@ protected:
     void start(const std::wstring& text, bool gameMode = true, const std::wstring& name = L"main.txt") {
         if (!m_cwd) makeGame();
         qle::startNovelState(gameMode);
-        qle::NovelState* vars = qle::Services::SysVars();
+        qle::NovelState* vars = qle::currentGame().SysVars();
         vars->loggingEnabled = true;
         vars->gameMode = gameMode;
-        qle::Services::isApplication = gameMode;
-        qle::Services::SetParserStack(std::make_unique<qle::NParser>(name, text));
+        qle::currentGame().isApplication = gameMode;
+        qle::currentGame().SetParserStack(std::make_unique<qle::NParser>(qle::currentGame(), name, text));
     }
 
     void script(const std::string& name, const std::string& text) {
         writeFile(m_dir / ("Scripts/" + name), text);
     }
 
-    std::shared_ptr<qle::Parser> main() { return qle::Services::MainParser(); }
-    std::shared_ptr<qle::Parser> current() { return qle::Services::CurParser(); }
-    qle::NParser& stack() { return *qle::Services::NParser(); }
-    qle::NovelState& vars() { return *qle::Services::SysVars(); }
+    std::shared_ptr<qle::Parser> main() { return qle::currentGame().MainParser(); }
+    std::shared_ptr<qle::Parser> current() { return qle::currentGame().CurParser(); }
+    qle::NParser& stack() { return *qle::currentGame().NParser(); }
+    qle::NovelState& vars() { return *qle::currentGame().SysVars(); }
 
     // Ends the log and returns everything it wrote. Call once, at the end of a test.
     std::string log() {
@@ -66,9 +67,9 @@ protected:
 
     void TearDown() override {
         qle::platform::setClockForTesting({});
-        qle::Services::SetParserStack(nullptr);
-        qle::Services::pNCommands.reset();
-        qle::Services::ClearNovelStates();
+        qle::currentGame().SetParserStack(nullptr);
+        qle::currentGame().pNCommands.reset();
+        qle::currentGame().ClearNovelStates();
     }
 
     TempDir m_dir;

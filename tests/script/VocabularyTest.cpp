@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Games.h"
 #include "ScriptFixture.h"
 #include "platform/MessageBox.h"
 
@@ -55,7 +56,7 @@ TEST_F(ScriptFixture, CommandFileRenamesCommandsAndDefinesKeywords) {
              "/></CmdOptions>"
              "</Keywords>");
     start(L"");
-    qle::NovelCommands& commands = *qle::Services::pNCommands;
+    qle::NovelCommands& commands = *qle::currentGame().pNCommands;
     EXPECT_EQ(commands.getCommand(L"wait")->name(), L"pause");
     EXPECT_EQ(commands.getCommand(L"jump")->name(), L"leap"); // the last rename wins
     EXPECT_EQ(commands.getCommand(L"\"")->name(), L"\"");     // an empty rename is refused
@@ -87,8 +88,8 @@ TEST_F(ScriptFixture, ARebuiltVocabularyDrivesDispatch) {
     qltest::writeFile(m_dir / "Config/commands.xml",
                       "<?xml version=\"1.0\"?>\n<ScriptStrings><Commands><c cmd=\"wait\" name=\"pause\" />"
                       "<c cmd=\"bookmark\" name=\"mark\" /></Commands></ScriptStrings>\n");
-    qle::Services::pNCommands.reset();
-    qle::Services::pNCommands = std::make_unique<qle::NovelCommands>();
+    qle::currentGame().pNCommands.reset();
+    qle::currentGame().pNCommands = std::make_unique<qle::NovelCommands>();
     parser.setState(qle::PARSE_CONT);
     std::vector<std::wstring> oldWord{L"wait"};
     parser.ParseTokens(L"wait", oldWord, false);

@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "quillane/Engine.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace qltest {
 

@@ -2,24 +2,26 @@
 // and cutting keep. The keys come from the running novel state and main parser.
 #include <gtest/gtest.h>
 
+#include "host/Games.h"
 #include "TestSupport.h"
 #include "host/Wiring.h"
 #include "services/LineMap.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace {
 
 using qle::LineMap;
-using qle::Services;
 
 class LineMapTest : public ::testing::Test {
 protected:
     void start(bool gameMode, bool withParser) {
-        if (withParser) Services::SetParserStack(std::make_unique<qle::NParser>(L"s.txt", L"1\n2\n3\n"));
+        if (withParser)
+            qle::currentGame().SetParserStack(
+                std::make_unique<qle::NParser>(qle::currentGame(), L"s.txt", L"1\n2\n3\n"));
         qle::startNovelState(gameMode);
     }
-    void setMainLine(int line) { Services::MainParser()->readlineno = line; }
+    void setMainLine(int line) { qle::currentGame().MainParser()->readlineno = line; }
     static std::vector<int> keys(const LineMap<int>& map) {
         std::vector<int> out;
         for (const auto& entry : map)
@@ -65,7 +67,7 @@ TEST_F(LineMapTest, EditModeWithoutMainParserStoresNothing) {
 
 TEST_F(LineMapTest, GameModeKeysGrowFromTheLineGameModeStartedAt) {
     start(true, true);
-    Services::SysVars()->gameModeLine = 20;
+    qle::currentGame().SysVars()->gameModeLine = 20;
     setMainLine(2); // ignored in game mode
     LineMap<int> map;
     map.set(1, true);  // empty: gameModeLine + 1
@@ -85,11 +87,11 @@ TEST_F(LineMapTest, GameModeKeysStayAboveThePlayThroughsStartLine) {
     setMainLine(5);
     LineMap<int> map(-1);
     map.set(1, true); // edit mode: key 5
-    Services::SysVars()->gameMode = true;
-    Services::SysVars()->gameModeLine = 40;
+    qle::currentGame().SysVars()->gameMode = true;
+    qle::currentGame().SysVars()->gameModeLine = 40;
     map.set(2, true);
     EXPECT_EQ(keys(map), (std::vector<int>{5, 41}));
-    Services::SysVars()->gameMode = false;
+    qle::currentGame().SysVars()->gameMode = false;
     setMainLine(40);
     EXPECT_EQ(map.currentAtLine(), 1);
     map.trim();

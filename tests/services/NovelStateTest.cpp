@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Games.h"
 #include "GameFixture.h"
 #include "entities/Sprite.h"
 #include "host/Wiring.h"
@@ -15,8 +16,6 @@
 #include "support/GamePath.h"
 
 namespace {
-
-using qle::Services;
 
 struct BoxRecorder {
     std::vector<std::wstring> texts;
@@ -42,7 +41,7 @@ TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
                       "<GlobalVars><v var_name=\"*seen\" var_val=\"2\"/></GlobalVars>");
 
     qle::startNovelState(true);
-    const qle::NovelState& s = *Services::SysVars();
+    const qle::NovelState& s = *qle::currentGame().SysVars();
     EXPECT_TRUE(s.gameMode);
     EXPECT_EQ(s.msgboxScript, L"box.txt");
     EXPECT_EQ(s.sysWaitInputIcon, L"wait.png");
@@ -56,7 +55,7 @@ TEST(NovelState, InitReadsGameSettingsAndGlobalVariables) {
     EXPECT_EQ(s.sysTextSkipMethod, 2);
     EXPECT_EQ(s.variables.at(L"*seen"), L"2") << "duplicate GlobalVars elements merge, the later one wins";
     EXPECT_EQ(s.variables.count(L"name"), 0u) << "only global (*) names are taken from global0.xml";
-    EXPECT_TRUE(Services::pNCommands);
+    EXPECT_TRUE(qle::currentGame().pNCommands);
     EXPECT_EQ(s.typeWords.at(5), L"button");
 }
 
@@ -76,7 +75,7 @@ TEST(NovelState, APlayersOwnFolderGivesGlobalDataAndGameSettingsOnly) {
     qle::GamePath::dataPrefix = qle::platform::fromUtf8(own.path().string() + "/");
 
     qle::startNovelState(true);
-    const qle::NovelState& s = *Services::SysVars();
+    const qle::NovelState& s = *qle::currentGame().SysVars();
     EXPECT_EQ(s.msgboxScript, L"new.txt");
     EXPECT_EQ(s.sysBgmVolume, 10) << "the player's setting";
     EXPECT_EQ(s.sysTextSpeed, 30) << "a setting the player never changed";
@@ -92,26 +91,26 @@ TEST(NovelState, MissingConfigStillBuildsTheWholeState) {
     BoxRecorder boxes;
 
     qle::startNovelState(false);
-    ASSERT_TRUE(Services::SysVars());
-    const qle::NovelState& s = *Services::SysVars();
+    ASSERT_TRUE(qle::currentGame().SysVars());
+    const qle::NovelState& s = *qle::currentGame().SysVars();
     EXPECT_NE(std::find(boxes.texts.begin(), boxes.texts.end(), L"Config.xml file not found. cur-directory:"),
               boxes.texts.end());
     EXPECT_EQ(s.sysBgmVolume, 100) << "settings keep their start values";
     EXPECT_EQ(s.sysTextSkipMethod, 1);
     EXPECT_EQ(s.variables.at(L"*g"), L"7") << "the steps after the configuration still ran";
-    EXPECT_TRUE(Services::pNCommands);
+    EXPECT_TRUE(qle::currentGame().pNCommands);
 }
 
 TEST(NovelState, PlayThroughCopyIsIndependentAndRevertRestores) {
     qltest::TempDir game;
     qltest::ScopedCwd cwd(game.path());
     qle::startNovelState(false);
-    qle::NovelState* original = Services::SysVars();
+    qle::NovelState* original = qle::currentGame().SysVars();
     original->variables[L"x"] = L"1";
     original->clearColour.setAt(3, sf::Color::Red);
 
-    Services::PushNovelStateCopy();
-    qle::NovelState* copy = Services::SysVars();
+    qle::currentGame().PushNovelStateCopy();
+    qle::NovelState* copy = qle::currentGame().SysVars();
     ASSERT_NE(copy, original);
     EXPECT_EQ(copy->variables.at(L"x"), L"1");
     EXPECT_EQ(copy->clearColour.current(), sf::Color::Red);
@@ -119,8 +118,8 @@ TEST(NovelState, PlayThroughCopyIsIndependentAndRevertRestores) {
     copy->clearColour.setAt(8, sf::Color::Blue);
     copy->gameMode = true;
 
-    Services::RevertNovelState();
-    ASSERT_EQ(Services::SysVars(), original);
+    qle::currentGame().RevertNovelState();
+    ASSERT_EQ(qle::currentGame().SysVars(), original);
     EXPECT_EQ(original->variables.at(L"x"), L"1");
     EXPECT_EQ(original->clearColour.current(), sf::Color::Red);
     EXPECT_FALSE(original->gameMode);
@@ -129,20 +128,21 @@ TEST(NovelState, PlayThroughCopyIsIndependentAndRevertRestores) {
 TEST(NovelState, RemoveEntitiesFromLineCutsLineVersionedValuesAndMovesTheMainParser) {
     qltest::TempDir game;
     qltest::ScopedCwd cwd(game.path());
-    Services::SetParserStack(std::make_unique<qle::NParser>(L"start.txt", L"a\nb\nc\n"));
+    qle::currentGame().SetParserStack(
+        std::make_unique<qle::NParser>(qle::currentGame(), L"start.txt", L"a\nb\nc\n"));
     qle::startNovelState(false); // edit mode
-    qle::NovelState& s = *Services::SysVars();
+    qle::NovelState& s = *qle::currentGame().SysVars();
     s.clearColour.setAt(9, sf::Color::Red);
     s.clearColour.setAt(10, sf::Color::Green);
     s.clearColour.setAt(12, sf::Color::Blue);
     s.curUseTextareaName.setAt(11, L"box");
     s.backlogTextareaName.setAt(4, L"log");
 
-    Services::RemoveEntitiesFromLine(10);
+    qle::currentGame().RemoveEntitiesFromLine(10);
     EXPECT_EQ(s.clearColour.current(), sf::Color::Red) << "line 10 and later are gone, line 9 stays";
     EXPECT_TRUE(s.curUseTextareaName.empty());
     EXPECT_EQ(s.backlogTextareaName.current(), L"log");
-    EXPECT_EQ(Services::MainParser()->readlineno, 10);
+    EXPECT_EQ(qle::currentGame().MainParser()->readlineno, 10);
 }
 
 } // namespace
@@ -159,10 +159,11 @@ TEST(NovelState, RemoveEntitiesEmptiesTheRegistryAndForgetsPooledResources) {
     std::shared_ptr<qle::Texture> texture;
     ASSERT_TRUE(qle::ResourcePool::getResource(texture, L"Images/a.png"));
     ASSERT_EQ(qle::ResourcePool::texturePoolSize(), 1u);
-    qle::Scene& scene = Services::Entities();
-    ASSERT_TRUE(scene.insert(std::make_shared<qle::NSprite>(qle::NTYPE_CG, L"a", 2), 2, L"a", 4, true));
+    qle::Scene& scene = qle::currentGame().Entities();
+    ASSERT_TRUE(scene.insert(std::make_shared<qle::NSprite>(qle::currentGame(), qle::NTYPE_CG, L"a", 2), 2,
+                             L"a", 4, true));
 
-    qle::RemoveEntities();
+    qle::RemoveEntities(qle::currentGame());
     EXPECT_TRUE(scene.layers().empty());
     EXPECT_EQ(scene.lineCount(), 0u);
     EXPECT_EQ(scene.namedCount(), 0u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/Games.h"
 #include "entities/Entity.h"
 #include "services/Scene.h"
 
@@ -18,7 +19,8 @@ using qle::Scene;
 // An entity that only records its updates and can run a test's action in them.
 class Probe : public qle::NEntity {
 public:
-    explicit Probe(const std::wstring& entityName) : qle::NEntity(qle::NTYPE_CG, entityName, 0) {}
+    explicit Probe(const std::wstring& entityName)
+        : qle::NEntity(qle::currentGame(), qle::NTYPE_CG, entityName, 0) {}
     void Draw(sf::RenderTarget&, int) override {}
     void Update() override {
         ++updates;

@@ -19,7 +19,8 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "quillane/Engine.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/DebugLog.h"
 #include "support/NHelper.h"
 
@@ -31,7 +32,7 @@ namespace {
 class DebugLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Services::pathPrefix = L"";
+        GamePath::prefix = L"";
         LogTestGame::novelState = true;
         LogTestGame::gameMode = false;
         LogTestGame::install();
@@ -74,7 +75,7 @@ TEST_F(DebugLogTest, FileUnderPathPrefixStartsWithTimeLine) {
     // The engine runs from a "Dlls" folder with "../" in front of every game path.
     std::filesystem::create_directories(m_dir / "Dlls");
     qltest::ScopedCwd inDlls(m_dir / "Dlls");
-    Services::pathPrefix = L"../";
+    GamePath::prefix = L"../";
     qltest::writeFile(m_dir / "debug.txt", "old contents of an earlier run\n");
     NHelper::OutputDebugStringN(Severity::info, L"[Init] hello\n");
     const std::string text = log();
@@ -312,7 +313,7 @@ TEST_F(DebugLogTest, SfmlErrorTextFollowsTheNextMessage) {
 // Without debug.txt the terminal is told once; the lines themselves go to the debugger output, which is
 // standard error only when QUILLANE_LOG=stderr asks for it (a player's terminal once got the whole log).
 TEST_F(DebugLogTest, UnwritableFileIsSaidOnceAndTheLogReachesTheDebuggerOutputOnly) {
-    Services::pathPrefix = L"no/such/folder/";
+    GamePath::prefix = L"no/such/folder/";
     setenv("QUILLANE_LOG", "stderr", 1);
     qltest::StderrCapture err;
     NHelper::OutputDebugStringN(Severity::info, L"still visible %i\n", 7);

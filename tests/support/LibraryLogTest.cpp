@@ -13,7 +13,8 @@
 
 #include "LogTestGame.h"
 #include "TestSupport.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/DebugLog.h"
 #include "support/LibraryLog.h"
 #include "support/LibraryText.h"
@@ -40,7 +41,7 @@ long residentKb() {
 class LibraryLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Services::pathPrefix = L"";
+        GamePath::prefix = L"";
         qltest::LogTestGame::novelState = true;
         qltest::LogTestGame::install();
         NHelper::OutputDebugStringN(Severity::info,

@@ -4,7 +4,8 @@
 
 #include "LogTestGame.h"
 #include "TestSupport.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/DebugLog.h"
 #include "support/NHelper.h"
 
@@ -40,7 +41,7 @@ namespace {
 class NumberTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Services::pathPrefix = L"";
+        GamePath::prefix = L"";
         LogTestGame::novelState = true;
         LogTestGame::hasParser = true;
         LogTestGame::install();

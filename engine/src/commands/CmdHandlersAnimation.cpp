@@ -10,7 +10,7 @@
 #include "entities/EntityRegistry.h"
 #include "platform/Clock.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -56,7 +56,7 @@ uint8_t getTweenMethodFromToken(const std::wstring& token) {
     return 4;
 }
 
-Tween makeTween(uint8_t type, uint8_t method, int32_t duration, bool removeWhenFaded,
+Tween makeTween(Game& game, uint8_t type, uint8_t method, int32_t duration, bool removeWhenFaded,
                 const std::vector<float>& init, const std::vector<float>& dest) {
     Tween tween(type, method, static_cast<double>(platform::nowMs()), duration < 0 ? 0 : duration,
                 removeWhenFaded);
@@ -64,19 +64,20 @@ Tween makeTween(uint8_t type, uint8_t method, int32_t duration, bool removeWhenF
     tween.setDestVals(dest);
     tween.setLoopMode(loopSettings().mode);
     tween.setLoopCount(loopSettings().count);
-    if (Services::PeekParserStack())
-        if (const auto parser = Services::CurParser()) tween.cmd = NHelper::joinTokens(parser->curlineTokens);
+    if (game.PeekParserStack())
+        if (const auto parser = game.CurParser()) tween.cmd = NHelper::joinTokens(parser->curlineTokens);
     return tween;
 }
 
 void startTween(const EntityPtr& e, const Tween& tween) {
+    Game& game = e->game;
     if (!e) return;
     if (tween.duration != 0) {
         e->addTween(tween);
         return;
     }
     Tween once = tween;
-    Tween::execTween(e.get(), once, mainLine());
+    Tween::execTween(e.get(), once, mainLine(game));
 }
 
 bool durationToken(const std::vector<std::wstring>& tokens, size_t i, int32_t& out) {
@@ -96,17 +97,17 @@ bool countToken(const std::wstring& token, int32_t& count) {
 
 } // namespace
 
-void ExecuteAnimation(const Tokens& tokens) {
+void ExecuteAnimation(Game& game, const Tokens& tokens) {
     int32_t repeat = 0;
     const size_t frameTime = tokens.size() > 3 && countToken(tokens[3], repeat) ? 5 : 4;
     if (tokens.size() < frameTime + 1) return;
     if (!NHelper::isNumber({tokens[2], tokens[frameTime]}, true)) return;
-    NovelState* state = Services::SysVars();
+    NovelState* state = game.SysVars();
     if (!state) return;
     std::vector<std::wstring> definition{tokens[1]};
     definition.insert(definition.end(), tokens.begin() + 2, tokens.end());
     // Running the same line again (the editor) replaces its definition rather than adding another.
-    auto& onLine = state->animations[mainLine()];
+    auto& onLine = state->animations[mainLine(game)];
     for (auto& existing : onLine) {
         if (!existing.empty() && existing[0] == tokens[1]) {
             existing = std::move(definition);
@@ -116,14 +117,14 @@ void ExecuteAnimation(const Tokens& tokens) {
     onLine.push_back(std::move(definition));
 }
 
-void ExecuteLoop(const Tokens& tokens) {
+void ExecuteLoop(Game& game, const Tokens& tokens) {
     int32_t mode = 0;
     if (!NHelper::isNumber({tokens[1]}, true) || !NHelper::toInt(tokens[1], mode)) return;
     int32_t count = -1;
     const size_t first = countToken(tokens[2], count) ? 3 : 2;
     if (first == 2) count = -1;
-    if (first >= tokens.size() || !Services::PeekParserStack()) return;
-    const auto parser = Services::CurParser();
+    if (first >= tokens.size() || !game.PeekParserStack()) return;
+    const auto parser = game.CurParser();
     if (!parser) return;
     loopSettings() = {mode == 0 ? -1 : mode, count};
     Tokens embedded(tokens.begin() + static_cast<long>(first), tokens.end());
@@ -131,8 +132,8 @@ void ExecuteLoop(const Tokens& tokens) {
     loopSettings() = {};
 }
 
-void ExecuteLoopEnd(const Tokens& tokens) {
-    const NovelState* state = Services::SysVars();
+void ExecuteLoopEnd(Game& game, const Tokens& tokens) {
+    const NovelState* state = game.SysVars();
     if (!state) return;
     const auto cameraWord = state->typeWords.find(NTYPE_CAMERA);
     for (size_t i = 1; i < tokens.size(); ++i) {
@@ -143,20 +144,20 @@ void ExecuteLoopEnd(const Tokens& tokens) {
         if (cameraWord != state->typeWords.end() && !cameraWord->second.empty() && name == cameraWord->second)
             e = state->entities.pCamera;
         else
-            e = getEntityWithName(name, true);
+            e = getEntityWithName(game, name, true);
         if (e) e->tweens.clear();
     }
 }
 
-void ExecuteCameraReset(const Tokens&) {
-    NovelState* state = Services::SysVars();
+void ExecuteCameraReset(Game& game, const Tokens&) {
+    NovelState* state = game.SysVars();
     if (!state) return;
-    state->entities.pCamera = std::make_shared<NCamera>();
+    state->entities.pCamera = std::make_shared<NCamera>(game);
     centerEntityOrigin(state->entities.pCamera);
 }
 
-int ExecuteAlphaFade(const Tokens& tokens, bool, bool fadeIn) {
-    NovelState* state = Services::SysVars();
+int ExecuteAlphaFade(Game& game, const Tokens& tokens, bool, bool fadeIn) {
+    NovelState* state = game.SysVars();
     if (!state || !state->gameMode || tokens.size() != 3 || !NHelper::isNumber({tokens[2]}, true)) return -1;
     int32_t duration = 0;
     NHelper::toInt(tokens[2], duration);
@@ -165,8 +166,8 @@ int ExecuteAlphaFade(const Tokens& tokens, bool, bool fadeIn) {
     state->maskRestart = true;
     state->maskFadeIn = fadeIn;
     // The frame draws the transition and lets this parser read on at its end.
-    if (Services::PeekParserStack()) {
-        if (const auto parser = Services::CurParser()) {
+    if (game.PeekParserStack()) {
+        if (const auto parser = game.CurParser()) {
             parser->setState(PARSE_STOP);
             state->maskParser = parser;
         }
@@ -175,72 +176,73 @@ int ExecuteAlphaFade(const Tokens& tokens, bool, bool fadeIn) {
 }
 
 void registerAnimationCommands(CommandTable& table) {
-    table.insert(table.end(),
-                 {
-                     {{L"animation", 5, -1, Match::exact},
-                      380,
-                      [](CommandContext& c) { ExecuteAnimation(c.tokens); },
-                      L"name:w mode:w [count:times] frame:w time:n [more:text]"},
-                     {{L"loop", 3, -1, Match::exact},
-                      390,
-                      [](CommandContext& c) { ExecuteLoop(c.tokens); },
-                      L"mode:n [count:times] command:text"},
-                     {{L"loopEnd", 2, -1, Match::exact},
-                      400,
-                      [](CommandContext& c) { ExecuteLoopEnd(c.tokens); },
-                      L"names:w..."},
-                     {{L"move", 4, -1, Match::prefix},
-                      410,
-                      [](CommandContext& c) { c.result.duration = ExecuteMove(c.tokens, c.result.sync); },
-                      L"targets:names x:n y:n [ms:n] [tween:w]"},
-                     {{L"fadein", 2, -1, Match::exact},
-                      420,
-                      [](CommandContext& c) { c.result.duration = ExecuteFadein(c.tokens, c.result.sync); },
-                      L"targets:names [ms:n]"},
-                     {{L"fadeout", 2, -1, Match::exact},
-                      430,
-                      [](CommandContext& c) { c.result.duration = ExecuteFadeout(c.tokens, c.result.sync); },
-                      L"targets:names [ms:n] [place:='here]"},
-                     {{L"rotate", 3, -1, Match::prefix},
-                      440,
-                      [](CommandContext& c) { c.result.duration = ExecuteRotate(c.tokens, c.result.sync); },
-                      L"targets:names angle:n [ms:n] [tween:w]"},
-                     {{L"zoom", 3, -1, Match::prefix},
-                      450,
-                      [](CommandContext& c) { c.result.duration = ExecuteZoom(c.tokens, c.result.sync); },
-                      L"targets:names x:w [y:w] [ms:n] [tween:w]"},
-                     // Before the prefix command alpha, which would otherwise claim these words.
-                     {{L"alphaFadein", 2, 3, Match::exact},
-                      460,
-                      [](CommandContext& c) {
-                          c.result.sync = true;
-                          c.result.duration = ExecuteAlphaFade(c.tokens, true, true);
-                      },
-                      L"mask:Images/ [ms:n]"},
-                     {{L"alphaFadeout", 2, 3, Match::exact},
-                      470,
-                      [](CommandContext& c) {
-                          c.result.sync = true;
-                          c.result.duration = ExecuteAlphaFade(c.tokens, true, false);
-                      },
-                      L"mask:Images/ [ms:n]"},
-                     {{L"alpha", 3, -1, Match::prefix},
-                      480,
-                      [](CommandContext& c) { c.result.duration = ExecuteAlpha(c.tokens, c.result.sync); },
-                      L"targets:names value:n [ms:n] [tween:w]"},
-                     {{L"cameraReset", 1, 0, Match::exact},
-                      490,
-                      [](CommandContext& c) { ExecuteCameraReset(c.tokens); },
-                      L""},
-                     {{L"rgb", 3, -1, Match::prefix},
-                      520,
-                      [](CommandContext& c) { c.result.duration = ExecuteRGB(c.tokens, c.result.sync); },
-                      L"targets:names colour:colour [ms:n] [tween:w]"},
-                     {{L"shaderEffect", 3, 5, Match::exact},
-                      540,
-                      [](CommandContext& c) { ExecuteShaderEffect(c.tokens, c.result.sync); },
-                      L"target:w shader:Shaders/|none [ms:n] [more:w]"},
-                 });
+    table.insert(
+        table.end(),
+        {
+            {{L"animation", 5, -1, Match::exact},
+             380,
+             [](CommandContext& c) { ExecuteAnimation(c.game, c.tokens); },
+             L"name:w mode:w [count:times] frame:w time:n [more:text]"},
+            {{L"loop", 3, -1, Match::exact},
+             390,
+             [](CommandContext& c) { ExecuteLoop(c.game, c.tokens); },
+             L"mode:n [count:times] command:text"},
+            {{L"loopEnd", 2, -1, Match::exact},
+             400,
+             [](CommandContext& c) { ExecuteLoopEnd(c.game, c.tokens); },
+             L"names:w..."},
+            {{L"move", 4, -1, Match::prefix},
+             410,
+             [](CommandContext& c) { c.result.duration = ExecuteMove(c.game, c.tokens, c.result.sync); },
+             L"targets:names x:n y:n [ms:n] [tween:w]"},
+            {{L"fadein", 2, -1, Match::exact},
+             420,
+             [](CommandContext& c) { c.result.duration = ExecuteFadein(c.game, c.tokens, c.result.sync); },
+             L"targets:names [ms:n]"},
+            {{L"fadeout", 2, -1, Match::exact},
+             430,
+             [](CommandContext& c) { c.result.duration = ExecuteFadeout(c.game, c.tokens, c.result.sync); },
+             L"targets:names [ms:n] [place:='here]"},
+            {{L"rotate", 3, -1, Match::prefix},
+             440,
+             [](CommandContext& c) { c.result.duration = ExecuteRotate(c.game, c.tokens, c.result.sync); },
+             L"targets:names angle:n [ms:n] [tween:w]"},
+            {{L"zoom", 3, -1, Match::prefix},
+             450,
+             [](CommandContext& c) { c.result.duration = ExecuteZoom(c.game, c.tokens, c.result.sync); },
+             L"targets:names x:w [y:w] [ms:n] [tween:w]"},
+            // Before the prefix command alpha, which would otherwise claim these words.
+            {{L"alphaFadein", 2, 3, Match::exact},
+             460,
+             [](CommandContext& c) {
+                 c.result.sync = true;
+                 c.result.duration = ExecuteAlphaFade(c.game, c.tokens, true, true);
+             },
+             L"mask:Images/ [ms:n]"},
+            {{L"alphaFadeout", 2, 3, Match::exact},
+             470,
+             [](CommandContext& c) {
+                 c.result.sync = true;
+                 c.result.duration = ExecuteAlphaFade(c.game, c.tokens, true, false);
+             },
+             L"mask:Images/ [ms:n]"},
+            {{L"alpha", 3, -1, Match::prefix},
+             480,
+             [](CommandContext& c) { c.result.duration = ExecuteAlpha(c.game, c.tokens, c.result.sync); },
+             L"targets:names value:n [ms:n] [tween:w]"},
+            {{L"cameraReset", 1, 0, Match::exact},
+             490,
+             [](CommandContext& c) { ExecuteCameraReset(c.game, c.tokens); },
+             L""},
+            {{L"rgb", 3, -1, Match::prefix},
+             520,
+             [](CommandContext& c) { c.result.duration = ExecuteRGB(c.game, c.tokens, c.result.sync); },
+             L"targets:names colour:colour [ms:n] [tween:w]"},
+            {{L"shaderEffect", 3, 5, Match::exact},
+             540,
+             [](CommandContext& c) { ExecuteShaderEffect(c.game, c.tokens, c.result.sync); },
+             L"target:w shader:Shaders/|none [ms:n] [more:w]"},
+        });
 }
 
 } // namespace qle::CmdHandlers

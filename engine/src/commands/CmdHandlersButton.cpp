@@ -12,7 +12,7 @@
 #include "entities/Button.h"
 #include "entities/Textbox.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -36,14 +36,14 @@ bool quietNumber(const std::wstring& token, int32_t& out) {
     return true;
 }
 
-const std::wstring& keyword(const wchar_t* key) {
-    return Services::pNCommands->getScriptString(key);
+const std::wstring& keyword(Game& game, const wchar_t* key) {
+    return game.pNCommands->getScriptString(key);
 }
 
 // button name [img1 [img2 [img3]]] x y layer [ignoreTrans-word] [noCamera-word] [action [operand ...]]
 // (sysButton declares the same arguments).
-bool parseButton(const Tokens& t, ButtonRecord& button) {
-    const Args args(L"button", t);
+bool parseButton(Game& game, const Tokens& t, ButtonRecord& button) {
+    const Args args(game, L"button", t);
     int32_t number = 0; // a name that is a number would be read as x in older scripts: refused
     if (!args.ok() || quietNumber(args.str(L"name"), number) || !quietNumber(args.str(L"x"), button.x) ||
         !quietNumber(args.str(L"y"), button.y) || !quietNumber(args.str(L"layer"), button.layer)) {
@@ -59,8 +59,8 @@ bool parseButton(const Tokens& t, ButtonRecord& button) {
         button.action = action[0];
         button.operands.assign(action.begin() + 1, action.end());
     }
-    button.noneWord = keyword(L"CmdOptions_none");
-    if (const auto& progress = Services::pNCommands->getCommand(L"textProgress"))
+    button.noneWord = keyword(game, L"CmdOptions_none");
+    if (const auto& progress = game.pNCommands->getCommand(L"textProgress"))
         button.textProgressWord = progress->name();
     return true;
 }
@@ -99,10 +99,10 @@ void placeCaption(sTextbox& text, NButton& button) {
     text.height = static_cast<int32_t>(T.height);
 }
 
-void setTouchText(const Tokens& t, bool touch) {
-    const ButtonPtr button = getButtonWithName(t[1]);
+void setTouchText(Game& game, const Tokens& t, bool touch) {
+    const ButtonPtr button = getButtonWithName(game, t[1]);
     if (!button) return;
-    button->pushNewState(mainLine());
+    button->pushNewState(mainLine(game));
     sButton* s = button->currentState();
     if (!s) return;
     (touch ? s->onTouch : s->onNotTouch) = joinFrom(t, 2);
@@ -110,25 +110,25 @@ void setTouchText(const Tokens& t, bool touch) {
 
 } // namespace
 
-void ExecuteButton(const Tokens& tokens, bool isSysButton, const std::wstring& srcScriptName) {
+void ExecuteButton(Game& game, const Tokens& tokens, bool isSysButton, const std::wstring& srcScriptName) {
     ButtonRecord button;
     button.isSysButton = isSysButton;
     button.srcScriptName = srcScriptName;
-    if (parseButton(tokens, button)) createButton(button);
+    if (parseButton(game, tokens, button)) createButton(game, button);
 }
 
-void ExecuteBtnText(const Tokens& t) {
-    const Args args(L"btnText", t);
+void ExecuteBtnText(Game& game, const Tokens& t) {
+    const Args args(game, L"btnText", t);
     int32_t size = 0;
     if (!args.number(L"size", size)) return;
     const std::wstring& name = args.str(L"button");
-    const ButtonPtr button = getButtonWithName(name);
+    const ButtonPtr button = getButtonWithName(game, name);
     if (!button) return;
     // No wrap width, no height limit, no layer: the caption is as large as its text and drawn by its button.
-    auto label = std::make_shared<NTextbox>(NTYPE_TEXTBOX, name + L"_text", -1, -1, -1);
-    sTextbox* s = label->pushNewTextState(mainLine());
+    auto label = std::make_shared<NTextbox>(game, NTYPE_TEXTBOX, name + L"_text", -1, -1, -1);
+    sTextbox* s = label->pushNewTextState(mainLine(game));
     if (!s) s = &label->getCurrentTextState();
-    const FontPtr font = loadFont(args.str(L"font"));
+    const FontPtr font = loadFont(game, args.str(L"font"));
     if (!font) {
         NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[2].c_str());
         return;
@@ -147,15 +147,15 @@ void ExecuteBtnText(const Tokens& t) {
         text += L' ' + words[i];
     s->setString(text);
     placeCaption(*s, *button);
-    button->pushNewState(mainLine());
+    button->pushNewState(mainLine(game));
     if (sButton* look = button->currentState()) look->label = label;
 }
 
-void ExecuteButtonBasicRes(const Tokens& t) {
-    NovelState& vars = *Services::SysVars();
+void ExecuteButtonBasicRes(Game& game, const Tokens& t) {
+    NovelState& vars = *game.SysVars();
     const std::vector<std::wstring> res = {t[1], t[2], t[3], t.size() > 4 ? t[4] : L"",
                                            t.size() > 5 ? t[5] : L""};
-    vars.buttonBasicResources.eraseFrom(mainLine());
+    vars.buttonBasicResources.eraseFrom(mainLine(game));
     vars.buttonBasicResources.set(res, false);
     NHelper::OutputDebugStringN(
         Severity::info,
@@ -164,24 +164,24 @@ void ExecuteButtonBasicRes(const Tokens& t) {
         res[0].c_str(), res[1].c_str(), res[2].c_str(), res[3].c_str(), res[4].c_str());
 }
 
-void ExecuteOnBtnTouch(const Tokens& t) {
-    setTouchText(t, true);
+void ExecuteOnBtnTouch(Game& game, const Tokens& t) {
+    setTouchText(game, t, true);
 }
 
-void ExecuteOnBtnNotTouch(const Tokens& t) {
-    setTouchText(t, false);
+void ExecuteOnBtnNotTouch(Game& game, const Tokens& t) {
+    setTouchText(game, t, false);
 }
 
-void ExecuteBtnAliveRegion(const Tokens&) {
-    NovelState& vars = *Services::SysVars();
+void ExecuteBtnAliveRegion(Game& game, const Tokens&) {
+    NovelState& vars = *game.SysVars();
     if (!vars.gameMode) return;
     std::wstring script;
     int32_t line = 0;
-    if (Services::Lines().position(script, line)) vars.buttonRegions.push_back(script);
+    if (game.Lines().position(script, line)) vars.buttonRegions.push_back(script);
 }
 
-void ExecuteTrackbar(const Tokens& t) {
-    const Args args(L"trackbar", t);
+void ExecuteTrackbar(Game& game, const Tokens& t) {
+    const Args args(game, L"trackbar", t);
     TrackbarRecord r;
     if (!args.number(L"x", r.x) || !args.number(L"y", r.y) || !args.number(L"layer", r.layer) ||
         !args.number(L"length", r.length))
@@ -197,7 +197,7 @@ void ExecuteTrackbar(const Tokens& t) {
         r.varMin = lo;
         r.varMax = hi;
     }
-    createTrackbar(r);
+    createTrackbar(game, r);
 }
 
 void registerButtonCommands(CommandTable& table) {
@@ -205,37 +205,37 @@ void registerButtonCommands(CommandTable& table) {
                  {
                      {{L"button", 5, -1, Match::exact},
                       50,
-                      [](CommandContext& c) { ExecuteButton(c.tokens, false, std::wstring()); },
+                      [](CommandContext& c) { ExecuteButton(c.game, c.tokens, false, std::wstring()); },
                       L"name:w [images:Images/|none...] x:n y:n layer:n [trans:=ignoreTrans] "
                       L"[camera:=noCamera] [action:action]"},
                      {{L"sysButton", 5, -1, Match::exact},
                       60,
-                      [](CommandContext& c) { ExecuteButton(c.tokens, true, std::wstring()); },
+                      [](CommandContext& c) { ExecuteButton(c.game, c.tokens, true, std::wstring()); },
                       L"name:w [images:Images/|none...] x:n y:n layer:n [trans:=ignoreTrans] "
                       L"[camera:=noCamera] [action:action]"},
                      {{L"btnText", 5, -1, Match::exact},
                       70,
-                      [](CommandContext& c) { ExecuteBtnText(c.tokens); },
+                      [](CommandContext& c) { ExecuteBtnText(c.game, c.tokens); },
                       L"button:w font:Fonts/ size:n text:text"},
                      {{L"btnBasicRes", 4, -1, Match::exact},
                       80,
-                      [](CommandContext& c) { ExecuteButtonBasicRes(c.tokens); },
+                      [](CommandContext& c) { ExecuteButtonBasicRes(c.game, c.tokens); },
                       L"untouched:Images/|none touched:Images/|none clicked:Images/|none [sounds:w...]"},
                      {{L"onBtnTouch", 3, -1, Match::exact},
                       90,
-                      [](CommandContext& c) { ExecuteOnBtnTouch(c.tokens); },
+                      [](CommandContext& c) { ExecuteOnBtnTouch(c.game, c.tokens); },
                       L"button:w command:text"},
                      {{L"onBtnNotTouch", 3, -1, Match::exact},
                       100,
-                      [](CommandContext& c) { ExecuteOnBtnNotTouch(c.tokens); },
+                      [](CommandContext& c) { ExecuteOnBtnNotTouch(c.game, c.tokens); },
                       L"button:w command:text"},
                      {{L"btnAliveRegion", 1, 0, Match::exact},
                       110,
-                      [](CommandContext& c) { ExecuteBtnAliveRegion(c.tokens); },
+                      [](CommandContext& c) { ExecuteBtnAliveRegion(c.game, c.tokens); },
                       L""},
                      {{L"trackbar", 8, -1, Match::exact},
                       730,
-                      [](CommandContext& c) { ExecuteTrackbar(c.tokens); },
+                      [](CommandContext& c) { ExecuteTrackbar(c.game, c.tokens); },
                       L"name:w x:n y:n layer:n length:n variable:w [min:n max:n] image:Images/"},
                  });
 }

@@ -9,38 +9,38 @@
 #include "script/NovelCommands.h"
 #include "entities/EntityRegistry.h"
 #include "services/KeyNames.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
 namespace {
-const std::wstring& keyword(const wchar_t* key) {
-    return Services::pNCommands->getScriptString(key);
+const std::wstring& keyword(Game& game, const wchar_t* key) {
+    return game.pNCommands->getScriptString(key);
 }
 
 // Parser state for a wait option word, or PARSE_CONT when the word names no option.
-uint8_t waitOptionState(const Tokens& tokens) {
+uint8_t waitOptionState(Game& game, const Tokens& tokens) {
     const size_t n = tokens.size();
     const std::wstring& option = tokens[1];
-    if (n == 2 && option == keyword(L"CmdOptions_buttonSelect")) return WAIT_BUTTON_SELECT;
-    if (n == 2 && option == keyword(L"CmdOptions_msgboxSelect")) return WAIT_MSGBOX_SELECT;
-    if ((n == 2 || n == 3) && option == keyword(L"CmdOptions_movieFin"))
-        return n == 3 && tokens[2] == keyword(L"CmdOptions_userCanEnd") ? WAIT_MOVIE_FIN_USER_CAN_END
-                                                                        : WAIT_MOVIE_FIN;
+    if (n == 2 && option == keyword(game, L"CmdOptions_buttonSelect")) return WAIT_BUTTON_SELECT;
+    if (n == 2 && option == keyword(game, L"CmdOptions_msgboxSelect")) return WAIT_MSGBOX_SELECT;
+    if ((n == 2 || n == 3) && option == keyword(game, L"CmdOptions_movieFin"))
+        return n == 3 && tokens[2] == keyword(game, L"CmdOptions_userCanEnd") ? WAIT_MOVIE_FIN_USER_CAN_END
+                                                                              : WAIT_MOVIE_FIN;
     if (n == 2 && option == L"textInput") return WAIT_TEXT_INPUT;
     return PARSE_CONT;
 }
 } // namespace
 
-int ExecuteWait(const Tokens& tokens) {
-    NovelState* vars = Services::SysVars();
+int ExecuteWait(Game& game, const Tokens& tokens) {
+    NovelState* vars = game.SysVars();
     if (!vars || !vars->gameMode || vars->saveLoadStatus == SaveLoadStatus::loading) return -1;
-    const std::shared_ptr<Parser> parser = Services::CurParser();
+    const std::shared_ptr<Parser> parser = game.CurParser();
     if (!parser) return -1;
     if (tokens.size() >= 2 && tokens.size() <= 3) {
-        const uint8_t state = waitOptionState(tokens);
-        if ((state == WAIT_MOVIE_FIN || state == WAIT_MOVIE_FIN_USER_CAN_END) && !movieEntityPresent()) {
+        const uint8_t state = waitOptionState(game, tokens);
+        if ((state == WAIT_MOVIE_FIN || state == WAIT_MOVIE_FIN_USER_CAN_END) && !movieEntityPresent(game)) {
             // Nothing could ever end this wait (the movie failed to load): the script goes on.
             NHelper::OutputDebugStringN(Severity::warning,
                                         L"[ExecuteWait] WARNING: no movie to wait for. continue \n");
@@ -59,15 +59,15 @@ int ExecuteWait(const Tokens& tokens) {
     return -1;
 }
 
-int ExecuteJump(const Tokens& tokens) {
-    const NovelState* vars = Services::SysVars();
+int ExecuteJump(Game& game, const Tokens& tokens) {
+    const NovelState* vars = game.SysVars();
     if (!vars || vars->saveLoadStatus == SaveLoadStatus::loading || tokens.size() < 2) return 0;
     if (!vars->gameMode) {
         NHelper::OutputDebugStringN(Severity::info,
                                     L"[ExecuteJump] (gameplaymode: %s) PROHIBIT SCRIPT JUMP \n", L"false");
         return 0;
     }
-    qle::NParser* stack = Services::NParser();
+    qle::NParser* stack = game.NParser();
     if (!stack || stack->size() == 0) return 0;
     std::wstring target = tokens[1];
     if (target.find(L".txt") != std::wstring::npos) {
@@ -95,8 +95,8 @@ int ExecuteJump(const Tokens& tokens) {
     return r;
 }
 
-void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
-    qle::NParser* stack = Services::NParser();
+void ExecuteScript(Game& game, const Tokens& tokens, uint8_t parserType) {
+    qle::NParser* stack = game.NParser();
     if (!stack || tokens.size() < 2) return;
     if (stack->full()) {
         // A script calling itself (or a ring of scripts) ends here: the call is skipped and the caller
@@ -118,7 +118,7 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
             Severity::error, L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n", tokens[1].c_str());
         text.clear();
     }
-    const auto called = std::make_shared<Parser>(tokens[1], std::move(text), parserType);
+    const auto called = std::make_shared<Parser>(game, tokens[1], std::move(text), parserType);
     called->refline = stack->size() > 0 ? stack->front()->readlineno : 0;
     stack->push(called);
     NHelper::OutputDebugStringN(Severity::info, L"[ExecuteScript] LOADING NEW SCRIPT:%s \n",
@@ -137,18 +137,18 @@ void ExecuteScript(const Tokens& tokens, uint8_t parserType) {
     called->setState(PARSE_CONT);
     called->ReadScript(-1);
     // A line it read may have loaded a save slot, which replaces the whole stack: stack is gone then.
-    if (Services::PeekParserStack() != stack) return;
+    if (game.PeekParserStack() != stack) return;
     // A finished called script returns at once, so the caller goes on with its next line.
     if (stack->size() > 0 && stack->back() == called &&
         (called->getState() == PARSE_SCRIPT_FIN || called->isAtEnd()))
         stack->pop();
 }
 
-void ExecuteKeyTrigger(const Tokens& tokens) {
-    NovelState* vars = Services::SysVars();
+void ExecuteKeyTrigger(Game& game, const Tokens& tokens) {
+    NovelState* vars = game.SysVars();
     if (!vars || tokens.size() < 2) return;
     Trigger record;
-    const std::shared_ptr<Parser> main = Services::MainParser();
+    const std::shared_ptr<Parser> main = game.MainParser();
     record.line = main ? main->readlineno : 0;
     if (tokens.size() >= 3) record.command = NHelper::joinTokens(Tokens(tokens.begin() + 2, tokens.end()));
     std::map<int32_t, Trigger>* table = nullptr;
@@ -171,12 +171,12 @@ void ExecuteKeyTrigger(const Tokens& tokens) {
                                 tokens[1].c_str(), record.command.c_str());
 }
 
-void ExecuteTimer(const Tokens& tokens) {
-    NovelState* vars = Services::SysVars();
+void ExecuteTimer(Game& game, const Tokens& tokens) {
+    NovelState* vars = game.SysVars();
     if (!vars || !vars->gameMode || tokens.size() < 3) return;
     NovelTimer timer;
     if (!NHelper::isNumber({tokens[2]}, true) || !NHelper::toInt(tokens[2], timer.duration)) return;
-    timer.repeat = tokens.size() > 3 && tokens[3] == keyword(L"CmdOptions_repeat");
+    timer.repeat = tokens.size() > 3 && tokens[3] == keyword(game, L"CmdOptions_repeat");
     const size_t first = timer.repeat ? 4 : 3;
     if (first >= tokens.size()) {
         NHelper::OutputDebugStringN(Severity::warning,
@@ -195,8 +195,8 @@ void ExecuteTimer(const Tokens& tokens) {
     timers.push_back(timer);
 }
 
-void ExecuteTimerEnd(const Tokens& tokens) {
-    NovelState* vars = Services::SysVars();
+void ExecuteTimerEnd(Game& game, const Tokens& tokens) {
+    NovelState* vars = game.SysVars();
     if (!vars || !vars->gameMode || tokens.size() < 2) return;
     auto& timers = vars->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(),
@@ -210,30 +210,30 @@ void registerFlowCommands(CommandTable& table) {
         {
             {{L"jump", 2, -1, Match::exact},
              340,
-             [](CommandContext& c) { c.result.jumpLine = ExecuteJump(c.tokens); },
+             [](CommandContext& c) { c.result.jumpLine = ExecuteJump(c.game, c.tokens); },
              L"target:goto [bookmark:bookmark] [values:w...]"},
             {{L"script", 2, -1, Match::exact},
              350,
-             [](CommandContext& c) { ExecuteScript(c.tokens, CALLED_SCRIPT); },
+             [](CommandContext& c) { ExecuteScript(c.game, c.tokens, CALLED_SCRIPT); },
              L"file:script [bookmark:bookmark] [values:w...]"},
             {{L"keyTrigger", 2, -1, Match::exact},
              360,
-             [](CommandContext& c) { ExecuteKeyTrigger(c.tokens); },
+             [](CommandContext& c) { ExecuteKeyTrigger(c.game, c.tokens); },
              L"key:w [command:text]"},
             {{L"wait", 1, -1, Match::exact},
              370,
              [](CommandContext& c) {
-                 c.result.duration = ExecuteWait(c.tokens);
+                 c.result.duration = ExecuteWait(c.game, c.tokens);
                  if (c.result.duration != -1) c.result.sync = true;
              },
              L"[until:=buttonSelect|msgboxSelect|movieFin|#] [end:=userCanEnd]"},
             {{L"timer", 4, -1, Match::exact},
              640,
-             [](CommandContext& c) { ExecuteTimer(c.tokens); },
+             [](CommandContext& c) { ExecuteTimer(c.game, c.tokens); },
              L"name:w ms:n [repeat:=repeat] command:text"},
             {{L"timerEnd", 2, -1, Match::exact},
              650,
-             [](CommandContext& c) { ExecuteTimerEnd(c.tokens); },
+             [](CommandContext& c) { ExecuteTimerEnd(c.game, c.tokens); },
              L"names:w..."},
             // A bookmark only marks a jump target; it is asked last so that it never hides another command.
             {bookmarkCommand, 750, [](CommandContext&) {}},

@@ -9,7 +9,7 @@
 #include "entities/Entity.h"
 #include "entities/EntityDraw.h"
 #include "resources/NStream.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
 
@@ -22,8 +22,8 @@ enum class LoadMethod { undecided, files, streams };
 // Engine-wide, decided by the first shader that loads.
 LoadMethod g_loadMethod = LoadMethod::undecided;
 
-std::wstring shadersFolder() {
-    const NovelState* state = Services::SysVars();
+std::wstring shadersFolder(Game& game) {
+    const NovelState* state = game.SysVars();
     return state ? state->resourceFolders[8].first : std::wstring(L"Shaders/");
 }
 
@@ -62,8 +62,8 @@ bool loadFromStream(sf::Shader& shader, const std::wstring& path) {
     return true;
 }
 
-bool loadShader(const std::wstring& name) {
-    const std::wstring path = shadersFolder() + name;
+bool loadShader(Game& game, const std::wstring& name) {
+    const std::wstring path = shadersFolder(game) + name;
     auto shader = std::make_shared<sf::Shader>();
     const bool loaded =
         (g_loadMethod != LoadMethod::streams && loadFromFile(*shader, path)) || loadFromStream(*shader, path);
@@ -73,17 +73,17 @@ bool loadShader(const std::wstring& name) {
 
 } // namespace
 
-int ExecuteShaderEffect(const Tokens& tokens, bool) {
+int ExecuteShaderEffect(Game& game, const Tokens& tokens, bool) {
     if (!sf::Shader::isAvailable()) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"ERROR. [ExecuteShaderEffect] shaders cannot be used on this system \n");
         return -1;
     }
-    const Args args(L"shaderEffect", tokens);
+    const Args args(game, L"shaderEffect", tokens);
     const std::wstring name = args.str(L"shader");
     if (name.empty()) return -1;
     int count = 0;
-    const std::vector<EntityPtr> targets = Tween::getTweenEntitiesFull(tokens, false, count);
+    const std::vector<EntityPtr> targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
     if (name == L"none") {
         for (const EntityPtr& e : targets)
             if (e) e->setShaderEffect(ShaderEffect{});
@@ -91,13 +91,13 @@ int ExecuteShaderEffect(const Tokens& tokens, bool) {
     }
     int32_t duration = 1;
     args.number(L"ms", duration);
-    const NovelState* state = Services::SysVars();
+    const NovelState* state = game.SysVars();
     const bool held = shaderPool().count(name) != 0;
     if (held)
         NHelper::OutputDebugStringN(Severity::info, L"[ExecuteShaderEffect] reloading shader:%s \n",
                                     name.c_str());
     // The editor reloads every time, so an edited shader file shows at once.
-    if ((!held || (state && !state->gameMode)) && !loadShader(name)) return 0;
+    if ((!held || (state && !state->gameMode)) && !loadShader(game, name)) return 0;
     for (const EntityPtr& e : targets)
         if (e) e->setShaderEffect(ShaderEffect{name, static_cast<float>(duration)});
     return -1;

@@ -20,7 +20,8 @@
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/ConfigStore.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "speech/SelfVoicing.h"
 #include "support/NHelper.h"
 
@@ -28,8 +29,8 @@ namespace qle::CmdHandlers {
 
 namespace {
 
-bool gameMode() {
-    const NovelState* vars = Services::SysVars();
+bool gameMode(Game& game) {
+    const NovelState* vars = game.SysVars();
     return vars && vars->gameMode;
 }
 
@@ -51,30 +52,30 @@ sf::Text dummyText(const FontPtr& font, const std::wstring& text, unsigned size,
 
 } // namespace
 
-void ExecuteEndGame(const Tokens&) {
-    if (!Services::isApplication) {
+void ExecuteEndGame(Game& game, const Tokens&) {
+    if (!game.isApplication) {
         NHelper::OutputDebugStringN(Severity::info,
                                     L"[ExecuteEndGame] EDITOR MODE) IGNORING CMD: endGame. \n");
         return;
     }
     NHelper::OutputDebugStringN(Severity::info, L"[ExecuteEndGame] APPLICATION MODE) endGame. \n");
-    Services::SysVars()->gameOver = true;
-    if (qle::NParser* stack = Services::NParser(); stack && stack->size() > 0)
+    game.SysVars()->gameOver = true;
+    if (qle::NParser* stack = game.NParser(); stack && stack->size() > 0)
         stack->front()->setState(PARSE_STOP);
 }
 
-void ExecuteQuickSave(const Tokens&) {
+void ExecuteQuickSave(Game& game, const Tokens&) {
     NHelper::OutputDebugStringN(Severity::info, L"[Execute] TRIGGER_QUICKSAVE \n");
-    if (Services::saveSaveData) Services::saveSaveData(Services::SysVars()->saveFolder + L"saveslot-quick");
+    game.saveSaveData(game.SysVars()->saveFolder + L"saveslot-quick");
 }
 
-void ExecuteQuickLoad(const Tokens&) {
+void ExecuteQuickLoad(Game& game, const Tokens&) {
     NHelper::OutputDebugStringN(Severity::info, L"[Execute] TRIGGER_QUICKLOAD \n");
-    if (Services::loadSaveData) Services::loadSaveData(Services::SysVars()->saveFolder + L"saveslot-quick");
+    game.loadSaveData(game.SysVars()->saveFolder + L"saveslot-quick");
 }
 
-void ExecuteSavedataPage(const Tokens& t) {
-    NovelState& vars = *Services::SysVars();
+void ExecuteSavedataPage(Game& game, const Tokens& t) {
+    NovelState& vars = *game.SysVars();
     int32_t m = 0, n = 0;
     const auto max = vars.variables.find(L"vn_slotPageMax");
     if (max == vars.variables.end() || !NHelper::isNumber({max->second}, true) ||
@@ -91,83 +92,83 @@ void ExecuteSavedataPage(const Tokens& t) {
     vars.saveSlotPage = p;
 }
 
-void ExecuteOpen(const Tokens& t) {
-    if (!gameMode()) return;
+void ExecuteOpen(Game& game, const Tokens& t) {
+    if (!gameMode(game)) return;
     openDesktopTarget(t[1]);
-    ++Services::SysVars()->outsideEffects; // a rollback cannot take back what the desktop opened
+    ++game.SysVars()->outsideEffects; // a rollback cannot take back what the desktop opened
 }
 
-void ExecuteRollback(const Tokens& t) {
-    const Args args(L"rollback", t);
+void ExecuteRollback(Game& game, const Tokens& t) {
+    const Args args(game, L"rollback", t);
     int32_t pages = 1;
     if (args.has(L"pages") && !args.number(L"pages", pages)) return;
-    if (!Services::rollback) {
+    if (!game.hooks.rollback) {
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"WARNING: [ExecuteRollback] rollback not available \n");
         return;
     }
-    Services::rollback(std::clamp(pages, 1, 1000));
+    game.rollback(std::clamp(pages, 1, 1000));
 }
 
-void ExecuteDialog(const Tokens& t) {
-    if (!gameMode()) return;
+void ExecuteDialog(Game& game, const Tokens& t) {
+    if (!gameMode(game)) return;
     const std::wstring command = NHelper::joinTokens(Tokens(t.begin() + 2, t.end()));
     std::wstring text = t[1];
     if (!text.empty() && text.front() == L'\'') text.erase(0, 1);
     if (!text.empty() && text.back() == L'\'') text.pop_back();
-    Services::PostTask([command, text] {
+    game.PostTask([&game, command, text] {
         MessageBoxState box;
         box.kind = MessageBoxKind::dialog;
         box.question = text;
         box.command = command;
-        openMessageBox(box);
+        openMessageBox(game, box);
     });
 }
 
-void openMessageBox(MessageBoxState box) {
-    NovelState* vars = Services::SysVars();
-    qle::NParser* stack = Services::NParser();
+void openMessageBox(Game& game, MessageBoxState box) {
+    NovelState* vars = game.SysVars();
+    qle::NParser* stack = game.NParser();
     if (!vars || !stack || stack->size() == 0 || box.kind == MessageBoxKind::none) return;
     if (stack->back()->scriptName == vars->msgboxScript) {
         NHelper::OutputDebugStringN(
             Severity::info, L"[CmdHandlers::ExecuteMessageBox] MSGBOX SCRIPT ALREADY RUNNING. return. \n");
         return;
     }
-    if (box.kind != MessageBoxKind::dialog && Services::pNCommands)
-        box.question = Services::pNCommands->getScriptString(messageBoxTextKey(box.kind));
+    if (box.kind != MessageBoxKind::dialog && game.pNCommands)
+        box.question = game.pNCommands->getScriptString(messageBoxTextKey(box.kind));
     box.answer = MessageBoxAnswer::none;
     vars->variables[L"vn_msg_str"] = box.question;
     speech::speakMessage(box.question);
     vars->messageBox = std::move(box);
-    ExecuteScript({L"script", vars->msgboxScript}, MSGBOX_SCRIPT);
+    ExecuteScript(game, {L"script", vars->msgboxScript}, MSGBOX_SCRIPT);
 }
 
-void ExecuteMouseCursor(const Tokens& t) {
-    const Args args(L"mouseCursor", t);
+void ExecuteMouseCursor(Game& game, const Tokens& t) {
+    const Args args(game, L"mouseCursor", t);
     const std::wstring& image = args.str(L"image");
     if (image.empty()) return;
-    NovelState& vars = *Services::SysVars();
+    NovelState& vars = *game.SysVars();
     NSprite* cursor = vars.entities.pMouseCursor.get();
     if (!cursor) return;
     sSprite loaded = cursor->m_SpriteStates.current();
-    if (!loaded.loadTexture(image)) return; // the loader logged it; cursor and history stay
-    if (sSprite* s = cursor->pushNewState(mainLine())) *s = loaded;
+    if (!loaded.loadTexture(game, image)) return; // the loader logged it; cursor and history stay
+    if (sSprite* s = cursor->pushNewState(mainLine(game))) *s = loaded;
     vars.mouseCursorImage.set(image, false);
 }
 
-void ExecuteClearRGB(const Tokens& t) {
-    const Tokens colour = Args(L"clearRGB", t).list(L"colour"); // r g b, or one token (#RRGGBB)
+void ExecuteClearRGB(Game& game, const Tokens& t) {
+    const Tokens colour = Args(game, L"clearRGB", t).list(L"colour"); // r g b, or one token (#RRGGBB)
     if (colour.empty()) return;
     const Tokens words = colour.size() == 3 ? colour : Tokens{colour[0], L"", L""};
     const std::array<int, 3> rgb = NHelper::parseRGB(words);
     const auto low = [](int v) { return static_cast<sf::Uint8>(v & 0xFF); };
-    Services::SysVars()->clearColour.set(sf::Color(low(rgb[0]), low(rgb[1]), low(rgb[2]), 255), false);
+    game.SysVars()->clearColour.set(sf::Color(low(rgb[0]), low(rgb[1]), low(rgb[2]), 255), false);
 }
 
-void ExecuteCreateDummyCG(const Tokens& t) {
-    const Args args(L"createDummyCG", t);
+void ExecuteCreateDummyCG(Game& game, const Tokens& t) {
+    const Args args(game, L"createDummyCG", t);
     int32_t width = 0, height = 0;
-    if (!gameMode() || !args.number(L"width", width) || !args.number(L"height", height) || width <= 0 ||
+    if (!gameMode(game) || !args.number(L"width", width) || !args.number(L"height", height) || width <= 0 ||
         height <= 0)
         return;
     const std::wstring& name = args.str(L"name");
@@ -179,7 +180,7 @@ void ExecuteCreateDummyCG(const Tokens& t) {
             t[1].c_str());
         return;
     }
-    if (Services::pRenderWindow) ActivateRenderWindow();
+    if (game.pRenderWindow) ActivateRenderWindow(game);
     sf::RenderTexture target;
     if (!target.create(static_cast<unsigned>(width), static_cast<unsigned>(height))) return;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
@@ -195,7 +196,7 @@ void ExecuteCreateDummyCG(const Tokens& t) {
     frame.setOutlineColor(sf::Color(255, 255, 255, 160));
     frame.setOutlineThickness(-4);
     target.draw(frame);
-    const FontPtr font = loadFont(args.str(L"font"));
+    const FontPtr font = loadFont(game, args.str(L"font"));
     if (!font)
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\n[ExecuteCreateDummyCG] ERROR. Font failed to load. \n\n");
@@ -210,9 +211,9 @@ void ExecuteCreateDummyCG(const Tokens& t) {
     }
     target.display();
     // Written beside the target and renamed into place, so a reader never sees half a picture.
-    const std::string path = NHelper::ws2s(Services::pathPrefix + L"Images/" + name + L".png");
-    const std::string temp = NHelper::ws2s(Services::pathPrefix + L"Images/.") + NHelper::ws2s(name) +
-                             ".tmp-" + std::to_string(getpid()) + ".png";
+    const std::string path = NHelper::ws2s(GamePath::prefix + L"Images/" + name + L".png");
+    const std::string temp = NHelper::ws2s(GamePath::prefix + L"Images/.") + NHelper::ws2s(name) + ".tmp-" +
+                             std::to_string(getpid()) + ".png";
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (!target.getTexture().copyToImage().saveToFile(temp) || std::rename(temp.c_str(), path.c_str()) != 0) {
@@ -228,60 +229,60 @@ void switchSelfVoicing(bool on) {
     if (on) speech::speakMessage(L"Self-voicing on");
 }
 
-void ExecuteSelfVoicing(const Tokens& t) {
-    const Args args(L"selfVoicing", t);
-    if (gameMode() && args.ok()) switchSelfVoicing(args.str(L"state") == L"on");
+void ExecuteSelfVoicing(Game& game, const Tokens& t) {
+    const Args args(game, L"selfVoicing", t);
+    if (gameMode(game) && args.ok()) switchSelfVoicing(args.str(L"state") == L"on");
 }
 
 void registerSystemCommands(CommandTable& table) {
-    table.insert(
-        table.end(),
-        {
-            {{L"dialog", 3, -1, Match::exact},
-             630,
-             [](CommandContext& c) { ExecuteDialog(c.tokens); },
-             L"question:w command:text"},
-            {{L"open", 2, 0, Match::exact},
-             660,
-             [](CommandContext& c) { ExecuteOpen(c.tokens); },
-             L"target:w"},
-            {{L"endGame", -1, -1, Match::exact}, 670, [](CommandContext& c) { ExecuteEndGame(c.tokens); }},
-            {{L"clearRGB", 2, 4, Match::exact},
-             680,
-             [](CommandContext& c) { ExecuteClearRGB(c.tokens); },
-             L"colour:colour"},
-            {{L"quickSave", 1, 0, Match::exact},
-             690,
-             [](CommandContext& c) { ExecuteQuickSave(c.tokens); },
-             L""},
-            {{L"quickLoad", 1, 0, Match::exact},
-             700,
-             [](CommandContext& c) { ExecuteQuickLoad(c.tokens); },
-             L""},
-            {{L"savedataPage", 2, 0, Match::exact},
-             710,
-             [](CommandContext& c) { ExecuteSavedataPage(c.tokens); },
-             L"page:w"},
-            {{L"mouseCursor", 2, 0, Match::exact},
-             720,
-             [](CommandContext& c) { ExecuteMouseCursor(c.tokens); },
-             L"image:Images/"},
-            {{L"rollback", 1, 2, Match::exact},
-             760,
-             [](CommandContext& c) { ExecuteRollback(c.tokens); },
-             L"[pages:n]"},
-            {{L"createDummyCG", 6, -1, Match::exact},
-             740,
-             [](CommandContext& c) { ExecuteCreateDummyCG(c.tokens); },
-             L"name:w font:Fonts/ width:n height:n title:w [subtitle:w] [lines:w...]"},
-            {{L"selfVoicing", 2, 0, Match::exact},
-             770,
-             [](CommandContext& c) { ExecuteSelfVoicing(c.tokens); },
-             L"state:='on|'off"},
-            // Named in the vocabulary (a game may rename it) but never run from a script line: the continue
-            // action is the input layer's.
-            {{L"continue_game", -1, -1, Match::exact}, 0, nullptr},
-        });
+    table.insert(table.end(), {
+                                  {{L"dialog", 3, -1, Match::exact},
+                                   630,
+                                   [](CommandContext& c) { ExecuteDialog(c.game, c.tokens); },
+                                   L"question:w command:text"},
+                                  {{L"open", 2, 0, Match::exact},
+                                   660,
+                                   [](CommandContext& c) { ExecuteOpen(c.game, c.tokens); },
+                                   L"target:w"},
+                                  {{L"endGame", -1, -1, Match::exact},
+                                   670,
+                                   [](CommandContext& c) { ExecuteEndGame(c.game, c.tokens); }},
+                                  {{L"clearRGB", 2, 4, Match::exact},
+                                   680,
+                                   [](CommandContext& c) { ExecuteClearRGB(c.game, c.tokens); },
+                                   L"colour:colour"},
+                                  {{L"quickSave", 1, 0, Match::exact},
+                                   690,
+                                   [](CommandContext& c) { ExecuteQuickSave(c.game, c.tokens); },
+                                   L""},
+                                  {{L"quickLoad", 1, 0, Match::exact},
+                                   700,
+                                   [](CommandContext& c) { ExecuteQuickLoad(c.game, c.tokens); },
+                                   L""},
+                                  {{L"savedataPage", 2, 0, Match::exact},
+                                   710,
+                                   [](CommandContext& c) { ExecuteSavedataPage(c.game, c.tokens); },
+                                   L"page:w"},
+                                  {{L"mouseCursor", 2, 0, Match::exact},
+                                   720,
+                                   [](CommandContext& c) { ExecuteMouseCursor(c.game, c.tokens); },
+                                   L"image:Images/"},
+                                  {{L"rollback", 1, 2, Match::exact},
+                                   760,
+                                   [](CommandContext& c) { ExecuteRollback(c.game, c.tokens); },
+                                   L"[pages:n]"},
+                                  {{L"createDummyCG", 6, -1, Match::exact},
+                                   740,
+                                   [](CommandContext& c) { ExecuteCreateDummyCG(c.game, c.tokens); },
+                                   L"name:w font:Fonts/ width:n height:n title:w [subtitle:w] [lines:w...]"},
+                                  {{L"selfVoicing", 2, 0, Match::exact},
+                                   770,
+                                   [](CommandContext& c) { ExecuteSelfVoicing(c.game, c.tokens); },
+                                   L"state:='on|'off"},
+                                  // Named in the vocabulary (a c.game may rename it) but never run from a
+                                  // script line: the continue action is the input layer's.
+                                  {{L"continue_game", -1, -1, Match::exact}, 0, nullptr},
+                              });
 }
 
 } // namespace qle::CmdHandlers

@@ -12,7 +12,7 @@
 #include "script/LineClass.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "speech/SelfVoicing.h"
 #include "support/NHelper.h"
 
@@ -61,9 +61,10 @@ DialogueText parseDialogue(const std::wstring& line, bool newLine) {
 // The line as shown, read aloud after its speaker's name (backlogName, as the backlog shows it) when it
 // starts a paragraph. A game without a speaker has no such variable: looked up quietly.
 void speakShownLine(const NovelState& vars, const std::wstring& text, NTextbox& box, bool newLine) {
+    Game& game = box.game;
     const auto speaker = vars.variables.find(L"backlogName");
     speech::speakLine(newLine && speaker != vars.variables.end() ? speaker->second : std::wstring(),
-                      displayTextFor(text, box.getCurrentTextState().maxChars));
+                      displayTextFor(game, text, box.getCurrentTextState().maxChars));
 }
 
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
@@ -72,11 +73,11 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
 
 } // namespace
 
-void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
+void ExecuteLine(Game& game, const Tokens&, const std::wstring& line, bool newLine) {
     const DialogueText d = parseDialogue(line, newLine);
-    NovelState& vars = *Services::SysVars();
+    NovelState& vars = *game.SysVars();
     const std::wstring boxName = vars.curUseTextareaName.currentAtLine();
-    EntityPtr e = getEntityWithName(boxName, true);
+    EntityPtr e = getEntityWithName(game, boxName, true);
     if (!e || e->getNType() != NTYPE_TEXTBOX) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\nERROR. (ExecuteLine) entity:'%s' does not exist or not a textbox  \n",
@@ -84,31 +85,32 @@ void ExecuteLine(const Tokens&, const std::wstring& line, bool newLine) {
         return;
     }
     auto& box = static_cast<NTextbox&>(*e);
-    box.pushNewText(d.text, mainLine(), newLine);
-    if (NBacklog* backlog = backlogEntity())
-        backlog->pushNewLine(displayTextFor(d.text, box.getCurrentTextState().maxChars), newLine);
+    box.pushNewText(d.text, mainLine(game), newLine);
+    if (NBacklog* backlog = backlogEntity(game))
+        backlog->pushNewLine(displayTextFor(game, d.text, box.getCurrentTextState().maxChars), newLine);
     if (!vars.gameMode) return;
     if (speech::selfVoicing()) speakShownLine(vars, d.text, box, newLine);
     if (d.forceWait || (vars.textAutoWait.currentAtLine() && !d.noWait)) {
-        if (auto parser = Services::CurParser()) parser->setState(PARSE_FIN);
+        if (auto parser = game.CurParser()) parser->setState(PARSE_FIN);
     }
 }
 
-void ExecuteTilde(const std::wstring& line) {
+void ExecuteTilde(Game& game, const std::wstring& line) {
     const std::wstring rest = line.empty() ? std::wstring() : line.substr(1);
     if (startsWith(rest, L"\""))
-        ExecuteLine(NHelper::tokenize(rest), rest, true);
+        ExecuteLine(game, NHelper::tokenize(rest), rest, true);
     else if (startsWith(rest, L"-\""))
-        ExecuteLine(NHelper::tokenize(rest), rest, false);
+        ExecuteLine(game, NHelper::tokenize(rest), rest, false);
 }
 
 namespace {
 
 // Re-use of an existing box by the textbox command; false when no state could be pushed.
 bool reuseTextbox(NTextbox& box, bool camera, float x, float y, int32_t width, int32_t height) {
+    Game& game = box.game;
     NHelper::OutputDebugStringN(Severity::info, L"[ExecuteTextarea] textarea:%s already exists. reusing \n",
                                 box.getName().c_str());
-    sTextbox* s = box.pushNewTextState(mainLine());
+    sTextbox* s = box.pushNewTextState(mainLine(game));
     if (!s) return false;
     const sf::Color c = s->getFillColor();
     s->setFillColor(sf::Color(c.r, c.g, c.b, 255));
@@ -125,8 +127,8 @@ bool reuseTextbox(NTextbox& box, bool camera, float x, float y, int32_t width, i
 
 } // namespace
 
-void ExecuteTextarea(const Tokens& t) {
-    const Args args(L"textbox", t);
+void ExecuteTextarea(Game& game, const Tokens& t) {
+    const Args args(game, L"textbox", t);
     int32_t x = 0, y = 0, layer = 0, width = 0, height = 0, size = 0;
     if (!args.number(L"x", x) || !args.number(L"y", y) || !args.number(L"layer", layer) ||
         !args.number(L"width", width) || !args.number(L"height", height) || !args.number(L"size", size))
@@ -134,7 +136,7 @@ void ExecuteTextarea(const Tokens& t) {
     const bool camera = !args.has(L"camera");
     const std::wstring& name = args.str(L"name");
     TextboxPtr box;
-    if (EntityPtr e = getEntityWithName(name, true)) {
+    if (EntityPtr e = getEntityWithName(game, name, true)) {
         if (!isTextbox(e)) {
             NHelper::OutputDebugStringN(
                 Severity::error, L"\nERROR. (ExecuteTextarea) name:'%s' is already used by a non textbox  \n",
@@ -144,12 +146,12 @@ void ExecuteTextarea(const Tokens& t) {
         box = std::static_pointer_cast<NTextbox>(e);
         if (!reuseTextbox(*box, camera, static_cast<float>(x), static_cast<float>(y), width, height)) return;
     } else {
-        box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, name, width, height, layer);
+        box = std::make_shared<NTextbox>(game, NTYPE_TEXTBOX, name, width, height, layer);
         box->setInCamera(camera);
         box->getCurrentTextState().setPosition(static_cast<float>(x), static_cast<float>(y));
-        InsNovelEntity(box, layer, name);
+        InsNovelEntity(game, box, layer, name);
     }
-    FontPtr font = loadFont(args.str(L"font"));
+    FontPtr font = loadFont(game, args.str(L"font"));
     if (!font) {
         NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[7].c_str());
         return;
@@ -159,10 +161,10 @@ void ExecuteTextarea(const Tokens& t) {
     s.setCharacterSize(clampFontSize(size));
 }
 
-void ExecuteUseTextbox(const Tokens& t) {
-    NovelState& vars = *Services::SysVars();
-    const std::wstring& box = Args(L"useTextbox", t).str(L"box");
-    if (isTextbox(getEntityWithName(box, true))) {
+void ExecuteUseTextbox(Game& game, const Tokens& t) {
+    NovelState& vars = *game.SysVars();
+    const std::wstring& box = Args(game, L"useTextbox", t).str(L"box");
+    if (isTextbox(getEntityWithName(game, box, true))) {
         NHelper::OutputDebugStringN(Severity::info, L"[ExecuteUseTextbox] assigning textbox:%s \n",
                                     t[1].c_str());
         vars.curUseTextareaName.set(box, false);
@@ -174,7 +176,7 @@ void ExecuteUseTextbox(const Tokens& t) {
     vars.curUseTextareaName.set(L"", false);
 }
 
-void InitTextarea(const Tokens& a, bool camera) {
+void InitTextarea(Game& game, const Tokens& a, bool camera) {
     if (a.size() != 15) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\nERROR. (InitTextarea) INVALID NUMBER ARGS. input_arg_no:%i \n",
@@ -190,7 +192,7 @@ void InitTextarea(const Tokens& a, bool camera) {
     NHelper::toInt(a[11], shadow);
     TextboxPtr box;
     bool created = false;
-    if (EntityPtr e = getEntityWithName(a[1], true)) {
+    if (EntityPtr e = getEntityWithName(game, a[1], true)) {
         if (e->getNType() != NTYPE_TEXTBOX) {
             NHelper::OutputDebugStringN(
                 Severity::error, L"\nERROR. (InitTextarea) name:%s is already used by a non-textbox \n",
@@ -198,16 +200,16 @@ void InitTextarea(const Tokens& a, bool camera) {
             return;
         }
         box = std::static_pointer_cast<NTextbox>(e);
-        sTextbox* pushed = box->pushNewTextState(mainLine());
+        sTextbox* pushed = box->pushNewTextState(mainLine(game));
         const sf::Color c = pushed->getFillColor();
         pushed->setFillColor(sf::Color(c.r, c.g, c.b, 255));
         pushed->visible = true;
         box->setHidden(false);
     } else {
-        box = std::make_shared<NTextbox>(NTYPE_TEXTBOX, a[1], width, height, layer);
+        box = std::make_shared<NTextbox>(game, NTYPE_TEXTBOX, a[1], width, height, layer);
         created = true;
     }
-    FontPtr font = loadFont(a[7]);
+    FontPtr font = loadFont(game, a[7]);
     if (!font) {
         NHelper::OutputDebugStringN(Severity::info, L"failed to load font \n");
         return;
@@ -222,30 +224,30 @@ void InitTextarea(const Tokens& a, bool camera) {
     s.textVertical = a[13] == L"true";
     box->setInCamera(camera);
     if (s.textVertical) {
-        box->pushNewText(a[14], mainLine(), true);
+        box->pushNewText(a[14], mainLine(game), true);
     } else {
         s.setString(a[14]);
         box->stopFlow();
     }
-    if (created) InsNovelEntity(box, layer, a[1]);
+    if (created) InsNovelEntity(game, box, layer, a[1]);
 }
 
-void SetTextboxMaxChars(const std::wstring& name, int maxChars) {
-    EntityPtr e = getEntityWithName(name, false);
+void SetTextboxMaxChars(Game& game, const std::wstring& name, int maxChars) {
+    EntityPtr e = getEntityWithName(game, name, false);
     if (e && e->getNType() == NTYPE_TEXTBOX)
         static_cast<NTextbox&>(*e).getCurrentTextState().maxChars = maxChars;
 }
 
-void ExecuteTextAutoWait(const Tokens& t) {
-    Services::SysVars()->textAutoWait.set(t[1] == L"on", false);
+void ExecuteTextAutoWait(Game& game, const Tokens& t) {
+    game.SysVars()->textAutoWait.set(t[1] == L"on", false);
     NHelper::OutputDebugStringN(Severity::info, L"[ExecuteTextAutoWait] textAutoWait = %s \n", t[1].c_str());
 }
 
-void ExecuteTextProgress(const Tokens& t) {
-    NovelState& vars = *Services::SysVars();
+void ExecuteTextProgress(Game& game, const Tokens& t) {
+    NovelState& vars = *game.SysVars();
     int32_t n = 0;
     ReadMethod asked = ReadMethod::manual;
-    if (!vars.gameMode || !Args(L"textProgress", t).number(L"method", n)) return;
+    if (!vars.gameMode || !Args(game, L"textProgress", t).number(L"method", n)) return;
     if (!readMethodFromNumber(n, asked)) {
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"WARNING. (ExecuteTextProgress) no reading method %i: ignored \n", n);
@@ -257,34 +259,34 @@ void ExecuteTextProgress(const Tokens& t) {
 namespace {
 
 // The backlog's slider ball: a vertical slider on the track from y to y + length.
-void makeBacklogScrollbar(const Args& args) {
+void makeBacklogScrollbar(Game& game, const Args& args) {
     int32_t x = 0, y = 0, length = 0;
     if (!args.number(L"x", x) || !args.number(L"y", y) || !args.number(L"length", length)) return;
-    createBacklogScrollBall(args.str(L"ball"), x, y, length);
+    createBacklogScrollBall(game, args.str(L"ball"), x, y, length);
 }
 
 } // namespace
 
-void ExecuteBacklogConfig(const Tokens& t) {
-    const Args args(L"backlogConfig", t);
+void ExecuteBacklogConfig(Game& game, const Tokens& t) {
+    const Args args(game, L"backlogConfig", t);
     if (!args.ok()) return;
     const std::wstring& name = args.str(L"box");
-    TextboxPtr box = getTextboxWithName(name);
-    NBacklog* backlog = backlogEntity();
+    TextboxPtr box = getTextboxWithName(game, name);
+    NBacklog* backlog = backlogEntity(game);
     if (!box || !backlog) return;
-    NovelState& vars = *Services::SysVars();
+    NovelState& vars = *game.SysVars();
     box->setVisible(false);
     box->setNType(NTYPE_BACKLOG_TEXTBOX);
     backlog->setTextbox(box);
     vars.backlogTextareaName.set(name, false);
-    makeBacklogScrollbar(args);
+    makeBacklogScrollbar(game, args);
     backlog->setVoiceButtons(args.str(L"button"), args.str(L"button2"));
     if (vars.curUseTextareaName.currentAtLine() == name) vars.curUseTextareaName.set(L"", false);
 }
 
-void ExecuteBacklogReset(const Tokens&) {
-    if (!Services::SysVars()->gameMode) return;
-    if (NBacklog* backlog = backlogEntity()) backlog->clear();
+void ExecuteBacklogReset(Game& game, const Tokens&) {
+    if (!game.SysVars()->gameMode) return;
+    if (NBacklog* backlog = backlogEntity(game)) backlog->clear();
 }
 
 namespace {
@@ -301,7 +303,7 @@ Tokens unexpandedTokens(const std::wstring& line, const Tokens& expanded) {
 // The inline text command: text name x y layer font size [maxChars] [noCamera-word] text...
 // A number is the maximum only when text follows it, so a label may be a number ("{{vn_slotPageNum}}");
 // a label that starts with a number is quoted.
-void runInlineText(const Tokens& t, const std::wstring& line) {
+void runInlineText(Game& game, const Tokens& t, const std::wstring& line) {
     const Tokens raw = unexpandedTokens(line, t);
     size_t i = 7;
     int maxChars = -1;
@@ -311,7 +313,7 @@ void runInlineText(const Tokens& t, const std::wstring& line) {
         maxChars = number < 0 ? -1 : number;
         i = 8;
     }
-    if (i < t.size() && t[i] == Services::pNCommands->getScriptString(L"CmdOptions_noCamera")) {
+    if (i < t.size() && t[i] == game.pNCommands->getScriptString(L"CmdOptions_noCamera")) {
         camera = false;
         ++i;
     }
@@ -327,58 +329,60 @@ void runInlineText(const Tokens& t, const std::wstring& line) {
     for (size_t j = i + 1; j < raw.size(); ++j)
         text += L' ' + raw[j];
     InitTextarea(
+        game,
         {L"text", t[1], t[2], t[3], t[4], L"0", L"0", t[5], t[6], L"0", L"1", L"1", L"1", L"false", text},
         camera);
-    SetTextboxMaxChars(t[1], maxChars);
+    SetTextboxMaxChars(game, t[1], maxChars);
 }
 
 } // namespace
 
 void registerTextCommands(CommandTable& table) {
-    table.insert(table.end(),
-                 {
-                     {{L"\"", -1, -1, Match::prefix},
-                      120,
-                      [](CommandContext& c) {
-                          ExecuteLine(c.tokens, c.line, true);
-                          c.parser.setTextBlock(true);
-                      }},
-                     {{L"-\"", -1, -1, Match::prefix},
-                      130,
-                      [](CommandContext& c) {
-                          ExecuteLine(c.tokens, c.line, false);
-                          c.parser.setTextBlock(true);
-                      }},
-                     {{L"~", -1, -1, Match::prefix}, 140, [](CommandContext& c) { ExecuteTilde(c.line); }},
-                     {{L"textbox", 9, 10, Match::exact},
-                      150,
-                      [](CommandContext& c) { ExecuteTextarea(c.tokens); },
-                      L"name:var x:n y:n layer:n width:n height:n font:Fonts/ size:n [camera:=noCamera]"},
-                     {{L"useTextbox", 2, 0, Match::exact},
-                      160,
-                      [](CommandContext& c) { ExecuteUseTextbox(c.tokens); },
-                      L"box:w"},
-                     {{L"textAutoWait", 2, 0, Match::exact},
-                      260,
-                      [](CommandContext& c) { ExecuteTextAutoWait(c.tokens); },
-                      L"state:w"},
-                     {{L"textProgress", 2, 0, Match::exact},
-                      290,
-                      [](CommandContext& c) { ExecuteTextProgress(c.tokens); },
-                      L"method:n"},
-                     {{L"text", 8, -1, Match::exact},
-                      310,
-                      [](CommandContext& c) { runInlineText(c.tokens, c.line); },
-                      L"name:var x:n y:n layer:n font:Fonts/ size:n [max:n] [camera:=noCamera] words:text"},
-                     {{L"backlogConfig", 6, -1, Match::exact},
-                      320,
-                      [](CommandContext& c) { ExecuteBacklogConfig(c.tokens); },
-                      L"box:w ball:Images/ x:n y:n length:n [button:w] [button2:w] [more:w...]"},
-                     {{L"backlogReset", 1, 0, Match::exact},
-                      330,
-                      [](CommandContext& c) { ExecuteBacklogReset(c.tokens); },
-                      L""},
-                 });
+    table.insert(
+        table.end(),
+        {
+            {{L"\"", -1, -1, Match::prefix},
+             120,
+             [](CommandContext& c) {
+                 ExecuteLine(c.game, c.tokens, c.line, true);
+                 c.parser.setTextBlock(true);
+             }},
+            {{L"-\"", -1, -1, Match::prefix},
+             130,
+             [](CommandContext& c) {
+                 ExecuteLine(c.game, c.tokens, c.line, false);
+                 c.parser.setTextBlock(true);
+             }},
+            {{L"~", -1, -1, Match::prefix}, 140, [](CommandContext& c) { ExecuteTilde(c.game, c.line); }},
+            {{L"textbox", 9, 10, Match::exact},
+             150,
+             [](CommandContext& c) { ExecuteTextarea(c.game, c.tokens); },
+             L"name:var x:n y:n layer:n width:n height:n font:Fonts/ size:n [camera:=noCamera]"},
+            {{L"useTextbox", 2, 0, Match::exact},
+             160,
+             [](CommandContext& c) { ExecuteUseTextbox(c.game, c.tokens); },
+             L"box:w"},
+            {{L"textAutoWait", 2, 0, Match::exact},
+             260,
+             [](CommandContext& c) { ExecuteTextAutoWait(c.game, c.tokens); },
+             L"state:w"},
+            {{L"textProgress", 2, 0, Match::exact},
+             290,
+             [](CommandContext& c) { ExecuteTextProgress(c.game, c.tokens); },
+             L"method:n"},
+            {{L"text", 8, -1, Match::exact},
+             310,
+             [](CommandContext& c) { runInlineText(c.game, c.tokens, c.line); },
+             L"name:var x:n y:n layer:n font:Fonts/ size:n [max:n] [camera:=noCamera] words:text"},
+            {{L"backlogConfig", 6, -1, Match::exact},
+             320,
+             [](CommandContext& c) { ExecuteBacklogConfig(c.game, c.tokens); },
+             L"box:w ball:Images/ x:n y:n length:n [button:w] [button2:w] [more:w...]"},
+            {{L"backlogReset", 1, 0, Match::exact},
+             330,
+             [](CommandContext& c) { ExecuteBacklogReset(c.game, c.tokens); },
+             L""},
+        });
 }
 
 } // namespace qle::CmdHandlers

@@ -7,7 +7,7 @@
 #include "entities/Backlog.h"
 #include "platform/Clock.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -16,14 +16,14 @@ namespace {
 
 using Targets = std::vector<EntityPtr>;
 
-bool gameMode() {
-    const NovelState* state = Services::SysVars();
+bool gameMode(Game& game) {
+    const NovelState* state = game.SysVars();
     return state && state->gameMode;
 }
 
 // rotate and zoom also animate in edit mode when the editor asks to see animations.
-bool animatesHere() {
-    const NovelState* state = Services::SysVars();
+bool animatesHere(Game& game) {
+    const NovelState* state = game.SysVars();
     return state && (state->gameMode || state->tweenAnimationDisplay);
 }
 
@@ -31,32 +31,32 @@ bool isNumberToken(const std::wstring& token) {
     return NHelper::isNumber({token}, true);
 }
 
-std::wstring typeWord(NType type) {
-    const NovelState* state = Services::SysVars();
+std::wstring typeWord(Game& game, NType type) {
+    const NovelState* state = game.SysVars();
     if (!state) return {};
     const auto it = state->typeWords.find(type);
     return it == state->typeWords.end() ? std::wstring() : it->second;
 }
 
-bool isWordOf(const std::wstring& token, NType type) {
-    const std::wstring word = typeWord(type);
+bool isWordOf(Game& game, const std::wstring& token, NType type) {
+    const std::wstring word = typeWord(game, type);
     return !word.empty() && token == word;
 }
 
 // Running tweens move their targets before a new move reads where they stand. Only the targets' tweens
 // are advanced: a whole engine update per command would also fire timers and queued tasks in the middle of
 // the line, and costs far more with many targets.
-void advanceTweens(const Targets& targets) {
+void advanceTweens(Game& game, const Targets& targets) {
     if (!linemap::hasMainParser()) return;
-    const int32_t line = mainLine();
+    const int32_t line = mainLine(game);
     for (const EntityPtr& e : targets)
         if (e) e->execTweens(line);
 }
 
 // The duration of rotate and zoom: read in game mode, or in edit mode when animations are shown.
-int32_t optionalDuration(const Parser::Tokens& tokens, size_t index) {
+int32_t optionalDuration(Game& game, const Parser::Tokens& tokens, size_t index) {
     int32_t duration = 0;
-    if (animatesHere() && index < tokens.size()) durationToken(tokens, index, duration);
+    if (animatesHere(game) && index < tokens.size()) durationToken(tokens, index, duration);
     return duration;
 }
 
@@ -67,9 +67,9 @@ int syncResult(const Parser::Tokens& tokens, size_t index, bool sync) {
     return sync ? duration : -1;
 }
 
-int32_t gameModeDuration(const Parser::Tokens& tokens, size_t index) {
+int32_t gameModeDuration(Game& game, const Parser::Tokens& tokens, size_t index) {
     int32_t duration = 0;
-    if (gameMode() && index < tokens.size()) durationToken(tokens, index, duration);
+    if (gameMode(game) && index < tokens.size()) durationToken(tokens, index, duration);
     return duration;
 }
 
@@ -107,13 +107,13 @@ uint8_t clampByte(float v) {
 }
 
 // initArg and destArg hold red, green, blue, alpha; -1 takes the target's current value.
-void createColourTweens(bool relative, const Targets& targets, const std::vector<float>& initArg,
+void createColourTweens(Game& game, bool relative, const Targets& targets, const std::vector<float>& initArg,
                         const std::vector<float>& destArg, int32_t duration, bool removeWhenFaded) {
-    const NovelState* state = Services::SysVars();
+    const NovelState* state = game.SysVars();
     for (const EntityPtr& e : targets) {
         if (!e) continue;
         const sf::Color c = e->getColour();
-        e->pushNewState(mainLine());
+        e->pushNewState(mainLine(game));
         const std::vector<float> cur = getInitVals(e.get(), TWEEN_COLOUR);
         if (cur.size() != 4) continue;
         std::vector<float> init(4), dest(4);
@@ -135,7 +135,7 @@ void createColourTweens(bool relative, const Targets& targets, const std::vector
         if (relative)
             for (size_t i = 0; i < 4; ++i)
                 if (dest[i] != init[i]) dest[i] = clampByte(init[i] + dest[i]);
-        startTween(e, makeTween(TWEEN_COLOUR, 0, duration, removeWhenFaded, init, dest));
+        startTween(e, makeTween(game, TWEEN_COLOUR, 0, duration, removeWhenFaded, init, dest));
     }
 }
 
@@ -145,11 +145,11 @@ bool relativeWord(const Parser::Tokens& tokens) {
 
 } // namespace
 
-int ExecuteMove(const Tokens& tokens, bool sync) {
+int ExecuteMove(Game& game, const Tokens& tokens, bool sync) {
     int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(tokens, false, count);
+    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
     const size_t v = static_cast<size_t>(count) + 1;
-    int32_t duration = gameModeDuration(tokens, v + 2);
+    int32_t duration = gameModeDuration(game, tokens, v + 2);
     if (tokens.size() < v + 2) return -1;
     if (!NHelper::isNumber({tokens[v], tokens[v + 1]}, true)) return -1;
     if (tokens.size() == v + 3 && !isNumberToken(tokens[v + 2])) return -1;
@@ -158,7 +158,7 @@ int ExecuteMove(const Tokens& tokens, bool sync) {
     NHelper::toInt(tokens[v + 1], y);
     const bool relative = relativeWord(tokens);
     const uint8_t method = tokens.size() > v + 3 ? getTweenMethodFromToken(tokens[v + 3]) : 3;
-    advanceTweens(targets);
+    advanceTweens(game, targets);
     for (const EntityPtr& e : targets) {
         const sf::Transformable* t = pushNewTransformable(e);
         if (!t) continue;
@@ -170,14 +170,14 @@ int ExecuteMove(const Tokens& tokens, bool sync) {
         const std::vector<float> dest =
             relative ? std::vector<float>{init[0] + float(x) / s, init[1] + float(y) / s}
                      : std::vector<float>{float(x) + o.x * s, float(y) + o.y * s};
-        startTween(e, makeTween(TWEEN_MOVE, method, duration, false, init, dest));
+        startTween(e, makeTween(game, TWEEN_MOVE, method, duration, false, init, dest));
     }
     return sync ? duration : -1;
 }
 
-int ExecuteRotate(const Tokens& tokens, bool sync) {
+int ExecuteRotate(Game& game, const Tokens& tokens, bool sync) {
     int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(tokens, false, count);
+    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
     const size_t v = static_cast<size_t>(count) + 1;
     int32_t angle = 0;
     if (tokens.size() < v + 1 || !isNumberToken(tokens[v])) return -1;
@@ -185,19 +185,19 @@ int ExecuteRotate(const Tokens& tokens, bool sync) {
     const bool relative = relativeWord(tokens);
     for (const EntityPtr& e : targets) {
         if (!pushNewTransformable(e)) continue;
-        const int32_t duration = optionalDuration(tokens, v + 1);
+        const int32_t duration = optionalDuration(game, tokens, v + 1);
         const std::vector<float> init = getInitVals(e.get(), TWEEN_ROTATE);
         if (init.size() != 1) continue;
         const float from = static_cast<float>(static_cast<int32_t>(init[0]));
         const float to = static_cast<float>(angle) + (relative ? from : 0.f);
-        startTween(e, makeTween(TWEEN_ROTATE, 0, duration, false, {from}, {to}));
+        startTween(e, makeTween(game, TWEEN_ROTATE, 0, duration, false, {from}, {to}));
     }
     return syncResult(tokens, v + 1, sync);
 }
 
-int ExecuteZoom(const Tokens& tokens, bool sync) {
+int ExecuteZoom(Game& game, const Tokens& tokens, bool sync) {
     int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(tokens, false, count);
+    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
     const size_t v = static_cast<size_t>(count) + 1;
     if (tokens.size() < v + 1) return -1;
     auto percent = [](std::wstring token) {
@@ -220,34 +220,34 @@ int ExecuteZoom(const Tokens& tokens, bool sync) {
     const bool relative = relativeWord(tokens);
     for (const EntityPtr& e : targets) {
         if (!pushNewTransformable(e)) continue;
-        const int32_t duration = optionalDuration(tokens, durationIndex);
+        const int32_t duration = optionalDuration(game, tokens, durationIndex);
         const std::vector<float> init = getInitVals(e.get(), TWEEN_ZOOM);
         if (init.size() != 2) continue;
         const std::vector<float> from{float(int32_t(init[0])), float(int32_t(init[1]))};
         std::vector<float> to{float(x), float(y)};
         if (relative) to = {to[0] + from[0], to[1] + from[1]};
-        startTween(e, makeTween(TWEEN_ZOOM, 0, duration, false, from, to));
+        startTween(e, makeTween(game, TWEEN_ZOOM, 0, duration, false, from, to));
     }
     return syncResult(tokens, durationIndex, sync);
 }
 
-int ExecuteAlpha(const Tokens& tokens, bool sync) {
+int ExecuteAlpha(Game& game, const Tokens& tokens, bool sync) {
     int count = 0;
-    Targets targets = Tween::getTweenEntitiesFull(tokens, false, count);
+    Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
     const size_t v = static_cast<size_t>(count) + 1;
     int32_t value = 0;
     if (tokens.size() < v + 1 || !isNumberToken(tokens[v])) return -1;
     NHelper::toInt(tokens[v], value);
     dropUntweenableColour(targets);
-    const int32_t duration = gameModeDuration(tokens, v + 1);
-    createColourTweens(relativeWord(tokens), targets, {-1, -1, -1, -1}, {-1, -1, -1, float(value)}, duration,
-                       false);
+    const int32_t duration = gameModeDuration(game, tokens, v + 1);
+    createColourTweens(game, relativeWord(tokens), targets, {-1, -1, -1, -1}, {-1, -1, -1, float(value)},
+                       duration, false);
     return sync ? duration : -1;
 }
 
-int ExecuteRGB(const Tokens& tokens, bool sync) {
+int ExecuteRGB(Game& game, const Tokens& tokens, bool sync) {
     int count = 0;
-    Targets targets = Tween::getTweenEntitiesFull(tokens, false, count);
+    Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
     const size_t v = static_cast<size_t>(count) + 1;
     if (tokens.size() < v + 1) return -1;
     std::array<int, 3> rgb{};
@@ -259,43 +259,43 @@ int ExecuteRGB(const Tokens& tokens, bool sync) {
         rgb = NHelper::parseRGB({tokens[v], L"", L""});
     }
     dropUntweenableColour(targets);
-    const int32_t duration = gameModeDuration(tokens, durationIndex);
-    createColourTweens(relativeWord(tokens), targets, {-1, -1, -1, -1},
+    const int32_t duration = gameModeDuration(game, tokens, durationIndex);
+    createColourTweens(game, relativeWord(tokens), targets, {-1, -1, -1, -1},
                        {float(rgb[0]), float(rgb[1]), float(rgb[2]), -1}, duration, false);
     return sync ? duration : -1;
 }
 
-int ExecuteFadein(const Tokens& tokens, bool sync) {
-    if (isWordOf(tokens[1], NTYPE_BACKLOG)) {
+int ExecuteFadein(Game& game, const Tokens& tokens, bool sync) {
+    if (isWordOf(game, tokens[1], NTYPE_BACKLOG)) {
         NHelper::OutputDebugStringN(Severity::info, L"display backlog \n");
-        if (NBacklog* backlog = backlogEntity()) backlog->scroll(L"up", false);
+        if (NBacklog* backlog = backlogEntity(game)) backlog->scroll(L"up", false);
         return -1;
     }
-    const NovelState* state = Services::SysVars();
+    const NovelState* state = game.SysVars();
     const float to =
-        isWordOf(tokens[1], NTYPE_BGM) && state ? static_cast<float>(state->sysBgmVolume) : 255.f;
+        isWordOf(game, tokens[1], NTYPE_BGM) && state ? static_cast<float>(state->sysBgmVolume) : 255.f;
     int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(tokens, false, count);
-    const int32_t duration = gameModeDuration(tokens, static_cast<size_t>(count) + 1);
-    createColourTweens(false, targets, {-1, -1, -1, 1}, {-1, -1, -1, to}, duration, false);
+    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
+    const int32_t duration = gameModeDuration(game, tokens, static_cast<size_t>(count) + 1);
+    createColourTweens(game, false, targets, {-1, -1, -1, 1}, {-1, -1, -1, to}, duration, false);
     return sync ? duration : -1;
 }
 
-int ExecuteFadeout(const Tokens& tokens, bool sync) {
-    NovelState* state = Services::SysVars();
-    if (isWordOf(tokens[1], NTYPE_BACKLOG)) {
+int ExecuteFadeout(Game& game, const Tokens& tokens, bool sync) {
+    NovelState* state = game.SysVars();
+    if (isWordOf(game, tokens[1], NTYPE_BACKLOG)) {
         NHelper::OutputDebugStringN(Severity::info, L"dismiss backlog \n");
         if (state) state->backlogShown.set(false, false);
         return -1;
     }
     const float from =
-        isWordOf(tokens[1], NTYPE_BGM) && state ? static_cast<float>(state->sysBgmVolume) : 255.f;
+        isWordOf(game, tokens[1], NTYPE_BGM) && state ? static_cast<float>(state->sysBgmVolume) : 255.f;
     const bool thisScriptOnly = tokens.back() == L"here";
     int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(tokens, thisScriptOnly, count);
-    const int32_t duration = gameModeDuration(tokens, static_cast<size_t>(count) + 1);
+    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, thisScriptOnly, count);
+    const int32_t duration = gameModeDuration(game, tokens, static_cast<size_t>(count) + 1);
     // At the end of the fade the entity is hidden, and in game mode removed after the frame.
-    createColourTweens(false, targets, {-1, -1, -1, from}, {-1, -1, -1, 0}, duration, true);
+    createColourTweens(game, false, targets, {-1, -1, -1, from}, {-1, -1, -1, 0}, duration, true);
     return sync ? duration : -1;
 }
 

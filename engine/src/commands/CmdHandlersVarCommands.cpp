@@ -6,15 +6,15 @@
 #include "commands/CommandTable.h"
 #include "commands/Variables.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
 namespace {
 
-bool gameMode() {
-    const NovelState* vars = Services::SysVars();
+bool gameMode(Game& game) {
+    const NovelState* vars = game.SysVars();
     return vars && vars->gameMode;
 }
 
@@ -41,7 +41,7 @@ bool randomOperand(const Tokens& t, int32_t& value) {
 }
 
 // Token 3 onwards of a plain assignment; false when nothing may be stored.
-bool assignedValue(const Tokens& t, std::wstring& value) {
+bool assignedValue(Game& game, const Tokens& t, std::wstring& value) {
     if (t.size() > 4 && t[3] == L"random") {
         int32_t r = 0;
         if (!randomOperand(t, r)) return false;
@@ -62,7 +62,7 @@ bool assignedValue(const Tokens& t, std::wstring& value) {
         value = t[3];
         return true;
     }
-    value = getVariableValue(t[3]);
+    value = getVariableValue(game, t[3]);
     if (value != variables::kMissing) return true;
     NHelper::OutputDebugStringN(Severity::error, L"ERROR: variable:'%s' does not exist \n", t[3].c_str());
     return false;
@@ -92,7 +92,7 @@ bool calculate(const std::wstring& op, int64_t a, int64_t b, int32_t& result) {
 }
 
 // Compound assignment (+=, -=, ...); false when nothing may be stored.
-bool compoundValue(const Tokens& t, std::wstring& value) {
+bool compoundValue(Game& game, const Tokens& t, std::wstring& value) {
     std::wstring operand;
     bool text = false;
     if (t.size() > 4 && t[3] == L"random") {
@@ -106,10 +106,10 @@ bool compoundValue(const Tokens& t, std::wstring& value) {
         if (!operand.empty() && operand.back() == L'\'') operand.pop_back();
         text = true;
     } else {
-        operand = getVariableValue(t[3]);
+        operand = getVariableValue(game, t[3]);
         if (operand == variables::kMissing) return false;
     }
-    const std::wstring current = getVariableValue(t[1]);
+    const std::wstring current = getVariableValue(game, t[1]);
     if (current == variables::kMissing) return false;
     if (text) {
         if (t[2] != L"+=") {
@@ -137,8 +137,8 @@ bool compoundValue(const Tokens& t, std::wstring& value) {
 
 // Moves the current parser to a bookmark of its script ("here") or to a script file at a bookmark; reading
 // then continues after the bookmark line.
-void goTo(const std::wstring& target, const std::wstring& bookmark) {
-    const std::shared_ptr<Parser> parser = Services::CurParser();
+void goTo(Game& game, const std::wstring& target, const std::wstring& bookmark) {
+    const std::shared_ptr<Parser> parser = game.CurParser();
     if (!parser) return;
     if (target == L"here") {
         if (parser->GotoBookmark(bookmark) == -1) return;
@@ -162,8 +162,8 @@ Outcome compareNumbers(const std::wstring& op, int32_t a, int32_t c) {
     return Outcome::Error;
 }
 
-Outcome evaluate(const Tokens& t) {
-    const std::wstring a = getVariableValue(t[1]);
+Outcome evaluate(Game& game, const Tokens& t) {
+    const std::wstring a = getVariableValue(game, t[1]);
     std::wstring c = variables::kMissing;
     if (a != variables::kMissing) {
         int32_t ignored = 0;
@@ -172,7 +172,7 @@ Outcome evaluate(const Tokens& t) {
         else if (t[3].size() > 1 && t[3].front() == L'\'' && t[3].back() == L'\'')
             c = t[3].substr(1, t[3].size() - 2);
         else
-            c = getVariableValue(t[3]);
+            c = getVariableValue(game, t[3]);
     }
     if (a == variables::kMissing || c == variables::kMissing)
         return t[2] == L"!=" ? Outcome::True : Outcome::False;
@@ -189,27 +189,27 @@ Outcome evaluate(const Tokens& t) {
 
 } // namespace
 
-void ExecuteVar(const Tokens& t) {
-    if (!gameMode() || t.size() < 4) return;
-    NovelState& vars = *Services::SysVars();
+void ExecuteVar(Game& game, const Tokens& t) {
+    if (!gameMode(game) || t.size() < 4) return;
+    NovelState& vars = *game.SysVars();
     vars.variables[t[1]]; // the target exists (empty) from here on, whatever follows
     std::wstring value;
-    const bool ok = t[2] == L"=" ? assignedValue(t, value) : compoundValue(t, value);
+    const bool ok = t[2] == L"=" ? assignedValue(game, t, value) : compoundValue(game, t, value);
     if (!ok) return;
     vars.variables[t[1]] = value;
-    if (t[1].size() >= 2 && t[1][0] == L'*') variables::saveGlobalVariables();
+    if (t[1].size() >= 2 && t[1][0] == L'*') variables::saveGlobalVariables(game);
 }
 
-void ExecuteVarIf(const Tokens& t) {
-    if (!gameMode() || t.size() < 6) return;
-    const Outcome outcome = evaluate(t);
+void ExecuteVarIf(Game& game, const Tokens& t) {
+    if (!gameMode(game) || t.size() < 6) return;
+    const Outcome outcome = evaluate(game, t);
     if (outcome == Outcome::Error) return;
     if (outcome == Outcome::True) {
-        goTo(t[4], t[5]);
+        goTo(game, t[4], t[5]);
         return;
     }
     if (t.size() >= 9) {
-        goTo(t[7], t[8]);
+        goTo(game, t[7], t[8]);
         return;
     }
     if (t.size() > 6) {
@@ -221,7 +221,7 @@ void ExecuteVarIf(const Tokens& t) {
     }
     // Reading goes on with the following lines. Inside a reading loop the loop itself does that (a chain
     // of false conditions must not nest reads); a line run for a trigger resumes the parser once.
-    const std::shared_ptr<Parser> parser = Services::CurParser();
+    const std::shared_ptr<Parser> parser = game.CurParser();
     if (parser && parser->getState() != PARSE_CONT) parser->ReadScript(-1);
     NHelper::OutputDebugStringN(Severity::info,
                                 L"[CmdHandlers::ExecuteVarIf] condition false: continue cur script. \n");
@@ -231,11 +231,11 @@ void registerVariableCommands(CommandTable& table) {
     table.insert(table.end(), {
                                   {{L"var", 4, -1, Match::exact},
                                    610,
-                                   [](CommandContext& c) { ExecuteVar(c.tokens); },
+                                   [](CommandContext& c) { ExecuteVar(c.game, c.tokens); },
                                    L"name:var op:w value:w [bound:w]"},
                                   {{L"if", 6, 9, Match::exact},
                                    620,
-                                   [](CommandContext& c) { ExecuteVarIf(c.tokens); },
+                                   [](CommandContext& c) { ExecuteVarIf(c.game, c.tokens); },
                                    L"name:read op:compare value:w script:script bookmark:bookmark [else:w "
                                    L"elseScript:script elseBookmark:bookmark]"},
                               });

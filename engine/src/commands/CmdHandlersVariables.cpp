@@ -4,14 +4,14 @@
 #include "entities/Textbox.h"
 #include "entities/TextboxAccess.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace qle::CmdHandlers {
 
 namespace {
 
-bool scriptVariable(const std::wstring& name, std::wstring& value) {
-    const std::shared_ptr<Parser> parser = Services::PeekParserStack() ? Services::CurParser() : nullptr;
+bool scriptVariable(Game& game, const std::wstring& name, std::wstring& value) {
+    const std::shared_ptr<Parser> parser = game.PeekParserStack() ? game.CurParser() : nullptr;
     if (!parser) return false;
     for (const auto& [varName, varValue] : parser->m_script_vars)
         if (varName == name) {
@@ -23,8 +23,8 @@ bool scriptVariable(const std::wstring& name, std::wstring& value) {
 
 // The current text of the textbox called name without its line feeds; false when name is no textbox with
 // text.
-bool textboxText(const std::wstring& name, std::wstring& value) {
-    const NovelState* vars = Services::SysVars();
+bool textboxText(Game& game, const std::wstring& name, std::wstring& value) {
+    const NovelState* vars = game.SysVars();
     if (!vars) return false;
     const EntityPtr found = textboxNamed(*vars, name);
     if (!found) return false;

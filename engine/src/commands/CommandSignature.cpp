@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -283,9 +283,9 @@ const Signature& noSignature() {
 }
 } // namespace
 
-Args::Args(const wchar_t* defaultWord, const Tokens& tokens)
+Args::Args(Game& game, const wchar_t* defaultWord, const Tokens& tokens)
     : Args(signatureOf(defaultWord) ? *signatureOf(defaultWord) : noSignature(), tokens,
-           Services::pNCommands.get()) {}
+           game.pNCommands.get()) {}
 
 Args::Args(const Signature& signature, const Tokens& tokens, NovelCommands* words)
     : m_signature(&signature), m_tokens(tokens),
@@ -321,12 +321,12 @@ Tokens Args::list(const wchar_t* name) const {
                   m_tokens.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-Tokens lineOf(const wchar_t* defaultWord, const NamedValues& values) {
+Tokens lineOf(Game& game, const wchar_t* defaultWord, const NamedValues& values) {
     const Signature* s = signatureOf(defaultWord);
-    return s ? lineOf(defaultWord, *s, values) : Tokens{defaultWord};
+    return s ? lineOf(game, defaultWord, *s, values) : Tokens{defaultWord};
 }
 
-Tokens lineOf(const wchar_t* word, const Signature& signature, const NamedValues& values) {
+Tokens lineOf(Game& game, const wchar_t* word, const Signature& signature, const NamedValues& values) {
     Tokens line{word};
     const Signature* s = &signature;
     auto valueOf = [&](const ArgSpec& a) -> const std::wstring* {
@@ -348,8 +348,8 @@ Tokens lineOf(const wchar_t* word, const Signature& signature, const NamedValues
         }
         const std::wstring* value = valueOf(a);
         std::wstring token = value ? *value : std::wstring();
-        if (a.kind == ArgKind::keyword && Services::pNCommands)
-            token = Services::pNCommands->getScriptString(L"CmdOptions_" + token);
+        if (a.kind == ArgKind::keyword && game.pNCommands)
+            token = game.pNCommands->getScriptString(L"CmdOptions_" + token);
         line.push_back(token);
     }
     return line;

@@ -29,8 +29,10 @@
 #include <vector>
 
 namespace qle {
+
+class Game;
 class NovelCommands;
-}
+} // namespace qle
 
 namespace qle::CmdHandlers {
 
@@ -104,7 +106,7 @@ const Signature* signatureOf(const std::wstring& defaultWord);
 class Args {
 public:
     // The line's tokens (command word first) against the declaration of defaultWord, as play matches them.
-    Args(const wchar_t* defaultWord, const Tokens& tokens);
+    Args(Game& game, const wchar_t* defaultWord, const Tokens& tokens);
     Args(const Signature& signature, const Tokens& tokens, NovelCommands* words);
 
     // False when the tokens fit no form of the declaration (logged with the form when read).
@@ -127,7 +129,7 @@ private:
 // absent optional groups are left out; a keyword's value is its CmdOptions entry, written as the game's
 // word. The command word is the default one.
 using NamedValues = std::vector<std::pair<const wchar_t*, std::wstring>>;
-Tokens lineOf(const wchar_t* defaultWord, const NamedValues& values);
-Tokens lineOf(const wchar_t* word, const Signature& signature, const NamedValues& values);
+Tokens lineOf(Game& game, const wchar_t* defaultWord, const NamedValues& values);
+Tokens lineOf(Game& game, const wchar_t* word, const Signature& signature, const NamedValues& values);
 
 } // namespace qle::CmdHandlers

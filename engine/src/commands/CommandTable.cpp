@@ -4,7 +4,7 @@
 #include <map>
 
 #include "commands/CmdHandlers.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -75,7 +75,9 @@ void installCommandTable() {
     if (g_table.empty()) g_table = buildTable();
     LineDispatcher dispatcher;
     dispatcher.dispatch = dispatchLine;
-    dispatcher.textLine = ExecuteLine;
+    dispatcher.textLine = [](Parser& parser, const Tokens& tokens, const std::wstring& line, bool newLine) {
+        ExecuteLine(parser.game, tokens, line, newLine);
+    };
     installLineDispatcher(dispatcher);
     installVariableSources();
 }
@@ -86,14 +88,15 @@ const std::vector<DispatchRow>& commandTable() {
 
 DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens,
                             bool sync) {
+    Game& game = parser.game;
     DispatchResult result;
     result.sync = sync;
-    NovelCommands& commands = *Services::pNCommands;
+    NovelCommands& commands = *game.pNCommands;
     for (const DispatchRow& row : g_table) {
         const NovelCommand* command = commands.command(row.command);
         if (!command || !command->test(tokens)) continue;
         result.accepted = true;
-        CommandContext context{parser, line, tokens, result};
+        CommandContext context{parser.game, parser, line, tokens, result};
         row.run(context);
         break;
     }

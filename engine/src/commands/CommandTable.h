@@ -11,10 +11,15 @@
 #include "script/Dispatch.h"
 #include "script/NovelCommands.h"
 
+namespace qle {
+class Game;
+}
+
 namespace qle::CmdHandlers {
 
 // What a handler gets for the line it runs: the processed tokens and raw line, and the result it fills.
 struct CommandContext {
+    Game& game; // the game whose script runs the line
     Parser& parser;
     const std::wstring& line;
     const Parser::Tokens& tokens;

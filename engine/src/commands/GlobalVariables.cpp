@@ -6,7 +6,7 @@
 
 #include "commands/Variables.h"
 #include "script/GlobalData.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::variables {
@@ -41,8 +41,8 @@ std::wstring merged(const std::wstring& mine, const std::wstring* synced, const 
 
 } // namespace
 
-bool saveGlobalVariables() {
-    NovelState* vars = Services::SysVars();
+bool saveGlobalVariables(Game& game) {
+    NovelState* vars = game.SysVars();
     if (!vars) return false;
     return GlobalData::update([vars](pugi::xml_document& doc) {
         std::map<std::wstring, std::wstring> file;

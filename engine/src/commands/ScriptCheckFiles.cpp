@@ -13,7 +13,8 @@
 #include "resources/NStream.h"
 #include "resources/PackageArchive.h"
 #include "resources/PackagePath.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle::check {
@@ -29,7 +30,7 @@ std::wstring folded(std::wstring text) {
 // Every regular file below the folder, as game paths ("Images/sub/a.png").
 void addLooseFiles(const std::wstring& folderName, std::vector<std::wstring>& out) {
     namespace fs = std::filesystem;
-    const fs::path root = NHelper::ws2s(Services::pathPrefix + folderName);
+    const fs::path root = NHelper::ws2s(GamePath::prefix + folderName);
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
@@ -83,7 +84,7 @@ namespace {
 // The first bytes of a game file: the loose file, else the package entry; empty when neither opens.
 std::string fileHead(const std::wstring& path, size_t size) {
     std::string head(size, '\0');
-    std::ifstream loose(NHelper::ws2s(Services::pathPrefix + path), std::ios::binary);
+    std::ifstream loose(NHelper::ws2s(GamePath::prefix + path), std::ios::binary);
     if (loose) {
         loose.read(head.data(), static_cast<std::streamsize>(size));
         head.resize(static_cast<size_t>(loose.gcount()));
@@ -105,7 +106,7 @@ bool startsWith(const std::string& text, const char* prefix, size_t at = 0) {
 bool pluginDecodes(const std::wstring& path) {
     std::string why;
     sf::FileInputStream loose;
-    if (loose.open(NHelper::ws2s(Services::pathPrefix + path))) return movie::decodable(loose, why);
+    if (loose.open(NHelper::ws2s(GamePath::prefix + path))) return movie::decodable(loose, why);
     NStream entry;
     return entry.open(path) && movie::decodable(entry, why);
 }

@@ -7,7 +7,8 @@
 #include "commands/ScriptCheckRules.h"
 #include "resources/FontCheck.h"
 #include "resources/NStream.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle::check {
@@ -27,7 +28,7 @@ FontCoverage::Font* FontCoverage::font(const std::wstring& file) {
     if (!fresh) return at->second.get();
     auto made = std::make_unique<Font>();
     const std::wstring path = L"Fonts/" + file;
-    made->glyphs = GlyphCheck::open(NHelper::ws2s(Services::pathPrefix + path), path);
+    made->glyphs = GlyphCheck::open(NHelper::ws2s(GamePath::prefix + path), path);
     if (!made->glyphs) {
         made->stream = std::make_unique<NStream>();
         if (made->stream->open(path)) made->glyphs = GlyphCheck::open(*made->stream, path);

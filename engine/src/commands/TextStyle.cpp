@@ -11,33 +11,33 @@
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
-TextboxPtr getTextboxWithName(const std::wstring& name) {
-    EntityPtr e = getEntityWithName(name, true);
+TextboxPtr getTextboxWithName(Game& game, const std::wstring& name) {
+    EntityPtr e = getEntityWithName(game, name, true);
     // The backlog's box too: its look may be set after backlogConfig as well as before.
     if (e && (e->getNType() == NTYPE_TEXTBOX || e->getNType() == NTYPE_BACKLOG_TEXTBOX))
         return std::static_pointer_cast<NTextbox>(e);
     // A button's label box joins here once buttons keep one.
     NHelper::OutputDebugStringN(
         Severity::warning,
-        L"WARNING. (mainline:%i,curline:%i) entity:'%s' does not exist or not a textbox  \n", mainLine(),
-        Services::CurParser() ? Services::CurParser()->readlineno : -1, name.c_str());
+        L"WARNING. (mainline:%i,curline:%i) entity:'%s' does not exist or not a textbox  \n", mainLine(game),
+        game.CurParser() ? game.CurParser()->readlineno : -1, name.c_str());
     return nullptr;
 }
 
-sTextbox* pushAndGetSTextWithName(const std::wstring& name) {
-    TextboxPtr box = getTextboxWithName(name);
+sTextbox* pushAndGetSTextWithName(Game& game, const std::wstring& name) {
+    TextboxPtr box = getTextboxWithName(game, name);
     if (!box) {
         NHelper::OutputDebugStringN(
             Severity::warning, L"\nWARNING. [pushAndGetSTextWithName] Textbox does not exist. name:%s \n",
             name.c_str());
         return nullptr;
     }
-    sTextbox* s = box->pushNewTextState(mainLine());
+    sTextbox* s = box->pushNewTextState(mainLine(game));
     if (!s)
         NHelper::OutputDebugStringN(
             Severity::error, L"\nERROR. [pushAndGetSTextWithName] could not push new text state. name:%s \n",
@@ -45,16 +45,16 @@ sTextbox* pushAndGetSTextWithName(const std::wstring& name) {
     return s;
 }
 
-sTextbox* getTextStateForCommand(const std::wstring& token1, bool& named) {
+sTextbox* getTextStateForCommand(Game& game, const std::wstring& token1, bool& named) {
     named = true;
-    if (sTextbox* s = pushAndGetSTextWithName(token1)) return s;
+    if (sTextbox* s = pushAndGetSTextWithName(game, token1)) return s;
     named = false;
-    const NovelState* vars = Services::SysVars();
-    return vars ? pushAndGetSTextWithName(vars->curUseTextareaName.current()) : nullptr;
+    const NovelState* vars = game.SysVars();
+    return vars ? pushAndGetSTextWithName(game, vars->curUseTextareaName.current()) : nullptr;
 }
 
-FontPtr loadFont(const std::wstring& file) {
-    const NovelState* vars = Services::SysVars();
+FontPtr loadFont(Game& game, const std::wstring& file) {
+    const NovelState* vars = game.SysVars();
     const std::wstring folder = vars ? vars->resourceFolders[0].first : std::wstring(L"Fonts/");
     FontPtr font;
     if (!ResourcePool::getResource(font, folder + file)) return nullptr;
@@ -69,18 +69,18 @@ namespace {
 
 // The state of the box the command names (its box argument), else of the box in use; null when the tokens
 // fit no form of the command or no box takes it (the state is pushed when one does).
-sTextbox* styleTarget(const Args& args) {
+sTextbox* styleTarget(Game& game, const Args& args) {
     if (!args.ok()) return nullptr;
-    if (args.has(L"box")) return pushAndGetSTextWithName(args.str(L"box"));
-    const NovelState* vars = Services::SysVars();
-    return vars ? pushAndGetSTextWithName(vars->curUseTextareaName.current()) : nullptr;
+    if (args.has(L"box")) return pushAndGetSTextWithName(game, args.str(L"box"));
+    const NovelState* vars = game.SysVars();
+    return vars ? pushAndGetSTextWithName(game, vars->curUseTextareaName.current()) : nullptr;
 }
 
 // Commands whose value is one number.
 template <class Apply>
-void numberCommand(const wchar_t* word, const wchar_t* value, const Tokens& t, Apply apply) {
-    const Args args(word, t);
-    sTextbox* s = styleTarget(args);
+void numberCommand(Game& game, const wchar_t* word, const wchar_t* value, const Tokens& t, Apply apply) {
+    const Args args(game, word, t);
+    sTextbox* s = styleTarget(game, args);
     int32_t n = 0;
     if (s && args.number(value, n)) apply(*s, n);
 }
@@ -91,51 +91,51 @@ sf::Uint8 byte(int32_t v) {
 
 } // namespace
 
-void ExecuteTextFont(const Tokens& t) {
-    const Args args(L"textFont", t);
-    sTextbox* s = styleTarget(args);
+void ExecuteTextFont(Game& game, const Tokens& t) {
+    const Args args(game, L"textFont", t);
+    sTextbox* s = styleTarget(game, args);
     if (!s) return;
     const std::wstring& file = args.str(L"font");
-    if (FontPtr font = loadFont(file))
+    if (FontPtr font = loadFont(game, file))
         s->setFont(font);
     else
         NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", file.c_str());
 }
 
-void ExecuteTextSize(const Tokens& t) {
-    numberCommand(L"textSize", L"size", t,
+void ExecuteTextSize(Game& game, const Tokens& t) {
+    numberCommand(game, L"textSize", L"size", t,
                   [](sTextbox& s, int32_t n) { s.setCharacterSize(clampFontSize(n)); });
 }
 
-void ExecuteTextLineSize(const Tokens& t) {
-    numberCommand(L"textLineSize", L"size", t, [](sTextbox& s, int32_t n) { s.textLineSize = n; });
+void ExecuteTextLineSize(Game& game, const Tokens& t) {
+    numberCommand(game, L"textLineSize", L"size", t, [](sTextbox& s, int32_t n) { s.textLineSize = n; });
 }
 
-void ExecuteTextSpeed(const Tokens& t) {
-    numberCommand(L"textSpeed", L"ms", t, [](sTextbox& s, int32_t n) { s.textSpeed = n; });
+void ExecuteTextSpeed(Game& game, const Tokens& t) {
+    numberCommand(game, L"textSpeed", L"ms", t, [](sTextbox& s, int32_t n) { s.textSpeed = n; });
 }
 
-void ExecuteTextColour(const Tokens& t) {
-    const Args args(L"textColour", t);
-    sTextbox* s = styleTarget(args);
+void ExecuteTextColour(Game& game, const Tokens& t) {
+    const Args args(game, L"textColour", t);
+    sTextbox* s = styleTarget(game, args);
     if (!s) return;
     const Tokens colour = args.list(L"colour"); // r g b, or one token (#RRGGBB)
     const auto rgb = NHelper::parseRGB(colour.size() == 3 ? colour : Tokens{colour[0], L"", L""});
     s->setTextColour(sf::Color(byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), 255));
 }
 
-void ExecuteTextBold(const Tokens& t) {
-    const Args args(L"textBold", t);
-    if (sTextbox* s = styleTarget(args)) {
+void ExecuteTextBold(Game& game, const Tokens& t) {
+    const Args args(game, L"textBold", t);
+    if (sTextbox* s = styleTarget(game, args)) {
         const sf::Uint32 style = s->getStyle();
         s->setStyle(args.str(L"bold") == L"true" ? (style | sf::Text::Bold)
                                                  : (style & ~static_cast<sf::Uint32>(sf::Text::Bold)));
     }
 }
 
-void ExecuteTextShadow(const Tokens& t) {
-    const Args args(L"textShadow", t);
-    sTextbox* s = styleTarget(args);
+void ExecuteTextShadow(Game& game, const Tokens& t) {
+    const Args args(game, L"textShadow", t);
+    sTextbox* s = styleTarget(game, args);
     int32_t size = 0;
     if (!s || !args.number(L"size", size)) return;
     // Three colour numbers give the colour; without them the shadow is opaque black.
@@ -148,23 +148,22 @@ void ExecuteTextShadow(const Tokens& t) {
     s->setShadow(size, colour);
 }
 
-void ExecuteTextWordWrap(const Tokens& t) {
-    const Args args(L"textWordWrap", t);
-    if (sTextbox* s = styleTarget(args)) s->wordWrap = args.str(L"wrap") == L"true";
+void ExecuteTextWordWrap(Game& game, const Tokens& t) {
+    const Args args(game, L"textWordWrap", t);
+    if (sTextbox* s = styleTarget(game, args)) s->wordWrap = args.str(L"wrap") == L"true";
 }
 
-void ExecuteTextDir(const Tokens& t) {
-    const Args args(L"textDir", t);
-    if (sTextbox* s = styleTarget(args))
-        s->textVertical =
-            args.str(L"direction") == Services::pNCommands->getScriptString(L"CmdOptions_vertical");
+void ExecuteTextDir(Game& game, const Tokens& t) {
+    const Args args(game, L"textDir", t);
+    if (sTextbox* s = styleTarget(game, args))
+        s->textVertical = args.str(L"direction") == game.pNCommands->getScriptString(L"CmdOptions_vertical");
 }
 
-void ExecuteTextAlignment(const Tokens& t) {
-    const Args args(L"textAlignment", t);
-    sTextbox* s = styleTarget(args);
+void ExecuteTextAlignment(Game& game, const Tokens& t) {
+    const Args args(game, L"textAlignment", t);
+    sTextbox* s = styleTarget(game, args);
     if (!s) return;
-    NovelCommands& words = *Services::pNCommands;
+    NovelCommands& words = *game.pNCommands;
     const std::wstring& align = args.str(L"align");
     if (align == words.getScriptString(L"CmdOptions_left"))
         s->textAlignment = 0;
@@ -174,9 +173,9 @@ void ExecuteTextAlignment(const Tokens& t) {
         s->textAlignment = 2;
 }
 
-void ExecuteTextboxSkin(const Tokens& t) {
-    const Args args(L"textboxSkin", t);
-    sTextbox* s = styleTarget(args);
+void ExecuteTextboxSkin(Game& game, const Tokens& t) {
+    const Args args(game, L"textboxSkin", t);
+    sTextbox* s = styleTarget(game, args);
     if (!s) return;
     const std::wstring& skin = args.str(L"skin");
     if (!args.has(L"a")) {
@@ -184,63 +183,63 @@ void ExecuteTextboxSkin(const Tokens& t) {
         return;
     }
     int32_t a = 0, b = 0;
-    if (args.number(L"a", a) && args.number(L"b", b)) s->loadSkin(skin, a, b);
+    if (args.number(L"a", a) && args.number(L"b", b)) s->loadSkin(game, skin, a, b);
 }
 
-void ExecuteTextWaitIcon(const Tokens& t) {
-    const Args args(L"textWaitIcon", t);
-    if (sTextbox* s = styleTarget(args)) s->loadWaitIcon(args.str(L"icon"));
+void ExecuteTextWaitIcon(Game& game, const Tokens& t) {
+    const Args args(game, L"textWaitIcon", t);
+    if (sTextbox* s = styleTarget(game, args)) s->loadWaitIcon(game, args.str(L"icon"));
 }
 
 void registerTextStyleCommands(CommandTable& table) {
     table.insert(table.end(), {
                                   {{L"textFont", 2, 3, Match::exact},
                                    170,
-                                   [](CommandContext& c) { ExecuteTextFont(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextFont(c.game, c.tokens); },
                                    L"[box:w] font:Fonts/"},
                                   {{L"textSize", 2, 3, Match::exact},
                                    180,
-                                   [](CommandContext& c) { ExecuteTextSize(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextSize(c.game, c.tokens); },
                                    L"[box:w] size:n"},
                                   {{L"textLineSize", 2, 3, Match::exact},
                                    190,
-                                   [](CommandContext& c) { ExecuteTextLineSize(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextLineSize(c.game, c.tokens); },
                                    L"[box:w] size:n"},
                                   {{L"textColour", 2, 5, Match::exact},
                                    200,
-                                   [](CommandContext& c) { ExecuteTextColour(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextColour(c.game, c.tokens); },
                                    L"[box:w] colour:colour"},
                                   {{L"textSpeed", 2, 3, Match::exact},
                                    210,
-                                   [](CommandContext& c) { ExecuteTextSpeed(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextSpeed(c.game, c.tokens); },
                                    L"[box:w] ms:n"},
                                   {{L"textBold", 2, 3, Match::exact},
                                    220,
-                                   [](CommandContext& c) { ExecuteTextBold(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextBold(c.game, c.tokens); },
                                    L"[box:w] bold:w"},
                                   {{L"textShadow", 2, 6, Match::exact},
                                    230,
-                                   [](CommandContext& c) { ExecuteTextShadow(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextShadow(c.game, c.tokens); },
                                    L"[box:w] size:n [r:n g:n b:n]"},
                                   {{L"textWordWrap", 2, 3, Match::exact},
                                    240,
-                                   [](CommandContext& c) { ExecuteTextWordWrap(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextWordWrap(c.game, c.tokens); },
                                    L"[box:w] wrap:w"},
                                   {{L"textDir", 2, 3, Match::exact},
                                    250,
-                                   [](CommandContext& c) { ExecuteTextDir(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextDir(c.game, c.tokens); },
                                    L"[box:w] direction:=vertical|*"},
                                   {{L"textboxSkin", 2, 5, Match::exact},
                                    270,
-                                   [](CommandContext& c) { ExecuteTextboxSkin(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextboxSkin(c.game, c.tokens); },
                                    L"[box:w] skin:Images/|none [a:n b:n]"},
                                   {{L"textWaitIcon", 2, 3, Match::exact},
                                    280,
-                                   [](CommandContext& c) { ExecuteTextWaitIcon(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextWaitIcon(c.game, c.tokens); },
                                    L"[box:w] icon:Images/"},
                                   {{L"textAlignment", 2, 3, Match::exact},
                                    300,
-                                   [](CommandContext& c) { ExecuteTextAlignment(c.tokens); },
+                                   [](CommandContext& c) { ExecuteTextAlignment(c.game, c.tokens); },
                                    L"[box:w] align:=left|right|middle"},
                               });
 }

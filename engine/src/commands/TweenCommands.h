@@ -8,6 +8,10 @@
 
 #include "entities/Entity.h"
 
+namespace qle {
+class Game;
+}
+
 namespace qle::CmdHandlers {
 
 // Engine-wide: both -1 except while a loop block runs its embedded command.
@@ -24,7 +28,7 @@ std::vector<float> getInitVals(NEntity* e, uint8_t tweenType);
 uint8_t getTweenMethodFromToken(const std::wstring& token);
 
 // A tween starting now with the current loop settings and the current line as its command text.
-Tween makeTween(uint8_t type, uint8_t method, int32_t duration, bool removeWhenFaded,
+Tween makeTween(Game& game, uint8_t type, uint8_t method, int32_t duration, bool removeWhenFaded,
                 const std::vector<float>& init, const std::vector<float>& dest);
 // Duration 0: the tween is applied once at once and not kept; otherwise it joins the entity's tweens.
 void startTween(const EntityPtr& e, const Tween& tween);

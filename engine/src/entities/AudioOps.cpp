@@ -7,25 +7,25 @@
 #include "entities/MovieEntity.h"
 #include "entities/Music.h"
 #include "entities/Sound.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "speech/SelfVoicing.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
 namespace {
-const std::wstring& folder(size_t index) {
+const std::wstring& folder(Game& game, size_t index) {
     static const std::wstring none;
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     return vars ? vars->resourceFolders[index].first : none;
 }
 
 // The entity called name when it has type, a new one made by make when the name is free, or null (logged
 // with message) when the name belongs to another type.
 template <typename T, typename Make>
-std::shared_ptr<T> soundEntity(const std::wstring& name, NType type, const wchar_t* message, Make make,
-                               bool& isNew) {
-    const EntityPtr found = getEntityWithName(name, true);
+std::shared_ptr<T> soundEntity(Game& game, const std::wstring& name, NType type, const wchar_t* message,
+                               Make make, bool& isNew) {
+    const EntityPtr found = getEntityWithName(game, name, true);
     isNew = !found;
     if (!found) return make();
     if (found->getNType() != type) {
@@ -43,101 +43,102 @@ bool start(NSound& sound, const std::wstring& path, bool loop) {
 }
 } // namespace
 
-bool playSoundEffect(const std::wstring& name, const std::wstring& file, bool repeat) {
-    if (!inGameMode()) return false;
+bool playSoundEffect(Game& game, const std::wstring& name, const std::wstring& file, bool repeat) {
+    if (!inGameMode(game)) return false;
     bool isNew = false;
     auto sound = soundEntity<NSound>(
-        name, NTYPE_SFX, L"ERROR. name:%s already exists but not a sfx file \n",
-        [&] { return std::make_shared<NSound>(name); }, isNew);
-    if (!sound || !start(*sound, folder(4) + file, repeat)) return false;
-    if (isNew) InsNovelEntity(sound, 0, name);
+        game, name, NTYPE_SFX, L"ERROR. name:%s already exists but not a sfx file \n",
+        [&] { return std::make_shared<NSound>(game, name); }, isNew);
+    if (!sound || !start(*sound, folder(game, 4) + file, repeat)) return false;
+    if (isNew) InsNovelEntity(game, sound, 0, name);
     return true;
 }
 
-bool playVoice(const std::wstring& name, const std::wstring& file,
+bool playVoice(Game& game, const std::wstring& name, const std::wstring& file,
                const std::optional<std::wstring>& volumeVar, bool recordInBacklog) {
-    if (!inGameMode()) return false;
+    if (!inGameMode(game)) return false;
     bool isNew = false;
     auto voice = soundEntity<NVoice>(
-        name, NTYPE_VOICE, L"ERROR. name:%s already exists but not a voice file \n",
-        [&] { return std::make_shared<NVoice>(name); }, isNew);
-    if (!voice || !start(*voice, folder(5) + file, false)) return false;
+        game, name, NTYPE_VOICE, L"ERROR. name:%s already exists but not a voice file \n",
+        [&] { return std::make_shared<NVoice>(game, name); }, isNew);
+    if (!voice || !start(*voice, folder(game, 5) + file, false)) return false;
     speech::recordedVoiceStarted(recordInBacklog); // the actor's voice wins over self-voicing
     if (volumeVar) voice->setVolumeVar(*volumeVar);
-    NovelState& vars = *Services::SysVars();
+    NovelState& vars = *game.SysVars();
     if (recordInBacklog) {
-        if (NBacklog* backlog = backlogEntity()) backlog->addVoice(file);
+        if (NBacklog* backlog = backlogEntity(game)) backlog->addVoice(file);
     } else {
         vars.recentVoiceName = name;
     }
-    if (isNew) InsNovelEntity(voice, 0, name);
+    if (isNew) InsNovelEntity(game, voice, 0, name);
     return true;
 }
 
-bool playBgVoice(const std::wstring& name, const std::wstring& file,
+bool playBgVoice(Game& game, const std::wstring& name, const std::wstring& file,
                  const std::optional<std::wstring>& volumeVar,
                  const std::optional<std::wstring>& tabooPrefix) {
-    if (!inGameMode()) return false;
+    if (!inGameMode(game)) return false;
     bool isNew = false;
     auto voice = soundEntity<NBGVoice>(
-        name, NTYPE_BGVOICE, L"ERROR. name:%s already exists but not a bgVoice file \n",
-        [&] { return std::make_shared<NBGVoice>(name); }, isNew);
-    if (!voice || !start(*voice, folder(5) + file, true)) return false;
-    if (isNew) InsNovelEntity(voice, 0, name);
+        game, name, NTYPE_BGVOICE, L"ERROR. name:%s already exists but not a bgVoice file \n",
+        [&] { return std::make_shared<NBGVoice>(game, name); }, isNew);
+    if (!voice || !start(*voice, folder(game, 5) + file, true)) return false;
+    if (isNew) InsNovelEntity(game, voice, 0, name);
     if (volumeVar) voice->setVolumeVar(*volumeVar);
     if (tabooPrefix) voice->setTabooVoicePrefix(*tabooPrefix);
     return true;
 }
 
-bool playMusic(const std::wstring& file, bool repeat) {
-    EntityPtr found = getEntityWithNType(NTYPE_BGM);
+bool playMusic(Game& game, const std::wstring& file, bool repeat) {
+    EntityPtr found = getEntityWithNType(game, NTYPE_BGM);
     const bool isNew = !found;
-    auto music = isNew ? std::make_shared<NMusic>(L"sysBGM", 0) : std::static_pointer_cast<NMusic>(found);
+    auto music =
+        isNew ? std::make_shared<NMusic>(game, L"sysBGM", 0) : std::static_pointer_cast<NMusic>(found);
     music->tweens.clear(); // a running fade of the music ends
-    BgmState* state = music->pushNewBgmState(mainLine());
+    BgmState* state = music->pushNewBgmState(mainLine(game));
     if (!state) return false;
     if (!music->loadBgmStreamFromFile(file)) return false;
     state = music->m_BgmMap.latest();
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     music->setLoop(repeat);
     music->setVolume(vars ? static_cast<float>(vars->sysBgmVolume) : 100.f, true);
     state->playing = true;
     music->setHidden(false);
-    if (isNew) InsNovelEntity(music, 0, L"sysBGM");
+    if (isNew) InsNovelEntity(game, music, 0, L"sysBGM");
     return true;
 }
 
-bool setMusicVolume(int32_t percent) {
-    EntityPtr found = getEntityWithNType(NTYPE_BGM);
+bool setMusicVolume(Game& game, int32_t percent) {
+    EntityPtr found = getEntityWithNType(game, NTYPE_BGM);
     if (!found) return false;
-    if (BgmState* state = std::static_pointer_cast<NMusic>(found)->pushNewBgmState(mainLine()))
+    if (BgmState* state = std::static_pointer_cast<NMusic>(found)->pushNewBgmState(mainLine(game)))
         state->volume = percent;
     return true;
 }
 
-void setSoundEffectVolume(const std::wstring& name, float percent) {
-    const EntityPtr found = getEntityWithName(name, true);
-    if (!found || found->getNType() != NTYPE_SFX || !inGameMode()) return;
+void setSoundEffectVolume(Game& game, const std::wstring& name, float percent) {
+    const EntityPtr found = getEntityWithName(game, name, true);
+    if (!found || found->getNType() != NTYPE_SFX || !inGameMode(game)) return;
     static_cast<NSound*>(found.get())->setVolume(percent);
 }
 
-bool playMovie(const std::wstring& name, const std::wstring& file, float x, float y, int32_t layer,
-               float width, float height) {
-    if (!inGameMode()) return false;
-    auto movie = std::make_shared<NMovie>(name, layer);
+bool playMovie(Game& game, const std::wstring& name, const std::wstring& file, float x, float y,
+               int32_t layer, float width, float height) {
+    if (!inGameMode(game)) return false;
+    auto movie = std::make_shared<NMovie>(game, name, layer);
     if (!movie->load(file, x, y, width, height)) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteMovie) cannot play movie:%s name:%s \n",
                                     file.c_str(), name.c_str());
         return false;
     }
-    return InsNovelEntity(movie, layer, name);
+    return InsNovelEntity(game, movie, layer, name);
 }
 
-void replayRecentVoice() {
-    const NovelState* vars = Services::SysVars();
+void replayRecentVoice(Game& game) {
+    const NovelState* vars = game.SysVars();
     if (!vars || vars->recentVoiceName.empty()) return;
     const std::wstring name = vars->recentVoiceName;
-    const EntityPtr found = getEntityWithName(name, false);
+    const EntityPtr found = getEntityWithName(game, name, false);
     if (!found) return;
     if (found->getNType() != NTYPE_VOICE) {
         NHelper::OutputDebugStringN(
@@ -146,18 +147,18 @@ void replayRecentVoice() {
         return;
     }
     const std::wstring file = static_cast<NSound*>(found.get())->playFilename;
-    if (!file.empty()) playVoice(name, file, std::nullopt, false);
+    if (!file.empty()) playVoice(game, name, file, std::nullopt, false);
 }
 
-void replayBacklogVoice(int32_t backlogLine) {
-    const NovelState* vars = Services::SysVars();
+void replayBacklogVoice(Game& game, int32_t backlogLine) {
+    const NovelState* vars = game.SysVars();
     if (!vars || !vars->entities.pBacklog) return;
     const std::wstring file = vars->entities.pBacklog->getVoiceEntry(backlogLine).second;
-    if (!file.empty()) playVoice(L"_sysVoice_backlogReplay", file, std::nullopt, false);
+    if (!file.empty()) playVoice(game, L"_sysVoice_backlogReplay", file, std::nullopt, false);
 }
 
-bool voicePlaying() {
-    for (const EntityPtr& e : getEntitiesWithNType(NTYPE_VOICE, false))
+bool voicePlaying(Game& game) {
+    for (const EntityPtr& e : getEntitiesWithNType(game, NTYPE_VOICE, false))
         if (static_cast<NSound*>(e.get())->isPlaying()) return true;
     return false;
 }

@@ -9,7 +9,7 @@
 #include "entities/EntityOps.h"
 #include "entities/EntityRegistry.h"
 #include "entities/TextboxAccess.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
@@ -21,26 +21,26 @@ bool isTextboxType(const EntityPtr& e) {
     return e && (e->getNType() == NTYPE_TEXTBOX || e->getNType() == NTYPE_BACKLOG_TEXTBOX);
 }
 
-bool backlogShownNow() {
-    const NovelState* vars = Services::SysVars();
+bool backlogShownNow(Game& game) {
+    const NovelState* vars = game.SysVars();
     return vars && vars->backlogShown.current();
 }
 
-void setBacklogShown(bool shown) {
-    if (NovelState* vars = Services::SysVars()) vars->backlogShown.set(shown, false);
+void setBacklogShown(Game& game, bool shown) {
+    if (NovelState* vars = game.SysVars()) vars->backlogShown.set(shown, false);
 }
 
 // Closing the backlog lets a script that was merely reading go on; a wait for the reader's click or for a
 // button, message box, movie or text input is the player's to answer and stays.
-void resumeParserAfterClose() {
-    LineContext& lines = Services::Lines();
+void resumeParserAfterClose(Game& game) {
+    LineContext& lines = game.Lines();
     const int state = lines.currentState();
     if (state < 0 || state == PARSE_FIN || state >= WAIT_BUTTON_SELECT) return;
     lines.continueCurrent();
 }
 
-std::wstring speakerName() {
-    const std::wstring name = variables::getVariableValue(L"backlogName");
+std::wstring speakerName(Game& game) {
+    const std::wstring name = variables::getVariableValue(game, L"backlogName");
     return name == variables::kMissing ? std::wstring() : name;
 }
 
@@ -48,7 +48,7 @@ std::wstring speakerName() {
 
 NTextbox* NBacklog::attach(const wchar_t* caller) {
     if (const TextboxPtr& box = m_pNTextbox.currentAtLine()) return box.get();
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     if (!vars) return nullptr;
     const EntityPtr& found = vars->entities.find(vars->backlogTextareaName.currentAtLine());
     if (!isTextboxType(found)) {
@@ -60,7 +60,7 @@ NTextbox* NBacklog::attach(const wchar_t* caller) {
     }
     auto box = std::static_pointer_cast<NTextbox>(found);
     box->setVisible(false);
-    if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(), box);
+    if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(game), box);
     if (caller)
         NHelper::OutputDebugStringN(
             Severity::warning,
@@ -73,13 +73,13 @@ void NBacklog::pushNewLine(const std::wstring& line, bool newParagraph) {
     if (line.empty()) return;
     NTextbox* box = attach(L"NBacklog::pushNewLine");
     if (!box) return;
-    if (!inGameMode()) { // the backlog is only kept while a game is played
+    if (!inGameMode(game)) { // the backlog is only kept while a game is played
         m_lines.clear();
         return;
     }
     if (newParagraph || m_lines.empty()) {
         std::wstring entry = line;
-        const std::wstring speaker = newParagraph ? speakerName() : std::wstring();
+        const std::wstring speaker = newParagraph ? speakerName(game) : std::wstring();
         if (!speaker.empty()) entry = speaker + L'\n' + line;
         if (!m_lines.empty()) m_lines.emplace_back();
         appendLaidOut(*box, std::wstring(), entry);
@@ -136,17 +136,17 @@ void NBacklog::scroll(const std::wstring& direction, bool fromInput) {
     const int32_t n = static_cast<int32_t>(m_lines.size());
     voices.erase(voices.lower_bound(n), voices.end());
     if (direction == L"up") {
-        if (!backlogShownNow() || n == 0) {
+        if (!backlogShownNow(game) || n == 0) {
             lastLine = n;
-            setBacklogShown(true);
+            setBacklogShown(game, true);
         } else if (displayLines < lastLine) {
             --lastLine;
         }
     } else if (lastLine < n) {
         ++lastLine;
     } else if (fromInput) {
-        setBacklogShown(false);
-        resumeParserAfterClose();
+        setBacklogShown(game, false);
+        resumeParserAfterClose(game);
     }
     if (NTextbox* box = attach(nullptr)) buildPage(*box);
 }
@@ -167,7 +167,7 @@ void NBacklog::buildPage(NTextbox& box) {
     pageState.textSpeed = 0;
     if (pageState.textVertical) layoutVertical(pageState, m_page, true);
     auto& history = box.m_TextStates.map();
-    const int32_t key = std::max(mainLine(), box.m_TextStates.firstLine());
+    const int32_t key = std::max(mainLine(game), box.m_TextStates.firstLine());
     history.erase(history.upper_bound(key), history.end());
     history[key] = pageState;
     placeScrollbarBall();
@@ -195,15 +195,15 @@ void NBacklog::scrollToRatio(float ratio, const std::wstring& direction) {
 }
 
 float NBacklog::getScrollRatio() {
-    if (!backlogShownNow()) return 0.f;
+    if (!backlogShownNow(game)) return 0.f;
     const int32_t n = static_cast<int32_t>(m_lines.size());
     if (displayLines == -1 || std::max(lastLine, 0) == n || n <= displayLines) return 1.f;
     return std::max(static_cast<float>(lastLine - displayLines) / static_cast<float>(n - displayLines), 0.f);
 }
 
 void NBacklog::setTextbox(const TextboxPtr& box) {
-    if (Services::pRenderWindow) ActivateRenderWindow();
-    if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(), box);
+    if (game.pRenderWindow) ActivateRenderWindow(game);
+    if (!m_pNTextbox.set(box, false)) m_pNTextbox.setAt(mainLine(game), box);
 }
 
 void NBacklog::setScrollbar(const EntityPtr& ball, float trackTop, float trackLength) {
@@ -250,7 +250,7 @@ void NBacklog::setVoiceButtons(const std::wstring& normal, const std::wstring& t
         const std::wstring index = std::to_wstring(i);
         button.name = voiceButtonName(i);
         button.operands = {index};
-        createButton(button);
+        createButton(game, button);
     }
 }
 
@@ -276,7 +276,7 @@ void NBacklog::restore(std::vector<std::wstring> lines, const std::map<int32_t, 
 // closed and replaying nothing. Their names say their rows, as setVoiceButtons made them.
 void NBacklog::rearmVoiceButtons() {
     for (int32_t row = 0;; ++row) {
-        const EntityPtr e = getEntityWithName(voiceButtonName(row), false);
+        const EntityPtr e = getEntityWithName(game, voiceButtonName(row), false);
         if (!e || e->getNType() != NTYPE_SYSBUTTON) return;
         auto& button = static_cast<NButton&>(*e);
         button.triggerType = TRIGGER_BACKLOGVOICEREPLAY;
@@ -308,13 +308,13 @@ void NBacklog::Update() {
                                     L"WARNING: (NBacklog::Update) FOR SOME REASON BACKLOG TEXTAREA NOT SET, "
                                     L"BUT SET IN SYSVARS: ATTACHED \n");
     }
-    if (!inGameMode()) clear();
+    if (!inGameMode(game)) clear();
     if (scrollbar) scrollbar->Update();
     NEntity::Update();
 }
 
 bool NBacklog::changesByItself() {
-    return timeDriven() || backlogShownNow();
+    return timeDriven() || backlogShownNow(game);
 }
 
 void NBacklog::Draw(sf::RenderTarget& target, int line) {
@@ -332,25 +332,24 @@ void NBacklog::Draw(sf::RenderTarget& target, int line) {
     if (!m_page.empty()) drawTextState(target, pageState, *box, pageState.textShadow > 0);
 }
 
-NBacklog* backlogEntity() {
-    NovelState* vars = Services::SysVars();
+NBacklog* backlogEntity(Game& game) {
+    NovelState* vars = game.SysVars();
     if (!vars) return nullptr;
-    if (!vars->entities.pBacklog) vars->entities.pBacklog = std::make_shared<NBacklog>();
+    if (!vars->entities.pBacklog) vars->entities.pBacklog = std::make_shared<NBacklog>(game);
     return vars->entities.pBacklog.get();
 }
 
-void updateBacklogEntity() {
-    if (NovelState* vars = Services::SysVars(); vars && vars->entities.pBacklog)
-        vars->entities.pBacklog->Update();
+void updateBacklogEntity(Game& game) {
+    if (NovelState* vars = game.SysVars(); vars && vars->entities.pBacklog) vars->entities.pBacklog->Update();
 }
 
-void drawBacklogInPlaceOf(sf::RenderTarget& target, NTextbox& box) {
-    NBacklog* backlog = backlogShownNow() ? backlogEntity() : nullptr;
-    if (backlog && backlog->attachedTextbox() == &box) backlog->Draw(target, mainLine());
+void drawBacklogInPlaceOf(Game& game, sf::RenderTarget& target, NTextbox& box) {
+    NBacklog* backlog = backlogShownNow(game) ? backlogEntity(game) : nullptr;
+    if (backlog && backlog->attachedTextbox() == &box) backlog->Draw(target, mainLine(game));
 }
 
-void scrollShownBacklog(bool down) {
-    if (NBacklog* backlog = backlogEntity()) backlog->scroll(down ? L"down" : L"up", true);
+void scrollShownBacklog(Game& game, bool down) {
+    if (NBacklog* backlog = backlogEntity(game)) backlog->scroll(down ? L"down" : L"up", true);
 }
 
 } // namespace qle

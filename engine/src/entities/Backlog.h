@@ -13,9 +13,11 @@
 
 namespace qle {
 
+class Game;
+
 class NBacklog : public NEntity {
 public:
-    NBacklog() = default;
+    explicit NBacklog(Game& owner) : NEntity(owner) {}
 
     // Appends a dialogue line: a new paragraph (an empty line before it, the speaker's name above it when
     // the variable backlogName is set) or a continuation of the last line. Only the new text is laid out.
@@ -77,10 +79,10 @@ private:
 };
 
 // The registry's backlog, made on first use (every novel state has one); null without a novel state.
-NBacklog* backlogEntity();
+NBacklog* backlogEntity(Game& game);
 // The frame's backlog update (attaching its box, emptying it in edit mode).
-void updateBacklogEntity();
+void updateBacklogEntity(Game& game);
 // Draws the backlog in place of its text box while the backlog is shown.
-void drawBacklogInPlaceOf(sf::RenderTarget& target, NTextbox& box);
+void drawBacklogInPlaceOf(Game& game, sf::RenderTarget& target, NTextbox& box);
 
 } // namespace qle

@@ -9,7 +9,7 @@
 #include "entities/EntityOps.h"
 #include "entities/Textbox.h"
 #include "services/Redraw.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -18,10 +18,10 @@ namespace {
 
 ButtonHooks g_hooks;
 
-std::wstring currentScriptName() {
+std::wstring currentScriptName(Game& game) {
     std::wstring script;
     int32_t line = 0;
-    return Services::Lines().position(script, line) ? script : std::wstring();
+    return game.Lines().position(script, line) ? script : std::wstring();
 }
 
 } // namespace
@@ -34,8 +34,9 @@ const ButtonHooks& buttonHooks() {
     return g_hooks;
 }
 
-NButton::NButton(NType type, const std::wstring& entityName, int32_t entityLayer, bool sysButton)
-    : NEntity(type, entityName, entityLayer), isSysButton(sysButton), srcScriptName(currentScriptName()) {
+NButton::NButton(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer, bool sysButton)
+    : NEntity(owner, type, entityName, entityLayer), isSysButton(sysButton),
+      srcScriptName(currentScriptName(game)) {
     // Without a main parser edit mode records nothing; the button still needs its first state.
     if (!states.set(sButton(), false)) states.setAt(0, sButton());
 }
@@ -51,8 +52,8 @@ sSprite* NButton::getCurActiveEntity() {
 }
 
 sSprite* NButton::pushNewState(int line) {
-    if (!inGameMode()) {
-        const int32_t from = Services::ParserLines().currentType() == CALLED_SCRIPT ? line + 1 : line;
+    if (!inGameMode(game)) {
+        const int32_t from = game.ParserLines().currentType() == CALLED_SCRIPT ? line + 1 : line;
         states.eraseFrom(from);
     }
     states.trim();
@@ -69,7 +70,7 @@ bool NButton::loadImages(const std::wstring& untouched, const std::wstring& touc
     if (!s) return false;
     const std::wstring shownName = textureNameOf(s->images[0]);
     if (!states.empty() && s->images[0] && !shownName.empty() && shownName != L"none") {
-        if (triggerType != TRIGGER_BACKLOGVOICEREPLAY) srcScriptName = currentScriptName();
+        if (triggerType != TRIGGER_BACKLOGVOICEREPLAY) srcScriptName = currentScriptName(game);
         NHelper::OutputDebugStringN(
             Severity::warning,
             L"\nWARNING: (Button:loadImages) replacing original image textures. btn-name:%s\n", name.c_str());
@@ -77,7 +78,7 @@ bool NButton::loadImages(const std::wstring& untouched, const std::wstring& touc
     const std::wstring files[3] = {untouched, touched, clicked};
     for (int i = 0; i < 3; ++i) {
         TexturePtr texture;
-        const NovelState* vars = Services::SysVars();
+        const NovelState* vars = game.SysVars();
         const std::wstring folder = vars ? vars->resourceFolders[1].first : std::wstring(L"Images/");
         if (!fetchTexture(texture, folder + files[i])) {
             NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n",
@@ -90,7 +91,7 @@ bool NButton::loadImages(const std::wstring& untouched, const std::wstring& touc
     const sf::Texture* shown = sfTextureOf(m_displayImage);
     displayWidth = static_cast<int32_t>(shown->getSize().x);
     displayHeight = static_cast<int32_t>(shown->getSize().y);
-    if (Services::pRenderWindow) ActivateRenderWindow();
+    if (game.pRenderWindow) ActivateRenderWindow(game);
     s->m_pTexture = m_displayImage;
     s->sf::Sprite::setTexture(*shown, false); // an empty rectangle becomes the whole texture
     currentImage = 0;
@@ -103,7 +104,7 @@ bool NButton::loadSounds(const std::wstring& touched, const std::wstring& clicke
 }
 
 bool NButton::settingInForce() const {
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     if (!vars) return false;
     return (triggerType == TRIGGER_TEXTPROGRESS &&
             readMethodNumber(vars->textReadMethod) == textProgressValue) ||
@@ -113,9 +114,9 @@ bool NButton::settingInForce() const {
 
 namespace {
 
-void playButtonSound(const std::wstring& entityName, const std::wstring& file) {
+void playButtonSound(Game& game, const std::wstring& entityName, const std::wstring& file) {
     if (file.empty() || file == L"none") return;
-    playSoundEffect(entityName, file, false);
+    playSoundEffect(game, entityName, file, false);
 }
 
 } // namespace
@@ -132,9 +133,9 @@ void NButton::showImage(uint8_t index) {
     if (index == 0) {
         TRIGGER_PARSE_EXEC(0);
     } else if (index == 2) {
-        playButtonSound(name + L"_clickedSound", s->sounds[1]);
+        playButtonSound(game, name + L"_clickedSound", s->sounds[1]);
     } else {
-        playButtonSound(name + L"_touchedSound", s->sounds[0]);
+        playButtonSound(game, name + L"_touchedSound", s->sounds[0]);
         if (!isHidden()) TRIGGER_PARSE_EXEC(1);
     }
     currentImage = index;
@@ -160,21 +161,21 @@ void NButton::TRIGGER_PARSE_EXEC(int kind) {
     if (kind == 1) touchExecuted = true;
     const std::wstring line = NHelper::joinTokens(words); // line breaks only separate words
     const auto self = std::static_pointer_cast<NButton>(shared_from_this());
-    Services::PostTask([self, kind, line] {
+    game.PostTask([self, kind, line] {
         static const wchar_t* const logs[3] = {L"NButton::TRIGGER_PARSE_EXEC (onNotTouch) \n",
                                                L"NButton::TRIGGER_PARSE_EXEC (onTouch) \n",
                                                L"NButton::TRIGGER_PARSE_EXEC (onClick) \n"};
         NHelper::OutputDebugStringN(Severity::info, logs[kind]);
-        if (buttonHooks().runLine) buttonHooks().runLine(line);
+        if (buttonHooks().runLine) buttonHooks().runLine(self->game, line);
         if (kind == 1) self->notTouchArmed = true;
         if (kind == 0) self->notTouchArmed = false;
     });
 }
 
 void NButton::Update() {
-    if (!inGameMode()) states.trim();
+    if (!inGameMode(game)) states.trim();
     refreshSlotDisplay();
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     if (triggerType == TRIGGER_TEXTPROGRESS && vars &&
         readMethodNumber(vars->textReadMethod) == textProgressValue)
         showImage(1);
@@ -186,7 +187,7 @@ void NButton::Update() {
 
 // A voice-replay button stands on the backlog row of its voiced paragraph; false when it has none.
 bool NButton::placeOnBacklogRow() {
-    NBacklog* backlog = backlogEntity();
+    NBacklog* backlog = backlogEntity(game);
     NTextbox* box = backlog ? backlog->attachedTextbox() : nullptr;
     const auto entry = backlog ? backlog->getVoiceEntry(backlogLine) : std::make_pair(-1, std::wstring());
     sSprite* s = getCurActiveEntity();
@@ -207,8 +208,8 @@ bool NButton::changesByItself() {
 
 void NButton::Draw(sf::RenderTarget& target, int line) {
     if (triggerType == TRIGGER_BACKLOGVOICEREPLAY) {
-        const NovelState* vars = Services::SysVars();
-        NBacklog* backlog = backlogEntity();
+        const NovelState* vars = game.SysVars();
+        NBacklog* backlog = backlogEntity(game);
         if (!vars || !vars->backlogShown.current() || !backlog ||
             backlog->getVoiceEntry(backlogLine).second.empty())
             return;
@@ -219,8 +220,8 @@ void NButton::Draw(sf::RenderTarget& target, int line) {
     if (s->label) s->label->Draw(target, line);
 }
 
-ButtonPtr getButtonWithName(const std::wstring& buttonName) {
-    if (NovelState* vars = Services::SysVars()) {
+ButtonPtr getButtonWithName(Game& game, const std::wstring& buttonName) {
+    if (NovelState* vars = game.SysVars()) {
         for (const EntityPtr& e : vars->entities.inputs()) {
             const NType type = e->getNType();
             if ((type == NTYPE_BUTTON || type == NTYPE_SYSBUTTON) && e->getName() == buttonName)

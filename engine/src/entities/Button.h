@@ -12,6 +12,8 @@
 
 namespace qle {
 
+class Game;
+
 class NTextbox;
 
 enum ButtonTrigger : uint8_t {
@@ -51,16 +53,16 @@ public:
 // action log that it is not available.
 struct ButtonHooks {
     // Opens the message-box script asking kind's question; button names the save-slot button asking.
-    void (*messageBox)(MessageBoxKind kind, const std::wstring& button) = nullptr;
-    void (*setWindowMode)(uint8_t mode) = nullptr;       // keeps the view's size
-    void (*runLine)(const std::wstring& line) = nullptr; // a triggered line, current parser
+    void (*messageBox)(Game& game, MessageBoxKind kind, const std::wstring& button) = nullptr;
+    void (*setWindowMode)(Game& game, uint8_t mode) = nullptr;       // keeps the view's size
+    void (*runLine)(Game& game, const std::wstring& line) = nullptr; // a triggered line, current parser
 };
 void installButtonHooks(const ButtonHooks& hooks);
 const ButtonHooks& buttonHooks();
 
 class NButton : public NEntity {
 public:
-    NButton(NType type, const std::wstring& entityName, int32_t entityLayer, bool sysButton);
+    NButton(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer, bool sysButton);
 
     void Update() override;
     bool changesByItself() override;
@@ -132,6 +134,6 @@ bool openDesktopTarget(const std::wstring& target);
 
 // The first button or system button among the input entities with that name; null (logged) when there is
 // none.
-ButtonPtr getButtonWithName(const std::wstring& name);
+ButtonPtr getButtonWithName(Game& game, const std::wstring& name);
 
 } // namespace qle

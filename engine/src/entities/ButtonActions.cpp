@@ -12,7 +12,7 @@
 #include "platform/DesktopOpen.h"
 #include "services/ConfigStore.h"
 #include "services/Redraw.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/BackgroundJob.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
@@ -38,7 +38,7 @@ bool readable(const std::wstring& path) {
 
 bool openDesktopTarget(const std::wstring& target) {
     std::string argument;
-    if (!platform::desktopOpenArgument(target, Services::pathPrefix, argument)) {
+    if (!platform::desktopOpenArgument(target, GamePath::prefix, argument)) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"ERROR. (open) target:'%s' refused: not a web page or a game file \n",
                                     target.c_str());
@@ -54,7 +54,7 @@ bool openDesktopTarget(const std::wstring& target) {
 
 bool NButton::leftClick() {
     NHelper::OutputDebugStringN(Severity::info, L"[Button] L.CLICK! (name:%s) \n", name.c_str());
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     switch (triggerType) {
     case TRIGGER_NONE:
     case TRIGGER_NOACTION:
@@ -70,7 +70,7 @@ bool NButton::leftClick() {
         break;
     }
     const auto self = std::static_pointer_cast<NButton>(shared_from_this());
-    Services::PostTask([self] { self->runAction(); }); // the task keeps the button alive until it runs
+    game.PostTask([self] { self->runAction(); }); // the task keeps the button alive until it runs
     return true;
 }
 
@@ -82,7 +82,7 @@ bool NButton::rightClick() {
 }
 
 void NButton::runAction() {
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     if (!vars) return;
     switch (triggerType) {
     case TRIGGER_SAVESLOT:
@@ -100,18 +100,18 @@ void NButton::runAction() {
         return;
     case TRIGGER_QUICKSAVE:
         NHelper::OutputDebugStringN(Severity::info, L"[Button] TRIGGER_QUICKSAVE \n");
-        if (Services::saveSaveData) Services::saveSaveData(vars->saveFolder + L"saveslot-quick");
+        game.saveSaveData(vars->saveFolder + L"saveslot-quick");
         return;
     case TRIGGER_QUICKLOAD:
         NHelper::OutputDebugStringN(Severity::info, L"[Button] TRIGGER_QUICKLOAD \n");
         execLoad(vars->saveFolder + L"saveslot-quick");
         return;
     case TRIGGER_SCREEN:
-        if (windowModeValue != vars->windowMode && Services::isApplication) {
+        if (windowModeValue != vars->windowMode && game.isApplication) {
             if (buttonHooks().setWindowMode)
-                buttonHooks().setWindowMode(windowModeValue);
+                buttonHooks().setWindowMode(game, windowModeValue);
             else
-                logNotImplemented(L"screen buttons");
+                logNotImplemented(game, L"screen buttons");
         }
         return;
     case TRIGGER_MSGVAR:
@@ -124,10 +124,10 @@ void NButton::runAction() {
         config::writeGameSetting("sysTextSkipMethod", textSkipValue);
         return;
     case TRIGGER_VOICEREPLAY:
-        replayRecentVoice();
+        replayRecentVoice(game);
         return;
     case TRIGGER_BACKLOGVOICEREPLAY:
-        replayBacklogVoice(backlogLine);
+        replayBacklogVoice(game, backlogLine);
         return;
     case TRIGGER_OPEN:
         openDesktopTarget(openTarget);
@@ -135,7 +135,7 @@ void NButton::runAction() {
     case TRIGGER_BACKLOG:
         if (vars->backlogShown.current())
             vars->backlogShown.set(false, false);
-        else if (NBacklog* backlog = backlogEntity())
+        else if (NBacklog* backlog = backlogEntity(game))
             backlog->scroll(L"up", false);
         return;
     default:
@@ -145,7 +145,7 @@ void NButton::runAction() {
 
 // Save and load buttons show the screenshot of the slot they stand for on the current save page.
 void NButton::refreshSlotDisplay() {
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     if (!vars || (triggerType != TRIGGER_SAVESLOT && triggerType != TRIGGER_LOADSLOT) ||
         vars->saveSlotPage == shownPage || background::pending())
         return; // while a slot's files are being written, the display waits for them

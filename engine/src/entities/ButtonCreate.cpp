@@ -7,7 +7,7 @@
 #include "entities/EntityOps.h"
 #include "entities/EntityRegistry.h"
 #include "entities/Trackbar.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -25,14 +25,14 @@ bool plainNumber(const std::wstring& token, int32_t& out) {
     return NHelper::isNumber({token}, true) && NHelper::toInt(token, out);
 }
 
-int32_t currentLine() {
+int32_t currentLine(Game& game) {
     std::wstring script;
     int32_t line = 0;
-    return Services::Lines().position(script, line) ? line : 0;
+    return game.Lines().position(script, line) ? line : 0;
 }
 
 // The action word and its operand; false when a required operand is missing or not a number.
-bool parseAction(NButton& b, const ButtonRecord& r) {
+bool parseAction(Game& game, NButton& b, const ButtonRecord& r) {
     const std::wstring& word = r.action;
     const std::wstring* operand = r.operands.empty() ? nullptr : &r.operands[0];
     int32_t n = 0;
@@ -80,7 +80,7 @@ bool parseAction(NButton& b, const ButtonRecord& r) {
     }
     // Any other word is a script command (jump, script, dialog, var ...): the click runs the line.
     NHelper::OutputDebugStringN(Severity::info, L"[Button] %s: a click runs the line '%s' (curline:%i) \n",
-                                b.getName().c_str(), NHelper::joinTokens(line).c_str(), currentLine());
+                                b.getName().c_str(), NHelper::joinTokens(line).c_str(), currentLine(game));
     b.triggerType = TRIGGER_EXEC;
     if (sButton* s = b.currentState()) s->onClick = NHelper::joinTokens(line);
     if (!r.textProgressWord.empty() && word == r.textProgressWord)
@@ -124,8 +124,9 @@ std::vector<std::wstring> basicResources(NovelState& vars) {
 
 // Re-using a button: a fresh state at the main line, opaque, without tweens, visible.
 void reuseButton(NButton& b) {
+    Game& game = b.game;
     const sf::Color old = b.getColour();
-    b.pushNewState(mainLine());
+    b.pushNewState(mainLine(game));
     b.setColour(sf::Color(old.r, old.g, old.b, 255));
     b.tweens.clear();
     if (sSprite* s = b.currentState()) setOriginKeepPlace(*s, sf::Vector2f(0, 0));
@@ -134,11 +135,11 @@ void reuseButton(NButton& b) {
 
 } // namespace
 
-bool createButton(const ButtonRecord& r) {
-    NovelState* vars = Services::SysVars();
+bool createButton(Game& game, const ButtonRecord& r) {
+    NovelState* vars = game.SysVars();
     if (!vars) return false;
     const NType type = r.isSysButton ? NTYPE_SYSBUTTON : NTYPE_BUTTON;
-    const EntityPtr existing = getEntityWithName(r.name, true);
+    const EntityPtr existing = getEntityWithName(game, r.name, true);
     std::shared_ptr<NButton> b;
     if (existing) {
         if (existing->getNType() != NTYPE_BUTTON && existing->getNType() != NTYPE_SYSBUTTON) {
@@ -151,61 +152,61 @@ bool createButton(const ButtonRecord& r) {
         b = std::static_pointer_cast<NButton>(existing);
         reuseButton(*b);
     } else {
-        b = std::make_shared<NButton>(type, r.name, r.layer, r.isSysButton);
+        b = std::make_shared<NButton>(game, type, r.name, r.layer, r.isSysButton);
     }
     if (r.ignoreTrans) b->ignoreTrans = true;
     if (!r.inCamera) b->setInCamera(false);
     if (!r.srcScriptName.empty() && b->triggerType != TRIGGER_BACKLOGVOICEREPLAY)
         b->srcScriptName = r.srcScriptName;
     std::array<std::wstring, 3> images;
-    if (!parseAction(*b, r) || !b->currentState()) {
-        b->pushNewState(mainLine());
+    if (!parseAction(game, *b, r) || !b->currentState()) {
+        b->pushNewState(mainLine(game));
         return false;
     }
     sButton* s = b->currentState();
     s->setPosition(static_cast<float>(r.x), static_cast<float>(r.y));
     const std::vector<std::wstring> basic = basicResources(*vars);
     if (!chooseImages(r, images, basic)) {
-        b->pushNewState(mainLine());
+        b->pushNewState(mainLine(game));
         return false;
     }
     if (!b->loadImages(images[0], images[1], images[2])) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteButton) loadImages FAILED. \n");
-        b->pushNewState(mainLine());
+        b->pushNewState(mainLine(game));
         return false;
     }
     b->loadSounds(basic[3], basic[4]);
     centerEntityOrigin(b.get());
-    if (!existing) InsNovelEntity(b, r.layer, r.name, true);
+    if (!existing) InsNovelEntity(game, b, r.layer, r.name, true);
     return true;
 }
 
-bool createTrackbar(const TrackbarRecord& r) {
-    NovelState* vars = Services::SysVars();
+bool createTrackbar(Game& game, const TrackbarRecord& r) {
+    NovelState* vars = game.SysVars();
     if (!vars) return false;
-    auto t = std::make_shared<NTrackbar>(NTYPE_TRACKBAR, r.name, r.layer);
-    sSprite* s = t->pushNewState(mainLine());
+    auto t = std::make_shared<NTrackbar>(game, NTYPE_TRACKBAR, r.name, r.layer);
+    sSprite* s = t->pushNewState(mainLine(game));
     if (!s) s = t->states.latest();
-    if (!s || !s->loadTexture(r.image)) return false;
+    if (!s || !s->loadTexture(game, r.image)) return false;
     s->setPosition(static_cast<float>(r.x), static_cast<float>(r.y));
     t->trackRange = {r.x, r.x + r.length};
     t->trackVarName = r.variable;
     if (r.hasRange) t->varRange = {r.varMin, r.varMax};
     // Only a registered slider takes input: one whose name was taken would be invisible yet clickable.
-    return InsNovelEntity(t, r.layer, r.name, true);
+    return InsNovelEntity(game, t, r.layer, r.name, true);
 }
 
-bool createBacklogScrollBall(const std::wstring& image, int32_t x, int32_t y, int32_t length) {
-    NovelState* vars = Services::SysVars();
-    NBacklog* backlog = backlogEntity();
+bool createBacklogScrollBall(Game& game, const std::wstring& image, int32_t x, int32_t y, int32_t length) {
+    NovelState* vars = game.SysVars();
+    NBacklog* backlog = backlogEntity(game);
     if (!vars || !backlog) return false;
     if (backlog->scrollbar) // the previous ball leaves the input list before a new one is made
         vars->entities.removeInput(backlog->scrollbar);
     backlog->scrollbar.reset();
-    auto ball = std::make_shared<NTrackbar>(NTYPE_TRACKBAR, L"_*backlog_scrollbarBall", -1);
-    sSprite* s = ball->pushNewState(mainLine());
+    auto ball = std::make_shared<NTrackbar>(game, NTYPE_TRACKBAR, L"_*backlog_scrollbarBall", -1);
+    sSprite* s = ball->pushNewState(mainLine(game));
     if (!s) s = ball->states.latest();
-    if (!s || !s->loadTexture(image)) return false;
+    if (!s || !s->loadTexture(game, image)) return false;
     s->setPosition(static_cast<float>(x), static_cast<float>(y));
     ball->horizontal = false;
     ball->trackRange = {y, y + length};

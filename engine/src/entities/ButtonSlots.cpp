@@ -5,7 +5,7 @@
 
 #include "entities/Button.h"
 #include "entities/EntityOps.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/BackgroundJob.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
@@ -25,8 +25,8 @@ bool slotFilesReadable(const std::wstring& stem) {
            std::ifstream(NHelper::ws2s(GamePath::readable(stem + L".xml"))).good();
 }
 
-ButtonPtr findSlotButton(int32_t k) {
-    for (const EntityPtr& e : Services::Entities().inputs()) {
+ButtonPtr findSlotButton(Game& game, int32_t k) {
+    for (const EntityPtr& e : game.Entities().inputs()) {
         if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) continue;
         auto b = std::static_pointer_cast<NButton>(e);
         if ((b->triggerType == TRIGGER_SAVESLOT || b->triggerType == TRIGGER_LOADSLOT) && b->slotNumber == k)
@@ -37,8 +37,8 @@ ButtonPtr findSlotButton(int32_t k) {
 
 // After a save or a delete every save and load button reads its slot's files again at its next update, so
 // a load button of the slot just written shows the new screenshot too.
-void redisplaySlotButtons() {
-    for (const EntityPtr& e : Services::Entities().inputs()) {
+void redisplaySlotButtons(Game& game) {
+    for (const EntityPtr& e : game.Entities().inputs()) {
         if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) continue;
         auto& b = static_cast<NButton&>(*e);
         if (b.triggerType == TRIGGER_SAVESLOT || b.triggerType == TRIGGER_LOADSLOT) b.shownPage = -1;
@@ -48,7 +48,7 @@ void redisplaySlotButtons() {
 } // namespace
 
 bool NButton::slotStem(std::wstring& stem, int32_t& n) const {
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     int32_t perPage = 0, pageMax = 0;
     if (!vars || !pageNumber(*vars, L"vn_slotsPerPage", perPage) ||
         !pageNumber(*vars, L"vn_slotPageMax", pageMax))
@@ -59,47 +59,47 @@ bool NButton::slotStem(std::wstring& stem, int32_t& n) const {
 }
 
 bool NButton::confirmed(MessageBoxKind kind) const {
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     return vars && vars->messageBox.answeredYes(kind);
 }
 
 void NButton::askFirst(MessageBoxKind kind) {
-    if (!Services::SysVars()) return;
+    if (!game.SysVars()) return;
     if (buttonHooks().messageBox)
-        buttonHooks().messageBox(kind, name);
+        buttonHooks().messageBox(game, kind, name);
     else
-        logNotImplemented(L"save-slot confirmations");
+        logNotImplemented(game, L"save-slot confirmations");
 }
 
 void NButton::saveToSlot() {
     std::wstring stem;
     int32_t n = 0;
-    if (!slotStem(stem, n) || !Services::saveSaveData) return;
+    if (!slotStem(stem, n) || !game.hooks.saveSaveData) return;
     if (slotUsed && !confirmed(MessageBoxKind::saveOverwrite)) {
         askFirst(MessageBoxKind::saveOverwrite);
         return;
     }
     NHelper::OutputDebugStringN(Severity::info, L"[Button] TRIGGER_SAVESLOT \n");
-    NovelState* vars = Services::SysVars();
-    const bool saved = Services::saveSaveData(stem);
+    NovelState* vars = game.SysVars();
+    const bool saved = game.saveSaveData(stem);
     vars->messageBox.close();
     if (!saved) return; // the old files (if any) and what the button shows stay
     // The files may still be being written: the slot display shows them once they are in place, and shows
     // what the slot really holds when writing them failed.
-    redisplaySlotButtons();
+    redisplaySlotButtons(game);
 }
 
 bool NButton::execLoad(const std::wstring& stem) {
     background::finish(); // a slot saved a moment ago counts once its files are in place
-    if (!slotFilesReadable(stem) || !Services::loadSaveData) return false;
+    if (!slotFilesReadable(stem) || !game.hooks.loadSaveData) return false;
     if (!confirmed(MessageBoxKind::loadConfirm)) {
         askFirst(MessageBoxKind::loadConfirm);
         return true;
     }
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     vars->saveLoadStatus = SaveLoadStatus::loading;
-    Services::loadSaveData(stem);
-    if ((vars = Services::SysVars())) {
+    game.loadSaveData(stem);
+    if ((vars = game.SysVars())) {
         vars->saveLoadStatus = SaveLoadStatus::idle;
         vars->messageBox.close();
     }
@@ -110,14 +110,14 @@ void NButton::deleteSlot() {
     std::wstring stem;
     int32_t n = 0;
     if (!slotStem(stem, n)) return;
-    ButtonPtr shown = triggerType == TRIGGER_SAVEDELETE ? findSlotButton(slotNumber) : nullptr;
+    ButtonPtr shown = triggerType == TRIGGER_SAVEDELETE ? findSlotButton(game, slotNumber) : nullptr;
     if (triggerType == TRIGGER_SAVEDELETE && (!shown || !shown->slotUsed)) return;
     const auto self = std::static_pointer_cast<NButton>(shared_from_this());
     if (!confirmed(MessageBoxKind::saveDelete)) {
-        Services::PostTask([self] { self->askFirst(MessageBoxKind::saveDelete); });
+        game.PostTask([self] { self->askFirst(MessageBoxKind::saveDelete); });
         return;
     }
-    Services::PostTask([self, shown, stem, n] {
+    game.PostTask([self, shown, stem, n] {
         background::finish(); // a save still being written would put the files back
         self->m_saveslot_screenshot.reset();
         if (shown) shown->m_saveslot_screenshot.reset();
@@ -130,11 +130,11 @@ void NButton::deleteSlot() {
             NHelper::OutputDebugStringN(Severity::info, L"saveslot %i DELETE COMPLETE \n", n);
             self->slotUsed = false;
             if (shown) shown->slotUsed = false;
-            redisplaySlotButtons();
+            redisplaySlotButtons(self->game);
         }
         self->showScreenshotImage(false);
         if (shown) shown->showScreenshotImage(false);
-        if (NovelState* vars = Services::SysVars()) vars->messageBox.close();
+        if (NovelState* vars = self->game.SysVars()) vars->messageBox.close();
     });
 }
 

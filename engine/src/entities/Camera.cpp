@@ -1,10 +1,10 @@
 #include "entities/Camera.h"
 
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace qle {
 
-NCamera::NCamera() {
+NCamera::NCamera(Game& owner) : NEntity(owner) {
     nType = NTYPE_CAMERA;
     if (!m_CameraStates.set(sSprite(), false)) m_CameraStates.setAt(0, sSprite());
     recentre();
@@ -20,7 +20,7 @@ void NCamera::recentre() {
 }
 
 void NCamera::Update() {
-    if (!Services::isApplication) recentre(); // the editor's view size can change
+    if (!game.isApplication) recentre(); // the editor's view size can change
     m_CameraStates.trim();
     NEntity::Update();
 }
@@ -31,7 +31,7 @@ sSprite* NCamera::getCurActiveEntity() {
 }
 
 sSprite* NCamera::pushNewCameraState(int line) {
-    if (!inGameMode()) m_CameraStates.eraseFrom(line);
+    if (!inGameMode(game)) m_CameraStates.eraseFrom(line);
     m_CameraStates.trim();
     if (!m_CameraStates.newestPlayEntry()) {
         const sSprite copy = m_CameraStates.current();

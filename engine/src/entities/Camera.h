@@ -7,7 +7,7 @@ namespace qle {
 
 class NCamera : public NEntity {
 public:
-    NCamera();
+    explicit NCamera(Game& owner);
 
     void Update() override;
     bool changesByItself() override { return timeDriven(); }

@@ -7,55 +7,55 @@
 #include "entities/Textbox.h"
 
 #include "platform/Clock.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-bool inGameMode() {
-    const NovelState* state = Services::SysVars();
+bool inGameMode(Game& game) {
+    const NovelState* state = game.SysVars();
     return state && state->gameMode;
 }
 
-int32_t mainLine() {
-    return linemap::mainParserLine();
+int32_t mainLine(Game& game) {
+    return game.Lines().mainLine();
 }
 
-NEntity::NEntity() = default;
+NEntity::NEntity(Game& owner) : game(owner) {}
 
-NEntity::NEntity(NType type, const std::wstring& entityName, int32_t entityLayer)
-    : nType(type), name(entityName) {
+NEntity::NEntity(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer)
+    : game(owner), nType(type), name(entityName) {
     layer.set(entityLayer, false);
-    if (const int creator = Services::ParserLines().currentType(); creator >= 0)
+    if (const int creator = game.ParserLines().currentType(); creator >= 0)
         creatorParserType = static_cast<uint8_t>(creator);
 }
 
 void NEntity::Update() {
     if (!linemap::hasMainParser()) return; // nothing is trimmed and no tween runs without a main parser
-    const int32_t line = mainLine();
-    if (!inGameMode()) {
+    const int32_t line = mainLine(game);
+    if (!inGameMode(game)) {
         const int32_t before = layer.current();
         layer.trim();
         const int32_t after = layer.current();
         // The editor moved back past a layer change: let the registry's layer lists follow, outside the
         // entity walk that is running now.
-        if (before != after) postLayerChange(name, after, before);
+        if (before != after) postLayerChange(game, name, after, before);
         shaderEffects.erase(shaderEffects.upper_bound(line), shaderEffects.end());
     }
     execTweens(line);
 }
 
 void NEntity::addTween(const Tween& tween) {
-    const bool game = inGameMode();
-    tweens.set(tween, game); // in edit mode a second tween on the same line replaces the first
-    const NovelState* state = Services::SysVars();
-    if (!game || (state && state->textReadMethod == ReadMethod::skip)) {
-        if (linemap::hasMainParser()) execTweens(mainLine());
+    const bool inGame = inGameMode(game);
+    tweens.set(tween, inGame); // in edit mode a second tween on the same line replaces the first
+    const NovelState* state = game.SysVars();
+    if (!inGame || (state && state->textReadMethod == ReadMethod::skip)) {
+        if (linemap::hasMainParser()) execTweens(mainLine(game));
     }
 }
 
 void NEntity::execTweens(int32_t line) {
-    const bool edit = !inGameMode();
+    const bool edit = !inGameMode(game);
     auto& map = tweens.map();
     for (auto it = map.begin(); it != map.end();) {
         if (edit && line < it->first) {
@@ -117,7 +117,7 @@ void NEntity::setColour(const sf::Color& c) {
 
 // Audio entities carry their volume in the alpha channel, so colour tweens fade them.
 sf::Color NEntity::audioColour() {
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     if (nType == NTYPE_BGM) {
         const int v = static_cast<int>(static_cast<NMusic*>(this)->getVolume());
         if (v == 0 && vars && vars->sysBgmVolume == 0) return sf::Color(0, 0, 0, 255);
@@ -149,7 +149,7 @@ void NEntity::setAudioColour(const sf::Color& c) {
 
 void NEntity::setShaderEffect(const ShaderEffect& effect) {
     const int32_t key =
-        (inGameMode() && !shaderEffects.empty()) ? shaderEffects.rbegin()->first + 1 : mainLine();
+        (inGameMode(game) && !shaderEffects.empty()) ? shaderEffects.rbegin()->first + 1 : mainLine(game);
     shaderEffects[key] = effect;
     shaderDuration = effect.duration;
     shaderDrawnFraction = 0.f;

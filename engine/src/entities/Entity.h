@@ -22,6 +22,7 @@ class Transformable;
 
 namespace qle {
 
+class Game;
 class sSprite;
 
 struct ShaderEffect {
@@ -31,8 +32,8 @@ struct ShaderEffect {
 
 class NEntity : public std::enable_shared_from_this<NEntity> {
 public:
-    NEntity(); // type 0, no name, no layer recorded (the backlog)
-    NEntity(NType type, const std::wstring& entityName, int32_t entityLayer);
+    explicit NEntity(Game& owner); // type 0, no name, no layer recorded (the backlog)
+    NEntity(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer);
     virtual ~NEntity() = default;
 
     virtual void Update();
@@ -80,6 +81,9 @@ public:
     // The effect to draw with now, or null when none is recorded.
     const ShaderEffect* currentShaderEffect() const;
 
+    // The game whose scene holds the entity.
+    Game& game;
+
     LineMap<Tween> tweens;
     LineMap<int32_t> layer{-1};
     uint8_t creatorParserType = 0;
@@ -103,8 +107,8 @@ protected:
 using EntityPtr = std::shared_ptr<NEntity>;
 
 // Engine mode and line helpers shared by the entity code.
-bool inGameMode();
-int32_t mainLine(); // main parser's line, -1 without a parser
+bool inGameMode(Game& game);
+int32_t mainLine(Game& game); // main parser's line, -1 without a parser
 
 // Entity utilities.
 sf::Transformable* getTransformable(NEntity* e);

@@ -8,7 +8,7 @@
 #include <SFML/Graphics/Sprite.hpp>
 
 #include "entities/Camera.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace qle {
 
@@ -20,7 +20,8 @@ std::map<std::wstring, std::shared_ptr<sf::Shader>>& shaderPool() {
 namespace {
 
 sf::Transform cameraTransform(NEntity& entity) {
-    const NovelState* state = Services::SysVars();
+    Game& game = entity.game;
+    const NovelState* state = game.SysVars();
     if (entity.isInCamera() && state && state->entities.pCamera) {
         if (const sSprite* cam = state->entities.pCamera->getCurActiveEntity()) return cam->getTransform();
     }
@@ -49,8 +50,9 @@ sf::RenderStates entityRenderStates(NEntity& entity, const sf::Texture* texture)
 } // namespace
 
 void DrawEntity(sf::RenderTarget& target, const sf::Sprite& sprite, NEntity& entity) {
+    Game& game = entity.game;
     const sf::RenderStates states = entityRenderStates(entity, sprite.getTexture());
-    const NovelState* state = Services::SysVars();
+    const NovelState* state = game.SysVars();
     if (state && state->boundingBoxDisplay) {
         const sf::IntRect rect = sprite.getTextureRect();
         sf::RectangleShape box(sf::Vector2f(static_cast<float>(rect.width), static_cast<float>(rect.height)));

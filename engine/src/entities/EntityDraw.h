@@ -15,6 +15,8 @@ class Sprite;
 
 namespace qle {
 
+class Game;
+
 class NEntity;
 
 // Fragment shaders by name, filled by the shader command.

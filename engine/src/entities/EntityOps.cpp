@@ -3,13 +3,13 @@
 #include <set>
 
 #include "entities/EntityRegistry.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-void setEntityLayer(const std::wstring& name, int32_t layer, int32_t previousLayer) {
-    EntityPtr e = getEntityWithName(name, true);
+void setEntityLayer(Game& game, const std::wstring& name, int32_t layer, int32_t previousLayer) {
+    EntityPtr e = getEntityWithName(game, name, true);
     if (!e) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. [ExecuteLayer] ENTITY DOES NOT EXIST:%s \n",
                                     name.c_str());
@@ -17,16 +17,16 @@ void setEntityLayer(const std::wstring& name, int32_t layer, int32_t previousLay
     }
     const int32_t oldLayer = previousLayer == -1 ? e->getLayer() : previousLayer;
     e->setLayer(layer);
-    moveEntityBetweenLayers(e, oldLayer, layer);
+    moveEntityBetweenLayers(game, e, oldLayer, layer);
 }
 
-void logNotImplemented(const wchar_t* feature) {
+void logNotImplemented(Game& game, const wchar_t* feature) {
     // Once per feature: a script full of dialogue must not bury everything else in the log.
     static std::set<std::wstring> reported;
     if (!reported.insert(feature).second) return;
     std::wstring script;
     int32_t line = 0;
-    if (!Services::ParserLines().position(script, line)) line = 0;
+    if (!game.ParserLines().position(script, line)) line = 0;
     NHelper::OutputDebugStringN(
         Severity::warning,
         L"WARNING. [CmdHandlers] command '%s' is not implemented yet. script-name:%s curline:%i \n", feature,

@@ -7,9 +7,11 @@
 
 namespace qle {
 
+class Game;
+
 // Puts the entity called name on layer. previousLayer names the layer list it is taken out of (-1: its
 // current layer). An unknown name is logged as an error and changes nothing.
-void setEntityLayer(const std::wstring& name, int32_t layer, int32_t previousLayer);
+void setEntityLayer(Game& game, const std::wstring& name, int32_t layer, int32_t previousLayer);
 
 // A button as the button command describes it.
 struct ButtonRecord {
@@ -31,7 +33,7 @@ struct ButtonRecord {
 
 // Creates the button, or updates the one of that name (which keeps its type and layer). False, logged,
 // when the line cannot make a button; a new button is then not registered.
-bool createButton(const ButtonRecord& button);
+bool createButton(Game& game, const ButtonRecord& button);
 
 // A slider as the trackbar command describes it; the track runs from x to x + length.
 struct TrackbarRecord {
@@ -48,12 +50,12 @@ struct TrackbarRecord {
 };
 // Creates and registers the slider. It joins the input list only once its name was registered, so a
 // slider that could not be registered never takes clicks.
-bool createTrackbar(const TrackbarRecord& trackbar);
+bool createTrackbar(Game& game, const TrackbarRecord& trackbar);
 // The backlog's scroll ball: a vertical slider on the input list (in no layer) that replaces the previous
 // ball.
-bool createBacklogScrollBall(const std::wstring& image, int32_t x, int32_t y, int32_t length);
+bool createBacklogScrollBall(Game& game, const std::wstring& image, int32_t x, int32_t y, int32_t length);
 
 // Logs once per feature that it is not available in this build yet, with the current script and line.
-void logNotImplemented(const wchar_t* feature);
+void logNotImplemented(Game& game, const wchar_t* feature);
 
 } // namespace qle

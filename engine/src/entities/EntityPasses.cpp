@@ -13,7 +13,7 @@
 #include "entities/EntityDraw.h"
 #include "services/Redraw.h"
 #include "services/Pointer.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -27,38 +27,39 @@ bool shownInScreenshot(NEntity& e) {
     return keep;
 }
 
-void setSystemCursorVisible(bool visible) {
+void setSystemCursorVisible(Game& game, bool visible) {
     static int shown = -1; // unknown at start; the window is told only when it changes
-    if (!Services::pRenderWindow || shown == static_cast<int>(visible)) return;
-    Services::pRenderWindow->setMouseCursorVisible(visible);
+    if (!game.pRenderWindow || shown == static_cast<int>(visible)) return;
+    game.pRenderWindow->setMouseCursorVisible(visible);
     shown = visible;
 }
 
-void drawMouseCursor(sf::RenderTarget& target, NovelState& state) {
+void drawMouseCursor(Game& game, sf::RenderTarget& target, NovelState& state) {
     NSprite* cursor = state.entities.pMouseCursor.get();
     sSprite* s = nullptr;
-    if (!state.mouseCursorImage.currentAtLine().empty() && cursor && Services::pRenderWindow) {
+    if (!state.mouseCursorImage.currentAtLine().empty() && cursor && game.pRenderWindow) {
         cursor->m_SpriteStates.trim();
         s = cursor->m_SpriteStates.latest();
         if (s && !s->m_pTexture) s = nullptr;
     }
     if (!s) {
-        setSystemCursorVisible(true);
+        setSystemCursorVisible(game, true);
         return;
     }
-    setSystemCursorVisible(false);
-    const sf::Vector2f mouse = Services::pRenderWindow->mapPixelToCoords(pointer::windowPixel());
+    setSystemCursorVisible(game, false);
+    const sf::Vector2f mouse =
+        game.pRenderWindow->mapPixelToCoords(pointer::windowPixel(game.pRenderWindow.get()));
     const sf::IntRect rect = s->getTextureRect();
     s->setPosition(mouse.x - static_cast<float>(rect.width / 2),
                    mouse.y - static_cast<float>(rect.height / 2));
     cursor->Update();
-    cursor->Draw(target, linemap::mainParserLine());
+    cursor->Draw(target, game.Lines().mainLine());
 }
 
 } // namespace
 
-bool updateLayeredEntities() {
-    NovelState* state = Services::SysVars();
+bool updateLayeredEntities(Game& game) {
+    NovelState* state = game.SysVars();
     if (!state) return false;
     bool changing = false;
     // A change known to stay within an area is marked as that area; any other means a whole new picture.
@@ -83,9 +84,9 @@ bool updateLayeredEntities() {
     return changing;
 }
 
-bool sceneQuietUntilInput(int64_t& timedChangeAt) {
+bool sceneQuietUntilInput(Game& game, int64_t& timedChangeAt) {
     timedChangeAt = NEntity::kNoTimedChange;
-    NovelState* state = Services::SysVars();
+    NovelState* state = game.SysVars();
     if (!state) return false;
     for (auto& [layerNo, list] : state->entities.layers())
         for (const EntityPtr& e : list) {
@@ -99,19 +100,19 @@ bool sceneQuietUntilInput(int64_t& timedChangeAt) {
     return !state->entities.pBacklog || !state->entities.pBacklog->changesByItself();
 }
 
-bool updateCameraEntity() {
-    if (!Services::SysVars()) return false;
-    auto& camera = Services::Entities().pCamera;
+bool updateCameraEntity(Game& game) {
+    if (!game.SysVars()) return false;
+    auto& camera = game.Entities().pCamera;
     if (!camera) return false;
     const bool moving = camera->changesByItself();
     camera->Update();
     return moving || camera->changesByItself();
 }
 
-void drawLayeredEntities(sf::RenderTarget& target) {
-    NovelState* state = Services::SysVars();
+void drawLayeredEntities(Game& game, sf::RenderTarget& target) {
+    NovelState* state = game.SysVars();
     if (!state) return;
-    const int line = linemap::mainParserLine();
+    const int line = game.Lines().mainLine();
     const bool screenshot = state->saveLoadStatus == SaveLoadStatus::screenshot;
     // A draw may add an entity to the list drawn: the scene walks a copy of each list.
     state->entities.forEachEntity([&](int32_t, const EntityPtr& e) {
@@ -122,13 +123,13 @@ void drawLayeredEntities(sf::RenderTarget& target) {
     if (state->editorCG) {
         if (sSprite* s = state->editorCG->getCurActiveEntity()) DrawEntity(target, *s, *state->editorCG);
     }
-    drawMouseCursor(target, *state);
+    drawMouseCursor(game, target, *state);
 }
 
-void buryHiddenEntities() {
-    if (!Services::SysVars()) return;
+void buryHiddenEntities(Game& game) {
+    if (!game.SysVars()) return;
     std::vector<EntityPtr> hidden;
-    Services::Entities().removeWhere([](const EntityPtr& e) { return e->isHidden(); }, hidden);
+    game.Entities().removeWhere([](const EntityPtr& e) { return e->isHidden(); }, hidden);
     if (hidden.empty()) return;
     std::multimap<std::wstring, EntityPtr> removed; // by name, for the log order
     for (const EntityPtr& e : hidden)

@@ -5,8 +5,10 @@
 
 namespace qle {
 
+class Game;
+
 // Queues a layer change for the entity so that the registry's layer lists follow a layer change that
 // the editor undid by moving back.
-void postLayerChange(const std::wstring& entityName, int32_t newLayer, int32_t previousLayer);
+void postLayerChange(Game& game, const std::wstring& entityName, int32_t newLayer, int32_t previousLayer);
 
 } // namespace qle

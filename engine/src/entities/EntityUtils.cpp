@@ -6,28 +6,28 @@
 
 #include "entities/Camera.h"
 #include "entities/Textbox.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
 namespace {
 
-NCamera* registryCamera() {
-    if (!Services::SysVars()) return nullptr;
-    return Services::Entities().pCamera.get();
+NCamera* registryCamera(Game& game) {
+    if (!game.SysVars()) return nullptr;
+    return game.Entities().pCamera.get();
 }
 
 // The size of the scene in view coordinates: the render window's size mapped through its view.
-bool viewSceneSize(sf::Vector2f& size) {
-    if (Services::pRenderWindow) {
-        const sf::Vector2u px = Services::pRenderWindow->getSize();
-        size = Services::pRenderWindow->mapPixelToCoords(
+bool viewSceneSize(Game& game, sf::Vector2f& size) {
+    if (game.pRenderWindow) {
+        const sf::Vector2u px = game.pRenderWindow->getSize();
+        size = game.pRenderWindow->mapPixelToCoords(
             sf::Vector2i(static_cast<int>(px.x), static_cast<int>(px.y)));
         return true;
     }
-    if (Services::pRenderTexture) {
-        size = Services::pRenderTexture->getView().getSize();
+    if (game.pRenderTexture) {
+        size = game.pRenderTexture->getView().getSize();
         return true;
     }
     return false;
@@ -37,9 +37,10 @@ bool viewSceneSize(sf::Vector2f& size) {
 
 sf::Transformable* getTransformable(NEntity* e) {
     if (!e) return nullptr;
+    Game& game = e->game;
     switch (e->getNType()) {
     case NTYPE_CAMERA: {
-        NCamera* camera = registryCamera();
+        NCamera* camera = registryCamera(game);
         return camera ? camera->getCurActiveEntity() : nullptr;
     }
     case NTYPE_TEXTBOX:
@@ -52,13 +53,14 @@ sf::Transformable* getTransformable(NEntity* e) {
 
 sf::Transformable* pushNewTransformable(const EntityPtr& e) {
     if (!e) return nullptr;
+    Game& game = e->game;
     switch (e->getNType()) {
     case NTYPE_CAMERA: {
-        NCamera* camera = registryCamera();
-        return camera ? camera->pushNewCameraState(mainLine()) : nullptr;
+        NCamera* camera = registryCamera(game);
+        return camera ? camera->pushNewCameraState(mainLine(game)) : nullptr;
     }
     case NTYPE_TEXTBOX: {
-        sTextbox* state = static_cast<NTextbox*>(e.get())->pushNewTextState(mainLine());
+        sTextbox* state = static_cast<NTextbox*>(e.get())->pushNewTextState(mainLine(game));
         // A new state (the editor's, a line's own) shares its skin with the older one: give it a skin of its
         // own. In play the state is the same one and the copy is merely not needed.
         if (state && state->skin) state->skin = std::make_shared<sSprite>(*state->skin);
@@ -67,7 +69,7 @@ sf::Transformable* pushNewTransformable(const EntityPtr& e) {
     case NTYPE_BACKLOG_TEXTBOX:
         return nullptr; // the backlog's text box never gets a state of its own
     default:
-        return e->pushNewState(mainLine());
+        return e->pushNewState(mainLine(game));
     }
 }
 
@@ -80,12 +82,13 @@ void setOriginKeepPlace(sf::Transformable& t, sf::Vector2f origin) {
 
 void centerEntityOrigin(NEntity* e) {
     if (!e) return;
+    Game& game = e->game;
     sf::Transformable* drawable = nullptr;
     sf::Transformable* second = nullptr; // a text box's skin turns with its text
     sf::Vector2f size;
     if (e->getNType() == NTYPE_CAMERA) {
         drawable = e->getCurActiveEntity();
-        if (!drawable || !viewSceneSize(size)) return;
+        if (!drawable || !viewSceneSize(game, size)) return;
     } else if (e->getNType() == NTYPE_TEXTBOX || e->getNType() == NTYPE_BACKLOG_TEXTBOX) {
         sTextbox& text = static_cast<NTextbox*>(e)->getCurrentTextState();
         drawable = &text;

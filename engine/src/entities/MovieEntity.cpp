@@ -4,21 +4,22 @@
 
 #include "quillane/Movie.h"
 #include "services/AudioCheck.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-NMovie::NMovie(const std::wstring& entityName, int32_t entityLayer)
-    : NEntity(NTYPE_MOVIE, entityName, entityLayer) {}
+NMovie::NMovie(Game& owner, const std::wstring& entityName, int32_t entityLayer)
+    : NEntity(owner, NTYPE_MOVIE, entityName, entityLayer) {}
 
 NMovie::~NMovie() = default;
 
 bool NMovie::load(const std::wstring& file, float x, float y, float width, float height) {
     auto movie = std::make_shared<Movie>();
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     const std::wstring folder = vars ? vars->resourceFolders[6].first : L"Movies/";
-    if (!movie->openFromFile(NHelper::ws2s(Services::pathPrefix + folder + file))) return false;
+    if (!movie->openFromFile(NHelper::ws2s(GamePath::prefix + folder + file))) return false;
     const sf::Vector2u size = movie->getSize();
     const float w = width > 0 ? width : static_cast<float>(size.x);
     const float h = height > 0 ? height : static_cast<float>(size.y);
@@ -32,10 +33,10 @@ void NMovie::Update() {
     if (m_movie && m_movie->hasAudio()) (void)soundIsOn(); // a device lost meanwhile is reported once
     if (m_movie) {
         m_movie->update();
-        const int state = Services::ParserLines().currentState();
+        const int state = game.ParserLines().currentState();
         if ((state == WAIT_MOVIE_FIN || state == WAIT_MOVIE_FIN_USER_CAN_END) &&
             m_movie->getStatus() == Movie::Stopped)
-            Services::ParserLines().continueCurrent();
+            game.ParserLines().continueCurrent();
     }
     NEntity::Update();
 }

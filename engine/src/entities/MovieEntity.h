@@ -11,7 +11,7 @@ class Movie;
 
 class NMovie : public NEntity {
 public:
-    NMovie(const std::wstring& entityName, int32_t entityLayer);
+    NMovie(Game& owner, const std::wstring& entityName, int32_t entityLayer);
     ~NMovie() override;
 
     // Opens file from the Movies folder, places it at (x, y) with width x height (0 or less: the movie's

@@ -9,7 +9,8 @@
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "services/AudioCheck.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/FileRead.h"
 #include "support/NHelper.h"
 
@@ -24,13 +25,13 @@ LoadMethod g_loadMethod = METHOD_UNSET;
 // sound device that stopped working, each try would reopen it every frame.
 constexpr int64_t kRetryMs = 3000;
 
-std::wstring bgmFolder() {
-    const NovelState* vars = Services::SysVars();
+std::wstring bgmFolder(Game& game) {
+    const NovelState* vars = game.SysVars();
     return vars ? vars->resourceFolders[3].first : L"BGM/";
 }
 
-std::string fullPath(const std::wstring& file) {
-    std::wstring path = Services::pathPrefix + bgmFolder() + file;
+std::string fullPath(Game& game, const std::wstring& file) {
+    std::wstring path = GamePath::prefix + bgmFolder(game) + file;
     std::replace(path.begin(), path.end(), L'\\', L'/');
     return NHelper::ws2s(path);
 }
@@ -40,8 +41,8 @@ bool streamOpened(const BgmState& state) {
 }
 } // namespace
 
-NMusic::NMusic(const std::wstring& entityName, int32_t entityLayer)
-    : NEntity(NTYPE_BGM, entityName, entityLayer) {
+NMusic::NMusic(Game& owner, const std::wstring& entityName, int32_t entityLayer)
+    : NEntity(owner, NTYPE_BGM, entityName, entityLayer) {
     if (soundIsOn()) m_pMusic = std::make_shared<sf::Music>();
 }
 
@@ -59,7 +60,7 @@ BgmState& NMusic::getCurActiveState() {
 }
 
 BgmState* NMusic::pushNewBgmState(int32_t line) {
-    if (!inGameMode() && !m_BgmMap.empty() && m_BgmMap.lastLine() >= line) {
+    if (!inGameMode(game) && !m_BgmMap.empty() && m_BgmMap.lastLine() >= line) {
         stopMusic();
         m_BgmMap.eraseFrom(line);
     }
@@ -81,11 +82,11 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
         return true; // nothing is reloaded
     }
     stopMusic();
-    const std::wstring path = bgmFolder() + file;
+    const std::wstring path = bgmFolder(game) + file;
     auto stream = std::make_shared<NStream>();
     bool fromFile = false;
-    const bool fromFileTried = g_loadMethod != METHOD_STREAM && isRegularFile(fullPath(file));
-    if (fromFileTried) fromFile = openFile(fullPath(file));
+    const bool fromFileTried = g_loadMethod != METHOD_STREAM && isRegularFile(fullPath(game, file));
+    if (fromFileTried) fromFile = openFile(fullPath(game, file));
     if (!fromFile) {
         if (!stream->open(path)) {
             if (fromFileTried && !m_failure.empty())
@@ -135,7 +136,7 @@ bool NMusic::reload(const BgmState& state) {
                                     file.c_str());
         return ok;
     }
-    const bool ok = isRegularFile(fullPath(file)) && openFile(fullPath(file));
+    const bool ok = isRegularFile(fullPath(game, file)) && openFile(fullPath(game, file));
     NHelper::OutputDebugStringN(
         ok ? Severity::info : Severity::error,
         ok ? L"reloaded music file:%s \n" : L"ERROR. failed to reload music file:%s \n", file.c_str());
@@ -221,7 +222,7 @@ void NMusic::playState(BgmState&) {
 }
 
 void NMusic::setVolume(float v, bool absolute) {
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     const float master = vars ? static_cast<float>(vars->sysMasterVolume) : 100.f;
     const float volume = std::clamp(absolute ? v : master * v / 100.f, 0.f, 100.f);
     if (m_pMusic) m_pMusic->setVolume(volume);
@@ -268,9 +269,9 @@ void NMusic::stopMusic() {
 
 void NMusic::Update() {
     followDevice();
-    NovelState* vars = Services::SysVars();
-    const bool game = inGameMode();
-    if (!game && !m_BgmMap.empty()) {
+    NovelState* vars = game.SysVars();
+    const bool inGame = inGameMode(game);
+    if (!inGame && !m_BgmMap.empty()) {
         const std::wstring before = currentFile();
         m_BgmMap.trim();
         BgmState* now = m_BgmMap.latest();
@@ -304,7 +305,7 @@ void NMusic::Update() {
             stopMusic();
         }
         if (state->playing && state->fileName && vars) {
-            if (game || vars->playMusicDuringEdit || state->volume != -1)
+            if (inGame || vars->playMusicDuringEdit || state->volume != -1)
                 setVolume(state->volume == -1
                               ? static_cast<float>(vars->sysMasterVolume * vars->sysBgmVolume) / 100.f
                               : static_cast<float>(state->volume),

@@ -32,7 +32,7 @@ struct BgmState {
 
 class NMusic : public NEntity {
 public:
-    NMusic(const std::wstring& entityName, int32_t entityLayer);
+    NMusic(Game& owner, const std::wstring& entityName, int32_t entityLayer);
     ~NMusic() override;
 
     void Update() override;

@@ -5,7 +5,7 @@
 #include "entities/EntityDraw.h"
 #include "platform/Clock.h"
 #include "services/NovelState.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
@@ -13,8 +13,8 @@ namespace qle {
 
 namespace {
 
-std::wstring particlesFolder() {
-    const NovelState* state = Services::SysVars();
+std::wstring particlesFolder(Game& game) {
+    const NovelState* state = game.SysVars();
     return state ? state->resourceFolders[7].first : std::wstring(L"Particles/");
 }
 
@@ -28,13 +28,13 @@ int64_t randomIn(int64_t lo, int64_t hi) {
 
 } // namespace
 
-NParticle::NParticle(const std::wstring& entityName, int32_t entityLayer)
-    : NEntity(NTYPE_PARTICLE, entityName, entityLayer) {}
+NParticle::NParticle(Game& owner, const std::wstring& entityName, int32_t entityLayer)
+    : NEntity(owner, NTYPE_PARTICLE, entityName, entityLayer) {}
 
 bool NParticle::loadParticleTexture(const std::wstring& file) {
     m_particles.clear();
     TexturePtr texture;
-    if (!fetchTexture(texture, particlesFolder() + file)) {
+    if (!fetchTexture(texture, particlesFolder(game) + file)) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n", file.c_str());
         m_texture.reset();
         return false;
@@ -86,7 +86,7 @@ void NParticle::Update() {
         if (now > p.start + p.lifetime)
             p.dead = true;
         else
-            p.animationStep();
+            p.animationStep(game);
     }
     m_particles.remove_if([](const sParticle& p) { return p.dead; });
 }

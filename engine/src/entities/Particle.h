@@ -19,7 +19,7 @@ public:
     double start = 0;    // clock milliseconds when it appeared
     double lifetime = 0; // milliseconds it lives
 
-    void animationStep() override {} // a particle neither animates nor moves
+    void animationStep(Game& /*game*/) override {} // a particle neither animates nor moves
 };
 
 class NParticle : public NEntity {
@@ -27,7 +27,7 @@ public:
     // More particles than this would only stall the preview; larger counts are capped (logged).
     static constexpr int32_t kMaxCount = 10000;
 
-    NParticle(const std::wstring& entityName, int32_t entityLayer);
+    NParticle(Game& owner, const std::wstring& entityName, int32_t entityLayer);
 
     // Empties the particle list and loads file from the Particles folder; false (logged) when missing.
     bool loadParticleTexture(const std::wstring& file);

@@ -9,7 +9,8 @@
 #include "platform/Clock.h"
 #include "resources/NStream.h"
 #include "services/AudioCheck.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/FileRead.h"
 #include "support/NHelper.h"
 
@@ -23,7 +24,8 @@ void keepAfter(std::wstring& path, const std::wstring& folder) {
 }
 } // namespace
 
-NSound::NSound(const std::wstring& entityName, NType type) : NEntity(type, entityName, -1) {}
+NSound::NSound(Game& owner, const std::wstring& entityName, NType type)
+    : NEntity(owner, type, entityName, -1) {}
 
 NSound::~NSound() {
     stop(); // before the buffer goes
@@ -42,7 +44,7 @@ bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
     }
     stream.reset();
     playFilename = path;
-    if (const NovelState* vars = Services::SysVars()) {
+    if (const NovelState* vars = game.SysVars()) {
         keepAfter(playFilename, vars->resourceFolders[5].first); // Voices/
         keepAfter(playFilename, vars->resourceFolders[4].first); // SFX/
     }
@@ -61,7 +63,7 @@ bool NSound::loadSoundFromFile(const std::wstring& path, bool loop) {
 }
 
 bool NSound::read(const std::wstring& path) {
-    const std::string file = NHelper::ws2s(Services::pathPrefix + path);
+    const std::string file = NHelper::ws2s(GamePath::prefix + path);
     std::string why;
     if (isRegularFile(file)) {
         sf::FileInputStream loose;
@@ -136,7 +138,7 @@ bool NSound::isLooping() const {
 }
 
 bool NSound::variableVolume(const std::wstring& variable, float& volume) {
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     if (variable.empty() || !vars) return false;
     const auto found = vars->variables.find(variable);
     if (found == vars->variables.end()) return false;
@@ -152,14 +154,14 @@ bool NSound::variableVolume(const std::wstring& variable, float& volume) {
 }
 
 float NSound::systemVolume(int32_t channelVolume) {
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     return vars ? static_cast<float>(vars->sysMasterVolume * channelVolume) / 100.f : 0.f;
 }
 
 void NSound::Update() {
     followDevice();
     if (m_loaded) {
-        const NovelState* vars = Services::SysVars();
+        const NovelState* vars = game.SysVars();
         if (isPlaying()) {
             if (fixedVolume == -1 && vars) setVolume(systemVolume(vars->sysSfxVolume));
         } else {
@@ -175,8 +177,8 @@ void NVoice::Update() {
         float v = 0;
         if (variableVolume(volumeVar, v))
             setVolume(v);
-        else if (fixedVolume == -1 && Services::SysVars())
-            setVolume(systemVolume(Services::SysVars()->sysVoiceVolume));
+        else if (fixedVolume == -1 && game.SysVars())
+            setVolume(systemVolume(game.SysVars()->sysVoiceVolume));
     }
     NEntity::Update();
 }
@@ -190,7 +192,7 @@ void NBGVoice::Update() {
             setVolume(v);
             set = true;
         }
-        for (const EntityPtr& e : getEntitiesWithNType(NTYPE_VOICE, false)) {
+        for (const EntityPtr& e : getEntitiesWithNType(game, NTYPE_VOICE, false)) {
             auto* voice = static_cast<NSound*>(e.get());
             if (!voice->isPlaying()) continue;
             if (tabooVoicePrefix.empty() ||
@@ -199,8 +201,8 @@ void NBGVoice::Update() {
                 set = true;
             }
         }
-        if (!set && Services::SysVars())
-            setVolume(fixedVolume == -1 ? systemVolume(Services::SysVars()->sysVoiceVolume)
+        if (!set && game.SysVars())
+            setVolume(fixedVolume == -1 ? systemVolume(game.SysVars()->sysVoiceVolume)
                                         : static_cast<float>(fixedVolume));
     }
     NEntity::Update();

@@ -21,7 +21,7 @@ class NStream;
 
 class NSound : public NEntity {
 public:
-    explicit NSound(const std::wstring& entityName, NType type = NTYPE_SFX);
+    NSound(Game& owner, const std::wstring& entityName, NType type = NTYPE_SFX);
     ~NSound() override;
 
     void Update() override;
@@ -45,9 +45,9 @@ public:
 
 protected:
     // The numeric value of the named variable, or false.
-    static bool variableVolume(const std::wstring& variable, float& volume);
+    bool variableVolume(const std::wstring& variable, float& volume);
     // sysMasterVolume x the channel's volume / 100.
-    static float systemVolume(int32_t channelVolume);
+    float systemVolume(int32_t channelVolume);
     // Drops the audio objects once the device is lost; the timeline goes on where the sound was.
     void followDevice();
 
@@ -70,7 +70,7 @@ private:
 
 class NVoice : public NSound {
 public:
-    explicit NVoice(const std::wstring& entityName) : NSound(entityName, NTYPE_VOICE) {}
+    NVoice(Game& owner, const std::wstring& entityName) : NSound(owner, entityName, NTYPE_VOICE) {}
     void Update() override;
     void setVolumeVar(const std::wstring& variable) { volumeVar = variable; }
     const std::wstring& getVolumeVar() const { return volumeVar; }
@@ -81,7 +81,7 @@ protected:
 
 class NBGVoice : public NSound {
 public:
-    explicit NBGVoice(const std::wstring& entityName) : NSound(entityName, NTYPE_BGVOICE) {}
+    NBGVoice(Game& owner, const std::wstring& entityName) : NSound(owner, entityName, NTYPE_BGVOICE) {}
     void Update() override;
     void setVolumeVar(const std::wstring& variable) { volumeVar = variable; }
     const std::wstring& getVolumeVar() const { return volumeVar; }

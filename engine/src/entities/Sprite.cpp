@@ -6,19 +6,19 @@
 
 #include "entities/EntityDraw.h"
 #include "platform/Clock.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-NSprite::NSprite(NType type, const std::wstring& entityName, int32_t entityLayer)
-    : NEntity(type, entityName, entityLayer) {
+NSprite::NSprite(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer)
+    : NEntity(owner, type, entityName, entityLayer) {
     // Without a main parser edit mode records nothing; the sprite still needs its first state.
     if (!m_SpriteStates.set(sSprite(), false)) m_SpriteStates.setAt(0, sSprite());
 }
 
 void NSprite::Update() {
-    if (!inGameMode()) {
+    if (!inGameMode(game)) {
         m_SpriteStates.trim();
         if (nType == NTYPE_BG) fitBackgroundToView();
     }
@@ -34,7 +34,7 @@ bool NSprite::changesByItself() {
 void NSprite::Draw(sf::RenderTarget& target, int) {
     sSprite* s = getCurActiveEntity();
     if (!s) return;
-    s->animationStep();
+    s->animationStep(game);
     DrawEntity(target, *s, *this);
 }
 
@@ -55,8 +55,8 @@ sSprite* NSprite::getCurrentSprite() {
 }
 
 sSprite* NSprite::pushNewState(int line) {
-    if (!inGameMode()) {
-        const int32_t from = Services::ParserLines().currentType() == CALLED_SCRIPT ? line + 1 : line;
+    if (!inGameMode(game)) {
+        const int32_t from = game.ParserLines().currentType() == CALLED_SCRIPT ? line + 1 : line;
         m_SpriteStates.eraseFrom(from);
     }
     m_SpriteStates.trim();
@@ -71,10 +71,10 @@ void NSprite::fitBackgroundToView() {
     sSprite* s = m_SpriteStates.latest();
     if (!s || !s->m_pTexture) return;
     const sf::View* view = nullptr;
-    if (Services::pRenderWindow)
-        view = &Services::pRenderWindow->getView();
-    else if (Services::pRenderTexture)
-        view = &Services::pRenderTexture->getView();
+    if (game.pRenderWindow)
+        view = &game.pRenderWindow->getView();
+    else if (game.pRenderTexture)
+        view = &game.pRenderTexture->getView();
     const sf::IntRect rect = s->getTextureRect();
     if (!view || rect.width == 0 || rect.height == 0) return;
     const float sx = view->getSize().x / static_cast<float>(rect.width);

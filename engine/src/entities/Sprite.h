@@ -12,6 +12,8 @@
 
 namespace qle {
 
+class Game;
+
 struct AnimFrame {
     TexturePtr texture;
     int32_t displayMs = 0;
@@ -26,7 +28,7 @@ public:
 
     using sf::Sprite::setTexture;
     // An image file in Images/ or the name of an animation resource.
-    bool loadTexture(const std::wstring& resourceName);
+    bool loadTexture(Game& game, const std::wstring& resourceName);
     bool setTexture(const TexturePtr& texture);
     void restartAnimation();
     bool hasAnimation() const { return m_anim_vec.size() > 1; }
@@ -34,7 +36,7 @@ public:
     void toggleInvertedVer() { invertedVer = !invertedVer; }
     void toggleInvertedHor() { invertedHor = !invertedHor; }
     // Advances the frame animation; run by Draw once per drawn frame.
-    virtual void animationStep();
+    virtual void animationStep(Game& game);
 
     std::wstring animationName;
     std::vector<std::wstring> animationTokens;
@@ -51,7 +53,7 @@ public:
     TexturePtr m_pTexture;
 
 private:
-    bool loadAnimation(const std::wstring& resourceName, const std::vector<std::wstring>& tokens);
+    bool loadAnimation(Game& game, const std::wstring& resourceName, const std::vector<std::wstring>& tokens);
     void showFrame(size_t index);
     bool stepBackToStart(size_t frameCount);
     bool stepPastEnd(size_t frameCount);
@@ -59,11 +61,11 @@ private:
 
 // Looks an animation resource up in the definitions made by the animation command; the latest line that
 // defines the name wins.
-bool findAnimationResource(const std::wstring& name, std::vector<std::wstring>& tokens);
+bool findAnimationResource(Game& game, const std::wstring& name, std::vector<std::wstring>& tokens);
 
 class NSprite : public NEntity {
 public:
-    NSprite(NType type, const std::wstring& entityName, int32_t entityLayer);
+    NSprite(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer);
 
     void Update() override;
     bool changesByItself() override;

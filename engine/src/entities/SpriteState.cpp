@@ -5,7 +5,7 @@
 
 #include "entities/Sprite.h"
 #include "platform/Clock.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -25,15 +25,15 @@ bool parseInt(const std::wstring& token, int32_t& out) {
     return true;
 }
 
-std::wstring imagesFolder() {
-    const NovelState* state = Services::SysVars();
+std::wstring imagesFolder(Game& game) {
+    const NovelState* state = game.SysVars();
     return state ? state->resourceFolders[1].first : std::wstring(L"Images/");
 }
 
 } // namespace
 
-bool findAnimationResource(const std::wstring& resourceName, std::vector<std::wstring>& tokens) {
-    const NovelState* state = Services::SysVars();
+bool findAnimationResource(Game& game, const std::wstring& resourceName, std::vector<std::wstring>& tokens) {
+    const NovelState* state = game.SysVars();
     if (!state) return false;
     bool found = false;
     // Each definition is the name followed by its tokens; later lines override earlier ones.
@@ -47,11 +47,11 @@ bool findAnimationResource(const std::wstring& resourceName, std::vector<std::ws
     return found;
 }
 
-bool sSprite::loadTexture(const std::wstring& resourceName) {
+bool sSprite::loadTexture(Game& game, const std::wstring& resourceName) {
     std::vector<std::wstring> tokens;
-    if (findAnimationResource(resourceName, tokens)) return loadAnimation(resourceName, tokens);
+    if (findAnimationResource(game, resourceName, tokens)) return loadAnimation(game, resourceName, tokens);
     TexturePtr texture;
-    if (!fetchTexture(texture, imagesFolder() + resourceName)) {
+    if (!fetchTexture(texture, imagesFolder(game) + resourceName)) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. texture does not exist:%s \n",
                                     resourceName.c_str());
         return false;
@@ -60,7 +60,8 @@ bool sSprite::loadTexture(const std::wstring& resourceName) {
     return setTexture(texture);
 }
 
-bool sSprite::loadAnimation(const std::wstring& resourceName, const std::vector<std::wstring>& tokens) {
+bool sSprite::loadAnimation(Game& game, const std::wstring& resourceName,
+                            const std::vector<std::wstring>& tokens) {
     int32_t mode = -1;
     if (tokens.empty() || !parseInt(tokens[0], mode) || mode < 0 || mode > 2)
         NHelper::OutputDebugStringN(Severity::warning,
@@ -82,7 +83,7 @@ bool sSprite::loadAnimation(const std::wstring& resourceName, const std::vector<
             d = n;
             continue;
         }
-        const std::wstring path = imagesFolder() + tokens[i];
+        const std::wstring path = imagesFolder(game) + tokens[i];
         TexturePtr texture;
         if (!fetchTexture(texture, path)) {
             NHelper::OutputDebugStringN(Severity::error, L"ERROR. animation texture does not exist:%s \n",
@@ -164,8 +165,8 @@ bool sSprite::stepPastEnd(size_t frameCount) {
     }
 }
 
-void sSprite::animationStep() {
-    if (!inGameMode() || m_anim_vec.size() < 2) return;
+void sSprite::animationStep(Game& game) {
+    if (!inGameMode(game) || m_anim_vec.size() < 2) return;
     if (repeatLimit != -1 && repeatCount == repeatLimit) return;
     const int64_t now = platform::nowMs();
     if (now - frameStart < frameDuration) return;

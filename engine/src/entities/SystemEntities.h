@@ -3,9 +3,11 @@
 // custom mouse cursor.
 namespace qle {
 
+class Game;
+
 struct NovelState;
 
 // Creates them for a new novel state; the wait icon shows the state's sysWaitInputIcon image when it has one.
-void createSystemEntities(NovelState& state);
+void createSystemEntities(Game& game, NovelState& state);
 
 } // namespace qle

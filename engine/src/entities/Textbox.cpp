@@ -7,7 +7,7 @@
 
 #include "platform/Clock.h"
 #include "resources/ResourcePool.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
@@ -37,9 +37,9 @@ float sTextbox::lineSpacing() const {
     return font ? font->getLineSpacing(getCharacterSize()) : 0.f;
 }
 
-bool sTextbox::loadWaitIcon(const std::wstring& imageName) {
+bool sTextbox::loadWaitIcon(Game& game, const std::wstring& imageName) {
     waitIcon = std::make_shared<sSprite>();
-    if (!waitIcon->loadTexture(imageName)) {
+    if (!waitIcon->loadTexture(game, imageName)) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\nERROR. [loadTextWaitIconFromFile] texture does not exist:%s \n",
                                     imageName.c_str());
@@ -49,9 +49,9 @@ bool sTextbox::loadWaitIcon(const std::wstring& imageName) {
     return true;
 }
 
-bool sTextbox::loadSkin(const std::wstring& imageName, int x, int y) {
+bool sTextbox::loadSkin(Game& game, const std::wstring& imageName, int x, int y) {
     skin = std::make_shared<sSprite>();
-    if (!skin->loadTexture(imageName)) {
+    if (!skin->loadTexture(game, imageName)) {
         NHelper::OutputDebugStringN(Severity::error, L"\nERROR. NText. texture does not exist:%s \n",
                                     imageName.c_str());
         skin.reset();
@@ -65,11 +65,11 @@ void sTextbox::clearSkin() {
     skin = std::make_shared<sSprite>();
 }
 
-NTextbox::NTextbox(NType type, const std::wstring& entityName, int32_t boxWidth, int32_t boxHeight,
-                   int32_t entityLayer)
-    : NEntity(type, entityName, entityLayer) {
+NTextbox::NTextbox(Game& owner, NType type, const std::wstring& entityName, int32_t boxWidth,
+                   int32_t boxHeight, int32_t entityLayer)
+    : NEntity(owner, type, entityName, entityLayer) {
     sTextbox* s = m_TextStates.set(sTextbox(), false);
-    if (!s) s = &m_TextStates.setAt(mainLine(), sTextbox()); // edit mode before the parser exists
+    if (!s) s = &m_TextStates.setAt(mainLine(game), sTextbox()); // edit mode before the parser exists
     s->width = boxWidth;
     s->height = boxHeight;
 }
@@ -81,14 +81,15 @@ sTextbox& NTextbox::getCurrentTextState() {
 }
 
 sTextbox* NTextbox::pushNewTextState(int line) {
-    if (!inGameMode()) {
-        if (Services::ParserLines().currentType() == MAIN_SCRIPT) m_TextStates.eraseFrom(line);
+    if (!inGameMode(game)) {
+        if (game.ParserLines().currentType() == MAIN_SCRIPT) m_TextStates.eraseFrom(line);
     }
     m_TextStates.trim();
     // In play only the newest state is ever read (returning to the editor drops every state set in play):
     // a page changes the newest play state in place. A copy per page made the history grow by about half
     // a kilobyte a page for as long as the game ran, and the copy was a good part of a skipped page's cost.
-    if (inGameMode() && !m_TextStates.empty() && m_TextStates.lastLine() > linemap::gameModeLine())
+    if (inGameMode(game) && !m_TextStates.empty() &&
+        m_TextStates.lastLine() > (game.SysVars() ? game.SysVars()->gameModeLine : 0))
         return m_TextStates.latest();
     const sTextbox copy = m_TextStates.current();
     sTextbox* s = m_TextStates.set(copy, true);
@@ -98,7 +99,7 @@ sTextbox* NTextbox::pushNewTextState(int line) {
 
 bool NTextbox::pushNewText(const std::wstring& text, int line, bool newText) {
     sTextbox* s = pushNewTextState(line);
-    const int32_t oldLength = static_cast<int32_t>(displayTextOf(*s).size());
+    const int32_t oldLength = static_cast<int32_t>(displayTextOf(game, *s).size());
     layoutText(*s, text, newText, nType != NTYPE_BACKLOG_TEXTBOX);
     if (newText) {
         flowPos = 0;

@@ -14,6 +14,8 @@
 
 namespace qle {
 
+class Game;
+
 class Font;
 using FontPtr = std::shared_ptr<Font>;
 
@@ -30,8 +32,8 @@ public:
     const std::wstring& drawable(const std::wstring& text, std::wstring& spare) const;
     const FontPtr& getFontResource() const { return font; }
     bool hasFont() const { return font != nullptr; }
-    bool loadWaitIcon(const std::wstring& imageName);
-    bool loadSkin(const std::wstring& imageName, int x, int y);
+    bool loadWaitIcon(Game& game, const std::wstring& imageName);
+    bool loadSkin(Game& game, const std::wstring& imageName, int x, int y);
     void clearSkin();
     sSprite* getSkin() { return skin.get(); }
     void setTextColour(const sf::Color& c) { setFillColor(c); }
@@ -72,11 +74,11 @@ bool layoutText(sTextbox& s, const std::wstring& text, bool newText, bool height
 
 // Text as shown: variables substituted (game mode) and cut to maxChars. Vertical states in game mode also
 // get their column variables re-laid (which is why the state is not const).
-std::wstring prepareDisplayText(sTextbox& s);
+std::wstring prepareDisplayText(Game& game, sTextbox& s);
 // The same without the vertical column pass: what the state's string shows (used for lengths).
-std::wstring displayTextOf(const sTextbox& s);
+std::wstring displayTextOf(Game& game, const sTextbox& s);
 // Any text prepared as a box with that maximum would show it (the backlog's copy of a dialogue line).
-std::wstring displayTextFor(std::wstring text, int32_t maxChars);
+std::wstring displayTextFor(Game& game, std::wstring text, int32_t maxChars);
 
 // The text draw service: bounding box, vertical letters, alignment and line size, shadow. revealed >= 0
 // limits vertical text to the letters with running index <= revealed.
@@ -84,7 +86,7 @@ void drawTextState(sf::RenderTarget& target, sTextbox& s, NEntity& entity, bool 
 
 class NTextbox : public NEntity {
 public:
-    NTextbox(NType type, const std::wstring& entityName, int32_t boxWidth, int32_t boxHeight,
+    NTextbox(Game& owner, NType type, const std::wstring& entityName, int32_t boxWidth, int32_t boxHeight,
              int32_t entityLayer);
 
     sTextbox& getCurrentTextState();
@@ -143,6 +145,6 @@ private:
 using TextboxPtr = std::shared_ptr<NTextbox>;
 
 // The system wait icon sprite, made from sysWaitInputIcon on first use; null when none is configured.
-sSprite* systemWaitIcon();
+sSprite* systemWaitIcon(Game& game);
 
 } // namespace qle

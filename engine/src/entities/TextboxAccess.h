@@ -7,6 +7,8 @@
 
 namespace qle {
 
+class Game;
+
 class NEntity;
 struct NovelState;
 
@@ -25,6 +27,6 @@ bool textboxText(NEntity& box, std::wstring& text);
 // Pushes a new text state for line and sets its text (shown at once, no flow).
 void textboxSetText(NEntity& box, const std::wstring& text, int line);
 // Scrolls the shown backlog one step (down = towards newer lines); nothing when there is no backlog.
-void scrollShownBacklog(bool down);
+void scrollShownBacklog(Game& game, bool down);
 
 } // namespace qle

@@ -12,7 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "services/Redraw.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -23,8 +23,9 @@ constexpr int64_t kBlinkMs = 500;
 const sf::Vector2f kShadowShifts[] = {{2.f, 0.f}, {-2.f, 0.f}, {0.f, 2.f}, {0.f, -2.f}};
 
 sf::RenderStates cameraStates(NEntity& entity) {
+    Game& game = entity.game;
     sf::RenderStates states;
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     if (entity.isInCamera() && vars && vars->entities.pCamera) {
         if (const sSprite* cam = vars->entities.pCamera->getCurActiveEntity())
             states.transform = cam->getTransform();
@@ -32,8 +33,8 @@ sf::RenderStates cameraStates(NEntity& entity) {
     return states;
 }
 
-int parserState() {
-    return Services::Lines().currentState();
+int parserState(Game& game) {
+    return game.Lines().currentState();
 }
 
 // The text four times in the shadow colour (with the text's alpha) around its place, then itself.
@@ -110,9 +111,10 @@ void drawLines(sf::RenderTarget& target, sTextbox& s, bool shadow, const sf::Ren
 } // namespace
 
 void drawTextState(sf::RenderTarget& target, sTextbox& s, NEntity& entity, bool shadow, int revealed) {
+    Game& game = entity.game;
     if (!s.hasFont()) return;
     const sf::RenderStates states = cameraStates(entity);
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     if (vars && vars->boundingBoxDisplay) drawBoundingBox(target, s, states);
     if (s.textVertical)
         drawVertical(target, s, shadow, revealed, states);
@@ -136,7 +138,7 @@ int64_t NTextbox::timedChangeAt() {
 bool NTextbox::changedArea(sf::IntRect& area) {
     // Flowing text, a tween or an animated icon may change anything the box covers.
     if (timeDriven() || flowActive || flowTimerReset || !iconDrawn || iconAnimated) return false;
-    if (!Services::pRenderTexture || iconTarget != Services::pRenderTexture.get()) return false;
+    if (!game.pRenderTexture || iconTarget != game.pRenderTexture.get()) return false;
     area = iconArea;
     return true;
 }
@@ -144,7 +146,7 @@ bool NTextbox::changedArea(sf::IntRect& area) {
 void NTextbox::Draw(sf::RenderTarget& target, int) {
     iconDrawn = false;
     if (nType == NTYPE_BACKLOG_TEXTBOX) {
-        drawBacklogInPlaceOf(target, *this); // draws only while the backlog is shown
+        drawBacklogInPlaceOf(game, target, *this); // draws only while the backlog is shown
         return;
     }
     sTextbox& s = getCurrentTextState();
@@ -155,15 +157,15 @@ void NTextbox::Draw(sf::RenderTarget& target, int) {
         DrawEntity(target, *skin, *this);
     }
     // While the script is still reading this frame, the box keeps showing what it showed last.
-    if (parserState() == PARSE_CONT) {
+    if (parserState(game) == PARSE_CONT) {
         if (!lastState.hasFont()) return;
         flowState = lastState;
-        flowState.setString(prepareDisplayText(flowState));
+        flowState.setString(prepareDisplayText(game, flowState));
         drawTextState(target, flowState, *this, flowState.textShadow > 0);
         return;
     }
     lastState = s;
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     const bool skip = vars && ((!vars->tweenAnimationDisplay && !vars->gameMode) ||
                                vars->textReadMethod == ReadMethod::skip);
     const int32_t systemSpeed = vars ? vars->sysTextSpeed : 0;
@@ -182,7 +184,7 @@ void NTextbox::drawFullText(sf::RenderTarget& target, sTextbox& s) {
     flowTimerReset = false;
     flowTimerRunning = false;
     flowState = s;
-    const std::wstring shown = prepareDisplayText(flowState);
+    const std::wstring shown = prepareDisplayText(game, flowState);
     flowState.setString(shown);
     drawTextState(target, flowState, *this, s.textShadow > 0);
     if (waitIconWanted(shown)) drawWaitIcon(target, flowState, shown);
@@ -196,9 +198,9 @@ void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
         flowTimerRunning = true;
     }
     flowState = s;
-    const std::wstring shown = prepareDisplayText(flowState);
+    const std::wstring shown = prepareDisplayText(game, flowState);
     const float elapsed = getFlowElapsed();
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     int32_t msPerLetter = s.textSpeed;
     if (msPerLetter == -1 && vars)
         msPerLetter = (vars->textReadMethod == ReadMethod::automatic && vars->sysAutoSpeed > 0)
@@ -219,8 +221,8 @@ void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
 }
 
 bool NTextbox::waitIconWanted(const std::wstring& shown) {
-    const NovelState* vars = Services::SysVars();
-    return !shown.empty() && parserState() != SYNC_EXEC && vars && vars->gameMode &&
+    const NovelState* vars = game.SysVars();
+    return !shown.empty() && parserState(game) != SYNC_EXEC && vars && vars->gameMode &&
            vars->curUseTextareaName.current() == name && tweens.empty();
 }
 
@@ -246,7 +248,7 @@ sf::Vector2f waitIconPosition(sTextbox& s, const std::wstring& shown, const sf::
 } // namespace
 
 void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::wstring& shown) {
-    sSprite* icon = s.waitIcon ? s.waitIcon.get() : systemWaitIcon();
+    sSprite* icon = s.waitIcon ? s.waitIcon.get() : systemWaitIcon(game);
     if (!icon) {
         NHelper::OutputDebugStringN(
             Severity::error, L"\nERROR. [DrawWaitingForUserInputIcon] user input icon pSprite == nullptr\n");
@@ -265,7 +267,7 @@ void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::ws
     iconAnimated = icon->hasAnimation();
     if (icon->hasAnimation()) {
         if (changed) icon->restartAnimation();
-        icon->animationStep();
+        icon->animationStep(game);
         DrawEntity(target, *icon, *this);
         return;
     }
@@ -274,17 +276,17 @@ void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::ws
     if (iconPhaseDrawn % 2 == 0) DrawEntity(target, *icon, *this);
 }
 
-sSprite* systemWaitIcon() {
-    NovelState* vars = Services::SysVars();
+sSprite* systemWaitIcon(Game& game) {
+    NovelState* vars = game.SysVars();
     if (!vars) return nullptr;
     auto& icon = vars->entities.pWaitIcon;
-    if (!icon) icon = std::make_shared<NSprite>(NTYPE_WAIT_ICON, L"__sysWaitUserInputIcon", -1);
+    if (!icon) icon = std::make_shared<NSprite>(game, NTYPE_WAIT_ICON, L"__sysWaitUserInputIcon", -1);
     sSprite* st = icon->m_SpriteStates.latest();
     if (!st) return nullptr;
     // The image may be configured after start-up; a missing one is tried once, not every frame.
     static std::wstring failed;
     if (!st->m_pTexture && !vars->sysWaitInputIcon.empty() && failed != vars->sysWaitInputIcon &&
-        !st->loadTexture(vars->sysWaitInputIcon))
+        !st->loadTexture(game, vars->sysWaitInputIcon))
         failed = vars->sysWaitInputIcon;
     return st->m_pTexture ? st : nullptr;
 }

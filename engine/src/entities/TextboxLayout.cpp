@@ -216,12 +216,13 @@ std::wstring trimmed(const std::wstring& text) {
 // "{{name}}" replaced by the variable's value. Scanning goes on after the inserted value, so a value is
 // never expanded again and a second reference right behind the first is still seen. An unclosed "{{"
 // ends the substitution; the text then is returned as it stands (false).
-bool substituteVariables(std::wstring& text) {
+bool substituteVariables(Game& game, std::wstring& text) {
     size_t pos = 0;
     while ((pos = text.find(L"{{", pos)) != std::wstring::npos) {
         const size_t end = text.find(L"}}", pos + 2);
         if (end == std::wstring::npos) return false;
-        const std::wstring value = variables::getVariableValue(trimmed(text.substr(pos + 2, end - pos - 2)));
+        const std::wstring value =
+            variables::getVariableValue(game, trimmed(text.substr(pos + 2, end - pos - 2)));
         text.replace(pos, end + 2 - pos, value);
         pos += value.size();
     }
@@ -230,7 +231,7 @@ bool substituteVariables(std::wstring& text) {
 
 // One variable per column of vertical text: the letters between "{{" and "}}" name it; the column is laid
 // again with the value in place.
-void substituteColumnVariables(sTextbox& s) {
+void substituteColumnVariables(Game& game, sTextbox& s) {
     for (size_t b = 0; b < s.vert_lines.size(); ++b) {
         std::wstring column;
         for (const sf::Text& letter : s.vert_lines[b])
@@ -240,7 +241,7 @@ void substituteColumnVariables(sTextbox& s) {
         const size_t close = column.find(L"}}", start + 2);
         if (close == std::wstring::npos) continue;
         const std::wstring value =
-            variables::getVariableValue(trimmed(column.substr(start + 2, close - start - 2)));
+            variables::getVariableValue(game, trimmed(column.substr(start + 2, close - start - 2)));
         layoutVertical(s, column.substr(0, start) + value + column.substr(close + 2), false,
                        static_cast<int>(b));
     }
@@ -248,21 +249,21 @@ void substituteColumnVariables(sTextbox& s) {
 
 } // namespace
 
-std::wstring displayTextFor(std::wstring text, int32_t maxChars) {
-    if (inGameMode() && !substituteVariables(text)) return text;
+std::wstring displayTextFor(Game& game, std::wstring text, int32_t maxChars) {
+    if (inGameMode(game) && !substituteVariables(game, text)) return text;
     if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars))
         text.resize(static_cast<size_t>(maxChars));
     return text;
 }
 
-std::wstring displayTextOf(const sTextbox& s) {
-    return displayTextFor(s.getString().toWideString(), s.maxChars);
+std::wstring displayTextOf(Game& game, const sTextbox& s) {
+    return displayTextFor(game, s.getString().toWideString(), s.maxChars);
 }
 
-std::wstring prepareDisplayText(sTextbox& s) {
-    if (s.textVertical && inGameMode()) substituteColumnVariables(s);
+std::wstring prepareDisplayText(Game& game, sTextbox& s) {
+    if (s.textVertical && inGameMode(game)) substituteColumnVariables(game, s);
     std::wstring spare;
-    const std::wstring text = displayTextOf(s);
+    const std::wstring text = displayTextOf(game, s);
     // Variables' values meet the font here for the first time.
     return s.drawable(text, spare);
 }

@@ -8,7 +8,7 @@
 
 #include "entities/Backlog.h"
 #include "services/ConfigStore.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -38,8 +38,8 @@ float trackRatio(float value, float span) {
     return span <= 0.f ? 0.f : value / span;
 }
 
-NTrackbar::NTrackbar(NType type, const std::wstring& entityName, int32_t entityLayer)
-    : NEntity(type, entityName, entityLayer) {
+NTrackbar::NTrackbar(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer)
+    : NEntity(owner, type, entityName, entityLayer) {
     if (!states.set(sTrackbar(), false)) states.setAt(0, sTrackbar());
 }
 
@@ -50,7 +50,7 @@ sSprite* NTrackbar::getCurActiveEntity() {
 }
 
 sSprite* NTrackbar::pushNewState(int line) {
-    if (!inGameMode()) states.eraseFrom(line);
+    if (!inGameMode(game)) states.eraseFrom(line);
     states.trim();
     if (sTrackbar* newest = states.newestPlayEntry()) return newest;
     const sTrackbar copy = states.current();
@@ -61,7 +61,7 @@ sSprite* NTrackbar::pushNewState(int line) {
 
 const char* NTrackbar::settingAttribute(int32_t& fullScale) const {
     fullScale = 100;
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     auto word = [vars](NType type) {
         if (!vars) return std::wstring();
         const auto found = vars->typeWords.find(type);
@@ -95,10 +95,10 @@ int32_t* NTrackbar::settingField(NovelState& vars) const {
 }
 
 float NTrackbar::currentRatio() {
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     if (!vars) return 0.f;
     if (trackVarName == kBacklogBall) {
-        NBacklog* backlog = backlogEntity();
+        NBacklog* backlog = backlogEntity(game);
         return backlog ? backlog->getScrollRatio() : 0.f;
     }
     int32_t fullScale = 100;
@@ -122,7 +122,7 @@ void NTrackbar::placeKnob(float along) {
 }
 
 void NTrackbar::Update() {
-    if (!inGameMode()) states.trim();
+    if (!inGameMode(game)) states.trim();
     int32_t ignored = 0;
     if (!config::readGameSetting("sysMasterVolume", ignored)) return; // the file is missing: no tweens
     float ratio = currentRatio();
@@ -144,7 +144,7 @@ void NTrackbar::Draw(sf::RenderTarget& target, int) {
 
 void NTrackbar::storeSetting(NovelState& vars, const char* attribute, int32_t value) {
     if (int32_t* field = settingField(vars)) *field = value;
-    if (NovelState* first = Services::FirstNovelState())
+    if (NovelState* first = game.FirstNovelState())
         if (int32_t* field = settingField(*first)) *field = value;
     config::writeGameSetting(attribute, value); // written only when the value changed
 }
@@ -162,10 +162,10 @@ int32_t steppedValue(int64_t value, int64_t span, int direction) {
 
 void NTrackbar::stepBy(int direction) {
     int32_t ignored = 0;
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     if (!vars || direction == 0 || !config::readGameSetting("sysMasterVolume", ignored)) return;
     if (trackVarName == kBacklogBall) {
-        if (NBacklog* backlog = backlogEntity()) {
+        if (NBacklog* backlog = backlogEntity(game)) {
             const float ratio =
                 std::clamp(backlog->getScrollRatio() + (direction > 0 ? 0.05f : -0.05f), 0.f, 1.f);
             backlog->scrollToRatio(ratio, direction > 0 ? L"down" : L"up");
@@ -197,10 +197,10 @@ void NTrackbar::dragTo(sf::Vector2f mouse) {
     if (c < trackRange.first || c > trackRange.second) return;
     const float ratio = trackRatio(static_cast<float>(c - trackRange.first),
                                    static_cast<float>(trackRange.second - trackRange.first));
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     if (!vars) return;
     if (trackVarName == kBacklogBall) {
-        if (NBacklog* backlog = backlogEntity())
+        if (NBacklog* backlog = backlogEntity(game))
             backlog->scrollToRatio(ratio, static_cast<float>(c) > s->getPosition().y ? L"down" : L"up");
         return;
     }

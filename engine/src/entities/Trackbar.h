@@ -15,7 +15,7 @@ using sTrackbar = sSprite;
 
 class NTrackbar : public NEntity {
 public:
-    NTrackbar(NType type, const std::wstring& entityName, int32_t entityLayer);
+    NTrackbar(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer);
 
     void Update() override;
     bool changesByItself() override { return timeDriven(); } // a drag is an input event

@@ -5,15 +5,15 @@
 #include "entities/Entity.h"
 #include "entities/Textbox.h"
 #include "platform/Clock.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
 namespace {
 
-bool skipReading() {
-    const NovelState* state = Services::SysVars();
+bool skipReading(Game& game) {
+    const NovelState* state = game.SysVars();
     return state && state->textReadMethod == ReadMethod::skip;
 }
 
@@ -42,6 +42,7 @@ void emptyTextbox(sTextbox& text) {
 }
 
 void applyColour(NEntity* e, Tween& tw, double elapsed) {
+    Game& game = e->game;
     const bool still = tw.duration == 0;
     const sf::Color cur = e->getColour();
     const sf::Uint8 current[4] = {cur.r, cur.g, cur.b, cur.a};
@@ -56,7 +57,7 @@ void applyColour(NEntity* e, Tween& tw, double elapsed) {
     }
     e->setColour(sf::Color(ch[0], ch[1], ch[2], ch[3]));
     const int alphaInt = static_cast<int>(still ? tw.destVals[3] : alpha);
-    if (tw.removeWhenFaded && tw.destVals[3] == 0 && alphaInt < 1 && inGameMode()) e->setHidden(true);
+    if (tw.removeWhenFaded && tw.destVals[3] == 0 && alphaInt < 1 && inGameMode(game)) e->setHidden(true);
     if (e->getNType() == NTYPE_TEXTBOX && tw.removeWhenFaded && tw.destVals[3] == 0 && alphaInt <= 0)
         emptyTextbox(static_cast<NTextbox*>(e)->getCurrentTextState());
 }
@@ -106,6 +107,7 @@ void Tween::setLoopCount(int32_t count) {
 
 bool Tween::execTween(NEntity* e, Tween& tw, int32_t triggerLine) {
     if (!e) return true;
+    Game& game = e->game;
     if (tw.duration < 0) return false;
     const double now = static_cast<double>(platform::nowMs());
     bool finished = false;
@@ -131,12 +133,13 @@ bool Tween::execTween(NEntity* e, Tween& tw, int32_t triggerLine) {
         }
     }
     applyTween(e, tw, now - tw.start);
-    if (tw.loopMode == -1 && skipReading()) finished = true;
+    if (tw.loopMode == -1 && skipReading(game)) finished = true;
     return finished;
 }
 
 void Tween::applyTween(NEntity* e, Tween& tw, double elapsed) {
     if (!e) return;
+    Game& game = e->game;
     if (tw.tweenType > TWEEN_ZOOM) {
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"[Tween::applyTween] WARNING. TweenType:%i is not handled \n",
@@ -144,7 +147,7 @@ void Tween::applyTween(NEntity* e, Tween& tw, double elapsed) {
         return;
     }
     if (!valuesFit(tw, e)) return;
-    if (skipReading()) elapsed = tw.duration;
+    if (skipReading(game)) elapsed = tw.duration;
     const bool still = tw.duration == 0;
     auto ease = [&](size_t i) {
         const double b = tw.initVals[i];

@@ -8,6 +8,8 @@
 
 namespace qle {
 
+class Game;
+
 class NEntity;
 
 enum TweenType : uint8_t { TWEEN_COLOUR = 0, TWEEN_MOVE = 1, TWEEN_ROTATE = 2, TWEEN_ZOOM = 3 };
@@ -32,7 +34,8 @@ public:
     static bool execTween(NEntity* e, Tween& tween, int32_t triggerLine);
     static void applyTween(NEntity* e, Tween& tween, double elapsed);
     // Resolves the targets of an animation command: a type word (token 1) or a comma-joined name list.
-    static std::vector<std::shared_ptr<NEntity>> getTweenEntitiesFull(const std::vector<std::wstring>& tokens,
+    static std::vector<std::shared_ptr<NEntity>> getTweenEntitiesFull(Game& game,
+                                                                      const std::vector<std::wstring>& tokens,
                                                                       bool thisScriptOnly, int& count);
 
     uint8_t tweenType = TWEEN_COLOUR;

@@ -1,7 +1,7 @@
 // Resolving the targets of an animation command.
 #include "entities/Camera.h"
 #include "entities/EntityRegistry.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -16,15 +16,15 @@ NType typeForWord(const NovelState& state, const std::wstring& word) {
 
 } // namespace
 
-std::vector<EntityPtr> Tween::getTweenEntitiesFull(const std::vector<std::wstring>& tokens,
+std::vector<EntityPtr> Tween::getTweenEntitiesFull(Game& game, const std::vector<std::wstring>& tokens,
                                                    bool thisScriptOnly, int& count) {
     count = 0;
-    NovelState* state = Services::SysVars();
+    NovelState* state = game.SysVars();
     if (!state || tokens.size() < 2) return {};
     const NType type = typeForWord(*state, tokens[1]);
     std::vector<EntityPtr> result;
     if (type != NTYPE_NONE) {
-        result = getEntitiesWithNType(type, thisScriptOnly);
+        result = getEntitiesWithNType(game, type, thisScriptOnly);
         count = 1;
     } else {
         auto cameraWord = state->typeWords.find(NTYPE_CAMERA);
@@ -35,7 +35,7 @@ std::vector<EntityPtr> Tween::getTweenEntitiesFull(const std::vector<std::wstrin
             if (cameraWord != state->typeWords.end() && target == cameraWord->second)
                 result.push_back(state->entities.pCamera);
             else
-                result.push_back(getEntityWithName(target, true));
+                result.push_back(getEntityWithName(game, target, true));
         }
         count = static_cast<int>(result.size());
     }

@@ -6,7 +6,7 @@
 #include "host/Wiring.h"
 #include "quillane/Engine.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/DataHome.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
@@ -16,7 +16,7 @@ namespace {
 // Settings/@InitialScript and @MsgboxScript of Config/Config.xml; false when the file is missing.
 bool readScriptSettings(std::wstring& initial, std::wstring& msgbox) {
     pugi::xml_document config;
-    const std::string path = qle::NHelper::ws2s(qle::Services::pathPrefix + L"Config/Config.xml");
+    const std::string path = qle::NHelper::ws2s(qle::GamePath::prefix + L"Config/Config.xml");
     if (config.load_file(path.c_str()).status == pugi::status_file_not_found) return false;
     const pugi::xml_node settings = config.child("Tessary").child("Settings");
     initial = qle::NHelper::s2ws(settings.attribute("InitialScript").as_string());

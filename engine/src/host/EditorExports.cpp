@@ -8,12 +8,13 @@
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "host/Games.h"
+#include "services/Game.h"
 #include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
 namespace NHelper = qle::NHelper;
-using qle::Services;
+using qle::currentGame;
 using qle::Severity;
 
 namespace {
@@ -23,33 +24,34 @@ std::wstring text(const wchar_t* s) {
 }
 
 std::shared_ptr<qle::Parser> mainParser() {
-    return Services::PeekParserStack() && Services::PeekParserStack()->size() > 0 ? Services::MainParser()
-                                                                                  : nullptr;
+    return currentGame().PeekParserStack() && currentGame().PeekParserStack()->size() > 0
+               ? currentGame().MainParser()
+               : nullptr;
 }
 
 void enterGameplay(qle::NovelState& state) {
-    if (Services::pRenderWindow) Services::pRenderWindow->requestFocus();
+    if (currentGame().pRenderWindow) currentGame().pRenderWindow->requestFocus();
     if (auto parser = mainParser()) {
         state.gameModeLine = parser->readlineno;
         state.gameModeParserState = parser->getState();
         state.gameModeScript = parser->scriptName;
     }
-    Services::PushNovelStateCopy();
+    currentGame().PushNovelStateCopy();
     qle::ReadGameplaySettings();
 }
 
 void enterEdit() {
     // With one state only there is no copy to drop: dropping it would leave the engine without a state.
-    if (Services::NovelStates().size() > 1)
-        Services::RevertNovelState();
+    if (currentGame().NovelStates().size() > 1)
+        currentGame().RevertNovelState();
     else
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"WARNING: (setGameMode) no play-through copy to revert \n");
-    qle::NovelState& state = *Services::SysVars();
+    qle::NovelState& state = *currentGame().SysVars();
     state.gameMode = false; // the parser below rewinds as edit mode does
     auto parser = mainParser();
     if (!parser) return;
-    Services::NParser()->keepOnlyMainParser();
+    currentGame().NParser()->keepOnlyMainParser();
     if (parser->scriptName != state.gameModeScript) parser->GoToScript(state.gameModeScript, L"");
     parser->ResetToLine(state.gameModeLine + 1);
     parser->setState(state.gameModeParserState);
@@ -63,18 +65,18 @@ QL_EXPORT void setGameMode(uint8_t mode) {
     const bool gameplay = mode != 0;
     // Only a real change runs the switch: the same mode twice would push a second copy or drop the only
     // state.
-    if (Services::SysVars()->gameMode == gameplay) {
+    if (currentGame().SysVars()->gameMode == gameplay) {
         NHelper::OutputDebugStringN(Severity::info, L"[DLL::setGameMode] mode %i unchanged \n",
                                     static_cast<int>(mode));
         return;
     }
-    if (!Services::isApplication) {
+    if (!currentGame().isApplication) {
         if (gameplay)
-            enterGameplay(*Services::SysVars());
+            enterGameplay(*currentGame().SysVars());
         else
             enterEdit();
     }
-    Services::SysVars()->gameMode = gameplay;
+    currentGame().SysVars()->gameMode = gameplay;
 }
 
 QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* scriptText, int line,
@@ -97,8 +99,8 @@ QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* script
             line);
         return;
     }
-    Services::NParser()->keepOnlyMainParser();
-    qle::clearQueuedTasks();
+    currentGame().NParser()->keepOnlyMainParser();
+    currentGame().clearQueuedTasks();
     if (resetScript) {
         NHelper::OutputDebugStringN(
             Severity::info,
@@ -125,29 +127,33 @@ QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* script
 }
 
 QL_EXPORT void reloadCommands() {
-    Services::pNCommands = std::make_unique<qle::NovelCommands>();
-    if (qle::NovelState* state = Services::SysVars()) state->typeWords = Services::pNCommands->typeWords();
+    currentGame().pNCommands = std::make_unique<qle::NovelCommands>();
+    if (qle::NovelState* state = currentGame().SysVars())
+        state->typeWords = currentGame().pNCommands->typeWords();
 }
 
 QL_EXPORT void setEngineResolution(int width, int height) {
-    qle::play::SetEngineResolution(width, height);
+    qle::Game& game = qle::currentGame();
+    qle::play::SetEngineResolution(game, width, height);
 }
 
 QL_EXPORT void setRenderWindowProportion(float proportion) {
-    if (qle::NovelState* state = Services::SysVars()) state->windowProportion = proportion;
+    if (qle::NovelState* state = currentGame().SysVars()) state->windowProportion = proportion;
 }
 
 QL_EXPORT void setTweenAnimationDisplay(uint8_t on) {
     if (!qle::WarnWithoutNovelState(L"setTweenAnimationDisplay"))
-        Services::SysVars()->tweenAnimationDisplay = on;
+        currentGame().SysVars()->tweenAnimationDisplay = on;
 }
 
 QL_EXPORT void setPlayMusicDuringEdit(uint8_t on) {
-    if (!qle::WarnWithoutNovelState(L"setPlayMusicDuringEdit")) Services::SysVars()->playMusicDuringEdit = on;
+    if (!qle::WarnWithoutNovelState(L"setPlayMusicDuringEdit"))
+        currentGame().SysVars()->playMusicDuringEdit = on;
 }
 
 QL_EXPORT void setBoundingBoxDisplay(uint8_t on) {
-    if (!qle::WarnWithoutNovelState(L"setBoundingBoxDisplay")) Services::SysVars()->boundingBoxDisplay = on;
+    if (!qle::WarnWithoutNovelState(L"setBoundingBoxDisplay"))
+        currentGame().SysVars()->boundingBoxDisplay = on;
 }
 
 // Fullscreen, size and colour are the launcher's business; an editor asking gets neutral answers.

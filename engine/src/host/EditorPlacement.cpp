@@ -13,11 +13,12 @@
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "host/Games.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace NHelper = qle::NHelper;
-using qle::Services;
+using qle::currentGame;
 using qle::Severity;
 
 namespace {
@@ -37,7 +38,7 @@ void copyName(wchar_t* buffer, const std::wstring& name) {
 }
 
 void fillSelection(wchar_t* nameBuffer, QlSelection& out) {
-    qle::EntitySelection& report = Services::SysVars()->entitySelection;
+    qle::EntitySelection& report = currentGame().SysVars()->entitySelection;
     if (report.state == 0) {
         out.state = 0;
         return;
@@ -60,33 +61,34 @@ void fillSelection(wchar_t* nameBuffer, QlSelection& out) {
 } // namespace
 
 QL_EXPORT void AddCG(const wchar_t* fileName) {
-    if (qle::WarnWithoutNovelState(L"AddCG") || !Services::pRenderWindow) return;
+    qle::Game& game = qle::currentGame();
+    if (qle::WarnWithoutNovelState(L"AddCG") || !currentGame().pRenderWindow) return;
     const std::wstring name = fileName ? fileName : L"";
-    Services::pRenderWindow->requestFocus();
+    currentGame().pRenderWindow->requestFocus();
     NHelper::OutputDebugStringN(Severity::info, L"\nAddCG. filename:%s \n", name.c_str());
-    qle::ActivateRenderWindow();
-    auto sprite = std::make_shared<qle::NSprite>(qle::NTYPE_CG, L"EDITOR_INTERACTABLE", 0);
+    qle::ActivateRenderWindow(currentGame());
+    auto sprite = std::make_shared<qle::NSprite>(currentGame(), qle::NTYPE_CG, L"EDITOR_INTERACTABLE", 0);
     qle::sSprite* state = sprite->pushNewState(-1);
-    if (!state || !state->loadTexture(name)) return;
+    if (!state || !state->loadTexture(game, name)) return;
     state = sprite->getCurrentSprite();
     if (!state) return;
     const sf::IntRect rect = state->getTextureRect();
     state->setOrigin(static_cast<float>(rect.width) / 2.f, static_cast<float>(rect.height) / 2.f);
-    Services::SysVars()->editorCG = sprite;
+    currentGame().SysVars()->editorCG = sprite;
 }
 
 QL_EXPORT QlInformation getDLLInformation(int32_t* outState, wchar_t* nameBuffer, QlSelection* selection,
                                           uint8_t withSelection) {
-    if (!Services::pRenderWindow || !Services::SysVars()) return g_lastInformation;
+    if (!currentGame().pRenderWindow || !currentGame().SysVars()) return g_lastInformation;
     QlInformation info{};
     const sf::Vector2f mouse =
-        Services::pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*Services::pRenderWindow));
+        currentGame().pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*currentGame().pRenderWindow));
     info.mouseX = static_cast<int32_t>(mouse.x);
     info.mouseY = static_cast<int32_t>(mouse.y);
-    info.updatesLastSecond = Services::SysVars()->updatesLastSecond;
-    info.framesLastSecond = Services::SysVars()->framesLastSecond;
-    if (Services::PeekParserStack() && Services::PeekParserStack()->size() > 0)
-        info.parserState = Services::MainParser()->getState();
+    info.updatesLastSecond = currentGame().SysVars()->updatesLastSecond;
+    info.framesLastSecond = currentGame().SysVars()->framesLastSecond;
+    if (currentGame().PeekParserStack() && currentGame().PeekParserStack()->size() > 0)
+        info.parserState = currentGame().MainParser()->getState();
     if (outState) *outState = info.parserState;
     g_lastInformation = info;
     if (withSelection && selection) fillSelection(nameBuffer, *selection);

@@ -3,7 +3,8 @@
 
 #include "host/HostState.h"
 #include "host/X11Child.h"
-#include "services/Services.h"
+#include "host/Games.h"
+#include "services/Game.h"
 
 namespace qle {
 
@@ -19,15 +20,15 @@ X11Child& editorChild() {
 
 bool CreateEditorWindow(QlNativeWindow parent, int width, int height) {
     if (!editorChild().create(parent, width, height, L"DLL::CreateRenderWindow")) return false;
-    Services::pRenderWindow =
+    currentGame().pRenderWindow =
         std::make_unique<sf::RenderWindow>(static_cast<sf::WindowHandle>(editorChild().window()));
-    Services::nativeWindow = editorChild().window();
+    currentGame().nativeWindow = editorChild().window();
     return true;
 }
 
 void DestroyEditorWindow() {
     editorChild().destroy();
-    Services::nativeWindow = 0;
+    currentGame().nativeWindow = 0;
 }
 
 } // namespace qle

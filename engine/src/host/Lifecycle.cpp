@@ -22,7 +22,8 @@
 #include "resources/NStream.h"
 #include "script/NParser.h"
 #include "services/ConfigFile.h"
-#include "services/Services.h"
+#include "host/Games.h"
+#include "services/Game.h"
 #include "support/DataHome.h"
 #include "support/DebugLog.h"
 #include "support/GamePath.h"
@@ -34,7 +35,7 @@
 #define GL_SHADING_LANGUAGE_VERSION 0x8B8C
 #endif
 
-using qle::Services;
+using qle::currentGame;
 
 namespace {
 
@@ -51,7 +52,7 @@ std::wstring glString(GLenum name) {
 }
 
 void logGraphicsContext() {
-    const sf::ContextSettings settings = Services::pRenderWindow->getSettings();
+    const sf::ContextSettings settings = currentGame().pRenderWindow->getSettings();
     const int major = static_cast<int>(settings.majorVersion);
     const int minor = static_cast<int>(settings.minorVersion);
     qle::NHelper::OutputDebugStringN(qle::Severity::info, L"\nOpenGL VERSION: %i.%i\n", major, minor);
@@ -72,14 +73,14 @@ void logGraphicsContext() {
 }
 
 bool createRenderTextureForWindow() {
-    qle::ActivateRenderWindow();
-    const sf::Vector2u size = Services::pRenderWindow->getSize();
-    Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
-    if (Services::pRenderTexture->create(size.x, size.y, sf::ContextSettings())) return true;
+    qle::ActivateRenderWindow(currentGame());
+    const sf::Vector2u size = currentGame().pRenderWindow->getSize();
+    currentGame().pRenderTexture = std::make_unique<sf::RenderTexture>();
+    if (currentGame().pRenderTexture->create(size.x, size.y, sf::ContextSettings())) return true;
     qle::LogFormatted(qle::Severity::error,
                       L"\n(InitNovelSettings) ERROR: render texture %ix%i not created \n",
                       static_cast<int>(size.x), static_cast<int>(size.y));
-    Services::pRenderTexture.reset();
+    currentGame().pRenderTexture.reset();
     return false;
 }
 
@@ -88,8 +89,8 @@ bool createRenderTextureForWindow() {
 void onDisplayLost() {
     qle::play::finishSaving();
     qle::play::replay::finish(); // a recording of a play cut short is what a bug report needs most
-    if (Services::PeekParserStack())
-        if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();
+    if (currentGame().PeekParserStack())
+        if (auto mainParser = currentGame().MainParser()) mainParser->SaveCurReadlineTracker();
     std::fputs("qlplay: the connection to the display was lost; the game's progress was saved\n", stderr);
     qle::DebugLog::logText(
         qle::Severity::warning,
@@ -111,7 +112,7 @@ void announceDataHome() {
 namespace qle {
 
 void ReadGameplaySettings() {
-    NovelState* state = Services::SysVars();
+    NovelState* state = currentGame().SysVars();
     if (!state) return;
     pugi::xml_document config;
     if (!LoadConfigFile(config)) return;
@@ -131,7 +132,7 @@ void ReadGameplaySettings() {
 }
 
 bool WarnWithoutNovelState(const wchar_t* exportName) {
-    if (Services::SysVars()) return false;
+    if (currentGame().SysVars()) return false;
     qle::LogFormatted(qle::Severity::warning, L"WARNING: (%s) called before the novel state exists \n",
                       exportName);
     return true;
@@ -161,28 +162,30 @@ namespace {
 // The novel state for the initial script, given as its UTF-8 text (held by the parser as it is).
 void initNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t* initialScript,
                        std::string script, const wchar_t* usage, uint8_t windowMode) {
+    qle::Game& game = qle::currentGame();
     const bool noScript = script.empty();
-    if (!Services::pRenderWindow) {
+    if (!currentGame().pRenderWindow) {
         qle::NHelper::OutputDebugStringN(
             qle::Severity::warning,
             L"WARNING: (InitNovelSettings) no render window: call CreateRenderWindow first \n");
         return;
     }
-    if (!Services::pRenderTexture) createRenderTextureForWindow();
-    Services::SetParserStack(std::make_unique<qle::NParser>(text(initialScript), std::move(script)));
+    if (!currentGame().pRenderTexture) createRenderTextureForWindow();
+    currentGame().SetParserStack(
+        std::make_unique<qle::NParser>(game, text(initialScript), std::move(script)));
     // An editor that initialises again (a project reopened) replaces the state instead of stacking one.
-    if (!Services::NovelStates().empty()) Services::ClearNovelStates();
-    qle::startNovelState(Services::isApplication);
+    if (!currentGame().NovelStates().empty()) currentGame().ClearNovelStates();
+    qle::startNovelState(currentGame().isApplication);
 
-    qle::NovelState& state = *Services::SysVars();
+    qle::NovelState& state = *currentGame().SysVars();
     state.parentWindow = parent;
     state.instanceHandle = instance;
-    state.nativeWindow = Services::nativeWindow;
+    state.nativeWindow = currentGame().nativeWindow;
     state.windowMode = windowMode;
-    state.windowTitle = Services::windowTitle;
+    state.windowTitle = currentGame().windowTitle;
     state.loggingEnabled = true;
     state.gameOver = false;
-    state.gameMode = Services::isApplication;
+    state.gameMode = currentGame().isApplication;
 
     logGraphicsContext();
     qle::ReadGameplaySettings();
@@ -193,7 +196,7 @@ void initNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t
                                              L"ERROR: (InitNovelSettings) the initial script 'Scripts/%s' is "
                                              L"missing, empty or unreadable \n",
                                              text(initialScript).c_str());
-        if (auto parser = Services::CurParser()) parser->ReadScript(-1);
+        if (auto parser = currentGame().CurParser()) parser->ReadScript(-1);
     }
     qle::NHelper::OutputDebugStringN(qle::Severity::info, L"[DLL::InitNovelSettings] COMPLETE\n");
 }
@@ -203,46 +206,47 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
                                             const wchar_t* title, const wchar_t* initialScript,
                                             const wchar_t* scriptText, const wchar_t* usage,
                                             uint8_t windowMode) {
+    qle::Game& game = qle::currentGame();
     SetupBugTrapExceptionHandler();
     // The script is read as UTF-8 and handed on as it is: a long script is held once, undecoded.
     std::string script = qle::platform::toUtf8(text(scriptText));
     if (script.empty())
         qle::NStream::ReadTxtFileUtf8("Scripts/" + qle::NHelper::ws2s(text(initialScript)), script);
     script.resize(std::strlen(script.c_str())); // ends at a NUL, as the text handed on as a C string did
-    Services::isApplication = text(usage) == L"application";
+    currentGame().isApplication = text(usage) == L"application";
 
-    if (Services::isApplication) {
-        qle::play::SetWindowMode(windowMode, width, height);
+    if (currentGame().isApplication) {
+        qle::play::SetWindowMode(game, windowMode, width, height);
     } else if (!qle::CreateEditorWindow(parent, width, height)) {
         qle::platform::showMessageBox(L"\nERROR creating render window!", L"\nERROR");
         return 0;
     }
-    if (!Services::pRenderWindow) {
+    if (!currentGame().pRenderWindow) {
         qle::NHelper::OutputDebugStringN(
             qle::Severity::error,
             L"\n[DLL::CreateRenderWindow] ERROR: the render window could not be created \n");
         return 0;
     }
-    Services::windowTitle = text(title) + L" -Quillane " + kVersion;
-    Services::pRenderWindow->setTitle(Services::windowTitle);
-    if (Services::isApplication) {
-        qle::play::setLegacyWindowTitle(Services::pRenderWindow->getSystemHandle(),
-                                        qle::platform::toUtf8(Services::windowTitle));
-        qle::play::watchForDisplayLoss(&onDisplayLost);
+    currentGame().windowTitle = text(title) + L" -Quillane " + kVersion;
+    currentGame().pRenderWindow->setTitle(currentGame().windowTitle);
+    if (currentGame().isApplication) {
+        qle::platform::setLegacyWindowTitle(currentGame().pRenderWindow->getSystemHandle(),
+                                            qle::platform::toUtf8(currentGame().windowTitle));
+        qle::platform::watchForDisplayLoss(&onDisplayLost);
     }
-    Services::pRenderWindow->clear(sf::Color(0, 0, 0, 255));
+    currentGame().pRenderWindow->clear(sf::Color(0, 0, 0, 255));
 
     qle::LogFormatted(qle::Severity::info, L"\nDLL VERSION: %s\n", kVersion);
-    qle::NHelper::OutputDebugStringN(qle::Severity::info, Services::isApplication
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, currentGame().isApplication
                                                               ? L"Engine Usage: application \n"
                                                               : L"Engine Usage: editor \n");
-    if (Services::isApplication)
+    if (currentGame().isApplication)
         initNovelSettings(instance, parent, initialScript, std::move(script), usage, windowMode);
     else
-        Services::pRenderWindow->setActive(false); // the editor initialises when it is ready
-    if (Services::pRenderWindow) Services::pRenderWindow->setKeyRepeatEnabled(false);
+        currentGame().pRenderWindow->setActive(false); // the editor initialises when it is ready
+    if (currentGame().pRenderWindow) currentGame().pRenderWindow->setKeyRepeatEnabled(false);
     qle::NHelper::OutputDebugStringN(qle::Severity::info, L"[DLL::CreateRenderWindow] COMPLETE\n\n");
-    return Services::nativeWindow;
+    return currentGame().nativeWindow;
 }
 
 QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t* title,
@@ -254,18 +258,21 @@ QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, con
 }
 
 QL_EXPORT void UpdateRenderWindow() {
-    if (qle::WarnWithoutNovelState(L"UpdateRenderWindow") || !Services::pRenderWindow) return;
-    qle::ActivateRenderWindow();
-    qle::play::UpdateEngine(true, true);
+    qle::Game& game = qle::currentGame();
+    if (qle::WarnWithoutNovelState(L"UpdateRenderWindow") || !currentGame().pRenderWindow) return;
+    qle::ActivateRenderWindow(currentGame());
+    qle::play::UpdateEngine(game, true, true);
 }
 
 QL_EXPORT void waitRenderWindowEvents(int maxMs) {
-    if (!Services::SysVars() || !Services::pRenderWindow) return;
-    qle::play::waitForWindowEvents(maxMs);
+    qle::Game& game = qle::currentGame();
+    if (!currentGame().SysVars() || !currentGame().pRenderWindow) return;
+    qle::play::waitForWindowEvents(game, maxMs);
 }
 
 QL_EXPORT void DestroyRenderWindow() {
-    qle::play::CloseEngine();
+    qle::Game& game = qle::currentGame();
+    qle::play::CloseEngine(game);
     qle::DestroyEditorWindow();
 }
 
@@ -275,21 +282,21 @@ QL_EXPORT int claimGameData(uint8_t allowSecond) {
 }
 
 QL_EXPORT bool getGameOver() {
-    const qle::NovelState* state = Services::SysVars();
-    const bool windowOpen = Services::pRenderWindow && Services::pRenderWindow->isOpen();
+    const qle::NovelState* state = currentGame().SysVars();
+    const bool windowOpen = currentGame().pRenderWindow && currentGame().pRenderWindow->isOpen();
     if (!state) {
         qle::WarnWithoutNovelState(L"getGameOver");
         // A launcher whose engine could not start must leave its frame loop.
-        return Services::isApplication;
+        return currentGame().isApplication;
     }
-    if (Services::isApplication && !windowOpen) return true;
+    if (currentGame().isApplication && !windowOpen) return true;
     return state->gameOver;
 }
 
 QL_EXPORT void setGameOver() {}
 
 QL_EXPORT bool isEngineFunctional() {
-    return Services::SysVars() != nullptr;
+    return currentGame().SysVars() != nullptr;
 }
 
 QL_EXPORT const wchar_t* getDLLVersion() {

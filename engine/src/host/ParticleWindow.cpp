@@ -14,10 +14,11 @@
 #include "play/Play.h"
 #include "quillane/Engine.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "host/Games.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
-using qle::Services;
+using qle::currentGame;
 
 namespace {
 
@@ -27,7 +28,9 @@ struct ParticlePreview {
     bool ownsEngine = false;                     // alone: the engine's window is the preview's
     std::unique_ptr<qle::NParticle> emitter;
 
-    sf::RenderWindow* window() const { return ownsEngine ? Services::pRenderWindow.get() : ownWindow.get(); }
+    sf::RenderWindow* window() const {
+        return ownsEngine ? currentGame().pRenderWindow.get() : ownWindow.get();
+    }
 };
 
 std::unique_ptr<ParticlePreview>& preview() {
@@ -53,12 +56,12 @@ QL_EXPORT QlNativeWindow CreateRenderWindow_ParticleSys(QlInstance, QlNativeWind
         return 0;
     }
     const auto handle = static_cast<sf::WindowHandle>(made->child.window());
-    made->ownsEngine = !Services::pRenderWindow;
+    made->ownsEngine = !currentGame().pRenderWindow;
     if (made->ownsEngine) {
-        Services::pRenderWindow = std::make_unique<sf::RenderWindow>(handle);
-        Services::pNCommands = std::make_unique<qle::NovelCommands>();
-        Services::InitNovelState(false);
-        Services::SysVars()->gameMode = false;
+        currentGame().pRenderWindow = std::make_unique<sf::RenderWindow>(handle);
+        currentGame().pNCommands = std::make_unique<qle::NovelCommands>();
+        currentGame().InitNovelState(false);
+        currentGame().SysVars()->gameMode = false;
     } else {
         made->ownWindow = std::make_unique<sf::RenderWindow>(handle);
     }
@@ -84,19 +87,20 @@ QL_EXPORT void UpdateRenderWindow_ParticleSys() {
     }
     window->display();
     // The game window's frame expects its own context current.
-    if (!p->ownsEngine) qle::ActivateRenderWindow();
+    if (!p->ownsEngine) qle::ActivateRenderWindow(currentGame());
 }
 
 QL_EXPORT void DestroyRenderWindow_ParticleSys() {
+    qle::Game& game = qle::currentGame();
     std::unique_ptr<ParticlePreview> p = std::move(preview());
     if (!p) return;
     p->emitter.reset();
     if (p->ownsEngine) {
-        qle::play::CloseEngine();
+        qle::play::CloseEngine(game);
     } else {
         p->ownWindow->close();
         p->ownWindow.reset();
-        qle::ActivateRenderWindow();
+        qle::ActivateRenderWindow(currentGame());
     }
     p->child.destroy();
 }
@@ -110,7 +114,7 @@ QL_EXPORT void SetParticleInfo(const wchar_t* image, int count, int reserved, in
         return;
     }
     if (p->window()) p->window()->setActive(true);
-    p->emitter = std::make_unique<qle::NParticle>(L"", 0);
+    p->emitter = std::make_unique<qle::NParticle>(currentGame(), L"", 0);
     p->emitter->loadParticleTexture(image ? image : L"");
     p->emitter->setParticleInfo(count, reserved, lifeMin, lifeMax, {centreX, centreY}, {spreadX, spreadY},
                                 {extraX, extraY});

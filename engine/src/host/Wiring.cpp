@@ -1,5 +1,7 @@
 #include "host/Wiring.h"
 
+#include "host/Games.h"
+
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
 #include "entities/Button.h"
@@ -14,10 +16,36 @@
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/AudioCheck.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "speech/SelfVoicing.h"
+#include "support/LogContext.h"
 
 namespace qle {
+
+namespace {
+// The log asks these about the current game. They must not log themselves (the log calls them while it
+// formats a message).
+void installLogContext() {
+    LogContext context;
+    context.hasNovelState = [] { return currentGame().SysVars() != nullptr; };
+    context.loggingEnabled = [] {
+        const NovelState* state = currentGame().SysVars();
+        return state && state->loggingEnabled;
+    };
+    context.gameMode = [] {
+        const NovelState* state = currentGame().SysVars();
+        return state && state->gameMode;
+    };
+    context.scriptPosition = [](std::wstring& script, int& line) {
+        int32_t at = 0;
+        if (!currentGame().Lines().position(script, at)) return false;
+        line = at;
+        return true;
+    };
+    context.mainParserLine = [] { return static_cast<int>(currentGame().Lines().mainLine()); };
+    setLogContext(context);
+}
+} // namespace
 
 void wireEngine() {
     static bool wired = false;
@@ -27,40 +55,44 @@ void wireEngine() {
     // The parser hands each line to the command table; the variables store reads script variables and
     // text-box texts through the commands.
     CmdHandlers::installCommandTable();
-    ResourcePool::setContextActivator([] { ActivateRenderWindow(); });
-    Services::refreshScene = &play::refreshSceneAt;
+    ResourcePool::setContextActivator([] { ActivateRenderWindow(currentGame()); });
+    Game::hooks.refreshScene = &play::refreshSceneAt;
     // Buttons open message boxes, switch window modes and run their command lines through the layers above
     // them.
     ButtonHooks buttons;
-    buttons.messageBox = [](MessageBoxKind kind, const std::wstring& button) {
-        CmdHandlers::openMessageBox(kind, button);
+    buttons.messageBox = [](Game& game, MessageBoxKind kind, const std::wstring& button) {
+        CmdHandlers::openMessageBox(game, kind, button);
     };
-    buttons.setWindowMode = [](uint8_t mode) { play::SetWindowMode(mode, 0, 0); };
-    buttons.runLine = [](const std::wstring& line) {
-        if (qle::NParser* stack = Services::PeekParserStack(); stack && stack->size() > 0)
+    buttons.setWindowMode = [](Game& game, uint8_t mode) { play::SetWindowMode(game, mode, 0, 0); };
+    buttons.runLine = [](Game& game, const std::wstring& line) {
+        if (qle::NParser* stack = game.PeekParserStack(); stack && stack->size() > 0)
             stack->back()->RunTriggeredLine(line);
     };
     installButtonHooks(buttons);
-    Services::stopSceneMusic = &stopMusicEntities;
-    Services::saveSaveData = &play::saveSaveDataInBackground;
-    Services::loadSaveData = &play::loadSaveData;
-    Services::rollback = &play::rollbackPages;
+    Game::hooks.stopSceneMusic = &stopMusicEntities;
+    Game::hooks.saveSaveData = &play::saveSaveDataInBackground;
+    Game::hooks.loadSaveData = &play::loadSaveData;
+    Game::hooks.rollback = &play::rollbackPages;
     // Self-voicing reads the caption of each button the keyboard focus moves to.
     play::setFocusObserver(&speech::speakFocusCaption);
 }
 
 void startNovelState(bool isApplication) {
+    startNovelState(currentGame(), isApplication);
+}
+
+void startNovelState(Game& game, bool isApplication) {
     wireEngine();
     platform::debugOutput("SERVICES::INIT NOVEL STATE \n");
     checkAudioDevice(); // before any sound is made: without a device the game plays silently
     // The vocabulary comes first: until a novel state exists the log keeps its format texts as they are,
     // and the vocabulary's own start-up lines are written that way.
-    Services::pNCommands = std::make_unique<NovelCommands>();
-    Services::InitNovelState(isApplication);
-    NovelState& state = *Services::SysVars();
-    state.typeWords = Services::pNCommands->typeWords();
-    createSystemEntities(state);
-    play::forgetPages(); // a new state: the pages kept were another play's
+    game.pNCommands = std::make_unique<NovelCommands>();
+    game.InitNovelState(isApplication);
+    NovelState& state = *game.SysVars();
+    state.typeWords = game.pNCommands->typeWords();
+    createSystemEntities(game, state);
+    play::forgetPages(game); // a new state: the pages kept were another play's
 }
 
 } // namespace qle

@@ -4,11 +4,14 @@
 // the commands), it exposes a plain installer, and this is the one place that calls them all.
 namespace qle {
 
+class Game;
+
 // Installs every seam. Idempotent; every export that can start the engine calls it first.
 void wireEngine();
 
 // Builds the command vocabulary, the first novel state (game settings, global variables, the entity-type
 // words) and the system entities. The parser stack, when there is one, exists already.
-void startNovelState(bool isApplication);
+void startNovelState(bool isApplication); // the current game
+void startNovelState(Game& game, bool isApplication);
 
 } // namespace qle

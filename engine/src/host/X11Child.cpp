@@ -25,7 +25,7 @@ int countXError(Display*, XErrorEvent*) {
 bool X11Child::create(QlNativeWindow parent, int width, int height, const wchar_t* logTag) {
     std::string reason;
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || parent == 0 ||
-        !play::displayAvailable(reason)) {
+        !platform::displayAvailable(reason)) {
         LogFormatted(Severity::error, L"\n[%s] ERROR: no child window (parent %i, size %ix%i) %s \n", logTag,
                      static_cast<int>(parent), width, height, NHelper::s2ws(reason).c_str());
         return false;

@@ -5,16 +5,31 @@
 #include "play/Play.h"
 #include "platform/Clock.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
 
 namespace {
-int64_t g_timerStart = 0;
-bool g_restart = true;
-AutoAdvanceHook g_hook = nullptr;
+struct TimerStartPart {
+    int64_t value = 0;
+};
+int64_t& timerStartOf(Game& game) {
+    return game.part<TimerStartPart>().value;
+}
+struct RestartPart {
+    bool value = true;
+};
+bool& restartOf(Game& game) {
+    return game.part<RestartPart>().value;
+}
+struct HookPart {
+    AutoAdvanceHook value = nullptr;
+};
+AutoAdvanceHook& hookOf(Game& game) {
+    return game.part<HookPart>().value;
+}
 
 // True when nothing is flowing: no current textbox, or one whose flow has finished.
 bool textFinished(NovelState& state) {
@@ -23,36 +38,36 @@ bool textFinished(NovelState& state) {
 }
 } // namespace
 
-AutoAdvanceHook autoAdvanceHook() {
-    return g_hook;
+AutoAdvanceHook autoAdvanceHook(Game& game) {
+    return hookOf(game);
 }
 
-void setAutoAdvanceHook(AutoAdvanceHook hook) {
-    g_hook = hook;
+void setAutoAdvanceHook(Game& game, AutoAdvanceHook hook) {
+    hookOf(game) = hook;
 }
 
-void applyAutoRead(NovelState& state) {
-    qle::NParser* stack = Services::PeekParserStack();
+void applyAutoRead(Game& game, NovelState& state) {
+    qle::NParser* stack = game.PeekParserStack();
     if (!stack || stack->size() == 0) return;
     const std::shared_ptr<Parser> parser = stack->back();
     const bool stopped = parser->getState() == PARSE_FIN;
     if (!textFinished(state) || !stopped) {
-        g_restart = true; // every stop gets the whole wait, even when the reader moved on by hand
+        restartOf(game) = true; // every stop gets the whole wait, even when the reader moved on by hand
         return;
     }
     const int64_t now = platform::nowMs();
-    if (g_restart) g_timerStart = now;
-    const int64_t passed = now - g_timerStart;
+    if (restartOf(game)) timerStartOf(game) = now;
+    const int64_t passed = now - timerStartOf(game);
     if (passed < state.sysAutoWait) {
-        g_restart = false;
+        restartOf(game) = false;
         return;
     }
-    if (voicePlaying()) return; // the line is still being spoken
-    if (g_hook) g_hook();
+    if (voicePlaying(game)) return; // the line is still being spoken
+    if (hookOf(game)) hookOf(game)(game);
     NHelper::OutputDebugStringN(Severity::info, L"TEXT AUTO. PARSE CONT. TIME PASSED:%fms \n",
                                 static_cast<double>(passed));
     parser->setState(PARSE_CONT);
-    g_restart = true;
+    restartOf(game) = true;
 }
 
 } // namespace qle::play

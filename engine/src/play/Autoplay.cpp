@@ -19,9 +19,10 @@
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "play/AutoRead.h"
+#include "play/Autoplay.h"
 #include "play/AutoplayChoice.h"
 #include "play/SkipRead.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "entities/TextboxAccess.h"
 #include "support/DebugLog.h"
 #include "support/NHelper.h"
@@ -70,13 +71,13 @@ void recordError(const std::wstring& box) {
                                 static_cast<int>(kKeptErrors));
 }
 
-void writeShot() {
+void writeShot(Game& game) {
     AutoplayState& a = autoplay();
-    if (a.shotsDir.empty() || !Services::pRenderTexture) return;
+    if (a.shotsDir.empty() || !game.pRenderTexture) return;
     wchar_t name[32];
     std::swprintf(name, 32, L"shot-%04d.png", a.shots + 1);
     const std::filesystem::path file = a.shotsDir / name;
-    const sf::Image image = Services::pRenderTexture->getTexture().copyToImage();
+    const sf::Image image = game.pRenderTexture->getTexture().copyToImage();
     if (!image.saveToFile(file.string())) {
         NHelper::OutputDebugStringN(Severity::error, L"[Autoplay] ERROR: could not write %s \n",
                                     NHelper::s2ws(file.string()).c_str());
@@ -94,8 +95,8 @@ bool textStillFlowing(NovelState& state) {
 
 // The main script has read its last line, nothing was called on top of it, and no wait, timer or flowing
 // text is left that could still change what happens.
-bool finished(NovelState& state) {
-    qle::NParser* stack = Services::PeekParserStack();
+bool finished(Game& game, NovelState& state) {
+    qle::NParser* stack = game.PeekParserStack();
     if (!stack || stack->size() != 1) return false;
     const std::shared_ptr<Parser> main = stack->front();
     const uint8_t s = main->getState();
@@ -153,7 +154,8 @@ QL_EXPORT void setAutoplayStrict(bool strict) {
     qle::play::autoplay().strict.store(strict);
 }
 
-QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
+namespace qle::play {
+void startAutoplay(Game& game, const wchar_t* shotsDir) {
     qle::play::AutoplayState& a = qle::play::autoplay();
     a.active = true;
     a.shotsDir =
@@ -162,24 +164,28 @@ QL_EXPORT void setAutoplay(const wchar_t* shotsDir) {
         std::error_code ec;
         std::filesystem::create_directories(a.shotsDir, ec);
     }
-    qle::play::setAutoAdvanceHook(&qle::play::writeShot);
+    qle::play::setAutoAdvanceHook(game, &qle::play::writeShot);
     // Without screenshots nobody looks at the lines: read on as skip does, read or unread, so a game's CI
     // run takes seconds. With screenshots every stop is kept, one shot each.
-    qle::play::setSkipEverything(a.shotsDir.empty());
+    qle::play::setSkipEverything(game, a.shotsDir.empty());
     qle::DebugLog::setPlayObserver(&qle::play::observePlay);
 }
+} // namespace qle::play
 
-QL_EXPORT bool UpdateAutoplay() {
+namespace qle::play {
+// One autoplay step after a frame (the UpdateAutoplay export runs it on the current game).
+bool updateAutoplay(Game& game) {
     qle::play::AutoplayState& a = qle::play::autoplay();
-    qle::NovelState* state = qle::Services::SysVars();
+    qle::NovelState* state = game.SysVars();
     if (!a.active || !state) return false;
-    if (qle::play::skipEverything())
+    if (qle::play::skipEverything(game))
         state->textReadMethod = qle::ReadMethod::skip;
     else if (state->textReadMethod == qle::ReadMethod::manual)
         state->textReadMethod = qle::ReadMethod::automatic;
-    qle::play::stepAutoplayChoice();
-    return qle::play::finished(*state);
+    qle::play::stepAutoplayChoice(game);
+    return qle::play::finished(game, *state);
 }
+} // namespace qle::play
 
 QL_EXPORT int getAutoplayShotCount() {
     return qle::play::autoplay().shots;

@@ -18,7 +18,7 @@
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "services/Redraw.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -41,8 +41,8 @@ ChoiceState& choices() {
     return *state;
 }
 
-std::shared_ptr<Parser> topParser() {
-    qle::NParser* stack = Services::PeekParserStack();
+std::shared_ptr<Parser> topParser(Game& game) {
+    qle::NParser* stack = game.PeekParserStack();
     return stack && stack->size() > 0 ? stack->back() : nullptr;
 }
 
@@ -76,13 +76,13 @@ std::wstring captionOf(NButton& button) {
     return button.getName();
 }
 
-void takeChoice(const Parser& parser, std::vector<std::shared_ptr<NButton>>& buttons) {
+void takeChoice(Game& game, const Parser& parser, std::vector<std::shared_ptr<NButton>>& buttons) {
     ChoiceState& c = choices();
     const size_t number = c.report.size() + 1;
     const int asked = number <= c.picks.size() ? c.picks[number - 1] : 1;
     const bool fits = asked >= 1 && static_cast<size_t>(asked) <= buttons.size();
     const size_t pick = fits ? static_cast<size_t>(asked) : 1;
-    if (const AutoAdvanceHook shot = autoAdvanceHook()) shot(); // the choice as the player sees it
+    if (const AutoAdvanceHook shot = autoAdvanceHook(game)) shot(game); // the choice as the player sees it
     NButton& button = *buttons[pick - 1];
     std::wstring line = L"choice " + std::to_wstring(number) + L" at " + parser.scriptName + L":" +
                         std::to_wstring(parser.readlineno) + L": picked " + std::to_wstring(pick) + L" of " +
@@ -98,10 +98,10 @@ void takeChoice(const Parser& parser, std::vector<std::shared_ptr<NButton>>& but
 
 } // namespace
 
-void stepAutoplayChoice() {
+void stepAutoplayChoice(Game& game) {
     ChoiceState& c = choices();
-    NovelState* vars = Services::SysVars();
-    const std::shared_ptr<Parser> parser = topParser();
+    NovelState* vars = game.SysVars();
+    const std::shared_ptr<Parser> parser = topParser(game);
     if (!vars || !parser || parser->getState() != WAIT_BUTTON_SELECT) {
         c.updatesWaiting = 0;
         c.presentedAtStart = -1;
@@ -109,17 +109,17 @@ void stepAutoplayChoice() {
     }
     std::vector<std::shared_ptr<NButton>> buttons = choiceButtons(*vars);
     if (buttons.empty()) return; // a choice made of timers or system buttons only: the game decides
-    if (c.presentedAtStart < 0) c.presentedAtStart = frameStats().framesPresented;
+    if (c.presentedAtStart < 0) c.presentedAtStart = frameStats(game).framesPresented;
     ++c.updatesWaiting;
     // The screenshot shows the choice only once a frame has presented the scene with its buttons (frames
     // are paced: several updates pass between two drawn frames) and they stopped fading in.
     const bool fading =
         std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b->hasRunningTweens(); });
-    const bool drawn = frameStats().framesPresented > c.presentedAtStart + 1 && !redraw::changePending();
+    const bool drawn = frameStats(game).framesPresented > c.presentedAtStart + 1 && !redraw::changePending();
     if ((!drawn || fading) && c.updatesWaiting < kMaxSettleUpdates) return;
     c.updatesWaiting = 0;
     c.presentedAtStart = -1;
-    takeChoice(*parser, buttons);
+    takeChoice(game, *parser, buttons);
 }
 
 } // namespace qle::play

@@ -12,30 +12,30 @@
 #include "play/Input.h"
 #include "script/NParser.h"
 #include "services/Pointer.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
 
 namespace {
 
-std::shared_ptr<Parser> topParser() {
-    qle::NParser* stack = Services::PeekParserStack();
+std::shared_ptr<Parser> topParser(Game& game) {
+    qle::NParser* stack = game.PeekParserStack();
     return stack && stack->size() > 0 ? stack->back() : nullptr;
 }
 
-uint8_t topState() {
-    const auto parser = topParser();
+uint8_t topState(Game& game) {
+    const auto parser = topParser(game);
     return parser ? parser->getState() : static_cast<uint8_t>(PARSE_STOP);
 }
 
-void setTopState(uint8_t state) {
-    if (const auto parser = topParser()) parser->setState(state);
+void setTopState(Game& game, uint8_t state) {
+    if (const auto parser = topParser(game)) parser->setState(state);
 }
 
-sf::Vector2f mousePosition() {
-    if (!Services::pRenderWindow) return {-1.f, -1.f};
-    return Services::pRenderWindow->mapPixelToCoords(pointer::windowPixel());
+sf::Vector2f mousePosition(Game& game) {
+    if (!game.pRenderWindow) return {-1.f, -1.f};
+    return game.pRenderWindow->mapPixelToCoords(pointer::windowPixel(game.pRenderWindow.get()));
 }
 
 // The script that restricted button input to itself (btnAliveRegion), or empty.
@@ -47,20 +47,22 @@ std::wstring activeRegion(NovelState& vars) {
 }
 
 bool blockedByRegion(const NButton& button, const std::wstring& region) {
+    Game& game = button.game;
     if (region.empty() || button.triggerType == TRIGGER_BACKLOGVOICEREPLAY) return false;
-    const auto parser = topParser();
+    const auto parser = topParser(game);
     return parser && parser->scriptName == region && button.srcScriptName != region;
 }
 
 bool clickButton(const std::wstring& label, NButton& button) {
+    Game& game = button.game;
     NHelper::OutputDebugStringN(Severity::info, L"button click. name:%s \n", button.getName().c_str());
     if (label == L"left.click") {
-        if (topState() == WAIT_BUTTON_SELECT && !button.isSysButton) {
+        if (topState(game) == WAIT_BUTTON_SELECT && !button.isSysButton) {
             NHelper::OutputDebugStringN(Severity::info, L"BUTTON CLICK: RELEASING WAIT_BTNSEL \n");
-            setTopState(PARSE_CONT);
-        } else if (topState() == WAIT_MSGBOX_SELECT && button.triggerType == TRIGGER_MSGVAR) {
+            setTopState(game, PARSE_CONT);
+        } else if (topState(game) == WAIT_MSGBOX_SELECT && button.triggerType == TRIGGER_MSGVAR) {
             NHelper::OutputDebugStringN(Severity::info, L"MSGBTN CLICK: RELEASING WAIT_MSGBOXSEL \n");
-            setTopState(PARSE_CONT);
+            setTopState(game, PARSE_CONT);
         }
     }
     button.showImage(2);
@@ -69,6 +71,7 @@ bool clickButton(const std::wstring& label, NButton& button) {
 
 bool handleButtonMouse(int kind, const std::wstring& label, NButton& button, sf::Vector2f mouse,
                        const sf::FloatRect& bounds) {
+    Game& game = button.game;
     if (button.ignoreTrans) {
         bool opaque = false;
         if (!textureAlphaAt(button.displayImage(), static_cast<int>(mouse.x - bounds.left),
@@ -79,7 +82,7 @@ bool handleButtonMouse(int kind, const std::wstring& label, NButton& button, sf:
             return false;
         }
     }
-    if (topState() == WAIT_MSGBOX_SELECT && button.triggerType != TRIGGER_MSGVAR) return false;
+    if (topState(game) == WAIT_MSGBOX_SELECT && button.triggerType != TRIGGER_MSGVAR) return false;
     if (button.hasRunningTweens()) return true;
     if (kind == 1) {
         button.showImage(1);
@@ -95,28 +98,31 @@ bool clickButtonDirectly(NButton& button) {
 }
 
 bool pressFocusedButton(NButton& button) {
-    if (topState() == WAIT_MSGBOX_SELECT && button.triggerType != TRIGGER_MSGVAR) return false;
+    Game& game = button.game;
+    if (topState(game) == WAIT_MSGBOX_SELECT && button.triggerType != TRIGGER_MSGVAR) return false;
     if (button.hasRunningTweens()) return true;
     return clickButton(L"left.click", button);
 }
 
 void leaveFocusLook(NButton& button) {
+    Game& game = button.game;
     sSprite* sprite = button.getCurActiveEntity();
     if (!sprite || button.hasRunningTweens()) return;
-    if (!sprite->getGlobalBounds().contains(mousePosition())) button.showImage(0);
+    if (!sprite->getGlobalBounds().contains(mousePosition(game))) button.showImage(0);
 }
 
 bool buttonBlockedByRegion(const NButton& button) {
-    NovelState* vars = Services::SysVars();
+    Game& game = button.game;
+    NovelState* vars = game.SysVars();
     return vars && blockedByRegion(button, activeRegion(*vars));
 }
 
-bool checkButtonsAtMouse(int kind, const std::wstring& label) {
-    NovelState* vars = Services::SysVars();
-    if (!vars || !Services::pRenderWindow) return false;
+bool checkButtonsAtMouse(Game& game, int kind, const std::wstring& label) {
+    NovelState* vars = game.SysVars();
+    if (!vars || !game.pRenderWindow) return false;
     if (vars->entities.inputs().empty()) return false; // asking X for the mouse is not free
     const std::wstring region = activeRegion(*vars);
-    const sf::Vector2f mouse = mousePosition();
+    const sf::Vector2f mouse = mousePosition(game);
     bool consumed = false;
     // A click may add or remove buttons (a jump, a new screen): walk a copy.
     const std::vector<EntityPtr> input = vars->entities.inputs();
@@ -143,23 +149,23 @@ bool checkButtonsAtMouse(int kind, const std::wstring& label) {
     return consumed;
 }
 
-void releaseDraggedTrackbar() {
-    NovelState* vars = Services::SysVars();
+void releaseDraggedTrackbar(Game& game) {
+    NovelState* vars = game.SysVars();
     if (!vars || !vars->entities.draggedTrackbar) return;
     NHelper::OutputDebugStringN(Severity::info, L"released trackbar \n");
     vars->entities.draggedTrackbar.reset();
 }
 
-void dragTrackbarTo(int x, int y) {
-    NovelState* vars = Services::SysVars();
-    if (!vars || !vars->entities.draggedTrackbar || !Services::pRenderWindow) return;
+void dragTrackbarTo(Game& game, int x, int y) {
+    NovelState* vars = game.SysVars();
+    if (!vars || !vars->entities.draggedTrackbar || !game.pRenderWindow) return;
     const EntityPtr dragged = vars->entities.draggedTrackbar;
     if (dragged->getNType() != NTYPE_TRACKBAR) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\n ERROR Services::UpdateMouse trackbar does not exist (nullptr) \n");
         return;
     }
-    static_cast<NTrackbar&>(*dragged).dragTo(Services::pRenderWindow->mapPixelToCoords({x, y}));
+    static_cast<NTrackbar&>(*dragged).dragTo(game.pRenderWindow->mapPixelToCoords({x, y}));
 }
 
 } // namespace qle::play

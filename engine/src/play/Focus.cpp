@@ -19,7 +19,7 @@
 #include "services/ConfigStore.h"
 #include "services/LineContext.h"
 #include "services/Redraw.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -44,12 +44,12 @@ bool isButton(const NEntity& e) {
     return e.getNType() == NTYPE_BUTTON || e.getNType() == NTYPE_SYSBUTTON;
 }
 
-sf::FloatRect sceneArea() {
+sf::FloatRect sceneArea(Game& game) {
     sf::Vector2f size(0.f, 0.f);
-    if (Services::pRenderTexture)
-        size = sf::Vector2f(Services::pRenderTexture->getSize());
-    else if (Services::pRenderWindow)
-        size = Services::pRenderWindow->getView().getSize();
+    if (game.pRenderTexture)
+        size = sf::Vector2f(game.pRenderTexture->getSize());
+    else if (game.pRenderWindow)
+        size = game.pRenderWindow->getView().getSize();
     return {0.f, 0.f, size.x, size.y};
 }
 
@@ -69,10 +69,9 @@ bool takesInput(NEntity& e, const NovelState& vars, int parserState, const sf::F
     return static_cast<NTrackbar&>(e).trackVarName != kBacklogBallName || vars.backlogShown.current();
 }
 
-int currentParserState() {
-    return Services::PeekParserStack() && Services::PeekParserStack()->size() > 0
-               ? Services::Lines().currentState()
-               : static_cast<int>(PARSE_STOP);
+int currentParserState(Game& game) {
+    return game.PeekParserStack() && game.PeekParserStack()->size() > 0 ? game.Lines().currentState()
+                                                                        : static_cast<int>(PARSE_STOP);
 }
 
 sf::Vector2f centre(const sf::FloatRect& r) {
@@ -168,11 +167,11 @@ EntityPtr liveFocus(const Candidates& candidates) {
     return nullptr;
 }
 
-Candidates gatherCandidates(NovelState& vars) {
+Candidates gatherCandidates(Game& game, NovelState& vars) {
     Candidates list;
     if (!vars.gameMode) return list;
-    const int state = currentParserState();
-    const sf::FloatRect area = sceneArea();
+    const int state = currentParserState(game);
+    const sf::FloatRect area = sceneArea(game);
     for (const EntityPtr& e : vars.entities.inputs())
         if (takesInput(*e, vars, state, area)) list.push_back({e, boundsOf(e)});
     std::sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) {
@@ -185,10 +184,10 @@ Candidates gatherCandidates(NovelState& vars) {
     return list;
 }
 
-EntityPtr shownFocus() {
-    NovelState* vars = Services::SysVars();
+EntityPtr shownFocus(Game& game) {
+    NovelState* vars = game.SysVars();
     if (!focus().shown || !vars) return nullptr;
-    return liveFocus(gatherCandidates(*vars));
+    return liveFocus(gatherCandidates(game, *vars));
 }
 
 } // namespace
@@ -197,17 +196,17 @@ void setFocusObserver(FocusObserver observer) {
     focus().observer = observer;
 }
 
-std::vector<EntityPtr> focusCandidates(NovelState& vars) {
+std::vector<EntityPtr> focusCandidates(Game& game, NovelState& vars) {
     std::vector<EntityPtr> list;
-    for (const Candidate& c : gatherCandidates(vars))
+    for (const Candidate& c : gatherCandidates(game, vars))
         list.push_back(c.entity);
     return list;
 }
 
-bool moveFocus(FocusMove move) {
-    NovelState* vars = Services::SysVars();
+bool moveFocus(Game& game, FocusMove move) {
+    NovelState* vars = game.SysVars();
     if (!vars) return false;
-    const Candidates list = gatherCandidates(*vars);
+    const Candidates list = gatherCandidates(game, *vars);
     const bool wasShown = focus().shown;
     const EntityPtr current = liveFocus(list);
     if (list.empty()) return false;
@@ -220,37 +219,37 @@ bool moveFocus(FocusMove move) {
     return true;
 }
 
-bool activateFocus() {
-    const EntityPtr current = shownFocus();
+bool activateFocus(Game& game) {
+    const EntityPtr current = shownFocus(game);
     if (!current) return false;
     NHelper::OutputDebugStringN(Severity::info, L"[Focus] activate %s \n", current->getName().c_str());
     if (isButton(*current)) pressFocusedButton(static_cast<NButton&>(*current));
     return true; // a focused slider takes the key without an action
 }
 
-bool stepFocusedSlider(int direction) {
-    const EntityPtr current = shownFocus();
+bool stepFocusedSlider(Game& game, int direction) {
+    const EntityPtr current = shownFocus(game);
     if (!current || current->getNType() != NTYPE_TRACKBAR) return false;
     static_cast<NTrackbar&>(*current).stepBy(direction);
     redraw::markChanged();
     return true;
 }
 
-bool focusKeyPressed(sf::Keyboard::Key key, bool shift) {
+bool focusKeyPressed(Game& game, sf::Keyboard::Key key, bool shift) {
     switch (key) {
     case sf::Keyboard::Tab:
-        return moveFocus(shift ? FocusMove::previous : FocusMove::next);
+        return moveFocus(game, shift ? FocusMove::previous : FocusMove::next);
     case sf::Keyboard::Up:
-        return moveFocus(FocusMove::up);
+        return moveFocus(game, FocusMove::up);
     case sf::Keyboard::Down:
-        return moveFocus(FocusMove::down);
+        return moveFocus(game, FocusMove::down);
     case sf::Keyboard::Left:
-        return stepFocusedSlider(-1) || moveFocus(FocusMove::left);
+        return stepFocusedSlider(game, -1) || moveFocus(game, FocusMove::left);
     case sf::Keyboard::Right:
-        return stepFocusedSlider(1) || moveFocus(FocusMove::right);
+        return stepFocusedSlider(game, 1) || moveFocus(game, FocusMove::right);
     case sf::Keyboard::Enter:
     case sf::Keyboard::Space:
-        return activateFocus();
+        return activateFocus(game);
     default:
         return false;
     }
@@ -267,8 +266,8 @@ void hideFocusRing() {
     redraw::markChanged();
 }
 
-bool dismissFocusRing() {
-    if (!shownFocus()) return false;
+bool dismissFocusRing(Game& game) {
+    if (!shownFocus(game)) return false;
     NHelper::OutputDebugStringN(Severity::info, L"[Focus] ring put away \n");
     hideFocusRing();
     return true;
@@ -279,9 +278,9 @@ bool holdsFocus(const NEntity& entity) {
     return s.shown && s.focused.lock().get() == &entity;
 }
 
-void drawFocusRing(sf::RenderTarget& target) {
+void drawFocusRing(Game& game, sf::RenderTarget& target) {
     if (!focus().shown) return;
-    const EntityPtr current = shownFocus();
+    const EntityPtr current = shownFocus(game);
     if (!current) return;
     std::string colourText;
     int32_t width = 0;

@@ -30,17 +30,17 @@
 #include "play/Scissor.h"
 #include "play/SelfVoicingKey.h"
 #include "play/SkipRead.h"
-#include "play/WindowExposure.h"
+#include "platform/WindowExposure.h"
 #include "services/Redraw.h"
 #include "services/Pointer.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
 
 namespace {
 
-void updateEngineOnce(bool render, bool handleInput);
+void updateEngineOnce(Game& game, bool render, bool handleInput);
 
 // At most one processed frame per this many milliseconds of the current second (about 71 a second);
 // vertical sync cannot be relied on, so the engine paces itself.
@@ -49,11 +49,32 @@ constexpr int64_t kFrameMs = 14;
 // The longest wait between two updates while the scene is quiet until input.
 constexpr int kQuietWaitMs = 250;
 
-FrameStats g_stats;
-bool g_handlingEvents = false;
-bool g_quiet = false; // the last processed frame found nothing that could change before input
+struct StatsPart {
+    FrameStats value{};
+};
+FrameStats& statsOf(Game& game) {
+    return game.part<StatsPart>().value;
+}
+struct HandlingEventsPart {
+    bool value = false;
+};
+bool& handlingEventsOf(Game& game) {
+    return game.part<HandlingEventsPart>().value;
+}
+// the last processed frame found nothing that could change before input
+struct QuietPart {
+    bool value = false;
+};
+bool& quietOf(Game& game) {
+    return game.part<QuietPart>().value;
+}
 // While quiet: the engine-clock time of the one change that time brings (a blink), or kNoTimedChange.
-int64_t g_quietUntil = NEntity::kNoTimedChange;
+struct QuietUntilPart {
+    int64_t value = NEntity::kNoTimedChange;
+};
+int64_t& quietUntilOf(Game& game) {
+    return game.part<QuietUntilPart>().value;
+}
 
 // The window's focus as its focus events last said. Asking the X server is a round trip, too dear for
 // every update and every event: it is asked once for each new window (a window that is already focused
@@ -62,19 +83,24 @@ struct FocusCache {
     bool known = false;
     bool focused = false;
 };
-FocusCache g_focus;
+struct FocusPart {
+    FocusCache value{};
+};
+FocusCache& focusOf(Game& game) {
+    return game.part<FocusPart>().value;
+}
 
-bool inputAccepted() {
+bool inputAccepted(Game& game) {
     // The application takes input only while its window has the focus; an editor always forwards it.
-    if (!Services::isApplication) return true;
-    if (!g_focus.known) {
+    if (!game.isApplication) return true;
+    if (!focusOf(game).known) {
         // A replay has no window focus to ask for: its recording says when the focus changed.
-        g_focus = {true, replay::replaying() || Services::pRenderWindow->hasFocus()};
+        focusOf(game) = {true, replay::replaying() || game.pRenderWindow->hasFocus()};
         sf::Event focus{};
-        focus.type = g_focus.focused ? sf::Event::GainedFocus : sf::Event::LostFocus;
+        focus.type = focusOf(game).focused ? sf::Event::GainedFocus : sf::Event::LostFocus;
         replay::noteEvent(focus);
     }
-    return g_focus.focused;
+    return focusOf(game).focused;
 }
 
 void logException(const std::exception& e, bool runtime) {
@@ -95,11 +121,11 @@ std::string userLocaleName() {
     }
 }
 
-void onWindowClosed(NovelState& state) {
+void onWindowClosed(Game& game, NovelState& state) {
     NHelper::OutputDebugStringN(Severity::info, L"\nSF::EVENT::CLOSED \n");
     const std::wstring locale = NHelper::s2ws(userLocaleName());
     NHelper::OutputDebugStringN(Severity::info, L"user locale:%s \n", locale.c_str());
-    if (!Services::isApplication) return; // an editor decides itself when to close
+    if (!game.isApplication) return; // an editor decides itself when to close
     if (state.messageBox.answeredYes(MessageBoxKind::endGame)) return;
     if (state.msgboxScript.empty()) {
         NHelper::OutputDebugStringN(Severity::warning, L"\nWARNING: MSG SCRIPT NOT SET: GAME END\n");
@@ -112,7 +138,7 @@ void onWindowClosed(NovelState& state) {
         state.gameOver = true;
         return;
     }
-    CmdHandlers::openMessageBox(MessageBoxKind::endGame);
+    CmdHandlers::openMessageBox(game, MessageBoxKind::endGame);
 }
 
 // A close request and focus changes are handled here; every other event is input.
@@ -134,19 +160,19 @@ void notePointer(const sf::Event& event) {
     }
 }
 
-void dispatchEvent(const sf::Event& event, NovelState& state) {
+void dispatchEvent(Game& game, const sf::Event& event, NovelState& state) {
     redraw::markChanged(); // input, a resize, a focus change, the mouse (cursor and hover looks)
     switch (event.type) {
     case sf::Event::Closed:
-        onWindowClosed(state);
+        onWindowClosed(game, state);
         return;
     case sf::Event::LostFocus:
         NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::LOSTFOCUS \n");
-        g_focus = {true, false};
+        focusOf(game) = {true, false};
         return;
     case sf::Event::GainedFocus:
         NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::GAINEDFOCUS \n");
-        g_focus = {true, true};
+        focusOf(game) = {true, true};
         return;
     case sf::Event::MouseMoved:
         return; // coalesced: only the frame's last move is handled, after the loop
@@ -157,19 +183,19 @@ void dispatchEvent(const sf::Event& event, NovelState& state) {
     default:
         break;
     }
-    if (!inputAccepted()) return;
-    if (state.gameMode && !onSelfVoicingKey(event)) UpdateKeyboard(event);
-    UpdateMouse(event);
-    UpdateGamepad(event);
+    if (!inputAccepted(game)) return;
+    if (state.gameMode && !onSelfVoicingKey(game, event)) UpdateKeyboard(game, event);
+    UpdateMouse(game, event);
+    UpdateGamepad(game, event);
 }
 
 } // namespace
 
 namespace {
 
-void confirmSlotAction(NovelState& state) {
+void confirmSlotAction(Game& game, NovelState& state) {
     const MessageBoxKind kind = state.messageBox.kind;
-    ButtonPtr button = getButtonWithName(state.messageBox.askingButton);
+    ButtonPtr button = getButtonWithName(game, state.messageBox.askingButton);
     if (!button || (kind != MessageBoxKind::saveOverwrite && kind != MessageBoxKind::saveDelete &&
                     kind != MessageBoxKind::loadConfirm)) {
         state.messageBox.close();
@@ -184,7 +210,7 @@ void confirmSlotAction(NovelState& state) {
 
 // The answer of the open message box, once the reader gave one. A "no" closes the box, so a later "yes"
 // meant for another box cannot run this one's action.
-void checkMessageBoxResult(NovelState& state) {
+void checkMessageBoxResult(Game& game, NovelState& state) {
     MessageBoxState& box = state.messageBox;
     if (state.saveLoadStatus != SaveLoadStatus::idle || !box.isOpen() || box.answer == MessageBoxAnswer::none)
         return;
@@ -201,12 +227,12 @@ void checkMessageBoxResult(NovelState& state) {
     if (box.kind == MessageBoxKind::dialog) {
         const std::wstring command = box.command;
         box.close();
-        if (!command.empty()) TriggerParseExec(command);
+        if (!command.empty()) TriggerParseExec(game, command);
         return;
     }
     // Overwrite, delete and load confirmations answer the save-slot button that asked; it acts at once, so
     // the same answer cannot run it twice.
-    confirmSlotAction(state);
+    confirmSlotAction(game, state);
 }
 
 // What the frame sees of the scene besides its entities. Any difference from the last drawn frame means
@@ -230,22 +256,27 @@ struct SceneMarks {
                height == o.height;
     }
 };
-SceneMarks g_drawnMarks;
+struct DrawnMarksPart {
+    SceneMarks value{};
+};
+SceneMarks& drawnMarksOf(Game& game) {
+    return game.part<DrawnMarksPart>().value;
+}
 
-SceneMarks sceneMarks(const NovelState& state) {
+SceneMarks sceneMarks(Game& game, const NovelState& state) {
     SceneMarks m;
-    m.parserState = Services::Lines().currentState();
-    m.mainLine = linemap::mainParserLine();
+    m.parserState = game.Lines().currentState();
+    m.mainLine = game.Lines().mainLine();
     m.textReadMethod = state.textReadMethod;
     m.saveLoadStatus = state.saveLoadStatus;
     m.clear = state.clearColour.current();
     m.mask = !state.maskImage.empty();
     m.backlog = state.backlogShown.current();
-    m.window = Services::pRenderWindow.get();
-    m.texture = Services::pRenderTexture.get();
-    if (Services::pRenderWindow) {
-        m.width = Services::pRenderWindow->getSize().x;
-        m.height = Services::pRenderWindow->getSize().y;
+    m.window = game.pRenderWindow.get();
+    m.texture = game.pRenderTexture.get();
+    if (game.pRenderWindow) {
+        m.width = game.pRenderWindow->getSize().x;
+        m.height = game.pRenderWindow->getSize().y;
     }
     return m;
 }
@@ -253,14 +284,14 @@ SceneMarks sceneMarks(const NovelState& state) {
 // Whether this frame draws: always in the forced mode, in an editor and in edit mode (the editor changes
 // the scene from outside the frame); otherwise only when something marked the scene changed since the last
 // drawn frame. Anything not known to be still counts as changed.
-bool frameNeedsDrawing(const NovelState& state) {
-    const SceneMarks marks = sceneMarks(state);
-    if (!(marks == g_drawnMarks)) redraw::markChanged();
+bool frameNeedsDrawing(Game& game, const NovelState& state) {
+    const SceneMarks marks = sceneMarks(game, state);
+    if (!(marks == drawnMarksOf(game))) redraw::markChanged();
     if (state.entities.pBacklog && state.entities.pBacklog->changesByItself()) redraw::markChanged();
     if (!state.maskImage.empty()) redraw::markChanged(); // a mask transition moves every frame
-    if (Services::pRenderWindow && windowExposed(Services::pRenderWindow->getSystemHandle()))
+    if (game.pRenderWindow && platform::windowExposed(game.pRenderWindow->getSystemHandle()))
         redraw::markChanged();
-    if (redraw::mode() == redraw::Mode::always || !Services::isApplication || !state.gameMode)
+    if (redraw::mode() == redraw::Mode::always || !game.isApplication || !state.gameMode)
         redraw::markChanged();
     return redraw::changePending();
 }
@@ -268,18 +299,18 @@ bool frameNeedsDrawing(const NovelState& state) {
 // Whether nothing can change before the next input event: the picture is drawn, the script waits for a
 // click, and nothing runs by time (timers, reading methods, a mask transition, a save, an entity that
 // changes or may change by time, audio that may end and let the script go on).
-bool quietUntilInput(const NovelState& state, int64_t& timedChangeAt) {
+bool quietUntilInput(Game& game, const NovelState& state, int64_t& timedChangeAt) {
     timedChangeAt = NEntity::kNoTimedChange;
-    if (redraw::mode() == redraw::Mode::always || !Services::isApplication || !state.gameMode ||
+    if (redraw::mode() == redraw::Mode::always || !game.isApplication || !state.gameMode ||
         redraw::changePending())
         return false;
     // The parser waits for the player (a click after the text, a stop, a choice of buttons).
-    const int parser = Services::Lines().currentState();
+    const int parser = game.Lines().currentState();
     if (parser != PARSE_FIN && parser != PARSE_STOP && parser != WAIT_BUTTON_SELECT) return false;
     if (!state.timers.empty() || state.textReadMethod != ReadMethod::manual || !state.maskImage.empty() ||
         state.saveLoadStatus != SaveLoadStatus::idle || state.messageBox.isOpen())
         return false;
-    return sceneQuietUntilInput(timedChangeAt);
+    return sceneQuietUntilInput(game, timedChangeAt);
 }
 
 // The scene goes into the off-screen texture when there is one, else straight into the window. When only
@@ -289,176 +320,180 @@ bool quietUntilInput(const NovelState& state, int64_t& timedChangeAt) {
 // A replay at full speed draws a frame nobody reads with nothing rasterised (rasterising is most of a
 // software renderer's time); the texture then no longer holds the last frame, so the next frame that is
 // read is drawn whole.
-bool g_textureStale = false;
-
-void drawScene(const sf::Color& clear, bool rasterise, FrameStats& stats) {
-    sf::IntRect area;
-    const bool onlyArea = Services::pRenderTexture && redraw::onlyAreaPending(area);
-    redraw::clearChange();
-    if (Services::pRenderTexture && !rasterise) {
-        g_textureStale = true;
-        Scissor nothing(*Services::pRenderTexture, sf::IntRect(0, 0, 0, 0));
-        DrawEntities(*Services::pRenderTexture);
-        return;
-    }
-    if (onlyArea && !g_textureStale) {
-        ++stats.areaFrames;
-        Scissor limit(*Services::pRenderTexture, area);
-        Services::pRenderTexture->clear(clear);
-        DrawEntities(*Services::pRenderTexture);
-        drawFocusRing(*Services::pRenderTexture);
-        return;
-    }
-    g_textureStale = false;
-    if (Services::pRenderTexture) Services::pRenderTexture->clear(clear);
-    sf::RenderTarget& target = Services::pRenderTexture
-                                   ? static_cast<sf::RenderTarget&>(*Services::pRenderTexture)
-                                   : *Services::pRenderWindow;
-    DrawEntities(target);
-    drawFocusRing(target); // over the scene, never in a save slot's picture (drawn apart)
+struct TextureStalePart {
+    bool value = false;
+};
+bool& textureStaleOf(Game& game) {
+    return game.part<TextureStalePart>().value;
 }
 
-void drawFrame(NovelState& state) {
-    g_drawnMarks = sceneMarks(state);
+void drawScene(Game& game, const sf::Color& clear, bool rasterise, FrameStats& stats) {
+    sf::IntRect area;
+    const bool onlyArea = game.pRenderTexture && redraw::onlyAreaPending(area);
+    redraw::clearChange();
+    if (game.pRenderTexture && !rasterise) {
+        textureStaleOf(game) = true;
+        Scissor nothing(*game.pRenderTexture, sf::IntRect(0, 0, 0, 0));
+        DrawEntities(game, *game.pRenderTexture);
+        return;
+    }
+    if (onlyArea && !textureStaleOf(game)) {
+        ++stats.areaFrames;
+        Scissor limit(*game.pRenderTexture, area);
+        game.pRenderTexture->clear(clear);
+        DrawEntities(game, *game.pRenderTexture);
+        drawFocusRing(game, *game.pRenderTexture);
+        return;
+    }
+    textureStaleOf(game) = false;
+    if (game.pRenderTexture) game.pRenderTexture->clear(clear);
+    sf::RenderTarget& target =
+        game.pRenderTexture ? static_cast<sf::RenderTarget&>(*game.pRenderTexture) : *game.pRenderWindow;
+    DrawEntities(game, target);
+    drawFocusRing(game, target); // over the scene, never in a save slot's picture (drawn apart)
+}
+
+void drawFrame(Game& game, NovelState& state) {
+    drawnMarksOf(game) = sceneMarks(game, state);
     const sf::Color clear = state.clearColour.current();
     // A replay at full speed shows the window a few times a second: putting each frame on the screen cost
     // more than drawing it.
     const bool present = replay::presentFrame();
-    if (present || !Services::pRenderTexture) Services::pRenderWindow->clear(clear);
-    drawScene(clear, present || replay::frameRead(), g_stats);
+    if (present || !game.pRenderTexture) game.pRenderWindow->clear(clear);
+    drawScene(game, clear, present || replay::frameRead(), statsOf(game));
     replay::noteDrawn();
-    if (Services::pRenderTexture) Services::pRenderTexture->display();
+    if (game.pRenderTexture) game.pRenderTexture->display();
     if (!present) {
         // A mask transition is stepped as it is drawn on the window; unseen, it is drawn with no pixels.
         if (!state.maskImage.empty()) {
-            Scissor nothing(*Services::pRenderWindow, sf::IntRect(0, 0, 0, 0));
-            drawMaskTransition(state, *Services::pRenderWindow);
+            Scissor nothing(*game.pRenderWindow, sf::IntRect(0, 0, 0, 0));
+            drawMaskTransition(game, state, *game.pRenderWindow);
         }
-        if (state.gameMode) BuryEntities();
+        if (state.gameMode) BuryEntities(game);
         return;
     }
-    if (Services::pRenderTexture)
-        Services::pRenderWindow->draw(sf::Sprite(Services::pRenderTexture->getTexture()));
+    if (game.pRenderTexture) game.pRenderWindow->draw(sf::Sprite(game.pRenderTexture->getTexture()));
     if (state.saveLoadStatus != SaveLoadStatus::screenshot) {
-        if (!state.maskImage.empty()) drawMaskTransition(state, *Services::pRenderWindow);
-        Services::pRenderWindow->display();
-        if (++g_stats.framesPresented == 1)
+        if (!state.maskImage.empty()) drawMaskTransition(game, state, *game.pRenderWindow);
+        game.pRenderWindow->display();
+        if (++statsOf(game).framesPresented == 1)
             NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) first frame presented \n");
     }
-    if (state.gameMode) BuryEntities();
+    if (state.gameMode) BuryEntities(game);
 }
 
 // The novel state or the window may go away while a frame runs (a task reverting the state, the editor
 // closing): every later step checks again.
-NovelState* liveState() {
-    NovelState* state = Services::SysVars();
-    if (!state || state->gameOver || !Services::pRenderWindow || !Services::pRenderWindow->isOpen())
-        return nullptr;
+NovelState* liveState(Game& game) {
+    NovelState* state = game.SysVars();
+    if (!state || state->gameOver || !game.pRenderWindow || !game.pRenderWindow->isOpen()) return nullptr;
     return state;
 }
 
 } // namespace
 
-const FrameStats& frameStats() {
-    return g_stats;
+const FrameStats& frameStats(Game& game) {
+    return statsOf(game);
 }
 
-int msUntilNextFrame() {
-    if (g_stats.secondStart < 0) return 0;
+int msUntilNextFrame(Game& game) {
+    if (statsOf(game).secondStart < 0) return 0;
     const int64_t now = platform::nowMs();
     // Nothing can change before input or the announced change (the icon's next blink): the window's events
     // wake the host's wait, so the frame slots in between need no update; one every kQuietWaitMs is kept
     // all the same.
-    if (g_quiet && !redraw::changePending())
-        return static_cast<int>(std::clamp<int64_t>(g_quietUntil - now, 0, kQuietWaitMs));
+    if (quietOf(game) && !redraw::changePending())
+        return static_cast<int>(std::clamp<int64_t>(quietUntilOf(game) - now, 0, kQuietWaitMs));
     // A frame is processed once now - secondStart passes kFrameMs * frames, or when a new second starts.
-    const int64_t next =
-        std::min(g_stats.secondStart + 1000, g_stats.secondStart + kFrameMs * g_stats.frames + 1);
+    const int64_t next = std::min(statsOf(game).secondStart + 1000,
+                                  statsOf(game).secondStart + kFrameMs * statsOf(game).frames + 1);
     return static_cast<int>(std::clamp<int64_t>(next - now, 0, 1000));
 }
 
-void UpdateEngine(bool render, bool handleInput) {
+void UpdateEngine(Game& game, bool render, bool handleInput) {
     // A recording or a replay counts the updates that handle input (the launcher's frames).
     if (handleInput) replay::beginUpdate();
-    updateEngineOnce(render, handleInput);
-    if (handleInput) replay::endUpdate();
+    updateEngineOnce(game, render, handleInput);
+    if (handleInput) replay::endUpdate(game);
 }
 
 namespace {
 
-void updateEngineOnce(bool render, bool handleInput) {
+void updateEngineOnce(Game& game, bool render, bool handleInput) {
     if (!render)
         NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) UPDATE WITHOUT RENDER \n");
-    if (!Services::SysVars()) {
+    if (!game.SysVars()) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\nERROR. Services::UpdateEngine CALLED DESPITE SYSVARS NULL \n");
         return;
     }
-    NovelState* state = liveState();
+    NovelState* state = liveState(game);
     if (!state) return;
 
     const int64_t now = platform::nowMs();
-    if (g_stats.secondStart < 0) g_stats.secondStart = now;
-    if (now - g_stats.secondStart >= 1000) {
-        g_stats.secondStart = now;
-        state->updatesLastSecond = g_stats.updates;
-        state->framesLastSecond = g_stats.frames;
-        g_stats.updates = 0;
-        g_stats.frames = 0;
+    if (statsOf(game).secondStart < 0) statsOf(game).secondStart = now;
+    if (now - statsOf(game).secondStart >= 1000) {
+        statsOf(game).secondStart = now;
+        state->updatesLastSecond = statsOf(game).updates;
+        state->framesLastSecond = statsOf(game).frames;
+        statsOf(game).updates = 0;
+        statsOf(game).frames = 0;
     }
-    ++g_stats.updates;
+    ++statsOf(game).updates;
 
     // The page the last update left is kept before input can move the story on from it.
-    if (handleInput) notePage(false);
-    if (handleInput) HandleEvents();
-    if (!(state = liveState())) return;
-    UpdateEntities();
+    if (handleInput) notePage(game, false);
+    if (handleInput) HandleEvents(game);
+    if (!(state = liveState(game))) return;
+    UpdateEntities(game);
     applySpeechVolume(*state);
-    runQueuedTasks();
-    if (!(state = liveState())) return;
-    checkMessageBoxResult(*state);
+    game.runQueuedTasks();
+    if (!(state = liveState(game))) return;
+    checkMessageBoxResult(game, *state);
 
     const bool savingSlot = state->saveLoadStatus == SaveLoadStatus::saving ||
                             state->saveLoadStatus == SaveLoadStatus::screenshot;
-    if (!savingSlot && platform::nowMs() - g_stats.secondStart <= kFrameMs * g_stats.frames) return;
-    ++g_stats.frames;
+    if (!savingSlot && platform::nowMs() - statsOf(game).secondStart <= kFrameMs * statsOf(game).frames)
+        return;
+    ++statsOf(game).frames;
 
-    if (render && (savingSlot || frameNeedsDrawing(*state)))
-        drawFrame(*state);
+    if (render && (savingSlot || frameNeedsDrawing(game, *state)))
+        drawFrame(game, *state);
     else if (render && state->gameMode)
-        BuryEntities(); // as after a drawn frame: an entity that became hidden is let go
+        BuryEntities(game); // as after a drawn frame: an entity that became hidden is let go
     if (handleInput && state->saveLoadStatus == SaveLoadStatus::idle && !state->gameOver) {
-        stepReading();
-        notePage(true);
+        stepReading(game);
+        notePage(game, true);
     }
-    if ((state = liveState())) g_quiet = quietUntilInput(*state, g_quietUntil);
+    if ((state = liveState(game))) quietOf(game) = quietUntilInput(game, *state, quietUntilOf(game));
 }
 
 } // namespace
 
 namespace {
 
-void handleEvent(const sf::Event& event, bool& lastWasMove, sf::Event& lastMove, NovelState& state) {
+void handleEvent(Game& game, const sf::Event& event, bool& lastWasMove, sf::Event& lastMove,
+                 NovelState& state) {
     notePointer(event);
     lastWasMove = event.type == sf::Event::MouseMoved;
     if (lastWasMove) lastMove = event;
-    dispatchEvent(event, state);
+    dispatchEvent(game, event, state);
     // Noted after it was handled: a focus the window was asked for while handling it comes first.
     replay::noteEvent(event);
 }
 
 } // namespace
 
-void HandleEvents() {
-    if (g_handlingEvents)
+void HandleEvents(Game& game) {
+    if (handlingEventsOf(game))
         NHelper::OutputDebugStringN(
             Severity::warning,
             L"WARNING!!!! HANDLE_EVENTS CALLED AGAIN WHILST PREVIOUSLY HANDLE_EVENTS NOT FINISHED \n");
-    g_handlingEvents = true;
-    NovelState* state = Services::SysVars();
-    if (!state || !Services::pRenderWindow || !Services::pRenderWindow->isOpen()) {
+    handlingEventsOf(game) = true;
+    NovelState* state = game.SysVars();
+    if (!state || !game.pRenderWindow || !game.pRenderWindow->isOpen()) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. pRENDERWINDOW NOT OPEN \n");
-        g_handlingEvents = false;
+        handlingEventsOf(game) = false;
         return;
     }
     sf::Event event;
@@ -466,15 +501,15 @@ void HandleEvents() {
     sf::Event lastMove{};
     try {
         const bool replaying = replay::replaying();
-        while (Services::pRenderWindow && Services::pRenderWindow->pollEvent(event)) {
+        while (game.pRenderWindow && game.pRenderWindow->pollEvent(event)) {
             // A replay's input is its recording's; the window's own events count only to close it.
             if (replaying && event.type != sf::Event::Closed) continue;
-            handleEvent(event, lastWasMove, lastMove, *state);
+            handleEvent(game, event, lastWasMove, lastMove, *state);
         }
         if (replaying)
             for (const sf::Event& recorded : replay::recordedEvents())
-                handleEvent(recorded, lastWasMove, lastMove, *state);
-        if (lastWasMove && Services::pRenderWindow && inputAccepted()) UpdateMouse(lastMove);
+                handleEvent(game, recorded, lastWasMove, lastMove, *state);
+        if (lastWasMove && game.pRenderWindow && inputAccepted(game)) UpdateMouse(game, lastMove);
     } catch (const std::runtime_error& e) {
         logException(e, true);
     } catch (const std::exception& e) {
@@ -482,46 +517,46 @@ void HandleEvents() {
     } catch (...) {
         NHelper::OutputDebugStringN(Severity::error, L"\nERROR: (HandleEvents) CAGUHT UNKNOWN!! \n");
     }
-    g_handlingEvents = false;
+    handlingEventsOf(game) = false;
 }
 
-void UpdateEntities() {
-    NovelState* state = Services::SysVars();
+void UpdateEntities(Game& game) {
+    NovelState* state = game.SysVars();
     if (!state) return;
-    bool changing = updateLayeredEntities();
-    if (Services::pRenderWindow && inputAccepted()) checkButtonsAtMouse(1, L"left.click"); // hover looks
-    changing = updateCameraEntity() || changing;
+    bool changing = updateLayeredEntities(game);
+    if (game.pRenderWindow && inputAccepted(game)) checkButtonsAtMouse(game, 1, L"left.click"); // hover looks
+    changing = updateCameraEntity(game) || changing;
     if (changing) redraw::markChanged();
-    updateBacklogEntity();
-    runTimers();
-    releaseOrphanMovieWait();
-    if (!state->gameMode && Services::PeekParserStack()) {
-        const auto parser = Services::MainParser();
+    updateBacklogEntity(game);
+    runTimers(game);
+    releaseOrphanMovieWait(game);
+    if (!state->gameMode && game.PeekParserStack()) {
+        const auto parser = game.MainParser();
         if (parser)
             state->animations.erase(state->animations.upper_bound(parser->readlineno),
                                     state->animations.end());
     }
 }
 
-void DrawEntities(sf::RenderTarget& target) {
-    drawLayeredEntities(target);
+void DrawEntities(Game& game, sf::RenderTarget& target) {
+    drawLayeredEntities(game, target);
 }
 
-void BuryEntities() {
-    buryHiddenEntities();
+void BuryEntities(Game& game) {
+    buryHiddenEntities(game);
 }
 
-void ApplyTextreadMethod() {
-    NovelState* state = Services::SysVars();
+void ApplyTextreadMethod(Game& game) {
+    NovelState* state = game.SysVars();
     if (!state) return;
     switch (state->textReadMethod) {
     case ReadMethod::manual:
         return;
     case ReadMethod::automatic:
-        applyAutoRead(*state);
+        applyAutoRead(game, *state);
         return;
     case ReadMethod::skip:
-        applySkipRead(*state);
+        applySkipRead(game, *state);
         return;
     default:
         NHelper::OutputDebugStringN(Severity::error,
@@ -529,28 +564,28 @@ void ApplyTextreadMethod() {
     }
 }
 
-void refreshSceneAt(int32_t line) {
-    const std::shared_ptr<Parser> mainParser = Services::PeekParserStack() ? Services::MainParser() : nullptr;
+void refreshSceneAt(Game& game, int32_t line) {
+    const std::shared_ptr<Parser> mainParser = game.PeekParserStack() ? game.MainParser() : nullptr;
     if (!mainParser) return;
     mainParser->readlineno = line - 1;
-    UpdateEngine(false, false);
+    UpdateEngine(game, false, false);
     mainParser->readlineno = line;
 }
 
-void forgetWindowFocus() {
-    g_focus = FocusCache{};
+void forgetWindowFocus(Game& game) {
+    focusOf(game) = FocusCache{};
 }
 
-void resetFrameLoop() {
-    g_stats = FrameStats{};
-    g_focus = FocusCache{};
-    g_handlingEvents = false;
-    g_drawnMarks = SceneMarks{};
-    g_quiet = false;
-    g_quietUntil = NEntity::kNoTimedChange;
+void resetFrameLoop(Game& game) {
+    statsOf(game) = FrameStats{};
+    focusOf(game) = FocusCache{};
+    handlingEventsOf(game) = false;
+    drawnMarksOf(game) = SceneMarks{};
+    quietOf(game) = false;
+    quietUntilOf(game) = NEntity::kNoTimedChange;
     redraw::markChanged();
-    stopWatchingWindow();
-    clearQueuedTasks();
+    platform::stopWatchingWindow();
+    game.clearQueuedTasks();
 }
 
 } // namespace qle::play

@@ -9,7 +9,7 @@
 #include "play/Focus.h"
 #include "play/Input.h"
 #include "services/ConfigStore.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -42,43 +42,43 @@ unsigned boundButton(const PadBinding& binding) {
     return static_cast<unsigned>(number);
 }
 
-void toggleReading(ReadMethod method, const wchar_t* name) {
-    NovelState* vars = Services::SysVars();
+void toggleReading(Game& game, ReadMethod method, const wchar_t* name) {
+    NovelState* vars = game.SysVars();
     if (!vars) return;
     vars->textReadMethod = vars->textReadMethod == method ? ReadMethod::manual : method;
     NHelper::OutputDebugStringN(Severity::info, L"[Gamepad] %s reading %s \n", name,
                                 vars->textReadMethod == method ? L"on" : L"off");
 }
 
-void runAction(PadAction action) {
+void runAction(Game& game, PadAction action) {
     switch (action) {
     case PadAction::activate:
-        if (activateFocus()) return;
-        continueByKey(); // as the return key: its key first, then its character
-        endTextInputByPad();
+        if (activateFocus(game)) return;
+        continueByKey(game); // as the return key: its key first, then its character
+        endTextInputByPad(game);
         return;
     case PadAction::back:
-        if (!dismissFocusRing()) rightClickAction(false);
+        if (!dismissFocusRing(game)) rightClickAction(game, false);
         return;
     case PadAction::menu:
-        rightClickAction(false);
+        rightClickAction(game, false);
         return;
     case PadAction::autoRead:
-        toggleReading(ReadMethod::automatic, L"auto");
+        toggleReading(game, ReadMethod::automatic, L"auto");
         return;
     case PadAction::skip:
-        toggleReading(ReadMethod::skip, L"skip");
+        toggleReading(game, ReadMethod::skip, L"skip");
         return;
     default:
         return;
     }
 }
 
-void onButton(unsigned pad, unsigned button) {
+void onButton(Game& game, unsigned pad, unsigned button) {
     NHelper::OutputDebugStringN(Severity::info, L"\nINPUT GAMEPAD %u BUTTON %u \n", pad, button);
     for (size_t i = 0; i < kBindings.size(); ++i)
         if (boundButton(kBindings[i]) == button) {
-            runAction(static_cast<PadAction>(i));
+            runAction(game, static_cast<PadAction>(i));
             return;
         }
 }
@@ -87,7 +87,12 @@ void onButton(unsigned pad, unsigned button) {
 // stick moves the focus one step.
 constexpr float kPressed = 50.f;
 constexpr float kReleased = 30.f;
-std::array<std::array<int8_t, sf::Joystick::AxisCount>, sf::Joystick::Count> g_axisSide{};
+struct AxisSidePart {
+    std::array<std::array<int8_t, sf::Joystick::AxisCount>, sf::Joystick::Count> value{};
+};
+std::array<std::array<int8_t, sf::Joystick::AxisCount>, sf::Joystick::Count>& axisSideOf(Game& game) {
+    return game.part<AxisSidePart>().value;
+}
 
 bool dpadInverted() {
     std::string text;
@@ -95,11 +100,11 @@ bool dpadInverted() {
     return text == "on";
 }
 
-void onAxis(unsigned pad, sf::Joystick::Axis axis, float position) {
+void onAxis(Game& game, unsigned pad, sf::Joystick::Axis axis, float position) {
     const bool horizontal = axis == sf::Joystick::X || axis == sf::Joystick::PovX;
     if (!horizontal && axis != sf::Joystick::Y && axis != sf::Joystick::PovY) return;
     if (pad >= sf::Joystick::Count) return;
-    int8_t& side = g_axisSide[pad][axis];
+    int8_t& side = axisSideOf(game)[pad][axis];
     const float magnitude = position < 0 ? -position : position;
     if (magnitude < kReleased) side = 0;
     if (magnitude < kPressed || side != 0) return;
@@ -109,21 +114,21 @@ void onAxis(unsigned pad, sf::Joystick::Axis axis, float position) {
     const int towards = axis == sf::Joystick::PovY && dpadInverted() ? -side : side;
     FocusMove move = horizontal ? (towards < 0 ? FocusMove::left : FocusMove::right)
                                 : (towards < 0 ? FocusMove::up : FocusMove::down);
-    if (horizontal && stepFocusedSlider(towards)) return;
-    moveFocus(move);
+    if (horizontal && stepFocusedSlider(game, towards)) return;
+    moveFocus(game, move);
 }
 
 } // namespace
 
-void UpdateGamepad(const sf::Event& event) {
-    NovelState* vars = Services::SysVars();
+void UpdateGamepad(Game& game, const sf::Event& event) {
+    NovelState* vars = game.SysVars();
     if (!vars || !vars->gameMode) return;
     switch (event.type) {
     case sf::Event::JoystickButtonPressed:
-        onButton(event.joystickButton.joystickId, event.joystickButton.button);
+        onButton(game, event.joystickButton.joystickId, event.joystickButton.button);
         return;
     case sf::Event::JoystickMoved:
-        onAxis(event.joystickMove.joystickId, event.joystickMove.axis, event.joystickMove.position);
+        onAxis(game, event.joystickMove.joystickId, event.joystickMove.axis, event.joystickMove.position);
         return;
     case sf::Event::JoystickConnected:
     case sf::Event::JoystickDisconnected:
@@ -131,7 +136,7 @@ void UpdateGamepad(const sf::Event& event) {
             Severity::info, L"[Gamepad] pad %u %s \n", event.joystickConnect.joystickId,
             event.type == sf::Event::JoystickConnected ? L"plugged in" : L"unplugged");
         if (event.joystickConnect.joystickId < sf::Joystick::Count)
-            g_axisSide[event.joystickConnect.joystickId] = {};
+            axisSideOf(game)[event.joystickConnect.joystickId] = {};
         return;
     default:
         return;

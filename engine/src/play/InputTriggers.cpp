@@ -8,7 +8,7 @@
 #include "script/NParser.h"
 #include "play/Input.h"
 #include "services/KeyNames.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "entities/TextboxAccess.h"
 #include "support/NHelper.h"
 
@@ -16,15 +16,15 @@ namespace qle::play {
 
 namespace {
 
-std::map<int32_t, Trigger>* triggerTable(bool isMouse) {
-    NovelState* vars = Services::SysVars();
+std::map<int32_t, Trigger>* triggerTable(Game& game, bool isMouse) {
+    NovelState* vars = game.SysVars();
     if (!vars) return nullptr;
     return isMouse ? &vars->mouseTriggers : &vars->keyTriggers;
 }
 
 // The current textbox, or null (with the caller's warning) when the name is no textbox.
-EntityPtr currentTextbox(const wchar_t* warning) {
-    NovelState* vars = Services::SysVars();
+EntityPtr currentTextbox(Game& game, const wchar_t* warning) {
+    NovelState* vars = game.SysVars();
     const std::wstring name = vars ? vars->curUseTextareaName.current() : std::wstring();
     EntityPtr box = vars ? currentTextbox(*vars) : nullptr;
     if (!box) {
@@ -40,22 +40,22 @@ bool screenFadeRunning(const NovelState& vars) {
 
 } // namespace
 
-bool hasTrigger(int32_t code, bool isMouse) {
-    const auto* table = triggerTable(isMouse);
+bool hasTrigger(Game& game, int32_t code, bool isMouse) {
+    const auto* table = triggerTable(game, isMouse);
     if (!table) return false;
     const auto found = table->find(code);
     return found != table->end() && !found->second.command.empty();
 }
 
-bool hasTriggerForKeyName(const std::wstring& name, bool isMouse) {
+bool hasTriggerForKeyName(Game& game, const std::wstring& name, bool isMouse) {
     const int32_t code = isMouse ? mouseKeyCode(name) : keyboardKeyCode(name);
-    return code != -1 && hasTrigger(code, isMouse);
+    return code != -1 && hasTrigger(game, code, isMouse);
 }
 
-bool execTrigger(int32_t code, bool isMouse) {
-    NovelState* vars = Services::SysVars();
+bool execTrigger(Game& game, int32_t code, bool isMouse) {
+    NovelState* vars = game.SysVars();
     if (!vars || screenFadeRunning(*vars)) return false;
-    const std::shared_ptr<Parser> parser = Services::PeekParserStack() ? Services::CurParser() : nullptr;
+    const std::shared_ptr<Parser> parser = game.PeekParserStack() ? game.CurParser() : nullptr;
     if (parser && parser->getState() == WAIT_MSGBOX_SELECT) return false;
     auto& table = isMouse ? vars->mouseTriggers : vars->keyTriggers;
     const auto found = table.find(code);
@@ -65,12 +65,12 @@ bool execTrigger(int32_t code, bool isMouse) {
         return false;
     }
     const std::wstring name = keyNameOf(code, isMouse);
-    const std::shared_ptr<Parser> main = Services::PeekParserStack() ? Services::MainParser() : nullptr;
+    const std::shared_ptr<Parser> main = game.PeekParserStack() ? game.MainParser() : nullptr;
     const int32_t mainLine = main ? main->readlineno : 0;
     if (vars->gameMode || mainLine >= found->second.line) {
         NHelper::OutputDebugStringN(Severity::info, L"trigger:'%s' exists. trigger-line:%i execute. \n",
                                     name.c_str(), found->second.line);
-        TriggerParseExec(found->second.command);
+        TriggerParseExec(game, found->second.command);
         return true;
     }
     NHelper::OutputDebugStringN(Severity::info, L"trigger:'%s' trigger-line:%i > cur-readlinno:%i. remove \n",
@@ -79,16 +79,17 @@ bool execTrigger(int32_t code, bool isMouse) {
     return false;
 }
 
-void TriggerParseExec(const std::wstring& line) {
-    Services::PostTask([line] {
+void TriggerParseExec(Game& game, const std::wstring& line) {
+    game.PostTask([&game, line] {
         NHelper::OutputDebugStringN(Severity::info, L"\nServices::TriggerParseExec:%s \n\n", line.c_str());
-        if (!Services::PeekParserStack() || Services::PeekParserStack()->size() == 0) return;
-        Services::CurParser()->RunTriggeredLine(line);
+        if (!game.PeekParserStack() || game.PeekParserStack()->size() == 0) return;
+        game.CurParser()->RunTriggeredLine(line);
     });
 }
 
-bool StopCurTextboxTextFlow() {
+bool StopCurTextboxTextFlow(Game& game) {
     const EntityPtr box = currentTextbox(
+        game,
         L"\nWARNING. (Services::StopCurTextboxTextFlow) entity:'%s' does not exist or not a textarea  \n");
     if (!box || !textboxIsFlowing(*box)) return false;
     const float elapsed = textboxFlowElapsedMs(*box);
@@ -106,12 +107,12 @@ bool StopCurTextboxTextFlow() {
     return true; // a click in the first 200 ms of a flow is swallowed
 }
 
-bool ExecuteContinueGame() {
-    if (StopCurTextboxTextFlow()) return true;
-    NovelState* vars = Services::SysVars();
+bool ExecuteContinueGame(Game& game) {
+    if (StopCurTextboxTextFlow(game)) return true;
+    NovelState* vars = game.SysVars();
     if (!vars || vars->backlogShown.current()) return false;
-    const EntityPtr box =
-        currentTextbox(L"\nWARNING. (ExecuteContinueGame) entity:'%s' does not exist or not a textarea  \n");
+    const EntityPtr box = currentTextbox(
+        game, L"\nWARNING. (ExecuteContinueGame) entity:'%s' does not exist or not a textarea  \n");
     if (box && box->getColour().a == 0) {
         NHelper::OutputDebugStringN(
             Severity::info,
@@ -119,10 +120,10 @@ bool ExecuteContinueGame() {
             box->getName().c_str());
         return false;
     }
-    if (!Services::PeekParserStack() || Services::PeekParserStack()->size() == 0) return false;
+    if (!game.PeekParserStack() || game.PeekParserStack()->size() == 0) return false;
     NHelper::OutputDebugStringN(Severity::info, L"ExecuteContinueGame::TRIGGER READSCRIPT:-1 \n");
-    const std::weak_ptr<Parser> target = Services::CurParser();
-    Services::PostTask([target] {
+    const std::weak_ptr<Parser> target = game.CurParser();
+    game.PostTask([target] {
         if (const std::shared_ptr<Parser> parser = target.lock()) parser->ReadScript(-1);
     });
     return true;

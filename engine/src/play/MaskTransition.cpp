@@ -12,7 +12,7 @@
 #include "platform/Clock.h"
 #include "resources/ResourcePool.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -46,19 +46,24 @@ struct Transition {
     bool shaderTried = false;
 };
 
-Transition g_transition;
+struct TransitionPart {
+    Transition value{};
+};
+Transition& transitionOf(Game& game) {
+    return game.part<TransitionPart>().value;
+}
 
-sf::Shader* overlayShader() {
-    if (!g_transition.shaderTried) {
-        g_transition.shaderTried = true;
+sf::Shader* overlayShader(Game& game) {
+    if (!transitionOf(game).shaderTried) {
+        transitionOf(game).shaderTried = true;
         auto shader = std::make_unique<sf::Shader>();
         if (sf::Shader::isAvailable() && shader->loadFromMemory(kOverlayShader, sf::Shader::Fragment))
-            g_transition.shader = std::move(shader);
+            transitionOf(game).shader = std::move(shader);
         else
             NHelper::OutputDebugStringN(Severity::warning,
                                         L"WARNING: (UpdateEngine) mask transitions drawn without shader \n");
     }
-    return g_transition.shader.get();
+    return transitionOf(game).shader.get();
 }
 
 // A weak pointer that was never given a parser (the state was set without the command).
@@ -67,33 +72,33 @@ bool neverSet(const std::weak_ptr<Parser>& p) {
     return !p.owner_before(empty) && !empty.owner_before(p);
 }
 
-void endTransition(NovelState& state, sf::RenderTarget& window) {
+void endTransition(Game& game, NovelState& state, sf::RenderTarget& window) {
     state.maskImage.clear();
-    g_transition.pixels.reset();
-    g_transition.mask.reset();
-    g_transition.overlay.reset();
+    transitionOf(game).pixels.reset();
+    transitionOf(game).mask.reset();
+    transitionOf(game).overlay.reset();
     if (!state.maskFadeIn) {
-        RemoveEntities();
+        RemoveEntities(game);
         window.clear(state.clearColour.current());
     }
     // The parser the transition stopped reads on, even when another one is on top of the stack now.
     std::shared_ptr<Parser> parser = state.maskParser.lock();
-    if (!parser && neverSet(state.maskParser) && Services::PeekParserStack()) parser = Services::CurParser();
+    if (!parser && neverSet(state.maskParser) && game.PeekParserStack()) parser = game.CurParser();
     state.maskParser.reset();
     if (parser && parser->getState() == PARSE_STOP) parser->setState(PARSE_CONT);
 }
 
-bool loadMask(const NovelState& state) {
+bool loadMask(Game& game, const NovelState& state) {
     std::shared_ptr<Texture> pooled;
     if (!ResourcePool::getResource(pooled, state.resourceFolders[1].first + state.maskImage)) return false;
-    g_transition.pixels = std::make_unique<sf::Image>(pooled->copyToImage());
-    g_transition.mask = std::make_unique<sf::Texture>();
-    return g_transition.mask->loadFromImage(*g_transition.pixels);
+    transitionOf(game).pixels = std::make_unique<sf::Image>(pooled->copyToImage());
+    transitionOf(game).mask = std::make_unique<sf::Texture>();
+    return transitionOf(game).mask->loadFromImage(*transitionOf(game).pixels);
 }
 
 // Without shaders: the overlay's pixels on the CPU, over a raw buffer.
-const sf::Texture& overlayOnCpu(int32_t t, bool fadeIn, sf::Color fill) {
-    const sf::Image& mask = *g_transition.pixels;
+const sf::Texture& overlayOnCpu(Game& game, int32_t t, bool fadeIn, sf::Color fill) {
+    const sf::Image& mask = *transitionOf(game).pixels;
     const sf::Vector2u size = mask.getSize();
     std::vector<sf::Uint8> rgba(size_t(size.x) * size.y * 4);
     const sf::Uint8* m = mask.getPixelsPtr();
@@ -103,20 +108,20 @@ const sf::Texture& overlayOnCpu(int32_t t, bool fadeIn, sf::Color fill) {
         rgba[i + 2] = fill.b;
         rgba[i + 3] = maskOverlayAlpha(m[i], t, fadeIn);
     }
-    if (!g_transition.overlay) {
-        g_transition.overlay = std::make_unique<sf::Texture>();
-        g_transition.overlay->create(size.x, size.y);
+    if (!transitionOf(game).overlay) {
+        transitionOf(game).overlay = std::make_unique<sf::Texture>();
+        transitionOf(game).overlay->create(size.x, size.y);
     }
-    g_transition.overlay->update(rgba.data());
-    return *g_transition.overlay;
+    transitionOf(game).overlay->update(rgba.data());
+    return *transitionOf(game).overlay;
 }
 
-void drawOverlay(const NovelState& state, sf::RenderTarget& window, int32_t t) {
+void drawOverlay(Game& game, const NovelState& state, sf::RenderTarget& window, int32_t t) {
     const sf::Color fill = state.maskFadeIn ? sf::Color::White : state.clearColour.current();
-    sf::Shader* shader = overlayShader();
-    sf::Sprite sprite(shader ? *g_transition.mask : overlayOnCpu(t, state.maskFadeIn, fill));
+    sf::Shader* shader = overlayShader(game);
+    sf::Sprite sprite(shader ? *transitionOf(game).mask : overlayOnCpu(game, t, state.maskFadeIn, fill));
     const sf::View& view = window.getView();
-    const sf::Vector2u size = g_transition.mask->getSize();
+    const sf::Vector2u size = transitionOf(game).mask->getSize();
     sprite.setPosition(view.getCenter() - view.getSize() / 2.f);
     sprite.setScale(view.getSize().x / float(size.x), view.getSize().y / float(size.y));
     sf::RenderStates states;
@@ -142,30 +147,30 @@ uint8_t maskOverlayAlpha(int32_t m, int32_t t, bool fadeIn) {
     return static_cast<uint8_t>(fadeIn ? m - t : 255 - (m - t));
 }
 
-void drawMaskTransition(NovelState& state, sf::RenderTarget& window) {
+void drawMaskTransition(Game& game, NovelState& state, sf::RenderTarget& window) {
     if (state.maskRestart) {
         state.maskRestart = false;
-        g_transition.start = platform::nowMs();
-        if (state.maskDuration > 0 && !loadMask(state)) {
+        transitionOf(game).start = platform::nowMs();
+        if (state.maskDuration > 0 && !loadMask(game, state)) {
             // Trying again every frame would keep the script stopped for good.
             NHelper::OutputDebugStringN(Severity::warning,
                                         L"WARNING: (UpdateEngine) mask image '%s' cannot be loaded: "
                                         L"transition ended \n",
                                         state.maskImage.c_str());
-            endTransition(state, window);
+            endTransition(game, state, window);
             return;
         }
     }
-    const int64_t elapsed = platform::nowMs() - g_transition.start;
-    if (state.maskDuration <= 0 || elapsed > state.maskDuration || !g_transition.mask) {
-        endTransition(state, window);
+    const int64_t elapsed = platform::nowMs() - transitionOf(game).start;
+    if (state.maskDuration <= 0 || elapsed > state.maskDuration || !transitionOf(game).mask) {
+        endTransition(game, state, window);
         return;
     }
-    drawOverlay(state, window, maskProgress(elapsed, state.maskDuration));
+    drawOverlay(game, state, window, maskProgress(elapsed, state.maskDuration));
 }
 
-void releaseMaskTransition() {
-    g_transition = Transition{};
+void releaseMaskTransition(Game& game) {
+    transitionOf(game) = Transition{};
 }
 
 } // namespace qle::play

@@ -9,8 +9,10 @@ class RenderTarget;
 }
 
 namespace qle {
+
+class Game;
 struct NovelState;
-}
+} // namespace qle
 
 namespace qle::play {
 
@@ -23,8 +25,8 @@ uint8_t maskOverlayAlpha(int32_t m, int32_t t, bool fadeIn);
 // Draws the running transition of state over window, or ends it: a finished transition, a duration of 0
 // or less, or a mask image that cannot be loaded. Its end removes every entity after a fade-out and lets
 // the parser the transition stopped read on.
-void drawMaskTransition(NovelState& state, sf::RenderTarget& window);
+void drawMaskTransition(Game& game, NovelState& state, sf::RenderTarget& window);
 // Drops the mask and the overlay's GL objects (engine shutdown).
-void releaseMaskTransition();
+void releaseMaskTransition(Game& game);
 
 } // namespace qle::play

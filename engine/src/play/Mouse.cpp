@@ -11,7 +11,7 @@
 #include "play/Input.h"
 #include "play/Play.h"
 #include "services/KeyNames.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "entities/TextboxAccess.h"
 #include "platform/Clock.h"
 #include "support/NHelper.h"
@@ -20,74 +20,74 @@ namespace qle::play {
 
 namespace {
 
-std::shared_ptr<Parser> currentParser() {
-    qle::NParser* stack = Services::PeekParserStack();
+std::shared_ptr<Parser> currentParser(Game& game) {
+    qle::NParser* stack = game.PeekParserStack();
     return stack && stack->size() > 0 ? stack->back() : nullptr;
 }
 
-uint8_t parserState() {
-    const std::shared_ptr<Parser> parser = currentParser();
+uint8_t parserState(Game& game) {
+    const std::shared_ptr<Parser> parser = currentParser(game);
     return parser ? parser->getState() : static_cast<uint8_t>(PARSE_STOP);
 }
 
-void setParserState(uint8_t state) {
-    if (const std::shared_ptr<Parser> parser = currentParser()) parser->setState(state);
+void setParserState(Game& game, uint8_t state) {
+    if (const std::shared_ptr<Parser> parser = currentParser(game)) parser->setState(state);
 }
 
-int mainLine() {
-    qle::NParser* stack = Services::PeekParserStack();
+int mainReadLine(Game& game) {
+    qle::NParser* stack = game.PeekParserStack();
     return stack && stack->size() > 0 ? stack->front()->readlineno : 0;
 }
 
-void queueTrigger(int32_t code, bool isMouse) {
-    Services::PostTask([code, isMouse] { execTrigger(code, isMouse); });
+void queueTrigger(Game& game, int32_t code, bool isMouse) {
+    game.PostTask([&game, code, isMouse] { execTrigger(game, code, isMouse); });
 }
 
 // Text typed while the script waits for text input goes into the current textbox exactly as typed.
-void onTextEntered(uint32_t character) {
+void onTextEntered(Game& game, uint32_t character) {
     if (character == 13) {
         NHelper::OutputDebugStringN(Severity::info, L"UpdateKeyboard::END TEXT INPUT \n");
-        setParserState(PARSE_CONT);
+        setParserState(game, PARSE_CONT);
         return;
     }
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     const EntityPtr found = currentTextbox(*vars);
     if (!found) return;
     NEntity& box = *found;
     std::wstring text;
     textboxText(box, text);
     if (character == 8) {
-        if (!text.empty()) textboxSetText(box, text.substr(0, text.size() - 1), mainLine());
+        if (!text.empty()) textboxSetText(box, text.substr(0, text.size() - 1), mainReadLine(game));
         return; // backspace on an empty text does nothing
     }
     if (character < 32 || character == 127) return; // other control characters are not text
-    textboxSetText(box, text + static_cast<wchar_t>(character), mainLine());
+    textboxSetText(box, text + static_cast<wchar_t>(character), mainReadLine(game));
 }
 
-void onKeyPressed(const sf::Event::KeyEvent& event) {
+void onKeyPressed(Game& game, const sf::Event::KeyEvent& event) {
     const sf::Keyboard::Key key = event.code;
-    const bool textInput = parserState() == WAIT_TEXT_INPUT;
+    const bool textInput = parserState(game) == WAIT_TEXT_INPUT;
     // A game's own key trigger wins over the focus keys; Tab and Return have no trigger name.
-    if (!textInput && !hasTrigger(key, false) && focusKeyPressed(key, event.shift)) return;
+    if (!textInput && !hasTrigger(game, key, false) && focusKeyPressed(game, key, event.shift)) return;
     if (key == sf::Keyboard::Space) {
         if (textInput) return;
         NHelper::OutputDebugStringN(Severity::info, L"\nINPUT KEYBOARD::SPACE \n");
-        if (hasTrigger(key, false))
-            queueTrigger(key, false);
+        if (hasTrigger(game, key, false))
+            queueTrigger(game, key, false);
         else
-            ExecuteContinueGame();
+            ExecuteContinueGame(game);
         return;
     }
     if (key == sf::Keyboard::Enter) {
         NHelper::OutputDebugStringN(Severity::info, L"\nINPUT KEYBOARD::ENTER \n");
-        continueByKey();
+        continueByKey(game);
         return;
     }
     if (textInput) return;
-    if (hasTrigger(key, false))
-        queueTrigger(key, false);
-    else if (key == sf::Keyboard::Escape && !dismissFocusRing())
-        rightClickAction(false); // what a right click on no button does
+    if (hasTrigger(game, key, false))
+        queueTrigger(game, key, false);
+    else if (key == sf::Keyboard::Escape && !dismissFocusRing(game))
+        rightClickAction(game, false); // what a right click on no button does
     else
         NHelper::OutputDebugStringN(Severity::info, L"INPUT KEYBOARD::DEFAULT(code:%i) has no trigger\n",
                                     static_cast<int>(key));
@@ -97,60 +97,65 @@ void onKeyPressed(const sf::Event::KeyEvent& event) {
 // steps finish reading the backlog and must not advance the story. A step counts as part of the turn when
 // it comes within this time of the previous step that scrolled the backlog (or was swallowed).
 constexpr int64_t kBacklogWheelSettleMs = 600;
-int64_t g_lastBacklogWheelMs = -1;
+struct LastBacklogWheelMsPart {
+    int64_t value = -1;
+};
+int64_t& lastBacklogWheelMsOf(Game& game) {
+    return game.part<LastBacklogWheelMsPart>().value;
+}
 
-bool continuesBacklogScroll(bool down) {
+bool continuesBacklogScroll(Game& game, bool down) {
     const int64_t now = platform::nowMs();
     const bool continues =
-        down && g_lastBacklogWheelMs >= 0 && now - g_lastBacklogWheelMs < kBacklogWheelSettleMs;
-    if (continues) g_lastBacklogWheelMs = now;
+        down && lastBacklogWheelMsOf(game) >= 0 && now - lastBacklogWheelMsOf(game) < kBacklogWheelSettleMs;
+    if (continues) lastBacklogWheelMsOf(game) = now;
     return continues;
 }
 
-void onWheel(float delta) {
-    NovelState& vars = *Services::SysVars();
+void onWheel(Game& game, float delta) {
+    NovelState& vars = *game.SysVars();
     const bool down = delta < 0;
     NHelper::OutputDebugStringN(Severity::info,
                                 down ? L"\nINPUT MOUSE HWEEL::DOWN \n" : L"\nINPUT MOUSE HWEEL::UP \n");
     if (vars.backlogShown.current()) {
-        g_lastBacklogWheelMs = platform::nowMs();
-        Services::PostTask([down] { scrollShownBacklog(down); });
+        lastBacklogWheelMsOf(game) = platform::nowMs();
+        game.PostTask([&game, down] { scrollShownBacklog(game, down); });
         return;
     }
-    if (continuesBacklogScroll(down)) {
+    if (continuesBacklogScroll(game, down)) {
         NHelper::OutputDebugStringN(Severity::info,
                                     L"wheel step after the backlog closed: the story does not advance \n");
         return;
     }
     const int32_t code = down ? 3 : 2;
-    if (hasTrigger(code, true))
-        queueTrigger(code, true);
+    if (hasTrigger(game, code, true))
+        queueTrigger(game, code, true);
     else if (down)
-        ExecuteContinueGame(); // a wheel step down advances the story
+        ExecuteContinueGame(game); // a wheel step down advances the story
     else if (!vars.backlogTextareaName.current().empty())
-        Services::PostTask([] { scrollShownBacklog(false); }); // a step up opens a configured backlog
+        game.PostTask([&game] { scrollShownBacklog(game, false); }); // a step up opens a configured backlog
 }
 
-void onLeftClick() {
+void onLeftClick(Game& game) {
     NHelper::OutputDebugStringN(Severity::info, L"\nINPUT MOUSE CLICK::LEFT \n");
-    if (checkButtonsAtMouse(2, L"left.click")) return;
-    if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
+    if (checkButtonsAtMouse(game, 2, L"left.click")) return;
+    if (parserState(game) == WAIT_MOVIE_FIN_USER_CAN_END) {
         NHelper::OutputDebugStringN(Severity::info, L"UpdateMouse::END MOVIE \n");
-        setParserState(PARSE_CONT);
+        setParserState(game, PARSE_CONT);
     }
-    if (hasTrigger(0, true))
-        queueTrigger(0, true);
+    if (hasTrigger(game, 0, true))
+        queueTrigger(game, 0, true);
     else
-        ExecuteContinueGame();
+        ExecuteContinueGame(game);
 }
 
-sf::Vector2f mouseInView(int x, int y) {
-    if (!Services::pRenderWindow) return {static_cast<float>(x), static_cast<float>(y)};
-    return Services::pRenderWindow->mapPixelToCoords({x, y});
+sf::Vector2f mouseInView(Game& game, int x, int y) {
+    if (!game.pRenderWindow) return {static_cast<float>(x), static_cast<float>(y)};
+    return game.pRenderWindow->mapPixelToCoords({x, y});
 }
 
 // Edit mode: the image the editor is adding follows the mouse, the wheel scales it, a click places it.
-void placeEditorImage(const sf::Event& event, NovelState& vars) {
+void placeEditorImage(Game& game, const sf::Event& event, NovelState& vars) {
     sSprite* sprite = vars.editorCG ? vars.editorCG->getCurActiveEntity() : nullptr;
     if (!sprite) return;
     switch (event.type) {
@@ -171,7 +176,7 @@ void placeEditorImage(const sf::Event& event, NovelState& vars) {
         NHelper::OutputDebugStringN(Severity::info, L"chosen manipulate entity coordinates \n");
         return;
     case sf::Event::MouseMoved:
-        sprite->setPosition(mouseInView(event.mouseMove.x, event.mouseMove.y));
+        sprite->setPosition(mouseInView(game, event.mouseMove.x, event.mouseMove.y));
         vars.entitySelection = EntitySelection{};
         vars.entitySelection.state = 2;
         vars.entitySelection.kind = 1;
@@ -183,67 +188,68 @@ void placeEditorImage(const sf::Event& event, NovelState& vars) {
 
 } // namespace
 
-void endTextInputByPad() {
-    if (parserState() == WAIT_TEXT_INPUT) onTextEntered(13);
+void endTextInputByPad(Game& game) {
+    if (parserState(game) == WAIT_TEXT_INPUT) onTextEntered(game, 13);
 }
 
-void continueByKey() {
-    if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
+void continueByKey(Game& game) {
+    if (parserState(game) == WAIT_MOVIE_FIN_USER_CAN_END) {
         NHelper::OutputDebugStringN(Severity::info, L"UpdateKeyboard::END MOVIE \n");
-        setParserState(PARSE_CONT);
+        setParserState(game, PARSE_CONT);
     }
-    ExecuteContinueGame();
+    ExecuteContinueGame(game);
 }
 
-void rightClickAction(bool buttonsAtPointer) {
-    NovelState& vars = *Services::SysVars();
+void rightClickAction(Game& game, bool buttonsAtPointer) {
+    NovelState& vars = *game.SysVars();
     if (vars.textReadMethod == ReadMethod::automatic || vars.textReadMethod == ReadMethod::skip) {
         vars.textReadMethod = ReadMethod::manual;
         NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateMouse) TEXT AUTO/SKIP CLEARED. \n");
-    } else if (parserState() == WAIT_MOVIE_FIN_USER_CAN_END) {
+    } else if (parserState(game) == WAIT_MOVIE_FIN_USER_CAN_END) {
         NHelper::OutputDebugStringN(Severity::info, L"UpdateMouse::END MOVIE \n");
-        setParserState(PARSE_CONT);
-    } else if (!(buttonsAtPointer && checkButtonsAtMouse(2, L"right.click")) && hasTrigger(1, true)) {
-        queueTrigger(1, true);
+        setParserState(game, PARSE_CONT);
+    } else if (!(buttonsAtPointer && checkButtonsAtMouse(game, 2, L"right.click")) &&
+               hasTrigger(game, 1, true)) {
+        queueTrigger(game, 1, true);
     }
 }
 
-void UpdateKeyboard(const sf::Event& event) {
-    NovelState* vars = Services::SysVars();
+void UpdateKeyboard(Game& game, const sf::Event& event) {
+    NovelState* vars = game.SysVars();
     if (!vars || !vars->gameMode) return;
     if (event.type == sf::Event::TextEntered) {
-        if (parserState() == WAIT_TEXT_INPUT) onTextEntered(event.text.unicode);
+        if (parserState(game) == WAIT_TEXT_INPUT) onTextEntered(game, event.text.unicode);
     } else if (event.type == sf::Event::KeyPressed && event.key.code != sf::Keyboard::Unknown) {
-        onKeyPressed(event.key);
+        onKeyPressed(game, event.key);
     }
 }
 
-void UpdateMouse(const sf::Event& event) {
-    NovelState* vars = Services::SysVars();
+void UpdateMouse(Game& game, const sf::Event& event) {
+    NovelState* vars = game.SysVars();
     if (!vars) return;
     if (!vars->gameMode) {
-        placeEditorImage(event, *vars);
+        placeEditorImage(game, event, *vars);
         return;
     }
     switch (event.type) {
     // The window library reports a wheel step twice (an old and a new event); only the new one counts.
     case sf::Event::MouseWheelScrolled:
         if (event.mouseWheelScroll.wheel == sf::Mouse::VerticalWheel && event.mouseWheelScroll.delta != 0)
-            onWheel(event.mouseWheelScroll.delta);
+            onWheel(game, event.mouseWheelScroll.delta);
         return;
     case sf::Event::MouseButtonPressed:
         hideFocusRing(); // the pointer takes over; the focus stays for the next focus key
         if (event.mouseButton.button == sf::Mouse::Right) {
             NHelper::OutputDebugStringN(Severity::info, L"\nINPUT MOUSE CLICK::RIGHT \n");
-            rightClickAction(true);
+            rightClickAction(game, true);
         } else if (event.mouseButton.button == sf::Mouse::Left)
-            onLeftClick();
+            onLeftClick(game);
         return;
     case sf::Event::MouseButtonReleased:
-        releaseDraggedTrackbar();
+        releaseDraggedTrackbar(game);
         return;
     case sf::Event::MouseMoved:
-        dragTrackbarTo(event.mouseMove.x, event.mouseMove.y);
+        dragTrackbarTo(game, event.mouseMove.x, event.mouseMove.y);
         return;
     default:
         return;

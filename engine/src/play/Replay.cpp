@@ -20,7 +20,7 @@
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "services/Pointer.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "services/VariablesStore.h"
 #include "support/AtomicFile.h"
 #include "support/GamePath.h"
@@ -85,15 +85,15 @@ void driveClock(int64_t start) {
 }
 
 // Where the current parser waits, or line -1 when it does not.
-Wait currentWait() {
-    qle::NParser* stack = Services::PeekParserStack();
+Wait currentWait(Game& game) {
+    qle::NParser* stack = game.PeekParserStack();
     if (!stack || stack->size() == 0) return {};
-    const int s = Services::Lines().currentState();
+    const int s = game.Lines().currentState();
     const bool waiting = s == PARSE_FIN || s == WAIT_BUTTON_SELECT || s == WAIT_MSGBOX_SELECT ||
                          s == WAIT_TEXT_INPUT || s == WAIT_MOVIE_FIN_USER_CAN_END;
     Wait wait;
     int32_t line = 0;
-    if (!waiting || !Services::Lines().position(wait.script, line)) return {};
+    if (!waiting || !game.Lines().position(wait.script, line)) return {};
     wait.line = line;
     return wait;
 }
@@ -144,16 +144,16 @@ void diverge(int number, const Wait& recorded, const Wait& now, const std::strin
     NHelper::OutputDebugStringN(Severity::info, L"[Replay] %s \n", NHelper::s2ws(s.message).c_str());
 }
 
-void checkpointRecording(const Wait& wait) {
+void checkpointRecording(Game& game, const Wait& wait) {
     ReplayState& s = state();
     sf::Image image;
-    recording::Checkpoint c{++s.checkpoints, wait.script, wait.line, frameHash(image),
+    recording::Checkpoint c{++s.checkpoints, wait.script, wait.line, frameHash(game, image),
                             s.lastDrawn < 0 ? 0 : static_cast<int>(s.updates - 1 - s.lastDrawn)};
     writeShot(image, s.shotsDir, c.number);
     s.pendingLines += recording::checkpointText(c);
 }
 
-void checkpointReplay(const Wait* wait) {
+void checkpointReplay(Game& game, const Wait* wait) {
     ReplayState& s = state();
     const recording::Update& update = s.rec.updates[s.next - 1];
     if (!wait && !update.hasCheckpoint) return;
@@ -163,7 +163,7 @@ void checkpointReplay(const Wait* wait) {
     if (!wait || !update.hasCheckpoint || !(recorded == *wait))
         return diverge(number, recorded, wait ? *wait : Wait{}, "");
     sf::Image image;
-    const std::string hash = frameHash(image);
+    const std::string hash = frameHash(game, image);
     ++s.checkpoints;
     writeShot(image, s.shotsDir, number);
     std::string why;
@@ -342,16 +342,16 @@ void beginUpdate() {
     }
 }
 
-void endUpdate() {
+void endUpdate(Game& game) {
     ReplayState& s = state();
     if (s.status != Status::recording && s.status != Status::replaying) return;
-    const Wait wait = currentWait();
+    const Wait wait = currentWait(game);
     const bool newWait = wait.line >= 0 && !(wait == s.lastWait);
     s.lastWait = wait;
     if (s.status == Status::recording) {
-        if (newWait) checkpointRecording(wait);
+        if (newWait) checkpointRecording(game, wait);
     } else if (s.next > 0) {
-        checkpointReplay(newWait ? &wait : nullptr);
+        checkpointReplay(game, newWait ? &wait : nullptr);
     }
 }
 

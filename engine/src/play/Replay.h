@@ -11,6 +11,10 @@ namespace sf {
 class Event;
 }
 
+namespace qle {
+class Game;
+}
+
 namespace qle::play::replay {
 
 // Where a game that keeps its last play (GameSettings recordLastPlay="on") keeps it, in the player's data.
@@ -40,7 +44,7 @@ int checkpointsPassed();
 
 // The frame calls these around each update that handles input.
 void beginUpdate();
-void endUpdate();
+void endUpdate(Game& game);
 // Recording: one event as the update handled it.
 void noteEvent(const sf::Event& event);
 // Replaying: the update's recorded events (the window's own are not input then).

@@ -8,7 +8,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/OpenGL.hpp>
 
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play::replay {
@@ -33,9 +33,9 @@ std::string currentRenderer() {
     return text ? text : "";
 }
 
-std::string frameHash(sf::Image& image) {
-    if (!Services::pRenderTexture) return "00000000";
-    image = Services::pRenderTexture->getTexture().copyToImage();
+std::string frameHash(Game& game, sf::Image& image) {
+    if (!game.pRenderTexture) return "00000000";
+    image = game.pRenderTexture->getTexture().copyToImage();
     const sf::Vector2u size = image.getSize();
     const uint64_t hash = hashBytes(kHashStart, image.getPixelsPtr(), size_t{size.x} * size.y * 4);
     return hexDigits((hash ^ (hash >> 32)) & 0xffffffffu, 8);

@@ -9,6 +9,10 @@ namespace sf {
 class Image;
 }
 
+namespace qle {
+class Game;
+}
+
 namespace qle::play::replay {
 
 // FNV-1a, 64 bits: the game's identity and the frames' hashes.
@@ -20,7 +24,7 @@ std::string hexDigits(uint64_t value, int digits);
 std::string currentRenderer();
 
 // Reads the render texture into image and returns its hash (8 hexadecimal digits).
-std::string frameHash(sf::Image& image);
+std::string frameHash(Game& game, sf::Image& image);
 // Writes dir/wait-NNNN.png (nothing when dir is empty; a failure is logged).
 void writeShot(const sf::Image& image, const std::filesystem::path& dir, int number);
 

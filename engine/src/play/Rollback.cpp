@@ -14,7 +14,7 @@
 #include "play/SlotWrite.h"
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -46,7 +46,12 @@ struct History {
     PageKey skipKey;
 };
 
-History g_history;
+struct HistoryPart {
+    History value{};
+};
+History& historyOf(Game& game) {
+    return game.part<HistoryPart>().value;
+}
 
 void logInfo(const wchar_t* text) {
     NHelper::OutputDebugStringN(Severity::info, L"%s", text);
@@ -54,11 +59,11 @@ void logInfo(const wchar_t* text) {
 
 // The key of the page the story stands at; false when it stands at none (reading, waiting for time or a
 // movie, a message box or the backlog open, a slot being written or read).
-bool currentPage(const NovelState& vars, PageKey& key) {
-    if (!vars.gameMode || vars.gameOver || vars.saveLoadStatus != SaveLoadStatus::idle || applyingSlot() ||
-        vars.messageBox.isOpen() || vars.backlogShown.current())
+bool currentPage(Game& game, const NovelState& vars, PageKey& key) {
+    if (!vars.gameMode || vars.gameOver || vars.saveLoadStatus != SaveLoadStatus::idle ||
+        applyingSlot(game) || vars.messageBox.isOpen() || vars.backlogShown.current())
         return false;
-    const qle::NParser* stack = Services::PeekParserStack();
+    const qle::NParser* stack = game.PeekParserStack();
     if (!stack || stack->size() == 0) return false;
     const std::shared_ptr<Parser>& top = stack->back();
     const uint8_t state = top->getState();
@@ -67,7 +72,7 @@ bool currentPage(const NovelState& vars, PageKey& key) {
     return true;
 }
 
-void keepPage(const NovelState& vars, const PageKey& key) {
+void keepPage(Game& game, const NovelState& vars, const PageKey& key) {
     SlotDocumentParts parts;
     parts.backlogLines = false;
     parts.lineAnchors = false;
@@ -75,37 +80,37 @@ void keepPage(const NovelState& vars, const PageKey& key) {
     parts.logParsers = false;
     Page page;
     page.key = key;
-    page.document = buildSlotDocument(vars, parts);
+    page.document = buildSlotDocument(game, vars, parts);
     const NBacklog* backlog = vars.entities.pBacklog.get();
     page.backlogLines = backlog ? backlog->lines().size() : 0;
-    g_history.pages.push_back(std::move(page));
+    historyOf(game).pages.push_back(std::move(page));
     // The page shown and the rollbackDepth pages before it.
-    while (g_history.pages.size() > static_cast<size_t>(vars.rollbackDepth) + 1)
-        g_history.pages.pop_front();
+    while (historyOf(game).pages.size() > static_cast<size_t>(vars.rollbackDepth) + 1)
+        historyOf(game).pages.pop_front();
 }
 
 // Pages the rollback may no longer reach are dropped: another state's, those before something that acted
 // outside the game, all of them when rollback is off or a movie plays.
-bool historyUsable(NovelState& vars) {
-    if (g_history.owner != &vars) {
-        g_history.pages.clear();
-        g_history.owner = &vars;
-        g_history.outsideEffects = vars.outsideEffects;
+bool historyUsable(Game& game, NovelState& vars) {
+    if (historyOf(game).owner != &vars) {
+        historyOf(game).pages.clear();
+        historyOf(game).owner = &vars;
+        historyOf(game).outsideEffects = vars.outsideEffects;
     }
-    if (vars.outsideEffects != g_history.outsideEffects) {
-        g_history.outsideEffects = vars.outsideEffects;
-        if (!g_history.pages.empty())
+    if (vars.outsideEffects != historyOf(game).outsideEffects) {
+        historyOf(game).outsideEffects = vars.outsideEffects;
+        if (!historyOf(game).pages.empty())
             logInfo(L"(rollback) a command acted outside the game: the pages before it are dropped \n");
-        g_history.pages.clear();
+        historyOf(game).pages.clear();
     }
     if (vars.rollbackDepth <= 0) {
-        g_history.pages.clear();
+        historyOf(game).pages.clear();
         return false;
     }
-    if (vars.gameMode && movieEntityPresent()) {
-        if (!g_history.pages.empty())
+    if (vars.gameMode && movieEntityPresent(game)) {
+        if (!historyOf(game).pages.empty())
             logInfo(L"(rollback) a movie plays: the pages before it are dropped \n");
-        g_history.pages.clear();
+        historyOf(game).pages.clear();
         return false;
     }
     return true;
@@ -120,8 +125,8 @@ bool showsUnkeptEntities(const NovelState& vars) {
     return false;
 }
 
-bool isNewest(const PageKey& key) {
-    return !g_history.pages.empty() && g_history.pages.back().key == key;
+bool isNewest(Game& game, const PageKey& key) {
+    return !historyOf(game).pages.empty() && historyOf(game).pages.back().key == key;
 }
 
 bool refuse(const wchar_t* why) {
@@ -130,8 +135,8 @@ bool refuse(const wchar_t* why) {
 }
 
 // The backlog as it was on the page: the running game's lines, cut back to the page's count.
-void backlogOfPage(const Page& page, SlotData& slot) {
-    const NBacklog* backlog = backlogEntity();
+void backlogOfPage(Game& game, const Page& page, SlotData& slot) {
+    const NBacklog* backlog = backlogEntity(game);
     if (!backlog) return;
     const std::vector<std::wstring>& lines = backlog->lines();
     const size_t count = std::min(page.backlogLines, lines.size());
@@ -140,17 +145,17 @@ void backlogOfPage(const Page& page, SlotData& slot) {
         if (line >= 0 && static_cast<size_t>(line) <= count) slot.backlogVoices.emplace(line, file);
 }
 
-bool applyPage(NovelState& vars, const Page& page) {
+bool applyPage(Game& game, NovelState& vars, const Page& page) {
     SlotData slot;
     std::wstring why;
-    if (!readSlotText(page.document, slot, why)) {
+    if (!readSlotText(game, page.document, slot, why)) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"\nERROR: (rollback) a kept page cannot be read back: %s. The game goes "
                                     L"on as it was \n",
                                     why.c_str());
         return false;
     }
-    backlogOfPage(page, slot);
+    backlogOfPage(game, page, slot);
     // The page's variables replace the game's: one made after the page is gone again. Global ('*') values
     // belong to every play and stay.
     for (auto it = vars.variables.begin(); it != vars.variables.end();)
@@ -162,45 +167,45 @@ bool applyPage(NovelState& vars, const Page& page) {
     how.finishCalledScripts = false;
     how.keepResources = true;
     how.settleFrames = false;
-    applySlot(slot, how);
+    applySlot(game, slot, how);
     return true;
 }
 
 } // namespace
 
-void notePage(bool afterReading) {
-    NovelState* vars = Services::SysVars();
-    if (!vars || !historyUsable(*vars)) return;
+void notePage(Game& game, bool afterReading) {
+    NovelState* vars = game.SysVars();
+    if (!vars || !historyUsable(game, *vars)) return;
     PageKey key;
-    const bool atPage = currentPage(*vars, key);
+    const bool atPage = currentPage(game, *vars, key);
     if (vars->textReadMethod == ReadMethod::skip) {
         if (!afterReading) return;
-        const bool stayed = atPage && g_history.skipSeen && g_history.skipKey == key;
-        g_history.skipSeen = atPage;
-        g_history.skipKey = key;
+        const bool stayed = atPage && historyOf(game).skipSeen && historyOf(game).skipKey == key;
+        historyOf(game).skipSeen = atPage;
+        historyOf(game).skipKey = key;
         if (!stayed) return;
     } else {
-        g_history.skipSeen = false;
+        historyOf(game).skipSeen = false;
         if (!atPage) return;
     }
-    if (!isNewest(key) && !showsUnkeptEntities(*vars)) keepPage(*vars, key);
+    if (!isNewest(game, key) && !showsUnkeptEntities(*vars)) keepPage(game, *vars, key);
 }
 
-bool rollbackPages(int32_t pages) {
-    NovelState* vars = Services::SysVars();
+bool rollbackPages(Game& game, int32_t pages) {
+    NovelState* vars = game.SysVars();
     if (!vars || !vars->gameMode) return refuse(L"no game is being played");
     if (vars->rollbackDepth <= 0) return refuse(L"rollback is off (rollbackDepth 0)");
     if (vars->messageBox.isOpen()) return refuse(L"a message box is open");
     if (vars->backlogShown.current()) return refuse(L"the backlog is shown");
-    if (vars->saveLoadStatus != SaveLoadStatus::idle || applyingSlot())
+    if (vars->saveLoadStatus != SaveLoadStatus::idle || applyingSlot(game))
         return refuse(L"a save slot is being written or read");
-    if (!historyUsable(*vars)) return refuse(L"a movie is playing");
+    if (!historyUsable(game, *vars)) return refuse(L"a movie is playing");
     PageKey key;
     // The page shown now is the newest kept (taking it now if the frame has not yet), so one step back is
     // the page before it; between pages (a timed wait) one step back is the newest kept page.
-    const bool atPage = currentPage(*vars, key) && !showsUnkeptEntities(*vars);
-    if (atPage && !isNewest(key)) keepPage(*vars, key);
-    std::deque<Page>& kept = g_history.pages;
+    const bool atPage = currentPage(game, *vars, key) && !showsUnkeptEntities(*vars);
+    if (atPage && !isNewest(game, key)) keepPage(game, *vars, key);
+    std::deque<Page>& kept = historyOf(game).pages;
     const size_t current = atPage ? kept.size() - 1 : kept.size();
     if (current == 0) return refuse(L"no earlier page is kept");
     const size_t steps = static_cast<size_t>(std::clamp(pages, 1, 1000));
@@ -208,30 +213,30 @@ bool rollbackPages(int32_t pages) {
     kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(target) + 1, kept.end());
     NHelper::OutputDebugStringN(Severity::info, L"\nROLLBACK STARTED: %i page(s) back, %i kept before it \n",
                                 static_cast<int>(current - target), static_cast<int>(target));
-    if (!applyPage(*vars, kept.back())) {
+    if (!applyPage(game, *vars, kept.back())) {
         kept.clear();
         return false;
     }
     // The restored page is the newest kept: the frame must not take it again under its new parser.
-    if (currentPage(*vars, key)) kept.back().key = key;
+    if (currentPage(game, *vars, key)) kept.back().key = key;
     // The reader went back to read again: auto reading or skipping would carry the story on at once.
     vars->textReadMethod = ReadMethod::manual;
     NHelper::OutputDebugStringN(Severity::info, L"ROLLBACK COMPLETE \n\n");
     return true;
 }
 
-void forgetPages() {
-    g_history.pages.clear();
-    g_history.skipSeen = false;
+void forgetPages(Game& game) {
+    historyOf(game).pages.clear();
+    historyOf(game).skipSeen = false;
 }
 
-size_t keptPages() {
-    return g_history.pages.size();
+size_t keptPages(Game& game) {
+    return historyOf(game).pages.size();
 }
 
-size_t keptBytes() {
+size_t keptBytes(Game& game) {
     size_t bytes = 0;
-    for (const Page& page : g_history.pages)
+    for (const Page& page : historyOf(game).pages)
         bytes += page.document.size();
     return bytes;
 }

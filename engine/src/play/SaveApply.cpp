@@ -19,7 +19,7 @@
 #include "play/SlotText.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -67,12 +67,12 @@ int32_t resumeLine(const SavedParser& p) {
     return found;
 }
 
-void loadParsers(const SlotData& slot) {
+void loadParsers(Game& game, const SlotData& slot) {
     if (!slot.hasParsers) return;
-    Services::SetParserStack(std::make_unique<qle::NParser>());
-    qle::NParser* stack = Services::NParser();
+    game.SetParserStack(std::make_unique<qle::NParser>(game));
+    qle::NParser* stack = game.NParser();
     for (const SavedParser& p : slot.parsers) {
-        auto parser = std::make_shared<Parser>(p.script, p.text, p.type);
+        auto parser = std::make_shared<Parser>(game, p.script, p.text, p.type);
         if (!stack->push(parser)) break;
         parser->ResetToLine(resumeLine(p) + 1);
         parser->setState(p.state);
@@ -100,8 +100,9 @@ void loadSystemValues(NovelState& vars, const SlotData& slot) {
         if (!name.empty() && name[0] != L'*') vars.variables[name] = value; // global values stay current
 }
 
-void createTextbox(const SavedEntity& e) {
-    CmdHandlers::InitTextarea({L"", e.name, whole(e.transform.x), whole(e.transform.y),
+void createTextbox(Game& game, const SavedEntity& e) {
+    CmdHandlers::InitTextarea(game,
+                              {L"", e.name, whole(e.transform.x), whole(e.transform.y),
                                std::to_wstring(e.layer), attr(e, "width"), attr(e, "height"),
                                attr(e, "fontName"), attr(e, "fontSize"), attr(e, "textSpeed"),
                                std::to_wstring(intAttr(e, "textStyle") & 1), attr(e, "textShadow"), L"",
@@ -109,7 +110,7 @@ void createTextbox(const SavedEntity& e) {
                               e.inCamera);
 }
 
-void createButton(const SavedEntity& e) {
+void createButton(Game& game, const SavedEntity& e) {
     ButtonRecord b;
     b.name = e.name;
     b.images = {attr(e, "untouched_img"), attr(e, "touched_img"), attr(e, "clicked_img")};
@@ -140,62 +141,63 @@ void createButton(const SavedEntity& e) {
         }
     }
     }
-    qle::createButton(b);
+    qle::createButton(game, b);
 }
 
 // A button's caption (placed on the button where it now stands) and its sounds.
 void applyButtonExtras(const EntityPtr& e, const SavedEntity& saved) {
+    Game& game = e->game;
     if (e->getNType() != NTYPE_BUTTON && e->getNType() != NTYPE_SYSBUTTON) return;
     if (!attr(saved, "btnText").empty())
-        CmdHandlers::ExecuteBtnText(
-            CmdHandlers::lineOf(L"btnText", {{L"button", saved.name},
-                                             {L"font", attr(saved, "btnTextFont")},
-                                             {L"size", attr(saved, "btnTextFontSize")},
-                                             {L"text", L"\"" + attr(saved, "btnText")}}));
+        CmdHandlers::ExecuteBtnText(game, CmdHandlers::lineOf(game, L"btnText",
+                                                              {{L"button", saved.name},
+                                                               {L"font", attr(saved, "btnTextFont")},
+                                                               {L"size", attr(saved, "btnTextFontSize")},
+                                                               {L"text", L"\"" + attr(saved, "btnText")}}));
     static_cast<NButton&>(*e).loadSounds(attr(saved, "touched_sfx"), attr(saved, "clicked_sfx"));
 }
 
 // The backlog's text box comes back hidden and attached to the backlog, with its slider ball.
-void createBacklogBox(const SavedEntity& e) {
-    createTextbox(e);
-    const TextboxPtr box = CmdHandlers::getTextboxWithName(e.name);
-    NBacklog* backlog = backlogEntity();
+void createBacklogBox(Game& game, const SavedEntity& e) {
+    createTextbox(game, e);
+    const TextboxPtr box = CmdHandlers::getTextboxWithName(game, e.name);
+    NBacklog* backlog = backlogEntity(game);
     if (!box || !backlog) return;
     box->setVisible(false);
     box->setNType(NTYPE_BACKLOG_TEXTBOX);
     backlog->setTextbox(box);
-    Services::SysVars()->backlogTextareaName.set(e.name, false);
+    game.SysVars()->backlogTextareaName.set(e.name, false);
     const std::wstring ball = attr(e, "scroll_filename");
     if (!ball.empty())
-        createBacklogScrollBall(ball, intAttr(e, "scroll_x"), intAttr(e, "scroll_y"),
+        createBacklogScrollBall(game, ball, intAttr(e, "scroll_x"), intAttr(e, "scroll_y"),
                                 intAttr(e, "scroll_height"));
 }
 
 // Music kept with its position (a page kept for rolling back) goes on from there.
-void resumeMusic(const SavedEntity& e) {
+void resumeMusic(Game& game, const SavedEntity& e) {
     const int32_t ms = intAttr(e, "musicOffsetMs");
-    const EntityPtr music = ms > 0 ? getEntityWithName(e.name, false) : nullptr;
+    const EntityPtr music = ms > 0 ? getEntityWithName(game, e.name, false) : nullptr;
     if (music && music->getNType() == NTYPE_BGM)
         static_cast<NMusic&>(*music).startAt(static_cast<float>(ms) / 1000.f);
 }
 
-void createEntity(const SavedEntity& e) {
+void createEntity(Game& game, const SavedEntity& e) {
     const std::wstring noCamera = e.inCamera ? std::wstring() : L"noCamera";
     switch (e.type) {
     case NTYPE_CG:
     case NTYPE_BG:
-        CmdHandlers::HandleCG_InsRm(static_cast<NType>(e.type), e.name, attr(e, "imageFileName"),
+        CmdHandlers::HandleCG_InsRm(game, static_cast<NType>(e.type), e.name, attr(e, "imageFileName"),
                                     e.transform.x, e.transform.y, e.layer, noCamera);
         return;
     case NTYPE_TEXTBOX:
-        createTextbox(e);
+        createTextbox(game, e);
         return;
     case NTYPE_BACKLOG_TEXTBOX:
-        createBacklogBox(e);
+        createBacklogBox(game, e);
         return;
     case NTYPE_BUTTON:
     case NTYPE_SYSBUTTON:
-        createButton(e);
+        createButton(game, e);
         return;
     case NTYPE_TRACKBAR: {
         TrackbarRecord t{e.name,
@@ -208,18 +210,19 @@ void createEntity(const SavedEntity& e) {
                          intAttr(e, "varMin"),
                          intAttr(e, "varMax"),
                          attr(e, "imageFileName")};
-        createTrackbar(t);
+        createTrackbar(game, t);
         return;
     }
     case NTYPE_BGM:
-        playMusic(attr(e, "playFilename"), attr(e, "repeat") == L"true");
-        resumeMusic(e);
+        playMusic(game, attr(e, "playFilename"), attr(e, "repeat") == L"true");
+        resumeMusic(game, e);
         return;
     case NTYPE_SFX:
-        playSoundEffect(e.name, attr(e, "playFilename"), attr(e, "repeat") == L"true");
+        playSoundEffect(game, e.name, attr(e, "playFilename"), attr(e, "repeat") == L"true");
         return;
     case NTYPE_BGVOICE:
-        playBgVoice(e.name, attr(e, "playFilename"), attr(e, "volume-var"), attr(e, "taboo-voice-prefix"));
+        playBgVoice(game, e.name, attr(e, "playFilename"), attr(e, "volume-var"),
+                    attr(e, "taboo-voice-prefix"));
         return;
     default:
         NHelper::OutputDebugStringN(Severity::warning,
@@ -228,7 +231,8 @@ void createEntity(const SavedEntity& e) {
 }
 
 void loadTweens(const EntityPtr& e, const std::vector<SavedTween>& tweens) {
-    const auto parser = Services::PeekParserStack() ? Services::CurParser() : nullptr;
+    Game& game = e->game;
+    const auto parser = game.PeekParserStack() ? game.CurParser() : nullptr;
     if (!parser) return;
     for (const SavedTween& t : tweens) {
         parser->RunTriggeredLine(t.cmd);
@@ -261,6 +265,7 @@ void applyTransform(const EntityPtr& e, const SavedTransform& t, bool keepScale 
 // The look of a text box beyond what creating it sets: shadow colour, line size, alignment, frame image and
 // wait icon, on its current text state.
 void applyTextboxLook(const EntityPtr& e, const SavedEntity& saved) {
+    Game& game = e->game;
     if (e->getNType() != NTYPE_TEXTBOX) return;
     sTextbox& s = static_cast<NTextbox&>(*e).getCurrentTextState();
     const auto byte = [&](const char* name) { return static_cast<sf::Uint8>(intAttr(saved, name)); };
@@ -269,43 +274,47 @@ void applyTextboxLook(const EntityPtr& e, const SavedEntity& saved) {
     s.textLineSize = intAttr(saved, "textLineSize");
     s.textAlignment = static_cast<decltype(s.textAlignment)>(intAttr(saved, "textAlignment"));
     if (!attr(saved, "skinFilename").empty())
-        s.loadSkin(attr(saved, "skinFilename"), intAttr(saved, "skin_xPos"), intAttr(saved, "skin_yPos"));
-    if (!attr(saved, "waitIconFilename").empty()) s.loadWaitIcon(attr(saved, "waitIconFilename"));
+        s.loadSkin(game, attr(saved, "skinFilename"), intAttr(saved, "skin_xPos"),
+                   intAttr(saved, "skin_yPos"));
+    if (!attr(saved, "waitIconFilename").empty()) s.loadWaitIcon(game, attr(saved, "waitIconFilename"));
 }
 
 // A mirrored picture is mirrored again, as the inverse command does it.
-void applyInverse(const SavedEntity& saved) {
+void applyInverse(Game& game, const SavedEntity& saved) {
     if (saved.type != NTYPE_CG && saved.type != NTYPE_BG) return;
     if (attr(saved, "invertedVer") == L"true")
         CmdHandlers::ExecuteInverse(
-            CmdHandlers::lineOf(L"inverse", {{L"name", saved.name}, {L"direction", L"up.down"}}));
+            game, CmdHandlers::lineOf(game, L"inverse", {{L"name", saved.name}, {L"direction", L"up.down"}}));
     if (attr(saved, "invertedHor") == L"true")
         CmdHandlers::ExecuteInverse(
-            CmdHandlers::lineOf(L"inverse", {{L"name", saved.name}, {L"direction", L"left.right"}}));
+            game,
+            CmdHandlers::lineOf(game, L"inverse", {{L"name", saved.name}, {L"direction", L"left.right"}}));
 }
 
-void loadEntities(const SlotData& slot) {
+void loadEntities(Game& game, const SlotData& slot) {
     for (const SavedEntity& saved : slot.entities) {
         if (saved.placeholder) continue;
-        createEntity(saved);
-        const EntityPtr e = getEntityWithName(saved.name, false);
+        createEntity(game, saved);
+        const EntityPtr e = getEntityWithName(game, saved.name, false);
         if (!e) continue;
         applyTransform(e, saved.transform, showsSlotPicture(saved));
         e->setInCamera(saved.inCamera);
         if (saved.transform.present) e->setColour(saved.transform.colour);
         if (!saved.shader.empty())
             CmdHandlers::ExecuteShaderEffect(
-                CmdHandlers::lineOf(L"shaderEffect", {{L"target", saved.name}, {L"shader", saved.shader}}),
+                game,
+                CmdHandlers::lineOf(game, L"shaderEffect",
+                                    {{L"target", saved.name}, {L"shader", saved.shader}}),
                 false);
         loadTweens(e, saved.transform.tweens);
-        applyInverse(saved);
+        applyInverse(game, saved);
         applyTextboxLook(e, saved);
         applyButtonExtras(e, saved);
     }
 }
 
-void loadCamera(NovelState& vars, const SlotData& slot) {
-    CmdHandlers::ExecuteCameraReset(CmdHandlers::lineOf(L"cameraReset", {}));
+void loadCamera(Game& game, NovelState& vars, const SlotData& slot) {
+    CmdHandlers::ExecuteCameraReset(game, CmdHandlers::lineOf(game, L"cameraReset", {}));
     if (!slot.hasCamera || !vars.entities.pCamera) return;
     applyTransform(vars.entities.pCamera, slot.camera);
     loadTweens(vars.entities.pCamera, slot.camera.tweens);
@@ -314,19 +323,26 @@ void loadCamera(NovelState& vars, const SlotData& slot) {
 } // namespace
 
 namespace {
-bool g_applying = false; // the frame thread's: slots are loaded there only
+// the frame thread's: slots are loaded there only
+struct ApplyingPart {
+    bool value = false;
+};
+bool& applyingOf(Game& game) {
+    return game.part<ApplyingPart>().value;
+}
 
 struct ApplyingSlot {
-    ApplyingSlot() { g_applying = true; }
-    ~ApplyingSlot() { g_applying = false; }
+    explicit ApplyingSlot(Game& applied) : game(applied) { applyingOf(game) = true; }
+    ~ApplyingSlot() { applyingOf(game) = false; }
+    Game& game;
     ApplyingSlot(const ApplyingSlot&) = delete;
     ApplyingSlot& operator=(const ApplyingSlot&) = delete;
 };
 
 // Called scripts of the slot run on to their line below; one that loads a slot there would start the
 // load again from inside itself (each load resuming the same script) until the stack overflowed.
-void finishCalledParsers() {
-    qle::NParser* stack = Services::NParser();
+void finishCalledParsers(Game& game) {
+    qle::NParser* stack = game.NParser();
     for (int i = 0; stack && stack->size() > 1 && i < kFinishSteps; ++i) {
         stack->back()->setState(PARSE_CONT);
         stack->stepFrame();
@@ -335,33 +351,34 @@ void finishCalledParsers() {
 }
 } // namespace
 
-bool applyingSlot() {
-    return g_applying;
+bool applyingSlot(Game& game) {
+    return applyingOf(game);
 }
 
-void applySlot(SlotData& slot, const SlotApply& how) {
-    const ApplyingSlot applying;
-    NovelState& vars = *Services::SysVars();
-    if (const auto main = Services::PeekParserStack() ? Services::MainParser() : nullptr)
+void applySlot(Game& game, SlotData& slot, const SlotApply& how) {
+    const ApplyingSlot applying(game);
+    NovelState& vars = *game.SysVars();
+    if (const auto main = game.PeekParserStack() ? game.MainParser() : nullptr)
         main->SaveCurReadlineTracker();
-    RemoveEntities(!how.keepResources);
-    vars.entities.pBacklog = std::make_shared<NBacklog>();
-    loadParsers(slot);
+    RemoveEntities(game, !how.keepResources);
+    vars.entities.pBacklog = std::make_shared<NBacklog>(game);
+    loadParsers(game, slot);
     loadSystemValues(vars, slot);
-    loadEntities(slot);
-    if (NBacklog* backlog = backlogEntity()) backlog->restore(slot.backlogLines, slot.backlogVoices);
-    loadCamera(vars, slot);
+    loadEntities(game, slot);
+    if (NBacklog* backlog = backlogEntity(game)) backlog->restore(slot.backlogLines, slot.backlogVoices);
+    loadCamera(game, vars, slot);
     if (slot.hasCursor)
-        CmdHandlers::ExecuteMouseCursor(CmdHandlers::lineOf(L"mouseCursor", {{L"image", slot.cursorImage}}));
+        CmdHandlers::ExecuteMouseCursor(
+            game, CmdHandlers::lineOf(game, L"mouseCursor", {{L"image", slot.cursorImage}}));
     else
         vars.mouseCursorImage.clear(); // the slot had the system cursor
-    if (const auto main = Services::MainParser()) main->LoadCurReadlineTracker();
+    if (const auto main = game.MainParser()) main->LoadCurReadlineTracker();
     NHelper::OutputDebugStringN(Severity::info, L"LOAD COMPLETE \n\n");
-    if (how.finishCalledScripts) finishCalledParsers();
+    if (how.finishCalledScripts) finishCalledParsers(game);
     vars.messageBox.close();
     if (!how.settleFrames) return;
-    UpdateEngine(true, false);
-    UpdateEngine(true, false);
+    UpdateEngine(game, true, false);
+    UpdateEngine(game, true, false);
 }
 
 } // namespace qle::play

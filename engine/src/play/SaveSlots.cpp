@@ -18,7 +18,7 @@
 #include "play/SlotWrite.h"
 #include "script/NParser.h"
 #include "services/Redraw.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/AtomicFile.h"
 #include "support/BackgroundJob.h"
 #include "support/GamePath.h"
@@ -40,24 +40,24 @@ bool saveError(const std::wstring& stem, const std::wstring& what) {
 // The scene as the slot's screenshot shows it: drawn with saveLoadStatus 2 (overlays, the wait icon and the
 // cursor left out), nothing else of the frame run, so no timer, trigger or task can act in the middle of a
 // save.
-bool captureSlotScreenshot(sf::Image& out) {
-    NovelState* vars = Services::SysVars();
-    if (!vars || !Services::pRenderWindow) return false;
-    ActivateRenderWindow();
+bool captureSlotScreenshot(Game& game, sf::Image& out) {
+    NovelState* vars = game.SysVars();
+    if (!vars || !game.pRenderWindow) return false;
+    ActivateRenderWindow(game);
     vars->saveLoadStatus = SaveLoadStatus::screenshot;
     sf::Texture shot;
-    if (Services::pRenderTexture) {
-        Services::pRenderTexture->clear(vars->clearColour.current());
-        DrawEntities(*Services::pRenderTexture);
-        Services::pRenderTexture->display();
+    if (game.pRenderTexture) {
+        game.pRenderTexture->clear(vars->clearColour.current());
+        DrawEntities(game, *game.pRenderTexture);
+        game.pRenderTexture->display();
         replay::noteDrawn();
-        out = Services::pRenderTexture->getTexture().copyToImage();
+        out = game.pRenderTexture->getTexture().copyToImage();
     } else {
-        Services::pRenderWindow->clear(vars->clearColour.current());
-        DrawEntities(*Services::pRenderWindow);
-        const sf::Vector2u size = Services::pRenderWindow->getSize();
+        game.pRenderWindow->clear(vars->clearColour.current());
+        DrawEntities(game, *game.pRenderWindow);
+        const sf::Vector2u size = game.pRenderWindow->getSize();
         if (shot.create(size.x, size.y)) {
-            shot.update(*Services::pRenderWindow);
+            shot.update(*game.pRenderWindow);
             out = shot.copyToImage();
         }
     }
@@ -97,13 +97,13 @@ bool writeSlotFiles(const std::string& base, const sf::Image& image, const std::
 namespace {
 
 // The frame-thread half of a save: the screenshot and the document of the game as it is now.
-bool takeSlot(const std::wstring& stem, sf::Image& image, std::string& document) {
-    NovelState* vars = Services::SysVars();
+bool takeSlot(Game& game, const std::wstring& stem, sf::Image& image, std::string& document) {
+    NovelState* vars = game.SysVars();
     if (!vars) return false;
-    if (!captureSlotScreenshot(image)) return saveError(stem, L"the screenshot could not be taken");
+    if (!captureSlotScreenshot(game, image)) return saveError(stem, L"the screenshot could not be taken");
     NHelper::OutputDebugStringN(Severity::info, L"\nSAVE STARTED \n");
-    document = buildSlotDocument(*vars);
-    if (const auto main = Services::MainParser()) main->SaveCurReadlineTracker();
+    document = buildSlotDocument(game, *vars);
+    if (const auto main = game.MainParser()) main->SaveCurReadlineTracker();
     return true;
 }
 
@@ -117,21 +117,21 @@ bool writeTakenSlot(const std::wstring& stem, const sf::Image& image, const std:
 
 } // namespace
 
-bool saveSaveData(const std::wstring& stem) {
+bool saveSaveData(Game& game, const std::wstring& stem) {
     finishSaving(); // slots are written one after the other, never two at once
     sf::Image image;
     std::string document;
-    return takeSlot(stem, image, document) && writeTakenSlot(stem, image, document);
+    return takeSlot(game, stem, image, document) && writeTakenSlot(stem, image, document);
 }
 
-bool saveSaveDataInBackground(const std::wstring& stem) {
+bool saveSaveDataInBackground(Game& game, const std::wstring& stem) {
     // A recorded or replayed play writes its slots at once: when a background write ends is real time, and a
     // slot's picture shown before or after it would make the replay differ.
-    if (platform::clockIsDriven()) return saveSaveData(stem);
+    if (platform::clockIsDriven()) return saveSaveData(game, stem);
     finishSaving();
     auto image = std::make_shared<sf::Image>();
     auto document = std::make_shared<std::string>();
-    if (!takeSlot(stem, *image, *document)) return false;
+    if (!takeSlot(game, stem, *image, *document)) return false;
     // Encoding the picture is most of a save's cost: it and the writing of both files leave the frame thread.
     background::start([stem, image, document] { writeTakenSlot(stem, *image, *document); });
     return true;
@@ -141,9 +141,9 @@ void finishSaving() {
     background::finish();
 }
 
-bool loadSaveData(const std::wstring& stem) {
-    if (!Services::SysVars()) return false;
-    if (applyingSlot()) {
+bool loadSaveData(Game& game, const std::wstring& stem) {
+    if (!game.SysVars()) return false;
+    if (applyingSlot(game)) {
         NHelper::OutputDebugStringN(
             Severity::error,
             L"\nERROR: (Services::loadSaveData) slot %s: a called script resumed by a "
@@ -154,7 +154,7 @@ bool loadSaveData(const std::wstring& stem) {
     finishSaving(); // a slot saved just before is read whole
     SlotData slot;
     std::wstring why;
-    if (!readSlotDocument(NHelper::ws2s(GamePath::readable(stem + L".xml")), slot, why)) {
+    if (!readSlotDocument(game, NHelper::ws2s(GamePath::readable(stem + L".xml")), slot, why)) {
         NHelper::OutputDebugStringN(
             Severity::error,
             L"\nERROR: (Services::loadSaveData) slot %s refused: %s. The game goes on as it was \n",
@@ -162,8 +162,8 @@ bool loadSaveData(const std::wstring& stem) {
         return false;
     }
     NHelper::OutputDebugStringN(Severity::info, L"\nLOAD STARTED \n");
-    forgetPages(); // the loaded game's earlier pages are not this play's
-    applySlot(slot);
+    forgetPages(game); // the loaded game's earlier pages are not this play's
+    applySlot(game, slot);
     return true;
 }
 

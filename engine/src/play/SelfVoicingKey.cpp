@@ -3,16 +3,16 @@
 #include "commands/CmdHandlers.h"
 #include "play/Input.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "speech/SelfVoicing.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
 
-bool onSelfVoicingKey(const sf::Event& event) {
+bool onSelfVoicingKey(Game& game, const sf::Event& event) {
     if (event.type != sf::Event::KeyPressed || event.key.code != sf::Keyboard::V) return false;
     if (event.key.control || event.key.alt || event.key.system) return false;
-    if (Services::Lines().currentState() == WAIT_TEXT_INPUT || hasTrigger(sf::Keyboard::V, false))
+    if (game.Lines().currentState() == WAIT_TEXT_INPUT || hasTrigger(game, sf::Keyboard::V, false))
         return false;
     NHelper::OutputDebugStringN(Severity::info, L"\nINPUT KEYBOARD::V self-voicing \n");
     CmdHandlers::switchSelfVoicing(!speech::selfVoicing());

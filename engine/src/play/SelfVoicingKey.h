@@ -4,11 +4,15 @@
 
 #include "services/NovelState.h"
 
+namespace qle {
+class Game;
+}
+
 namespace qle::play {
 
 // True when event was the self-voicing key and was used: V without Control, Alt or the system key, while no
 // text is typed into the game and the game binds no keyTrigger to V (a game's own binding wins).
-bool onSelfVoicingKey(const sf::Event& event);
+bool onSelfVoicingKey(Game& game, const sf::Event& event);
 // The voice volume (master x voice / 100), as voices play at it.
 void applySpeechVolume(const NovelState& state);
 

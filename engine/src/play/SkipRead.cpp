@@ -12,31 +12,37 @@
 #include "play/Input.h"
 #include "play/Play.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 
 namespace qle::play {
 
 namespace {
 
-bool g_skipEverything = false;
+struct SkipEverythingPart {
+    bool value = false;
+};
+bool& skipEverythingOf(Game& game) {
+    return game.part<SkipEverythingPart>().value;
+}
 
 // The state the reading step may go on with: a live game, no save slot being written or read.
-NovelState* readableState() {
-    NovelState* state = Services::SysVars();
-    if (!state || state->gameOver || state->saveLoadStatus != SaveLoadStatus::idle ||
-        !Services::pRenderWindow || !Services::pRenderWindow->isOpen())
+NovelState* readableState(Game& game) {
+    NovelState* state = game.SysVars();
+    if (!state || state->gameOver || state->saveLoadStatus != SaveLoadStatus::idle || !game.pRenderWindow ||
+        !game.pRenderWindow->isOpen())
         return nullptr;
     return state;
 }
 
-bool skipping(NovelState& state) {
-    if (g_skipEverything && state.textReadMethod != ReadMethod::skip) state.textReadMethod = ReadMethod::skip;
+bool skipping(Game& game, NovelState& state) {
+    if (skipEverythingOf(game) && state.textReadMethod != ReadMethod::skip)
+        state.textReadMethod = ReadMethod::skip;
     return state.textReadMethod == ReadMethod::skip;
 }
 
-void readOnce() {
-    ApplyTextreadMethod();
-    if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
+void readOnce(Game& game) {
+    ApplyTextreadMethod(game);
+    if (qle::NParser* stack = game.PeekParserStack()) stack->stepFrame();
 }
 
 // Where the current parser stands; skip went on when this changed.
@@ -51,9 +57,9 @@ struct Position {
     }
 };
 
-Position position() {
+Position position(Game& game) {
     Position p;
-    const qle::NParser* stack = Services::PeekParserStack();
+    const qle::NParser* stack = game.PeekParserStack();
     if (!stack || stack->size() == 0) return p;
     const std::shared_ptr<Parser> current = stack->back();
     p.parser = current.get();
@@ -67,18 +73,18 @@ Position position() {
 // What the frame's entity pass does between two pages, without what needs the window: no events came in
 // since the frame's own pass offered the hover, so the mouse look is still right (and asking the X server
 // for the focus and the pointer on every page would cost more than reading it).
-void updateBetweenPages() {
-    updateLayeredEntities();
-    updateCameraEntity();
-    updateBacklogEntity();
-    runTimers();
-    releaseOrphanMovieWait();
+void updateBetweenPages(Game& game) {
+    updateLayeredEntities(game);
+    updateCameraEntity(game);
+    updateBacklogEntity(game);
+    runTimers(game);
+    releaseOrphanMovieWait(game);
 }
 
 } // namespace
 
-bool applySkipRead(NovelState& state) {
-    qle::NParser* stack = Services::PeekParserStack();
+bool applySkipRead(Game& game, NovelState& state) {
+    qle::NParser* stack = game.PeekParserStack();
     if (!stack || stack->size() == 0) return false;
     const EntityPtr box = currentTextbox(state);
     if (box && textboxIsFlowing(*box)) return false;
@@ -93,40 +99,40 @@ bool applySkipRead(NovelState& state) {
     return true;
 }
 
-void stepReading() {
-    NovelState* state = readableState();
+void stepReading(Game& game) {
+    NovelState* state = readableState(game);
     if (!state) return;
-    skipping(*state);
-    readOnce();
+    skipping(game, *state);
+    readOnce(game);
     const int64_t start = platform::nowMs();
     // A driven clock stands still within an update: the budget is then a number of pages, the same in a
     // recording and its replay.
     const bool driven = platform::clockIsDriven();
     for (int pages = 0; driven ? pages < kDrivenSkipPages : platform::nowMs() - start < kSkipBudgetMs;
          ++pages) {
-        if (!(state = readableState()) || !skipping(*state)) return;
-        const Position before = position();
-        updateBetweenPages();
-        runQueuedTasks();
-        if (!(state = readableState())) return;
+        if (!(state = readableState(game)) || !skipping(game, *state)) return;
+        const Position before = position(game);
+        updateBetweenPages(game);
+        game.runQueuedTasks();
+        if (!(state = readableState(game))) return;
         // Skip shows a text whole as soon as it is drawn; no frame is drawn between pages here.
         if (const EntityPtr box = currentTextbox(*state)) textboxStopFlow(*box);
         // Skip goes on while it releases a stop; a script at its end is released every time and reads
         // nothing.
-        const bool released = applySkipRead(*state);
-        if (qle::NParser* stack = Services::PeekParserStack()) stack->stepFrame();
+        const bool released = applySkipRead(game, *state);
+        if (qle::NParser* stack = game.PeekParserStack()) stack->stepFrame();
         if (!released) return; // waiting for something skip does not pass
-        const Position after = position();
+        const Position after = position(game);
         if (after == before && (!after.parser || after.atEnd)) return;
     }
 }
 
-void setSkipEverything(bool on) {
-    g_skipEverything = on;
+void setSkipEverything(Game& game, bool on) {
+    skipEverythingOf(game) = on;
 }
 
-bool skipEverything() {
-    return g_skipEverything;
+bool skipEverything(Game& game) {
+    return skipEverythingOf(game);
 }
 
 } // namespace qle::play

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 namespace qle {
+
+class Game;
 struct NovelState;
-}
+} // namespace qle
 
 namespace qle::play {
 
@@ -18,17 +20,17 @@ constexpr int kDrivenSkipPages = 64;
 
 // One check of skip reading: when the current text box has nothing flowing and the current parser waits
 // for the reader (PARSE_FIN) or for time (SYNC_EXEC), it reads on. True when it let the parser go on.
-bool applySkipRead(NovelState& state);
+bool applySkipRead(Game& game, NovelState& state);
 
 // Step 10 of the frame: the reading method, then the parser stack; in skip mode repeated (entities,
 // queued tasks, reading method, parser) until the script waits for something skip does not pass (a
 // button, a message box, text input, a movie, unread text when only read text is skipped) or the budget
 // is spent.
-void stepReading();
+void stepReading(Game& game);
 
 // Headless play without screenshots: read everything as skip does, read or not (the reading method is
 // set back to skip whenever it changed).
-void setSkipEverything(bool on);
-bool skipEverything();
+void setSkipEverything(Game& game, bool on);
+bool skipEverything(Game& game);
 
 } // namespace qle::play

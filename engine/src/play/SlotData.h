@@ -7,6 +7,10 @@
 
 #include <SFML/Graphics/Color.hpp>
 
+namespace qle {
+class Game;
+}
+
 namespace qle::play {
 
 struct SavedTween {
@@ -78,9 +82,9 @@ struct SlotData {
 constexpr size_t kSlotBacklogLines = 3000;
 
 // Reads and checks the document at path; false with the reason in why.
-bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why);
+bool readSlotDocument(Game& game, const std::string& path, SlotData& out, std::wstring& why);
 // The same for a document held in memory (a page kept for rolling back).
-bool readSlotText(const std::string& document, SlotData& out, std::wstring& why);
+bool readSlotText(Game& game, const std::string& document, SlotData& out, std::wstring& why);
 
 // How a checked slot is applied. A load runs the slot's called scripts on until they return, forgets the
 // pooled pictures and fonts and lets the scene settle for two updates. A rollback's page may be shown by a
@@ -92,8 +96,8 @@ struct SlotApply {
     bool settleFrames = true;
 };
 // Rebuilds the game from a checked slot (SaveApply.cpp).
-void applySlot(SlotData& slot, const SlotApply& how = {});
+void applySlot(Game& game, SlotData& slot, const SlotApply& how = {});
 // True while a slot is being applied.
-bool applyingSlot();
+bool applyingSlot(Game& game);
 
 } // namespace qle::play

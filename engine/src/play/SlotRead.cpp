@@ -97,7 +97,7 @@ bool readParser(Reader& r, const pugi::xml_node& n, bool first, SavedParser& p) 
     return true;
 }
 
-bool readTweens(Reader& r, const pugi::xml_node& holder, std::vector<SavedTween>& out) {
+bool readTweens(Game& game, Reader& r, const pugi::xml_node& holder, std::vector<SavedTween>& out) {
     for (const pugi::xml_node& t : holder.child("tweens-looping").children("tween")) {
         SavedTween tween;
         tween.cmd = Reader::text(t, "cmd");
@@ -113,18 +113,19 @@ bool readTweens(Reader& r, const pugi::xml_node& holder, std::vector<SavedTween>
         }
         static const size_t kValues[] = {4, 2, 1, 2};
         if (tween.initVals.size() != kValues[type]) return r.fail(L"tween values do not fit the tween type");
-        if (!loopTweenCommand(tween.cmd)) return r.fail(L"tween command '" + tween.cmd + L"' refused");
+        if (!loopTweenCommand(game, tween.cmd)) return r.fail(L"tween command '" + tween.cmd + L"' refused");
         out.push_back(std::move(tween));
     }
     return true;
 }
 
-bool readTransform(Reader& r, const pugi::xml_node& n, SavedTransform& t) {
+bool readTransform(Game& game, Reader& r, const pugi::xml_node& n, SavedTransform& t) {
     if (n.attribute("xPos").empty()) return true;
     t.present = true;
     return r.boolean(n, "centerOrigin", t.centerOrigin) && r.number(n, "xPos", t.x) &&
            r.number(n, "yPos", t.y) && r.number(n, "rotation", t.rotation) &&
-           r.number(n, "scale.x", t.scaleX) && r.number(n, "scale.y", t.scaleY) && readTweens(r, n, t.tweens);
+           r.number(n, "scale.x", t.scaleX) && r.number(n, "scale.y", t.scaleY) &&
+           readTweens(game, r, n, t.tweens);
 }
 
 bool readColour(Reader& r, const pugi::xml_node& n, SavedTransform& t) {
@@ -148,7 +149,7 @@ const std::vector<const char*>& numericAttributes(int32_t type) {
     return none;
 }
 
-bool readEntity(Reader& r, const pugi::xml_node& n, int32_t layer, SavedEntity& e) {
+bool readEntity(Game& game, Reader& r, const pugi::xml_node& n, int32_t layer, SavedEntity& e) {
     e.layer = layer;
     if (n.attribute("nType").empty()) {
         e.placeholder = true;
@@ -157,7 +158,7 @@ bool readEntity(Reader& r, const pugi::xml_node& n, int32_t layer, SavedEntity& 
     if (!r.integer(n, "nType", e.type) || !r.boolean(n, "incamera", e.inCamera)) return false;
     e.name = Reader::text(n, "name");
     e.shader = Reader::text(n, "shader-frag");
-    if (!readTransform(r, n, e.transform) || !readColour(r, n, e.transform)) return false;
+    if (!readTransform(game, r, n, e.transform) || !readColour(r, n, e.transform)) return false;
     for (const pugi::xml_attribute& a : n.attributes())
         e.attrs[a.name()] = NHelper::s2ws(a.value());
     for (const char* attr : numericAttributes(e.type)) {
@@ -167,24 +168,24 @@ bool readEntity(Reader& r, const pugi::xml_node& n, int32_t layer, SavedEntity& 
     return true;
 }
 
-bool readEntities(Reader& r, const pugi::xml_node& root, SlotData& out) {
+bool readEntities(Game& game, Reader& r, const pugi::xml_node& root, SlotData& out) {
     for (const pugi::xml_node& layer : root.child("Entities").children("layer")) {
         int32_t number = 0;
         if (!r.integer(layer, "number", number)) return false;
         for (const pugi::xml_node& n : layer.children("entity")) {
             SavedEntity e;
-            if (!readEntity(r, n, number, e)) return false;
+            if (!readEntity(game, r, n, number, e)) return false;
             out.entities.push_back(std::move(e));
         }
     }
     return true;
 }
 
-bool readSystem(Reader& r, const pugi::xml_node& root, SlotData& out) {
+bool readSystem(Game& game, Reader& r, const pugi::xml_node& root, SlotData& out) {
     const pugi::xml_node sys = root.child("SysEntities");
     if (const pugi::xml_node camera = sys.child("Camera")) {
         out.hasCamera = true;
-        if (!readTransform(r, camera, out.camera)) return false;
+        if (!readTransform(game, r, camera, out.camera)) return false;
     }
     if (const pugi::xml_node cursor = sys.child("MouseCursor")) {
         out.hasCursor = true;
@@ -228,7 +229,7 @@ bool readTriggers(Reader& r, const pugi::xml_node& root, SlotData& out) {
 
 namespace {
 
-bool readParsedSlot(const pugi::xml_document& doc, SlotData& out, std::wstring& why) {
+bool readParsedSlot(Game& game, const pugi::xml_document& doc, SlotData& out, std::wstring& why) {
     Reader r{why};
     const pugi::xml_node root = doc;
     if (!root.child("Info")) return r.fail(L"the document has no Info element");
@@ -241,7 +242,8 @@ bool readParsedSlot(const pugi::xml_document& doc, SlotData& out, std::wstring& 
         }
         if (out.parsers.empty()) return r.fail(L"the slot holds no parser");
     }
-    if (!readEntities(r, root, out) || !readSystem(r, root, out) || !readTriggers(r, root, out)) return false;
+    if (!readEntities(game, r, root, out) || !readSystem(game, r, root, out) || !readTriggers(r, root, out))
+        return false;
     for (const pugi::xml_node& v : root.child("Variables").children("var"))
         out.variables.emplace_back(Reader::text(v, "var_name"), Reader::text(v, "var_val"));
     return true;
@@ -249,24 +251,24 @@ bool readParsedSlot(const pugi::xml_document& doc, SlotData& out, std::wstring& 
 
 } // namespace
 
-bool readSlotDocument(const std::string& path, SlotData& out, std::wstring& why) {
+bool readSlotDocument(Game& game, const std::string& path, SlotData& out, std::wstring& why) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(path.c_str());
     if (!parsed) {
         why = L"the document cannot be read: " + NHelper::s2ws(parsed.description());
         return false;
     }
-    return readParsedSlot(doc, out, why);
+    return readParsedSlot(game, doc, out, why);
 }
 
-bool readSlotText(const std::string& document, SlotData& out, std::wstring& why) {
+bool readSlotText(Game& game, const std::string& document, SlotData& out, std::wstring& why) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size());
     if (!parsed) {
         why = L"the document cannot be read: " + NHelper::s2ws(parsed.description());
         return false;
     }
-    return readParsedSlot(doc, out, why);
+    return readParsedSlot(game, doc, out, why);
 }
 
 } // namespace qle::play

@@ -91,11 +91,11 @@ int32_t relocateLine(const std::vector<std::wstring>& lines, int32_t savedLine, 
     return nearestMatch(lines, base + anchor.offset, anchor.hash);
 }
 
-bool loopTweenCommand(const std::wstring& cmd) {
+bool loopTweenCommand(Game& game, const std::wstring& cmd) {
     const std::vector<std::wstring> t = NHelper::tokenize(cmd);
     if (t.empty() || t[0] != L"loop") return false;
     // Where the repeated command stands follows the loop command's declaration.
-    const CmdHandlers::Args args(L"loop", t);
+    const CmdHandlers::Args args(game, L"loop", t);
     const std::vector<std::wstring> command = args.list(L"command");
     int32_t mode = 0;
     if (command.empty() || !args.number(L"mode", mode)) return false;

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace qle {
+class Game;
+}
+
 namespace qle::play {
 
 // The script's lines, line 1 at index 0, without line ends.
@@ -28,6 +32,6 @@ int32_t relocateLine(const std::vector<std::wstring>& lines, int32_t savedLine, 
                      const std::wstring& bookmarkWord);
 
 // True for "loop <mode> [x<count>] <tween command> ...": the only command a saved looping tween may run.
-bool loopTweenCommand(const std::wstring& cmd);
+bool loopTweenCommand(Game& game, const std::wstring& cmd);
 
 } // namespace qle::play

@@ -22,7 +22,7 @@
 #include "resources/ResourcePool.h"
 #include "play/SlotWrite.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -48,8 +48,8 @@ std::wstring joined(const std::vector<float>& values) {
 
 // The loop command that brings a looping tween back, as the loop command reads it: the mode, then for a
 // counted loop "x" and the passes still to run, then the tween's own command.
-std::wstring loopLine(const Tween& t) {
-    if (loopTweenCommand(t.cmd)) return t.cmd;
+std::wstring loopLine(Game& game, const Tween& t) {
+    if (loopTweenCommand(game, t.cmd)) return t.cmd;
     std::wstring line = L"loop " + std::to_wstring(t.loopMode) + L" ";
     if (t.loopMax >= 0) {
         const int32_t left = (t.loopMax - t.loopCount + t.loopMode - 1) / t.loopMode;
@@ -59,13 +59,14 @@ std::wstring loopLine(const Tween& t) {
 }
 
 void saveTweens(NEntity& e, pugi::xml_node n) {
+    Game& game = e.game;
     pugi::xml_node holder;
     for (const auto& entry : e.tweens.map()) {
         const Tween& t = entry.second;
         if (t.loopMode <= 0) continue;
         if (!holder) holder = n.append_child("tweens-looping");
         pugi::xml_node tn = holder.append_child("tween");
-        set(tn, "cmd", loopLine(t));
+        set(tn, "cmd", loopLine(game, t));
         tn.append_attribute("tweenType") = t.tweenType;
         set(tn, "tweenInitVals", joined(t.getInitVals(true)));
     }
@@ -184,8 +185,8 @@ void saveTrackbar(NTrackbar& t, pugi::xml_node n) {
 }
 
 // The backlog's slider ball: its image, place and track length.
-void saveBacklogScrollbar(pugi::xml_node n) {
-    const NovelState* vars = Services::SysVars();
+void saveBacklogScrollbar(Game& game, pugi::xml_node n) {
+    const NovelState* vars = game.SysVars();
     const NBacklog* backlog = vars ? vars->entities.pBacklog.get() : nullptr;
     if (!backlog || !backlog->scrollbar) return;
     const sSprite* ball = backlog->scrollbar->getCurActiveEntity();
@@ -197,6 +198,7 @@ void saveBacklogScrollbar(pugi::xml_node n) {
 }
 
 bool saveByType(NEntity& e, pugi::xml_node n, const SlotDocumentParts& parts) {
+    Game& game = e.game;
     switch (e.getNType()) {
     case NTYPE_CG:
     case NTYPE_BG:
@@ -207,7 +209,7 @@ bool saveByType(NEntity& e, pugi::xml_node n, const SlotDocumentParts& parts) {
         return true;
     case NTYPE_BACKLOG_TEXTBOX:
         saveTextbox(static_cast<NTextbox&>(e), n);
-        saveBacklogScrollbar(n);
+        saveBacklogScrollbar(game, n);
         return true;
     case NTYPE_BUTTON:
     case NTYPE_SYSBUTTON:
@@ -276,9 +278,9 @@ void saveInfo(const NovelState& vars, pugi::xml_node root) {
     }
 }
 
-void saveParsers(const NovelState& vars, pugi::xml_node root, bool anchors, bool logged) {
+void saveParsers(Game& game, const NovelState& vars, pugi::xml_node root, bool anchors, bool logged) {
     pugi::xml_node parsers = root.append_child("Parsers");
-    const qle::NParser* stack = Services::PeekParserStack();
+    const qle::NParser* stack = game.PeekParserStack();
     if (!stack) return;
     for (const auto& p : stack->m_parserDeque) {
         if (p->scriptName == vars.msgboxScript) continue;
@@ -376,10 +378,10 @@ void saveTriggers(const NovelState& vars, pugi::xml_node root) {
 
 } // namespace
 
-std::string buildSlotDocument(const NovelState& vars, const SlotDocumentParts& parts) {
+std::string buildSlotDocument(Game& game, const NovelState& vars, const SlotDocumentParts& parts) {
     pugi::xml_document doc;
     saveInfo(vars, doc);
-    saveParsers(vars, doc, parts.lineAnchors, parts.logParsers);
+    saveParsers(game, vars, doc, parts.lineAnchors, parts.logParsers);
     saveEntities(vars, doc, parts);
     saveSystem(vars, doc, parts.backlogLines);
     saveTriggers(vars, doc);

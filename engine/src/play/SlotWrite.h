@@ -3,6 +3,10 @@
 
 #include "services/NovelState.h"
 
+namespace qle {
+class Game;
+}
+
 namespace qle::play {
 
 // What goes into a slot's document beyond the scene. A save slot holds everything; a page kept for
@@ -16,6 +20,6 @@ struct SlotDocumentParts {
 };
 
 // The save slot's XML document of the running game (UTF-8, tab indentation).
-std::string buildSlotDocument(const NovelState& vars, const SlotDocumentParts& parts = {});
+std::string buildSlotDocument(Game& game, const NovelState& vars, const SlotDocumentParts& parts = {});
 
 } // namespace qle::play

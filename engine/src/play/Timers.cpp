@@ -8,27 +8,27 @@
 #include "script/NParser.h"
 #include "play/Input.h"
 #include "entities/EntityRegistry.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
 
 namespace {
-bool runningMessageBoxScript(const NovelState& vars) {
-    qle::NParser* stack = Services::PeekParserStack();
+bool runningMessageBoxScript(Game& game, const NovelState& vars) {
+    qle::NParser* stack = game.PeekParserStack();
     if (!stack || stack->size() == 0 || vars.msgboxScript.empty()) return false;
     return stack->back()->scriptName == vars.msgboxScript;
 }
 } // namespace
 
-void runTimers() {
-    NovelState* vars = Services::SysVars();
+void runTimers(Game& game) {
+    NovelState* vars = game.SysVars();
     if (!vars) return;
     if (!vars->gameMode) {
         vars->timers.clear();
         return;
     }
-    if (vars->timers.empty() || runningMessageBoxScript(*vars)) return;
+    if (vars->timers.empty() || runningMessageBoxScript(game, *vars)) return;
     const int64_t now = platform::nowMs();
     for (NovelTimer& timer : vars->timers) {
         const int64_t passed = now - timer.start;
@@ -38,7 +38,7 @@ void runTimers() {
                                     timer.name.c_str(), static_cast<int>(passed));
         timer.fired = true;
         timer.start = now;
-        TriggerParseExec(timer.command);
+        TriggerParseExec(game, timer.command);
     }
     auto& timers = vars->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(),
@@ -46,13 +46,13 @@ void runTimers() {
                  timers.end());
 }
 
-void releaseOrphanMovieWait() {
-    qle::NParser* stack = Services::PeekParserStack();
-    const NovelState* vars = Services::SysVars();
+void releaseOrphanMovieWait(Game& game) {
+    qle::NParser* stack = game.PeekParserStack();
+    const NovelState* vars = game.SysVars();
     if (!stack || stack->size() == 0 || !vars || !vars->gameMode) return;
     const std::shared_ptr<Parser> parser = stack->back();
     const uint8_t state = parser->getState();
-    if ((state != WAIT_MOVIE_FIN && state != WAIT_MOVIE_FIN_USER_CAN_END) || movieEntityPresent()) return;
+    if ((state != WAIT_MOVIE_FIN && state != WAIT_MOVIE_FIN_USER_CAN_END) || movieEntityPresent(game)) return;
     NHelper::OutputDebugStringN(
         Severity::warning, L"WARNING: (UpdateEntities) waiting for a movie that does not exist. continue \n");
     parser->setState(PARSE_CONT);

@@ -17,7 +17,7 @@
 #include "resources/ResourcePool.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "speech/SelfVoicing.h"
 #include "support/LogFormatted.h"
 #include "support/NHelper.h"
@@ -34,7 +34,7 @@ constexpr float kJoystickThreshold = 5.f;
 // and disconnect once more before the window exists.
 sf::VideoMode desktopMode() {
     unsigned width = 0, height = 0, depth = 0;
-    if (desktopSize(width, height, depth)) return sf::VideoMode(width, height, depth);
+    if (platform::desktopSize(width, height, depth)) return sf::VideoMode(width, height, depth);
     return sf::VideoMode::getDesktopMode();
 }
 
@@ -46,29 +46,34 @@ sf::VideoMode windowMode(unsigned width, unsigned height) {
 
 // When the last window went away only now, the library's next connection could be refused (see
 // displayAvailable): give the X server a moment.
-int64_t g_windowClosedAt = -1;
-void settleAfterClose() {
-    if (g_windowClosedAt < 0) return;
-    const int64_t since = platform::nowMs() - g_windowClosedAt;
+struct WindowClosedAtPart {
+    int64_t value = -1;
+};
+int64_t& windowClosedAtOf(Game& game) {
+    return game.part<WindowClosedAtPart>().value;
+}
+void settleAfterClose(Game& game) {
+    if (windowClosedAtOf(game) < 0) return;
+    const int64_t since = platform::nowMs() - windowClosedAtOf(game);
     if (since >= 0 && since < 20) std::this_thread::sleep_for(std::chrono::milliseconds(20 - since));
-    g_windowClosedAt = -1;
+    windowClosedAtOf(game) = -1;
 }
 
-sf::String currentTitle() {
-    const NovelState* state = Services::SysVars();
+sf::String currentTitle(Game& game) {
+    const NovelState* state = game.SysVars();
     return state ? sf::String(state->windowTitle) : sf::String();
 }
 
 // SFML places a new window wherever the X server puts it, half off a small screen: centre it ourselves.
-void centreWindow() {
+void centreWindow(Game& game) {
     const sf::VideoMode desktop = desktopMode();
-    const sf::Vector2u size = Services::pRenderWindow->getSize();
+    const sf::Vector2u size = game.pRenderWindow->getSize();
     const int x = std::max(0, (static_cast<int>(desktop.width) - static_cast<int>(size.x)) / 2);
     const int y = std::max(0, (static_cast<int>(desktop.height) - static_cast<int>(size.y)) / 2);
-    Services::pRenderWindow->setPosition({x, y});
+    game.pRenderWindow->setPosition({x, y});
 }
 
-bool canCreateWindow(int width, int height) {
+bool canCreateWindow(Game& game, int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) {
         LogFormatted(Severity::error,
                      L"\n[Services::SetWindowMode] ERROR: window size %ix%i not supported \n", width, height);
@@ -77,7 +82,7 @@ bool canCreateWindow(int width, int height) {
         return false;
     }
     std::string reason;
-    if (!Services::pRenderWindow && !displayAvailable(reason)) {
+    if (!game.pRenderWindow && !platform::displayAvailable(reason)) {
         const std::wstring text = NHelper::s2ws(reason);
         LogFormatted(Severity::error, L"\n[Services::SetWindowMode] ERROR: %s \n", text.c_str());
         platform::showMessageBox(L"Quillane cannot open its window: " + text);
@@ -87,44 +92,44 @@ bool canCreateWindow(int width, int height) {
 }
 
 // Creates the window, or recreates the existing one with a new style.
-void createWindow(const sf::VideoMode& mode, sf::Uint32 style) {
-    forgetWindowFocus();
-    if (Services::pRenderWindow)
-        Services::pRenderWindow->create(mode, currentTitle(), style);
+void createWindow(Game& game, const sf::VideoMode& mode, sf::Uint32 style) {
+    forgetWindowFocus(game);
+    if (game.pRenderWindow)
+        game.pRenderWindow->create(mode, currentTitle(game), style);
     else
-        Services::pRenderWindow = std::make_unique<sf::RenderWindow>(mode, currentTitle(), style);
+        game.pRenderWindow = std::make_unique<sf::RenderWindow>(mode, currentTitle(game), style);
     // A resting stick trembles by a unit or two: without a threshold each tremble is an event (a redraw,
     // a recorded line). The focus takes a direction at half the travel.
-    Services::pRenderWindow->setJoystickThreshold(kJoystickThreshold);
+    game.pRenderWindow->setJoystickThreshold(kJoystickThreshold);
 }
 
 // A window larger than the usable screen would open partly off it (the text box and buttons out of reach):
 // it is shrunk, keeping its proportions, and the view scales the game into it (input is mapped back through
 // the same view).
-void createFittedWindow(int width, int height) {
+void createFittedWindow(Game& game, int width, int height) {
     unsigned w = static_cast<unsigned>(width), h = static_cast<unsigned>(height);
     unsigned areaWidth = 0, areaHeight = 0;
-    if (usableArea(areaWidth, areaHeight)) fitInside(areaWidth, areaHeight, w, h);
+    if (platform::usableArea(areaWidth, areaHeight)) fitInside(areaWidth, areaHeight, w, h);
     if (w != static_cast<unsigned>(width) || h != static_cast<unsigned>(height))
         LogFormatted(Severity::info,
                      L"[Services::SetWindowMode] the window %ix%i does not fit the screen's %ix%i: shown at "
                      L"%ix%i \n",
                      width, height, static_cast<int>(areaWidth), static_cast<int>(areaHeight),
                      static_cast<int>(w), static_cast<int>(h));
-    createWindow(windowMode(w, h), sf::Style::Titlebar | sf::Style::Close);
+    createWindow(game, windowMode(w, h), sf::Style::Titlebar | sf::Style::Close);
 }
 
 // The game's picture inside a window that may have been shrunk to fit the screen.
-sf::FloatRect fittedViewport(int width, int height) {
-    const sf::Vector2u size = Services::pRenderWindow->getSize();
+sf::FloatRect fittedViewport(Game& game, int width, int height) {
+    const sf::Vector2u size = game.pRenderWindow->getSize();
     return letterboxViewport(static_cast<float>(size.x), static_cast<float>(size.y),
                              static_cast<float>(width), static_cast<float>(height));
 }
 
-void setView(int width, int height, const sf::FloatRect& viewport) {
+void setView(Game& game, int width, int height, const sf::FloatRect& viewport) {
     sf::View view(sf::FloatRect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)));
     view.setViewport(viewport);
-    Services::pRenderWindow->setView(view);
+    game.pRenderWindow->setView(view);
 }
 
 } // namespace
@@ -151,78 +156,78 @@ sf::FloatRect letterboxViewport(float desktopWidth, float desktopHeight, float w
     return {0.f, (1.f - share) / 2.f, 1.f, share};
 }
 
-void SetWindowMode(uint8_t mode, int width, int height) {
-    if (Services::pRenderWindow) {
-        const sf::Vector2f viewSize = Services::pRenderWindow->getView().getSize();
+void SetWindowMode(Game& game, uint8_t mode, int width, int height) {
+    if (game.pRenderWindow) {
+        const sf::Vector2f viewSize = game.pRenderWindow->getView().getSize();
         if (width == 0) width = static_cast<int>(viewSize.x);
         if (height == 0) height = static_cast<int>(viewSize.y);
-        ActivateRenderWindow();
+        ActivateRenderWindow(game);
     }
     if (mode > WINDOWMODE_FULLWINDOW) {
         LogFormatted(Severity::error, L"\n[Services::SetWindowMode] ERROR: unknown window mode %i \n",
                      static_cast<int>(mode));
         return;
     }
-    if (!canCreateWindow(width, height)) return;
-    Services::pRenderTexture.reset();
-    if (!Services::pRenderWindow) settleAfterClose();
+    if (!canCreateWindow(game, width, height)) return;
+    game.pRenderTexture.reset();
+    if (!game.pRenderWindow) settleAfterClose(game);
     const sf::VideoMode desktop = desktopMode();
     const sf::FloatRect whole(0.f, 0.f, 1.f, 1.f);
     switch (mode) {
     case WINDOWMODE_FULLSCREEN:
         NHelper::OutputDebugStringN(Severity::info,
                                     L"[Services::SetWindowMode] configuring window as: Fullscreen mode \n");
-        if (Services::pRenderWindow) {
-            createWindow(desktop, sf::Style::None);
-            Services::pRenderWindow->setPosition({0, 0});
+        if (game.pRenderWindow) {
+            createWindow(game, desktop, sf::Style::None);
+            game.pRenderWindow->setPosition({0, 0});
         } else {
-            createWindow(windowMode(static_cast<unsigned>(width), static_cast<unsigned>(height)),
+            createWindow(game, windowMode(static_cast<unsigned>(width), static_cast<unsigned>(height)),
                          sf::Style::Fullscreen);
         }
-        setView(width, height, whole);
+        setView(game, width, height, whole);
         break;
     case WINDOWMODE_WINDOW:
         NHelper::OutputDebugStringN(Severity::info,
                                     L"[Services::SetWindowMode] configuring window as: Window mode \n");
-        createFittedWindow(width, height);
-        centreWindow();
-        setView(width, height, fittedViewport(width, height));
+        createFittedWindow(game, width, height);
+        centreWindow(game);
+        setView(game, width, height, fittedViewport(game, width, height));
         break;
     default:
         NHelper::OutputDebugStringN(Severity::info,
                                     L"[Services::SetWindowMode] configuring window as: FullWindow mode \n");
-        createWindow(desktop, sf::Style::None);
-        Services::pRenderWindow->setPosition({0, 0});
-        setView(width, height,
+        createWindow(game, desktop, sf::Style::None);
+        game.pRenderWindow->setPosition({0, 0});
+        setView(game, width, height,
                 letterboxViewport(static_cast<float>(desktop.width), static_cast<float>(desktop.height),
                                   static_cast<float>(width), static_cast<float>(height)));
         break;
     }
     glFlush();
-    ActivateRenderWindow();
-    Services::pRenderTexture = std::make_unique<sf::RenderTexture>();
-    if (!Services::pRenderTexture->create(static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                          sf::ContextSettings())) {
+    ActivateRenderWindow(game);
+    game.pRenderTexture = std::make_unique<sf::RenderTexture>();
+    if (!game.pRenderTexture->create(static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                     sf::ContextSettings())) {
         LogFormatted(Severity::error,
                      L"\n[Services::SetWindowMode] ERROR: render texture %ix%i not created \n", width,
                      height);
-        Services::pRenderTexture.reset();
+        game.pRenderTexture.reset();
     }
-    releaseAtExit();
-    if (NovelState* state = Services::SysVars()) {
+    if (NovelState* state = game.SysVars()) {
         state->windowMode = mode;
-        Services::pRenderWindow->setTitle(state->windowTitle);
-        setLegacyWindowTitle(Services::pRenderWindow->getSystemHandle(), NHelper::ws2s(state->windowTitle));
+        game.pRenderWindow->setTitle(state->windowTitle);
+        platform::setLegacyWindowTitle(game.pRenderWindow->getSystemHandle(),
+                                       NHelper::ws2s(state->windowTitle));
     }
 }
 
-void SetEngineResolution(int width, int height) {
-    if (Services::isApplication) {
+void SetEngineResolution(Game& game, int width, int height) {
+    if (game.isApplication) {
         platform::debugOutput("\nERROR: (Services::SetEngineResolution) BEING CALLED BY APPLICATION (should "
                               "only be called by editor) \n");
         return;
     }
-    if (!Services::pRenderWindow || width <= 0 || height <= 0 || width > kMaxWindowSide ||
+    if (!game.pRenderWindow || width <= 0 || height <= 0 || width > kMaxWindowSide ||
         height > kMaxWindowSide) {
         NHelper::OutputDebugStringN(
             Severity::error, L"[Services::SetEngineResolution] ERROR: no window or size %ix%i invalid \n",
@@ -232,39 +237,39 @@ void SetEngineResolution(int width, int height) {
     NHelper::OutputDebugStringN(
         Severity::info, L"[Services::SetEngineResolution] changing resolution to width:%i height:%i \n",
         width, height);
-    Services::pRenderWindow->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
-    setView(width, height, sf::FloatRect(0.f, 0.f, 1.f, 1.f));
-    ActivateRenderWindow();
+    game.pRenderWindow->setSize({static_cast<unsigned>(width), static_cast<unsigned>(height)});
+    setView(game, width, height, sf::FloatRect(0.f, 0.f, 1.f, 1.f));
+    ActivateRenderWindow(game);
 }
 
-void CloseEngine() {
+void CloseEngine(Game& game) {
     finishSaving(); // a save still being written ends whole
     speech::stopSpeaking();
-    if (!Services::pRenderWindow) {
+    if (!game.pRenderWindow) {
         platform::debugOutput("[CloseEngine] CALLED DESPITE RENDERWINDOW==NULLPTR \n");
         return;
     }
     NHelper::OutputDebugStringN(Severity::info, L"\nCloseEngine \n");
     NHelper::forceUSKeyboardLayout();
-    resetFrameLoop();
+    resetFrameLoop(game);
     forgetFocus();
-    ActivateRenderWindow();
-    if (Services::PeekParserStack()) {
-        if (auto mainParser = Services::MainParser()) mainParser->SaveCurReadlineTracker();
+    ActivateRenderWindow(game);
+    if (game.PeekParserStack()) {
+        if (auto mainParser = game.MainParser()) mainParser->SaveCurReadlineTracker();
     }
-    for (const auto& state : Services::NovelStates())
+    for (const auto& state : game.NovelStates())
         state->editorCG.reset();
-    Services::SetParserStack(nullptr);
-    Services::pNCommands.reset();
-    Services::ClearNovelStates();
-    releaseMaskTransition();
+    game.SetParserStack(nullptr);
+    game.pNCommands.reset();
+    game.ClearNovelStates();
+    releaseMaskTransition(game);
     ResourcePool::releaseAllResources<Texture>();
     ResourcePool::releaseAllResources<Font>();
     NHelper::OutputDebugStringN(Severity::info, L"__CLOSE_DEBUG_LOG__");
-    Services::pRenderTexture.reset();
-    Services::pRenderWindow->close();
-    Services::pRenderWindow.reset();
-    g_windowClosedAt = platform::nowMs();
+    game.pRenderTexture.reset();
+    game.pRenderWindow->close();
+    game.pRenderWindow.reset();
+    windowClosedAtOf(game) = platform::nowMs();
     NHelper::restoreKeyboardLayout();
     platform::debugOutput("[CloseEngine] COMPLETE \n");
 }

@@ -15,9 +15,9 @@ DispatchResult dispatchMarked(Parser& parser, const std::wstring& line, const Pa
     return g_installed.dispatch(parser, line, tokens, sync);
 }
 
-void textLineMarked(const Parser::Tokens& tokens, const std::wstring& line, bool newLine) {
+void textLineMarked(Parser& parser, const Parser::Tokens& tokens, const std::wstring& line, bool newLine) {
     redraw::markChanged();
-    g_installed.textLine(tokens, line, newLine);
+    g_installed.textLine(parser, tokens, line, newLine);
 }
 } // namespace
 

@@ -19,7 +19,8 @@ struct LineDispatcher {
     DispatchResult (*dispatch)(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens,
                                bool sync) = nullptr;
     // The text-line handler for lines inside a text block (newLine = the line opens a new paragraph).
-    void (*textLine)(const Parser::Tokens& tokens, const std::wstring& line, bool newLine) = nullptr;
+    void (*textLine)(Parser& parser, const Parser::Tokens& tokens, const std::wstring& line,
+                     bool newLine) = nullptr;
 };
 
 // Until a dispatcher is installed no command accepts a line and text-block lines are dropped.

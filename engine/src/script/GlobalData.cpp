@@ -4,7 +4,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/AtomicFile.h"
 #include "support/FileRead.h"
 #include "support/GamePath.h"
@@ -14,20 +14,18 @@
 namespace qle::GlobalData {
 
 namespace {
-std::wstring relativePath() {
-    const NovelState* vars = Services::SysVars();
-    const std::wstring folder = vars ? vars->saveFolder : L"SaveData/";
-    return folder + L"global0.xml";
+std::wstring relativePath(const std::wstring& saveFolder) {
+    return saveFolder + L"global0.xml";
 }
 } // namespace
 
-std::string path() {
-    return NHelper::ws2s(GamePath::writable(relativePath()));
+std::string path(const std::wstring& saveFolder) {
+    return NHelper::ws2s(GamePath::writable(relativePath(saveFolder)));
 }
 
-bool load(pugi::xml_document& doc) {
+bool load(pugi::xml_document& doc, const std::wstring& saveFolder) {
     std::string reason;
-    const std::string file = NHelper::ws2s(GamePath::readable(relativePath()));
+    const std::string file = NHelper::ws2s(GamePath::readable(relativePath(saveFolder)));
     const pugi::xml_parse_result result = loadXmlFile(doc, file, reason);
     if (result.status == pugi::status_io_error)
         NHelper::OutputDebugStringN(Severity::error, L"ERROR: [GlobalData] %s: %s \n",
@@ -64,8 +62,8 @@ bool keepUnreadableFile(const std::string& file) {
 }
 } // namespace
 
-bool save(const pugi::xml_document& doc) {
-    const std::string file = path();
+bool save(const pugi::xml_document& doc, const std::wstring& saveFolder) {
+    const std::string file = path(saveFolder);
     if (!keepUnreadableFile(file)) return false;
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
@@ -75,12 +73,12 @@ bool save(const pugi::xml_document& doc) {
     return false;
 }
 
-bool update(const std::function<void(pugi::xml_document&)>& change) {
+bool update(const std::function<void(pugi::xml_document&)>& change, const std::wstring& saveFolder) {
     return InstanceLock::withGlobalDataLock([&] {
         pugi::xml_document doc;
-        load(doc); // a missing file starts an empty document
+        load(doc, saveFolder); // a missing file starts an empty document
         change(doc);
-        return save(doc);
+        return save(doc, saveFolder);
     });
 }
 

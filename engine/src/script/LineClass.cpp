@@ -1,5 +1,6 @@
 #include "script/LineClass.h"
 
+#include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -17,7 +18,7 @@ bool isQuote(wchar_t c) {
 }
 
 // Joins quoted words into one token (quotes kept) and expands variables in the unquoted ones.
-Tokens joinQuotesAndExpand(Tokens& tokens, std::wstring (*expand)(const std::wstring&)) {
+Tokens joinQuotesAndExpand(Tokens& tokens, Game* expandIn) {
     Tokens out;
     out.reserve(tokens.size());
     bool inQuote = false;
@@ -27,10 +28,10 @@ Tokens joinQuotesAndExpand(Tokens& tokens, std::wstring (*expand)(const std::wst
             out.emplace_back();
         }
         if (!inQuote) {
-            if (!expand || token.find(L"{{") == std::wstring::npos)
+            if (!expandIn || token.find(L"{{") == std::wstring::npos)
                 out.push_back(std::move(token));
             else
-                out.push_back(expand(token));
+                out.push_back(variables::ExpandVariables(*expandIn, token));
             continue;
         }
         std::wstring& joined = out.back();
@@ -56,7 +57,7 @@ bool cutComment(std::wstring& line) {
 } // namespace
 
 LineClass classifyLine(const std::wstring& rawLine, Tokens& tokens, bool inTextBlock, bool triggered,
-                       std::wstring& edited, std::wstring (*expand)(const std::wstring&)) {
+                       std::wstring& edited, Game* expandIn) {
     LineClass out;
     // Most lines are used as written; a copy is made only when a tilde or a comment changes the line.
     out.line = &rawLine;
@@ -86,7 +87,7 @@ LineClass classifyLine(const std::wstring& rawLine, Tokens& tokens, bool inTextB
         out.kind = LineKind::comment;
         return out;
     }
-    tokens = joinQuotesAndExpand(tokens, expand);
+    tokens = joinQuotesAndExpand(tokens, expandIn);
     if (tokens.empty()) return out;
     if (!tokens[0].empty() && tokens[0][0] == L'.') {
         tokens[0].erase(0, 1);

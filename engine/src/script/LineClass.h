@@ -7,6 +7,8 @@
 
 namespace qle {
 
+class Game;
+
 enum class LineKind {
     blank,   // nothing to run (no tokens after comments and quotes)
     comment, // a whole-line comment
@@ -25,9 +27,9 @@ struct LineClass {
 // Classifies rawLine with its tokens (NHelper::tokenize of the raw line). tokens becomes the processed
 // list the command table is offered (for text lines: the tokens the text-line handler gets). inTextBlock
 // is whether a text block is open before the line; triggered lines (triggers, timers, buttons) never take
-// part in text blocks. expand replaces variable references in unquoted tokens; nullptr keeps them.
-// `edited` holds the line when the tilde or a comment changes it.
+// part in text blocks. expandIn: the game whose variables replace the references in unquoted tokens; nullptr
+// keeps them. `edited` holds the line when the tilde or a comment changes it.
 LineClass classifyLine(const std::wstring& rawLine, std::vector<std::wstring>& tokens, bool inTextBlock,
-                       bool triggered, std::wstring& edited, std::wstring (*expand)(const std::wstring&));
+                       bool triggered, std::wstring& edited, Game* expandIn);
 
 } // namespace qle

@@ -3,20 +3,20 @@
 #include <cassert>
 
 #include "platform/DebugOutput.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-NParser::NParser(const std::wstring& scriptName, const std::wstring& text) {
-    push(std::make_shared<Parser>(scriptName, text, MAIN_SCRIPT));
+NParser::NParser(Game& owner, const std::wstring& scriptName, const std::wstring& text) : game(owner) {
+    push(std::make_shared<Parser>(game, scriptName, text, MAIN_SCRIPT));
 }
 
-NParser::NParser(const std::wstring& scriptName, std::string utf8) {
-    push(std::make_shared<Parser>(scriptName, std::move(utf8), MAIN_SCRIPT));
+NParser::NParser(Game& owner, const std::wstring& scriptName, std::string utf8) : game(owner) {
+    push(std::make_shared<Parser>(game, scriptName, std::move(utf8), MAIN_SCRIPT));
 }
 
-NParser::NParser() {
+NParser::NParser(Game& owner) : game(owner) {
     platform::debugOutput(std::string("WARNING: NParser CONSTRUCTOR CALLED WITH NO ARGUMENTS \n"));
 }
 
@@ -65,9 +65,10 @@ void NParser::stepFrame() {
     if (m_parserDeque.empty()) return;
     // Hold the parser: a command it runs may pop it from the stack.
     const std::shared_ptr<Parser> current = m_parserDeque.back();
+    Game& owner = game; // this object may be gone after the next line
     current->AutoContScript_ifNeeded();
     // A line it read may have replaced the whole stack (a save slot was loaded): this object is gone then.
-    if (Services::PeekParserStack() != this) return;
+    if (owner.PeekParserStack() != this) return;
     if (m_parserDeque.size() > 1 &&
         (m_parserDeque.back()->getState() == PARSE_SCRIPT_FIN || m_parserDeque.back()->isAtEnd())) {
         NHelper::OutputDebugStringN(

@@ -9,14 +9,18 @@
 
 namespace qle {
 
+class Game;
+
 class NParser : public LineContext {
 public:
     // Deepest nesting of called scripts; a script that calls itself stops here instead of exhausting memory.
     static constexpr size_t kMaxDepth = 64;
 
-    NParser(const std::wstring& scriptName, const std::wstring& text);
-    NParser(const std::wstring& scriptName, std::string utf8); // the main script's text as read from its file
-    NParser();                                                 // empty stack (a save slot is being loaded)
+    NParser(Game& owner, const std::wstring& scriptName, const std::wstring& text);
+    NParser(Game& owner, const std::wstring& scriptName, std::string utf8); // the main script's text as read
+    explicit NParser(Game& owner); // empty stack (a save slot is being loaded)
+
+    Game& game;
 
     std::shared_ptr<Parser> back() const;  // current parser
     std::shared_ptr<Parser> front() const; // main parser

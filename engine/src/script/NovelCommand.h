@@ -12,8 +12,6 @@ public:
     // word).
     NovelCommand(std::wstring name, int minimum, int maximum, bool exact);
 
-    // Applies the command's rule to the current parser's tokens.
-    bool operator()() const;
     // Applies the rule to a given token list (the dispatcher passes the line it is working on).
     bool test(const std::vector<std::wstring>& tokens) const {
         if (tokens.empty()) return false;

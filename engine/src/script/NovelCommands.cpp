@@ -5,7 +5,8 @@
 
 #include "platform/MessageBox.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
+#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -13,11 +14,6 @@ namespace qle {
 NovelCommand::NovelCommand(std::wstring name, int minimum, int maximum, bool exact)
     : m_minimum(minimum), m_maximum(maximum == 0 ? minimum : maximum), m_name(std::move(name)),
       m_exact(exact) {}
-
-bool NovelCommand::operator()() const {
-    const std::shared_ptr<Parser> parser = Services::CurParser();
-    return parser && test(parser->curlineTokens);
-}
 
 NovelCommands::NovelCommands() {
     registerCommands();
@@ -93,13 +89,13 @@ void warnEmptyRename(const std::wstring& cmd, const std::wstring& kept) {
 
 void NovelCommands::readCommandFile() {
     pugi::xml_document config;
-    if (!loadXml(config, Services::pathPrefix + L"Config/Config.xml")) {
+    if (!loadXml(config, GamePath::prefix + L"Config/Config.xml")) {
         platform::showMessageBox(L"Config.xml file not found. cur-directory:");
         return;
     }
     const std::wstring commandFile = attr(config.child("Tessary").child("Settings"), "CommandFile");
     pugi::xml_document doc; // a file that cannot be loaded reads as an empty document
-    if (!commandFile.empty()) loadXml(doc, Services::pathPrefix + L"Config/" + commandFile);
+    if (!commandFile.empty()) loadXml(doc, GamePath::prefix + L"Config/" + commandFile);
 
     const pugi::xml_node root = doc.child("ScriptStrings");
     readKeywordGroup(root.child("DisplayStrings"), L"", m_scriptStrings);

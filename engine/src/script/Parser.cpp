@@ -4,31 +4,31 @@
 #include "platform/DebugOutput.h"
 #include "platform/Utf8.h"
 #include "script/NParser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
 namespace {
-bool gameMode() {
-    const NovelState* vars = Services::SysVars();
+bool gameMode(Game& game) {
+    const NovelState* vars = game.SysVars();
     return vars && vars->gameMode;
 }
-bool gameOver() {
-    const NovelState* vars = Services::SysVars();
+bool gameOver(Game& game) {
+    const NovelState* vars = game.SysVars();
     return vars && vars->gameOver;
 }
-int mainParserLine() {
-    const std::shared_ptr<Parser> main = Services::MainParser();
+int mainParserLine(Game& game) {
+    const std::shared_ptr<Parser> main = game.MainParser();
     return main ? main->readlineno : 0;
 }
 } // namespace
 
-Parser::Parser(const std::wstring& name, const std::wstring& text, uint8_t type)
-    : Parser(name, platform::toUtf8(text), type) {}
+Parser::Parser(Game& owner, const std::wstring& name, const std::wstring& text, uint8_t type)
+    : Parser(owner, name, platform::toUtf8(text), type) {}
 
-Parser::Parser(const std::wstring& name, std::string utf8, uint8_t type)
-    : scriptName(name), parserType(type) {
+Parser::Parser(Game& owner, const std::wstring& name, std::string utf8, uint8_t type)
+    : game(owner), scriptName(name), parserType(type) {
     m_infile.load(std::move(utf8), bookmarkWord());
     CheckStream();
     if (parserType == MAIN_SCRIPT)
@@ -54,7 +54,7 @@ bool Parser::CheckStream() {
 
 bool Parser::HasParserAbove() const {
     if (parserIndex == -1) return false;
-    const qle::NParser* stack = Services::NParser();
+    const qle::NParser* stack = game.NParser();
     return stack && static_cast<int>(stack->size()) > parserIndex + 1;
 }
 
@@ -66,25 +66,25 @@ void Parser::setTextBlock(bool inBlock) {
 }
 
 void Parser::ReadScript(int target) {
-    if (gameOver() || m_ParserState == PARSE_STOP) return;
+    if (gameOver(game) || m_ParserState == PARSE_STOP) return;
     if (runawayResting()) return;
     const int64_t start = platform::nowMs();
     targetLine = target;
     ++readlineno;
     curlineTokens.clear();
     PrepareState();
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     const bool mute = m_runawayReported && vars && vars->loggingEnabled;
     if (mute) vars->loggingEnabled = false;
     ReadLoop();
-    if (mute && (vars = Services::SysVars())) vars->loggingEnabled = true;
+    if (mute && (vars = game.SysVars())) vars->loggingEnabled = true;
     --readlineno;
     if (!m_leftTrackers.empty()) writeTrackers(false);
-    if (gameOver()) return;
+    if (gameOver(game)) return;
     NHelper::OutputDebugStringN(
         Severity::info,
         L"[Parser::ReadScript] duration:%ims. script:%s read until line:%i (mainscriptline:%i) \n\n",
-        static_cast<int>(platform::nowMs() - start), scriptName.c_str(), readlineno, mainParserLine());
+        static_cast<int>(platform::nowMs() - start), scriptName.c_str(), readlineno, mainParserLine(game));
 }
 
 void Parser::PrepareState() {
@@ -92,7 +92,7 @@ void Parser::PrepareState() {
         m_ParserState = PARSE_CONT; // a read from before the wait's line cancels it
         return;
     }
-    if (!gameMode() && m_ParserState >= PARSE_SCRIPT_FIN && m_ParserState <= WAIT_MOVIE_FIN)
+    if (!gameMode(game) && m_ParserState >= PARSE_SCRIPT_FIN && m_ParserState <= WAIT_MOVIE_FIN)
         m_ParserState = PARSE_CONT;
     if (m_ParserState == PARSE_FIN) m_ParserState = PARSE_CONT;
 }
@@ -116,7 +116,7 @@ void Parser::ReadLoop() {
             if (n != readlineno) ReadScriptJumpedToLine(n);
         }
         ++readlineno;
-        if (!gameMode() && m_ParserState != SYNC_EXEC) m_ParserState = PARSE_CONT;
+        if (!gameMode(game) && m_ParserState != SYNC_EXEC) m_ParserState = PARSE_CONT;
     }
     m_spentReads = spent ? m_spentReads + 1 : 0;
     if (spent) return; // still reading: the next frame goes on from here
@@ -130,7 +130,7 @@ void Parser::ReadLoop() {
 
 // Only gameplay reads are bounded: the editor reads to a target line and must get there in one call.
 bool Parser::budgetSpent(int64_t start) {
-    if (!gameMode() || targetLine != -1) return false;
+    if (!gameMode(game) || targetLine != -1) return false;
     const int64_t spent = platform::nowMs() - start;
     if (spent < kReadBudgetMs) return false;
     if (m_spentReads + 1 >= kRunawayReads && m_jumpsSinceWait >= kRunawayJumps && !m_runawayReported) {
@@ -156,7 +156,7 @@ bool Parser::runawayResting() {
 // ended the called scripts) reads no further line: those lines belong to a play that is gone.
 bool Parser::leftStack() const {
     if (parserIndex == -1) return false;
-    const qle::NParser* stack = Services::NParser();
+    const qle::NParser* stack = game.NParser();
     return !stack || parserIndex >= static_cast<int>(stack->size()) ||
            stack->m_parserDeque[static_cast<size_t>(parserIndex)].get() != this;
 }
@@ -173,7 +173,7 @@ bool Parser::ReadScriptBreak() {
                                         static_cast<int>(m_ParserState));
         return true;
     }
-    if (gameOver()) return true;
+    if (gameOver(game)) return true;
     if (parserIndex != 0 && !curlineTokens.empty() && curlineTokens[0] == L"script_fin") {
         m_ParserState = PARSE_SCRIPT_FIN;
         return true;
@@ -189,7 +189,7 @@ void Parser::ReadScriptJumpedToLine(int n) {
 }
 
 void Parser::AutoContScript_ifNeeded() {
-    if (!gameMode()) return;
+    if (!gameMode(game)) return;
     if (m_ParserState == SYNC_EXEC && platform::nowMs() - syncStart >= syncDuration) {
         NHelper::OutputDebugStringN(
             Severity::info, L"[AutoContScript_ifNeeded] SYNC_EXEC COMPLETE. duration:%ims \n", syncDuration);
@@ -212,12 +212,12 @@ void Parser::GotoLine(int n) {
 }
 
 void Parser::ResetToLine(int n) {
-    if (!gameMode() && parserType == MAIN_SCRIPT) Services::RemoveEntitiesFromLine(n);
+    if (!gameMode(game) && parserType == MAIN_SCRIPT) game.RemoveEntitiesFromLine(n);
     m_infile.clearFlags();
     GotoLine(n);
     readlineno = n - 1;
     textBlockFlags.trim();
-    if (NovelState* vars = Services::SysVars()) {
+    if (NovelState* vars = game.SysVars()) {
         vars->buttonBasicResources.trim();
         vars->textAutoWait.trim();
     }

@@ -15,14 +15,17 @@
 namespace qle {
 
 struct DispatchResult;
+class Game;
 
 class Parser {
 public:
     using Tokens = std::vector<std::wstring>;
 
-    Parser(const std::wstring& name, const std::wstring& text, uint8_t type);
+    Parser(Game& owner, const std::wstring& name, const std::wstring& text, uint8_t type);
     // The same for a script's UTF-8 text as read from its file (held as it is, not decoded).
-    Parser(const std::wstring& name, std::string utf8, uint8_t type);
+    Parser(Game& owner, const std::wstring& name, std::string utf8, uint8_t type);
+    // The game whose script this is.
+    Game& game;
     ~Parser();
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
@@ -110,7 +113,7 @@ private:
     bool writeTrackers(bool withCurrent);
     bool budgetSpent(int64_t start);
     bool runawayResting();
-    static std::wstring bookmarkWord(); // the bookmark command's current word
+    std::wstring bookmarkWord(); // the bookmark command's current word
     bool textBlockLine(const std::wstring& line, const Tokens& tokens);
     void startSyncWait(const DispatchResult& result);
 

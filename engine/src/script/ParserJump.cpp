@@ -4,14 +4,14 @@
 #include "resources/NStream.h"
 #include "script/NovelCommands.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
 namespace {
-bool gameMode() {
-    const NovelState* vars = Services::SysVars();
+bool gameMode(Game& game) {
+    const NovelState* vars = game.SysVars();
     return vars && vars->gameMode;
 }
 // The editor starts a different script from scratch: no entities and no values recorded by its lines.
@@ -29,11 +29,11 @@ void clearLineHistories(NovelState& state) {
 } // namespace
 
 std::wstring Parser::bookmarkWord() {
-    return Services::pNCommands ? Services::pNCommands->wordOf(bookmarkCommand) : bookmarkCommand.word;
+    return game.pNCommands ? game.pNCommands->wordOf(bookmarkCommand) : bookmarkCommand.word;
 }
 
 void Parser::ResetButtonBasicResources() {
-    if (NovelState* vars = Services::SysVars())
+    if (NovelState* vars = game.SysVars())
         vars->buttonBasicResources.set({L"none", L"none", L"none", L"", L""}, false);
 }
 
@@ -107,16 +107,16 @@ void Parser::GoToScript(const std::wstring& name, const std::wstring& bookmark) 
         NHelper::OutputDebugStringN(
             Severity::info, L"[GoToScript] script jump complete. current_script:%s \n", scriptName.c_str());
     }
-    if (gameMode() || parserType != MAIN_SCRIPT) readlineno = r == -1 ? 0 : r;
+    if (gameMode(game) || parserType != MAIN_SCRIPT) readlineno = r == -1 ? 0 : r;
     LoadCurReadlineTracker();
 }
 
 void Parser::setScriptText(const std::wstring& name, const std::wstring& text, bool fullReset) {
     if (name != scriptName) {
-        const NovelState* vars = Services::SysVars();
-        if (!(vars && Services::isApplication) || fullReset) {
-            RemoveEntities();
-            if (NovelState* state = Services::SysVars()) clearLineHistories(*state);
+        const NovelState* vars = game.SysVars();
+        if (!(vars && game.isApplication) || fullReset) {
+            RemoveEntities(game);
+            if (NovelState* state = game.SysVars()) clearLineHistories(*state);
             NHelper::OutputDebugStringN(
                 Severity::info, L"[Parser::setScriptText] script rest. EDITOR MODE: RESETTING SYSVARS \n");
         }

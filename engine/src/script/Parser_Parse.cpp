@@ -7,7 +7,7 @@
 #include "script/LineClass.h"
 #include "script/NovelCommands.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "services/VariablesStore.h"
 #include "support/NHelper.h"
 
@@ -25,11 +25,11 @@ bool Parser::textBlockLine(const std::wstring& line, const Tokens& tokens) {
     const auto textLine = lineDispatcher().textLine;
     if (!textLine) return true;
     if (startsWith(line, L"\""))
-        textLine(tokens, line, true);
+        textLine(*this, tokens, line, true);
     else if (startsWith(line, L"-\""))
-        textLine(tokens, line, false);
+        textLine(*this, tokens, line, false);
     else if (line.size() >= 2)
-        textLine(tokens, L"-\"" + line, false);
+        textLine(*this, tokens, L"-\"" + line, false);
     return true;
 }
 
@@ -40,7 +40,7 @@ int Parser::RunTriggeredLine(const std::wstring& line) {
 }
 
 int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool triggered) {
-    assert(Services::pNCommands != nullptr && "qle::Services::pNCommands != nullptr");
+    assert(game.pNCommands != nullptr && "the vocabulary exists");
     if (tokensIn.empty()) {
         NHelper::OutputDebugStringN(
             Severity::warning,
@@ -52,8 +52,8 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
     Tokens tokens = &tokensIn == &curlineTokens ? std::move(tokensIn) : tokensIn;
     if (!triggered) textBlockFlags.trim();
     std::wstring edited;
-    const LineClass shape = classifyLine(rawLine, tokens, !triggered && textBlock(), triggered, edited,
-                                         &variables::ExpandVariables);
+    const LineClass shape =
+        classifyLine(rawLine, tokens, !triggered && textBlock(), triggered, edited, &game);
     if (shape.closesTextBlock) setTextBlock(false);
     if (shape.kind == LineKind::text) {
         textBlockLine(*shape.line, tokens);
@@ -87,7 +87,7 @@ int Parser::ParseTokens(const std::wstring& rawLine, Tokens& tokensIn, bool trig
 // A command under the synchronous prefix (or a timed wait) holds the parser for its duration, except in
 // skip mode.
 void Parser::startSyncWait(const DispatchResult& result) {
-    const NovelState* vars = Services::SysVars();
+    const NovelState* vars = game.SysVars();
     if (!vars || !(vars->gameMode || vars->tweenAnimationDisplay) || !result.sync || result.duration < 1 ||
         vars->textReadMethod == ReadMethod::skip)
         return;

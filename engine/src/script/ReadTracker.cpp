@@ -5,14 +5,14 @@
 
 #include "script/GlobalData.h"
 #include "script/Parser.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
 bool Parser::isMainTrackerOwner() const {
-    const NovelState* vars = Services::SysVars();
-    return vars && Services::isApplication && parserIndex == 0;
+    const NovelState* vars = game.SysVars();
+    return vars && game.isApplication && parserIndex == 0;
 }
 
 void Parser::UpdateLineTracker() {
@@ -37,7 +37,7 @@ void Parser::UpdateLineTracker() {
     } else {
         readTracker.emplace(r, r);
     }
-    NovelState* vars = Services::SysVars();
+    NovelState* vars = game.SysVars();
     if (vars->textReadMethod == ReadMethod::skip && vars->sysTextSkipMethod == 1) {
         vars->textReadMethod = ReadMethod::manual;
         NHelper::OutputDebugStringN(
@@ -104,19 +104,22 @@ void Parser::keepTrackerOfLeftScript() {
 bool Parser::writeTrackers(bool withCurrent) {
     if (!isMainTrackerOwner()) return false;
     std::vector<std::wstring> names;
-    const bool saved = GlobalData::update([&](pugi::xml_document& doc) {
-        pugi::xml_node tracker = doc.child("ReadTracker");
-        if (!tracker) tracker = doc.append_child("ReadTracker");
-        for (const auto& [name, ranges] : m_leftTrackers) {
-            if (withCurrent && name == scriptName) continue; // the current one below is newer
-            putTracker(tracker, name, ranges);
-            names.push_back(name);
-        }
-        if (withCurrent) {
-            putTracker(tracker, scriptName, readTracker);
-            names.push_back(scriptName);
-        }
-    });
+    const NovelState* vars = game.SysVars();
+    const bool saved = GlobalData::update(
+        [&](pugi::xml_document& doc) {
+            pugi::xml_node tracker = doc.child("ReadTracker");
+            if (!tracker) tracker = doc.append_child("ReadTracker");
+            for (const auto& [name, ranges] : m_leftTrackers) {
+                if (withCurrent && name == scriptName) continue; // the current one below is newer
+                putTracker(tracker, name, ranges);
+                names.push_back(name);
+            }
+            if (withCurrent) {
+                putTracker(tracker, scriptName, readTracker);
+                names.push_back(scriptName);
+            }
+        },
+        vars ? vars->saveFolder : NovelState().saveFolder);
     m_leftTrackers.clear();
     if (!saved) {
         for (const std::wstring& name : names)
@@ -141,7 +144,8 @@ bool Parser::LoadCurReadlineTracker() {
         return true;
     }
     pugi::xml_document doc;
-    if (!GlobalData::load(doc)) return false;
+    const NovelState* vars = game.SysVars();
+    if (!GlobalData::load(doc, vars ? vars->saveFolder : NovelState().saveFolder)) return false;
     const std::string name = NHelper::ws2s(scriptName);
     const pugi::xml_node script =
         doc.child("ReadTracker").find_child_by_attribute("Script", "name", name.c_str());

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/MessageBox.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/FileRead.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
@@ -18,7 +18,7 @@ namespace {
 // Settings are not hidden behind a copy the player's last play left.
 void takePlayersSettings(pugi::xml_document& doc, const std::wstring& relative) {
     const std::wstring own = GamePath::readable(relative);
-    if (own == Services::pathPrefix + relative) return;
+    if (own == GamePath::prefix + relative) return;
     pugi::xml_document copy;
     std::string reason;
     if (!loadXmlFile(copy, NHelper::ws2s(own), reason)) return;
@@ -35,10 +35,8 @@ void takePlayersSettings(pugi::xml_document& doc, const std::wstring& relative) 
 }
 } // namespace
 
-bool LoadConfigFile(pugi::xml_document& doc) {
-    std::wstring folder = L"Config/";
-    if (const NovelState* state = Services::SysVars()) folder = state->configFolder;
-    const std::string path = NHelper::ws2s(Services::pathPrefix + folder + L"Config.xml");
+bool LoadConfigFile(pugi::xml_document& doc, const std::wstring& folder) {
+    const std::string path = NHelper::ws2s(GamePath::prefix + folder + L"Config.xml");
     std::string reason;
     const pugi::xml_parse_result result = loadXmlFile(doc, path, reason);
     if (result.status == pugi::status_file_not_found) {

@@ -9,7 +9,7 @@ namespace qle {
 
 // Loads the configuration file. When it does not exist, shows "Config.xml file not found. cur-directory:"
 // and returns false; any other parse failure keeps what was parsed (missing values read as empty or 0).
-bool LoadConfigFile(pugi::xml_document& doc);
+bool LoadConfigFile(pugi::xml_document& doc, const std::wstring& folder = L"Config/");
 
 // Attribute text as a wide string ("" when absent).
 std::wstring configText(const pugi::xml_node& node, const char* attribute);

@@ -11,7 +11,7 @@
 
 #include "platform/MessageBox.h"
 #include "services/ConfigFile.h"
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/AtomicFile.h"
 #include "support/NHelper.h"
 
@@ -35,9 +35,7 @@ Cache& cache() {
 }
 
 std::wstring configFile() {
-    std::wstring folder = L"Config/";
-    if (const NovelState* state = Services::SysVars()) folder = state->configFolder;
-    return folder + L"Config.xml";
+    return NovelState().configFolder + L"Config.xml";
 }
 
 // The player's copy when the game folder cannot be written and settings were written back before.

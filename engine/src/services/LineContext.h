@@ -8,6 +8,8 @@
 
 namespace qle {
 
+class Game;
+
 enum ParserState : uint8_t {
     PARSE_STOP = 0,
     PARSE_CONT = 1,

@@ -3,7 +3,7 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Mouse.hpp>
 
-#include "services/Services.h"
+#include <SFML/Window/Window.hpp>
 
 namespace qle::pointer {
 namespace {
@@ -12,9 +12,9 @@ bool g_eventsOnly = false;
 sf::Vector2i g_pixel{-1, -1};
 } // namespace
 
-sf::Vector2i windowPixel() {
-    if (!g_known && !g_eventsOnly && Services::pRenderWindow) {
-        g_pixel = sf::Mouse::getPosition(*Services::pRenderWindow);
+sf::Vector2i windowPixel(const sf::Window* window) {
+    if (!g_known && !g_eventsOnly && window) {
+        g_pixel = sf::Mouse::getPosition(*window);
         g_known = true;
     }
     return g_pixel;

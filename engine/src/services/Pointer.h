@@ -4,11 +4,15 @@
 // round trip per frame is not free either.
 #include <SFML/System/Vector2.hpp>
 
+namespace sf {
+class Window;
+}
+
 namespace qle::pointer {
 
 // The last position an event gave; before any event, the window is asked once (never during a replay: then
 // the pointer is outside the window until the first recorded event).
-sf::Vector2i windowPixel();
+sf::Vector2i windowPixel(const sf::Window* window);
 void set(sf::Vector2i pixel);
 // A new window, or a replay starting: the next read asks again (unless events only count).
 void forget();

@@ -2,17 +2,17 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
-#include "services/Services.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-bool ActivateRenderWindow() {
+bool ActivateRenderWindow(Game& game) {
     // A closed window has no context left to activate; retrying would only fill the log.
-    if (!Services::pRenderWindow || !Services::pRenderWindow->isOpen()) return false;
+    if (!game.pRenderWindow || !game.pRenderWindow->isOpen()) return false;
     bool failed = false;
     for (int attempt = 0; attempt <= 10; ++attempt) {
-        if (Services::pRenderWindow->setActive(true)) {
+        if (game.pRenderWindow->setActive(true)) {
             if (failed) NHelper::OutputDebugStringN(Severity::info, L"\n");
             return true;
         }

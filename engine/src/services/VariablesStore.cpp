@@ -5,7 +5,7 @@
 
 #include <pugixml.hpp>
 
-#include "services/Services.h"
+#include "services/Game.h"
 #include "services/VariablesStore.h"
 #include "support/FileRead.h"
 #include "support/GamePath.h"
@@ -36,15 +36,15 @@ void installVariableSources(const VariableSources& sources) {
     g_sources = sources;
 }
 
-std::wstring getVariableValue(const std::wstring& name) {
-    const NovelState* vars = Services::SysVars();
+std::wstring getVariableValue(Game& game, const std::wstring& name) {
+    const NovelState* vars = game.SysVars();
     if (vars && startsWith(name, L"vn_slotPageNum")) return std::to_wstring(vars->saveSlotPage + 1);
-    if (vars && startsWith(name, L"vn_saveinfo")) return saveSlotInfo(name);
+    if (vars && startsWith(name, L"vn_saveinfo")) return saveSlotInfo(game, name);
     std::wstring value;
-    if (startsWith(name, L"_") && g_sources.scriptVariable && g_sources.scriptVariable(name, value))
+    if (startsWith(name, L"_") && g_sources.scriptVariable && g_sources.scriptVariable(game, name, value))
         return value;
     if (vars) {
-        if (g_sources.textboxText && g_sources.textboxText(name, value)) return value;
+        if (g_sources.textboxText && g_sources.textboxText(game, name, value)) return value;
         const auto found = vars->variables.find(name);
         if (found != vars->variables.end()) return found->second;
     }
@@ -53,12 +53,12 @@ std::wstring getVariableValue(const std::wstring& name) {
     return kMissing;
 }
 
-std::wstring ExpandVariables(const std::wstring& token) {
+std::wstring ExpandVariables(Game& game, const std::wstring& token) {
     size_t a = token.find(L"{{");
     size_t b = token.find(L"}}");
     while (a != std::wstring::npos && b != std::wstring::npos) {
         if (b >= a + 2) {
-            const std::wstring value = getVariableValue(token.substr(a + 2, b - a - 2));
+            const std::wstring value = getVariableValue(game, token.substr(a + 2, b - a - 2));
             if (value != kMissing) return token.substr(0, a) + value + token.substr(b + 2);
         }
         a = token.find(L"{{", a + 1);
@@ -76,8 +76,8 @@ void seedRandom(uint32_t seed) {
     generator().seed(seed);
 }
 
-std::wstring saveSlotInfo(const std::wstring& name) {
-    const NovelState* vars = Services::SysVars();
+std::wstring saveSlotInfo(Game& game, const std::wstring& name) {
+    const NovelState* vars = game.SysVars();
     if (!vars) return kMissing;
     const auto perPage = vars->variables.find(L"vn_slotsPerPage");
     int32_t slotsPerPage = 0;

@@ -6,22 +6,26 @@
 #include <cstdint>
 #include <string>
 
+namespace qle {
+class Game;
+}
+
 namespace qle::variables {
 
 // The text every lookup returns when a name has no value.
 extern const wchar_t* const kMissing;
 
 // The value of a variable, or kMissing (with a warning in the log).
-std::wstring getVariableValue(const std::wstring& name);
+std::wstring getVariableValue(Game& game, const std::wstring& name);
 // The token with its first resolvable {{name}} reference replaced by the value.
-std::wstring ExpandVariables(const std::wstring& token);
+std::wstring ExpandVariables(Game& game, const std::wstring& token);
 
 // Where names are looked up that the store cannot reach from this layer: the current parser's script
 // variables (names starting with "_") and the text of the textbox called name. Both answer false when they
 // have no value. Installed at start-up by the command layer; until then those names are not found.
 struct VariableSources {
-    bool (*scriptVariable)(const std::wstring& name, std::wstring& value) = nullptr;
-    bool (*textboxText)(const std::wstring& name, std::wstring& value) = nullptr;
+    bool (*scriptVariable)(Game& game, const std::wstring& name, std::wstring& value) = nullptr;
+    bool (*textboxText)(Game& game, const std::wstring& name, std::wstring& value) = nullptr;
 };
 void installVariableSources(const VariableSources& sources);
 
@@ -33,6 +37,6 @@ void seedRandom(uint32_t seed);
 
 // vn_saveinfo<i> / vn_saveinfoStr<i>: the save date or the saved text of slot i on the current page, or
 // kMissing when the page size or i is not a number.
-std::wstring saveSlotInfo(const std::wstring& name);
+std::wstring saveSlotInfo(Game& game, const std::wstring& name);
 
 } // namespace qle::variables

@@ -1,4 +1,4 @@
-#include "services/Services.h"
+#include "services/Game.h"
 
 #include <algorithm>
 #include <cassert>
@@ -14,24 +14,33 @@
 #include "speech/SelfVoicing.h"
 #include "support/GamePath.h"
 #include "support/FileRead.h"
-#include "support/LogContext.h"
 #include "support/NHelper.h"
 
 namespace qle {
 
-std::unique_ptr<sf::RenderWindow> Services::pRenderWindow;
-std::unique_ptr<sf::RenderTexture> Services::pRenderTexture;
-std::wstring& Services::pathPrefix = GamePath::prefix;
-bool Services::isApplication = false;
-unsigned long Services::nativeWindow = 0;
-std::wstring Services::windowTitle;
-LineContext* Services::s_lines = nullptr;
-void (*Services::refreshScene)(int32_t line) = nullptr;
-void (*Services::stopSceneMusic)(Scene& scene) = nullptr;
-bool (*Services::saveSaveData)(const std::wstring& stem) = nullptr;
-bool (*Services::loadSaveData)(const std::wstring& stem) = nullptr;
-bool (*Services::rollback)(int32_t pages) = nullptr;
-std::vector<std::shared_ptr<NovelState>> Services::m_NovelStates;
+GameHooks Game::hooks;
+
+size_t Game::nextPartId() {
+    static size_t next = 0;
+    return next++;
+}
+
+namespace {
+Game* g_keying = nullptr;
+} // namespace
+
+Game* keyingGame() {
+    return g_keying;
+}
+void setKeyingGame(Game* game) {
+    g_keying = game;
+}
+KeyingGame::KeyingGame(Game& game) : m_previous(g_keying) {
+    g_keying = &game;
+}
+KeyingGame::~KeyingGame() {
+    g_keying = m_previous;
+}
 
 namespace {
 
@@ -92,16 +101,16 @@ void readGlobalVariables(NovelState& state) {
 // frame) would leave the parser stack, the vocabulary, the states and the window to static destruction:
 // their destructors would log into a log that may be gone and free objects the interrupted frame still
 // uses. At exit they are left to the operating system instead. Registered after the log exists, so this
-// runs before the log and the registry are destroyed.
-void releaseAtExit() {
+// runs before the log is destroyed.
+void releaseAtExit(void (*abandon)()) {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    std::atexit(Services::AbandonAll);
+    std::atexit(abandon);
 }
 
-void Services::AbandonAll() {
-    (void)s_parserStack.release();
+void Game::AbandonAll() {
+    (void)m_parserStack.release();
     (void)pNCommands.release();
     // Only live states are abandoned: after a regular shutdown there are none, and nothing is left for a
     // leak checker to report.
@@ -109,21 +118,22 @@ void Services::AbandonAll() {
     m_NovelStates.clear();
     (void)pRenderTexture.release();
     (void)pRenderWindow.release();
+    if (!m_parts.empty()) (void)new std::vector<std::shared_ptr<void>>(std::move(m_parts));
 }
 
-NovelState* Services::SysVars() {
+NovelState* Game::SysVars() {
     return m_NovelStates.empty() ? nullptr : m_NovelStates.back().get();
 }
-NovelState* Services::FirstNovelState() {
+NovelState* Game::FirstNovelState() {
     return m_NovelStates.empty() ? nullptr : m_NovelStates.front().get();
 }
 
-Scene& Services::Entities() {
+Scene& Game::Entities() {
     assert(m_NovelStates.empty() == false);
     return m_NovelStates.back()->entities;
 }
 
-void Services::InitNovelState(bool isApp) {
+void Game::InitNovelState(bool isApp) {
     m_NovelStates.push_back(std::make_shared<NovelState>());
     NovelState& state = *m_NovelStates.back();
     state.gameMode = isApp;
@@ -131,29 +141,28 @@ void Services::InitNovelState(bool isApp) {
     // Without Config.xml the game settings keep their start values, but the rest of the state is still
     // built, so nothing later finds a half-made state.
     pugi::xml_document config;
-    if (LoadConfigFile(config))
+    if (LoadConfigFile(config, state.configFolder))
         readGameSettings(state, config);
     else
         NHelper::OutputDebugStringN(
             Severity::warning,
             L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");
     readGlobalVariables(state);
-    releaseAtExit();
 }
 
-void Services::PushNovelStateCopy() {
+void Game::PushNovelStateCopy() {
     assert(m_NovelStates.empty() == false);
     platform::debugOutput("SERVICES::PUSH NOVEL STATE COPY \n");
     m_NovelStates.push_back(std::make_shared<NovelState>(*m_NovelStates.back()));
 }
 
-void Services::RevertNovelState() {
+void Game::RevertNovelState() {
     assert(m_NovelStates.empty() == false);
     platform::debugOutput("SERVICES::REVERT NOVEL STATE \n");
     m_NovelStates.pop_back();
 }
 
-void Services::RemoveEntitiesFromLine(int32_t line) {
+void Game::RemoveEntitiesFromLine(int32_t line) {
     NovelState* state = SysVars();
     if (!state) {
         NHelper::OutputDebugStringN(Severity::warning,
@@ -161,36 +170,36 @@ void Services::RemoveEntitiesFromLine(int32_t line) {
         return;
     }
     NHelper::forceUSKeyboardLayout();
-    if (pRenderWindow) ActivateRenderWindow();
+    if (pRenderWindow) ActivateRenderWindow(*this);
     state->entities.removeFromLine(line);
     state->clearColour.eraseFrom(line);
     state->backlogTextareaName.eraseFrom(line);
     state->curUseTextareaName.eraseFrom(line);
 
-    if (refreshScene) refreshScene(line);
+    if (hooks.refreshScene) hooks.refreshScene(*this, line);
     NHelper::restoreKeyboardLayout();
     NHelper::OutputDebugStringN(Severity::info, L"(Services::RemoveEntitiesFromLine) complete. line:%i \n",
                                 line);
 }
 
-void Services::ClearNovelStates() {
+void Game::ClearNovelStates() {
     m_NovelStates.clear();
 }
-std::vector<std::shared_ptr<NovelState>>& Services::NovelStates() {
+std::vector<std::shared_ptr<NovelState>>& Game::NovelStates() {
     return m_NovelStates;
 }
 
-void RemoveEntities(bool forgetResources) {
-    NovelState* state = Services::SysVars();
+void RemoveEntities(Game& game, bool forgetResources) {
+    NovelState* state = game.SysVars();
     if (!state) {
         NHelper::OutputDebugStringN(Severity::warning, L"WARNING: (RemoveEntities) no novel state \n");
         return;
     }
     NHelper::forceUSKeyboardLayout();
     Scene& scene = state->entities;
-    if (Services::stopSceneMusic) Services::stopSceneMusic(scene);
+    if (Game::hooks.stopSceneMusic) Game::hooks.stopSceneMusic(scene);
     scene.clear();
-    if (Services::pRenderWindow) ActivateRenderWindow();
+    if (game.pRenderWindow) ActivateRenderWindow(game);
     NHelper::OutputDebugStringN(
         Severity::info,
         L"[RemoveEntities] entity removal complete. entityLayers[]:%d, entityLines[]:%d, "
@@ -206,7 +215,7 @@ void RemoveEntities(bool forgetResources) {
     NHelper::OutputDebugStringN(Severity::info, L"[RemoveEntities] COMPLETE \n");
 }
 
-LineContext& Services::Lines() {
+LineContext& Game::Lines() {
     static struct NoParser : LineContext {
         bool hasMainParser() const override { return false; }
         int32_t mainLine() const override { return -1; }
@@ -215,50 +224,47 @@ LineContext& Services::Lines() {
         int currentState() const override { return -1; }
         void continueCurrent() override {}
     } none;
-    return s_lines ? *s_lines : none;
+    return m_lines ? *m_lines : none;
 }
 
-LineContext& Services::ParserLines() {
-    if (!s_lines) NHelper::OutputDebugStringN(Severity::warning, L"\nWARNING!!!! NPARSER NULLPTR!!! \n\n");
+LineContext& Game::ParserLines() {
+    if (!m_lines) NHelper::OutputDebugStringN(Severity::warning, L"\nWARNING!!!! NPARSER NULLPTR!!! \n\n");
     return Lines();
 }
 
-// The log asks these about the running game. They must not log themselves (the log calls them while it
-// formats a message).
-void installLogContext() {
-    LogContext context;
-    context.hasNovelState = [] { return Services::SysVars() != nullptr; };
-    context.loggingEnabled = [] {
-        const NovelState* state = Services::SysVars();
-        return state && state->loggingEnabled;
-    };
-    context.gameMode = [] {
-        const NovelState* state = Services::SysVars();
-        return state && state->gameMode;
-    };
-    context.scriptPosition = [](std::wstring& script, int& line) {
-        int32_t at = 0;
-        if (!Services::Lines().position(script, at)) return false;
-        line = at;
-        return true;
-    };
-    context.mainParserLine = [] { return static_cast<int>(Services::Lines().mainLine()); };
-    setLogContext(context);
+bool Game::saveSaveData(const std::wstring& stem) {
+    if (!hooks.saveSaveData) {
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING: save slots are not available \n");
+        return false;
+    }
+    return hooks.saveSaveData(*this, stem);
+}
+
+bool Game::loadSaveData(const std::wstring& stem) {
+    if (!hooks.loadSaveData) {
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING: save slots are not available \n");
+        return false;
+    }
+    return hooks.loadSaveData(*this, stem);
+}
+
+bool Game::rollback(int32_t pages) {
+    return hooks.rollback && hooks.rollback(*this, pages);
 }
 
 namespace linemap {
 bool editMode() {
-    const NovelState* state = Services::SysVars();
+    const NovelState* state = g_keying ? g_keying->SysVars() : nullptr;
     return state && !state->gameMode;
 }
 bool hasMainParser() {
-    return Services::Lines().hasMainParser();
+    return g_keying && g_keying->Lines().hasMainParser();
 }
 int32_t mainParserLine() {
-    return Services::Lines().mainLine();
+    return g_keying ? g_keying->Lines().mainLine() : -1;
 }
 int32_t gameModeLine() {
-    const NovelState* state = Services::SysVars();
+    const NovelState* state = g_keying ? g_keying->SysVars() : nullptr;
     return state ? state->gameModeLine : 0;
 }
 } // namespace linemap

@@ -1,4 +1,6 @@
 // Xlib lives in its own file: its None macro clashes with SFML's headers.
+#include "platform/X11Display.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -8,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace qle::play {
+namespace qle::platform {
 
 namespace {
 
@@ -99,4 +101,4 @@ bool usableArea(unsigned& width, unsigned& height) {
     return true;
 }
 
-} // namespace qle::play
+} // namespace qle::platform

@@ -1,8 +1,8 @@
-#include "play/WindowExposure.h"
+#include "platform/WindowExposure.h"
 
 #include <X11/Xlib.h>
 
-namespace qle::play {
+namespace qle::platform {
 
 namespace {
 Display* g_display = nullptr; // open from the first frame to the engine's shutdown
@@ -45,4 +45,4 @@ void stopWatchingWindow() {
     g_unavailable = false;
 }
 
-} // namespace qle::play
+} // namespace qle::platform

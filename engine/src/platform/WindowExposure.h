@@ -2,7 +2,7 @@
 // The X server's requests to draw the window again, which the graphics library does not report: the window
 // was mapped, uncovered, resized or moved. Xlib stays in the .cpp (its None macro clashes with SFML's).
 
-namespace qle::play {
+namespace qle::platform {
 
 // True when the window was exposed since the last call, or is a window not watched before (it is watched
 // from now on, on a connection of its own). 0 (no window) is never exposed.
@@ -13,4 +13,4 @@ void stopWatchingWindow();
 // The watching connection's file descriptor (readable when an exposure is waiting), or -1.
 int exposureWatchFd();
 
-} // namespace qle::play
+} // namespace qle::platform
