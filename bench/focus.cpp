@@ -58,7 +58,7 @@ public:
                                                                    L"5", L"300", L"textSpeed", L"n.png"});
     }
     ~Menu() {
-        qle::play::forgetFocus();
+        qle::play::forgetFocus(qle::currentGame());
         qle::currentGame().ClearNovelStates();
         qle::currentGame().SetParserStack(nullptr);
         qle::currentGame().pNCommands.reset();

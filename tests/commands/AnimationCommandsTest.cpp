@@ -223,8 +223,8 @@ TEST(AnimationCommands, PingPongLoopComesBackAndLoopEndStopsIt) {
     run(L"loop 2 x3 move c1 0 0 100");
     EXPECT_EQ(lastTween(L"c1").loopMax, 6);
     // After the block the loop settings are back to none.
-    EXPECT_EQ(CmdHandlers::loopSettings().mode, -1);
-    EXPECT_EQ(CmdHandlers::loopSettings().count, -1);
+    EXPECT_EQ(CmdHandlers::loopSettings(qle::currentGame()).mode, -1);
+    EXPECT_EQ(CmdHandlers::loopSettings(qle::currentGame()).count, -1);
 }
 
 TEST(AnimationCommands, AnimationSwitchesFramesOverTime) {

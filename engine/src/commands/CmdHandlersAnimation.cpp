@@ -15,9 +15,8 @@
 
 namespace qle::CmdHandlers {
 
-LoopSettings& loopSettings() {
-    static LoopSettings settings;
-    return settings;
+LoopSettings& loopSettings(Game& game) {
+    return game.part<LoopSettings>();
 }
 
 std::vector<float> getInitVals(NEntity* e, uint8_t tweenType) {
@@ -62,8 +61,8 @@ Tween makeTween(Game& game, uint8_t type, uint8_t method, int32_t duration, bool
                 removeWhenFaded);
     tween.setInitVals(init, true);
     tween.setDestVals(dest);
-    tween.setLoopMode(loopSettings().mode);
-    tween.setLoopCount(loopSettings().count);
+    tween.setLoopMode(loopSettings(game).mode);
+    tween.setLoopCount(loopSettings(game).count);
     if (game.PeekParserStack())
         if (const auto parser = game.CurParser()) tween.cmd = NHelper::joinTokens(parser->curlineTokens);
     return tween;
@@ -126,10 +125,10 @@ void ExecuteLoop(Game& game, const Tokens& tokens) {
     if (first >= tokens.size() || !game.PeekParserStack()) return;
     const auto parser = game.CurParser();
     if (!parser) return;
-    loopSettings() = {mode == 0 ? -1 : mode, count};
+    loopSettings(game) = {mode == 0 ? -1 : mode, count};
     Tokens embedded(tokens.begin() + static_cast<long>(first), tokens.end());
     parser->ParseTokens(NHelper::joinTokens(embedded), embedded, true);
-    loopSettings() = {};
+    loopSettings(game) = {};
 }
 
 void ExecuteLoopEnd(Game& game, const Tokens& tokens) {

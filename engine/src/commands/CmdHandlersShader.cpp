@@ -20,27 +20,32 @@ namespace {
 enum class LoadMethod { undecided, files, streams };
 
 // Engine-wide, decided by the first shader that loads.
-LoadMethod g_loadMethod = LoadMethod::undecided;
+struct LoadMethodPart {
+    LoadMethod value = LoadMethod::undecided;
+};
+LoadMethod& loadMethodOf(Game& game) {
+    return game.part<LoadMethodPart>().value;
+}
 
 std::wstring shadersFolder(Game& game) {
     const NovelState* state = game.SysVars();
     return state ? state->resourceFolders[8].first : std::wstring(L"Shaders/");
 }
 
-bool loadFromFile(sf::Shader& shader, const std::wstring& path) {
+bool loadFromFile(Game& game, sf::Shader& shader, const std::wstring& path) {
     const std::string file = NHelper::ws2s(GamePath::prefix + path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false; // not here: the package may hold it
     if (!shader.loadFromFile(file, sf::Shader::Fragment)) return false;
-    if (g_loadMethod == LoadMethod::undecided) {
+    if (loadMethodOf(game) == LoadMethod::undecided) {
         NHelper::OutputDebugStringN(Severity::info,
                                     L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
-        g_loadMethod = LoadMethod::files;
+        loadMethodOf(game) = LoadMethod::files;
     }
     return true;
 }
 
-bool loadFromStream(sf::Shader& shader, const std::wstring& path) {
+bool loadFromStream(Game& game, sf::Shader& shader, const std::wstring& path) {
     NStream stream;
     if (!stream.open(path)) {
         NHelper::OutputDebugStringN(Severity::error,
@@ -54,10 +59,10 @@ bool loadFromStream(sf::Shader& shader, const std::wstring& path) {
                                     path.c_str());
         return false;
     }
-    if (g_loadMethod == LoadMethod::undecided) {
+    if (loadMethodOf(game) == LoadMethod::undecided) {
         NHelper::OutputDebugStringN(Severity::info,
                                     L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
-        g_loadMethod = LoadMethod::streams;
+        loadMethodOf(game) = LoadMethod::streams;
     }
     return true;
 }
@@ -65,8 +70,8 @@ bool loadFromStream(sf::Shader& shader, const std::wstring& path) {
 bool loadShader(Game& game, const std::wstring& name) {
     const std::wstring path = shadersFolder(game) + name;
     auto shader = std::make_shared<sf::Shader>();
-    const bool loaded =
-        (g_loadMethod != LoadMethod::streams && loadFromFile(*shader, path)) || loadFromStream(*shader, path);
+    const bool loaded = (loadMethodOf(game) != LoadMethod::streams && loadFromFile(game, *shader, path)) ||
+                        loadFromStream(game, *shader, path);
     if (loaded) shaderPool()[name] = std::move(shader);
     return loaded;
 }

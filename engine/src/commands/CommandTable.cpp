@@ -11,26 +11,35 @@ namespace qle::CmdHandlers {
 
 namespace {
 
-std::vector<DispatchRow> g_table;
-std::map<std::wstring, Signature> g_signatures; // by default word; nodes stay put, rows point at them
+// The rows in dispatch order and the parsed declarations. Built once, the first time either is asked for,
+// and never changed: a restart may happen inside a handler that is walking the rows, and every game shares
+// them.
+struct InstalledTable {
+    std::vector<DispatchRow> rows;
+    std::map<std::wstring, Signature> signatures; // by default word; nodes stay put, rows point at them
 
-// Declaration follows the families' order and their rows' order; ids are positions in that order.
-std::vector<DispatchRow> buildTable() {
-    const CommandTable rows = collectRows();
-    for (const std::wstring& error : checkDeclarations(rows))
-        NHelper::OutputDebugStringN(Severity::error, L"ERROR. (installCommandTable) %s \n", error.c_str());
-    std::vector<DispatchRow> table;
-    for (const CommandRow& row : rows) {
-        const CommandId id = declareCommand(row.entry);
-        const Signature* signature = nullptr;
-        if (row.args) {
-            Signature parsed = parseSignature(row.args);
-            if (parsed.error.empty()) signature = &(g_signatures[row.entry.word] = std::move(parsed));
+    // Declaration follows the families' order and their rows' order; ids are positions in that order.
+    InstalledTable() {
+        const CommandTable declared = collectRows();
+        for (const std::wstring& error : checkDeclarations(declared))
+            NHelper::OutputDebugStringN(Severity::error, L"ERROR. (installCommandTable) %s \n",
+                                        error.c_str());
+        for (const CommandRow& row : declared) {
+            const CommandId id = declareCommand(row.entry);
+            const Signature* signature = nullptr;
+            if (row.args) {
+                Signature parsed = parseSignature(row.args);
+                if (parsed.error.empty()) signature = &(signatures[row.entry.word] = std::move(parsed));
+            }
+            if (row.run) rows.push_back({id, row.priority, row.run, signature});
         }
-        if (row.run) table.push_back({id, row.priority, row.run, signature});
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const DispatchRow& a, const DispatchRow& b) { return a.priority < b.priority; });
     }
-    std::stable_sort(table.begin(), table.end(),
-                     [](const DispatchRow& a, const DispatchRow& b) { return a.priority < b.priority; });
+};
+
+const InstalledTable& installed() {
+    static const InstalledTable table;
     return table;
 }
 
@@ -66,13 +75,13 @@ std::vector<std::wstring> checkDeclarations(const CommandTable& rows) {
 }
 
 const Signature* signatureOf(const std::wstring& defaultWord) {
-    const auto found = g_signatures.find(defaultWord);
-    return found == g_signatures.end() ? nullptr : &found->second;
+    const auto& signatures = installed().signatures;
+    const auto found = signatures.find(defaultWord);
+    return found == signatures.end() ? nullptr : &found->second;
 }
 
 void installCommandTable() {
-    // Built once: the table never changes, and a restart may happen inside a handler that is walking it.
-    if (g_table.empty()) g_table = buildTable();
+    (void)installed();
     LineDispatcher dispatcher;
     dispatcher.dispatch = dispatchLine;
     dispatcher.textLine = [](Parser& parser, const Tokens& tokens, const std::wstring& line, bool newLine) {
@@ -83,7 +92,7 @@ void installCommandTable() {
 }
 
 const std::vector<DispatchRow>& commandTable() {
-    return g_table;
+    return installed().rows;
 }
 
 DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens,
@@ -92,7 +101,7 @@ DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Pars
     DispatchResult result;
     result.sync = sync;
     NovelCommands& commands = *game.pNCommands;
-    for (const DispatchRow& row : g_table) {
+    for (const DispatchRow& row : installed().rows) {
         const NovelCommand* command = commands.command(row.command);
         if (!command || !command->test(tokens)) continue;
         result.accepted = true;

@@ -19,7 +19,7 @@ struct LoopSettings {
     int32_t mode = -1;
     int32_t count = -1;
 };
-LoopSettings& loopSettings();
+LoopSettings& loopSettings(Game& game);
 
 // The starting values of a new tween of type tweenType on e: the end values of the first running tween of
 // that type, else the entity's current state. Empty (with an error line) for a null entity or a bad type.

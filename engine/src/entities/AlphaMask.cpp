@@ -17,12 +17,21 @@ struct Mask {
     std::vector<bool> opaque;
 };
 
-std::map<const void*, Mask>& masks() {
-    static std::map<const void*, Mask> m;
-    return m;
+// The masks of the pooled textures (shared by every game, as the pool is), and how many pictures were read
+// back to make them.
+struct MaskCache {
+    std::map<const void*, Mask> masks;
+    long readbacks = 0;
+};
+
+MaskCache& cache() {
+    static MaskCache c;
+    return c;
 }
 
-long g_readbacks = 0;
+std::map<const void*, Mask>& masks() {
+    return cache().masks;
+}
 
 const Mask* maskOf(const TexturePtr& texture) {
     auto& all = masks();
@@ -34,7 +43,7 @@ const Mask* maskOf(const TexturePtr& texture) {
     const sf::Texture* sf = sfTextureOf(texture);
     if (!sf) return nullptr;
     const sf::Image image = sf->copyToImage();
-    ++g_readbacks;
+    ++cache().readbacks;
     Mask mask;
     mask.owner = texture;
     mask.width = image.getSize().x;
@@ -58,7 +67,7 @@ bool textureAlphaAt(const TexturePtr& texture, int x, int y, bool& opaque) {
 }
 
 long alphaMaskReadbacks() {
-    return g_readbacks;
+    return cache().readbacks;
 }
 
 } // namespace qle

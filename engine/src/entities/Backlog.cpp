@@ -173,8 +173,15 @@ void NBacklog::buildPage(NTextbox& box) {
     placeScrollbarBall();
 }
 
+namespace {
+// When the backlog last jumped.
+struct BacklogJump {
+    float last = 0.f;
+};
+} // namespace
+
 void NBacklog::scrollToRatio(float ratio, const std::wstring& direction) {
-    static float lastJump = 0.f; // shared by every backlog of the program
+    float& lastJump = game.part<BacklogJump>().last; // shared by every backlog of the game
     const int32_t n = static_cast<int32_t>(m_lines.size());
     int32_t target = displayLines == -1
                          ? 0

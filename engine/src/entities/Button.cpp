@@ -16,8 +16,6 @@ namespace qle {
 
 namespace {
 
-ButtonHooks g_hooks;
-
 std::wstring currentScriptName(Game& game) {
     std::wstring script;
     int32_t line = 0;
@@ -25,14 +23,6 @@ std::wstring currentScriptName(Game& game) {
 }
 
 } // namespace
-
-void installButtonHooks(const ButtonHooks& hooks) {
-    g_hooks = hooks;
-}
-
-const ButtonHooks& buttonHooks() {
-    return g_hooks;
-}
 
 NButton::NButton(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer, bool sysButton)
     : NEntity(owner, type, entityName, entityLayer), isSysButton(sysButton),
@@ -166,7 +156,7 @@ void NButton::TRIGGER_PARSE_EXEC(int kind) {
                                                L"NButton::TRIGGER_PARSE_EXEC (onTouch) \n",
                                                L"NButton::TRIGGER_PARSE_EXEC (onClick) \n"};
         NHelper::OutputDebugStringN(Severity::info, logs[kind]);
-        if (buttonHooks().runLine) buttonHooks().runLine(self->game, line);
+        if (Game::hooks.runLine) Game::hooks.runLine(self->game, line);
         if (kind == 1) self->notTouchArmed = true;
         if (kind == 0) self->notTouchArmed = false;
     });

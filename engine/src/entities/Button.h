@@ -49,17 +49,6 @@ public:
     std::wstring onNotTouch;
 };
 
-// What a button needs from the layers above it; host/Wiring.cpp installs them. A missing hook makes its
-// action log that it is not available.
-struct ButtonHooks {
-    // Opens the message-box script asking kind's question; button names the save-slot button asking.
-    void (*messageBox)(Game& game, MessageBoxKind kind, const std::wstring& button) = nullptr;
-    void (*setWindowMode)(Game& game, uint8_t mode) = nullptr;       // keeps the view's size
-    void (*runLine)(Game& game, const std::wstring& line) = nullptr; // a triggered line, current parser
-};
-void installButtonHooks(const ButtonHooks& hooks);
-const ButtonHooks& buttonHooks();
-
 class NButton : public NEntity {
 public:
     NButton(Game& owner, NType type, const std::wstring& entityName, int32_t entityLayer, bool sysButton);

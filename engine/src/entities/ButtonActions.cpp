@@ -108,8 +108,8 @@ void NButton::runAction() {
         return;
     case TRIGGER_SCREEN:
         if (windowModeValue != vars->windowMode && game.isApplication) {
-            if (buttonHooks().setWindowMode)
-                buttonHooks().setWindowMode(game, windowModeValue);
+            if (Game::hooks.setWindowMode)
+                Game::hooks.setWindowMode(game, windowModeValue);
             else
                 logNotImplemented(game, L"screen buttons");
         }

@@ -65,8 +65,8 @@ bool NButton::confirmed(MessageBoxKind kind) const {
 
 void NButton::askFirst(MessageBoxKind kind) {
     if (!game.SysVars()) return;
-    if (buttonHooks().messageBox)
-        buttonHooks().messageBox(game, kind, name);
+    if (Game::hooks.messageBox)
+        Game::hooks.messageBox(game, kind, name);
     else
         logNotImplemented(game, L"save-slot confirmations");
 }

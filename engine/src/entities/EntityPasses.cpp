@@ -27,8 +27,14 @@ bool shownInScreenshot(NEntity& e) {
     return keep;
 }
 
+// Whether the window shows the system's pointer: unknown (-1) at start; the window is told only when it
+// changes.
+struct SystemCursor {
+    int shown = -1;
+};
+
 void setSystemCursorVisible(Game& game, bool visible) {
-    static int shown = -1; // unknown at start; the window is told only when it changes
+    int& shown = game.part<SystemCursor>().shown;
     if (!game.pRenderWindow || shown == static_cast<int>(visible)) return;
     game.pRenderWindow->setMouseCursorVisible(visible);
     shown = visible;

@@ -19,7 +19,12 @@ namespace qle {
 namespace {
 // How music files are opened, decided by the first successful open of the run (as the resource pool does).
 enum LoadMethod { METHOD_UNSET, METHOD_FILE, METHOD_STREAM };
-LoadMethod g_loadMethod = METHOD_UNSET;
+struct LoadMethodPart {
+    LoadMethod value = METHOD_UNSET;
+};
+LoadMethod& loadMethodOf(Game& game) {
+    return game.part<LoadMethodPart>().value;
+}
 
 // After a failed start the music is not tried again for this long: with a file that cannot be read, or a
 // sound device that stopped working, each try would reopen it every frame.
@@ -85,7 +90,7 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
     const std::wstring path = bgmFolder(game) + file;
     auto stream = std::make_shared<NStream>();
     bool fromFile = false;
-    const bool fromFileTried = g_loadMethod != METHOD_STREAM && isRegularFile(fullPath(game, file));
+    const bool fromFileTried = loadMethodOf(game) != METHOD_STREAM && isRegularFile(fullPath(game, file));
     if (fromFileTried) fromFile = openFile(fullPath(game, file));
     if (!fromFile) {
         if (!stream->open(path)) {
@@ -108,15 +113,15 @@ bool NMusic::loadBgmStreamFromFile(const std::wstring& file) {
                 path.c_str(), NHelper::s2ws(m_failure).c_str());
             return false;
         }
-        if (g_loadMethod == METHOD_UNSET) {
+        if (loadMethodOf(game) == METHOD_UNSET) {
             NHelper::OutputDebugStringN(
                 Severity::info, L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
-            g_loadMethod = METHOD_STREAM;
+            loadMethodOf(game) = METHOD_STREAM;
         }
-    } else if (g_loadMethod == METHOD_UNSET) {
+    } else if (loadMethodOf(game) == METHOD_UNSET) {
         NHelper::OutputDebugStringN(
             Severity::info, L"\n[NMusic::loadBgmStreamFromFile] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
-        g_loadMethod = METHOD_FILE;
+        loadMethodOf(game) = METHOD_FILE;
     }
     state.stream = stream; // unopened when the file was used
     state.fileName = std::make_shared<std::wstring>(file);

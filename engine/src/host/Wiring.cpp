@@ -59,16 +59,14 @@ void wireEngine() {
     Game::hooks.refreshScene = &play::refreshSceneAt;
     // Buttons open message boxes, switch window modes and run their command lines through the layers above
     // them.
-    ButtonHooks buttons;
-    buttons.messageBox = [](Game& game, MessageBoxKind kind, const std::wstring& button) {
+    Game::hooks.messageBox = [](Game& game, MessageBoxKind kind, const std::wstring& button) {
         CmdHandlers::openMessageBox(game, kind, button);
     };
-    buttons.setWindowMode = [](Game& game, uint8_t mode) { play::SetWindowMode(game, mode, 0, 0); };
-    buttons.runLine = [](Game& game, const std::wstring& line) {
+    Game::hooks.setWindowMode = [](Game& game, uint8_t mode) { play::SetWindowMode(game, mode, 0, 0); };
+    Game::hooks.runLine = [](Game& game, const std::wstring& line) {
         if (qle::NParser* stack = game.PeekParserStack(); stack && stack->size() > 0)
             stack->back()->RunTriggeredLine(line);
     };
-    installButtonHooks(buttons);
     Game::hooks.stopSceneMusic = &stopMusicEntities;
     Game::hooks.saveSaveData = &play::saveSaveDataInBackground;
     Game::hooks.loadSaveData = &play::loadSaveData;

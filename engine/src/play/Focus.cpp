@@ -30,12 +30,16 @@ namespace {
 struct FocusState {
     std::weak_ptr<NEntity> focused;
     bool shown = false;
-    FocusObserver observer = nullptr;
 };
 
-FocusState& focus() {
-    static FocusState s;
-    return s;
+FocusState& focus(Game& game) {
+    return game.part<FocusState>();
+}
+
+// Installed once by the wiring; the same for every game.
+FocusObserver& observer() {
+    static FocusObserver installed = nullptr;
+    return installed;
 }
 
 const wchar_t* const kBacklogBallName = L"_*backlog_scrollbarBall";
@@ -135,7 +139,8 @@ std::wstring captionOf(NButton& button) {
 }
 
 void focusOn(const EntityPtr& target) {
-    FocusState& s = focus();
+    Game& game = target->game;
+    FocusState& s = focus(game);
     const EntityPtr previous = s.focused.lock();
     s.focused = target;
     s.shown = true;
@@ -146,7 +151,7 @@ void focusOn(const EntityPtr& target) {
     if (!isButton(*target)) return;
     NButton& button = static_cast<NButton&>(*target);
     if (!button.hasRunningTweens()) button.showImage(1); // the hover look, as the mouse shows it
-    if (s.observer) s.observer(captionOf(button));
+    if (observer()) observer()(captionOf(button));
 }
 
 // The focused entity while it can still take input; the focus is dropped otherwise.
@@ -157,8 +162,8 @@ int indexOf(const Candidates& list, const EntityPtr& entity) {
     return -1;
 }
 
-EntityPtr liveFocus(const Candidates& candidates) {
-    FocusState& s = focus();
+EntityPtr liveFocus(Game& game, const Candidates& candidates) {
+    FocusState& s = focus(game);
     EntityPtr current = s.focused.lock();
     if (current && indexOf(candidates, current) >= 0) return current;
     if (current || s.shown) redraw::markChanged();
@@ -186,14 +191,14 @@ Candidates gatherCandidates(Game& game, NovelState& vars) {
 
 EntityPtr shownFocus(Game& game) {
     NovelState* vars = game.SysVars();
-    if (!focus().shown || !vars) return nullptr;
-    return liveFocus(gatherCandidates(game, *vars));
+    if (!focus(game).shown || !vars) return nullptr;
+    return liveFocus(game, gatherCandidates(game, *vars));
 }
 
 } // namespace
 
-void setFocusObserver(FocusObserver observer) {
-    focus().observer = observer;
+void setFocusObserver(FocusObserver captionObserver) {
+    observer() = captionObserver;
 }
 
 std::vector<EntityPtr> focusCandidates(Game& game, NovelState& vars) {
@@ -207,8 +212,8 @@ bool moveFocus(Game& game, FocusMove move) {
     NovelState* vars = game.SysVars();
     if (!vars) return false;
     const Candidates list = gatherCandidates(game, *vars);
-    const bool wasShown = focus().shown;
-    const EntityPtr current = liveFocus(list);
+    const bool wasShown = focus(game).shown;
+    const EntityPtr current = liveFocus(game, list);
     if (list.empty()) return false;
     if (current && !wasShown) { // the first focus key shows where the focus is
         focusOn(current);
@@ -255,12 +260,12 @@ bool focusKeyPressed(Game& game, sf::Keyboard::Key key, bool shift) {
     }
 }
 
-bool focusRingShown() {
-    return focus().shown;
+bool focusRingShown(Game& game) {
+    return focus(game).shown;
 }
 
-void hideFocusRing() {
-    FocusState& s = focus();
+void hideFocusRing(Game& game) {
+    FocusState& s = focus(game);
     if (!s.shown) return;
     s.shown = false;
     redraw::markChanged();
@@ -269,17 +274,18 @@ void hideFocusRing() {
 bool dismissFocusRing(Game& game) {
     if (!shownFocus(game)) return false;
     NHelper::OutputDebugStringN(Severity::info, L"[Focus] ring put away \n");
-    hideFocusRing();
+    hideFocusRing(game);
     return true;
 }
 
 bool holdsFocus(const NEntity& entity) {
-    const FocusState& s = focus();
+    Game& game = entity.game;
+    const FocusState& s = focus(game);
     return s.shown && s.focused.lock().get() == &entity;
 }
 
 void drawFocusRing(Game& game, sf::RenderTarget& target) {
-    if (!focus().shown) return;
+    if (!focus(game).shown) return;
     const EntityPtr current = shownFocus(game);
     if (!current) return;
     std::string colourText;
@@ -302,8 +308,8 @@ void drawFocusRing(Game& game, sf::RenderTarget& target) {
     target.draw(ring);
 }
 
-void forgetFocus() {
-    FocusState& s = focus();
+void forgetFocus(Game& game) {
+    FocusState& s = focus(game);
     s.focused.reset();
     s.shown = false;
 }

@@ -46,9 +46,9 @@ bool stepFocusedSlider(Game& game, int direction);
 // the focus used it.
 bool focusKeyPressed(Game& game, sf::Keyboard::Key key, bool shift);
 
-bool focusRingShown();
+bool focusRingShown(Game& game);
 // A mouse click hides the ring; the focus stays where it was for the next focus key.
-void hideFocusRing();
+void hideFocusRing(Game& game);
 // Escape and the pad's back button put a shown ring away before they act as a right click: a player who
 // only has keys gets back to reading with Enter. False when no ring was shown.
 bool dismissFocusRing(Game& game);
@@ -57,7 +57,7 @@ bool holdsFocus(const NEntity& entity);
 // The ring around the focused entity, drawn over the scene while it is shown.
 void drawFocusRing(Game& game, sf::RenderTarget& target);
 // A new game or a closed engine starts without focus.
-void forgetFocus();
+void forgetFocus(Game& game);
 
 // A gamepad event (buttons, d-pad, left stick, pads plugged in or out).
 void UpdateGamepad(Game& game, const sf::Event& event);

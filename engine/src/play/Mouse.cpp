@@ -238,7 +238,7 @@ void UpdateMouse(Game& game, const sf::Event& event) {
             onWheel(game, event.mouseWheelScroll.delta);
         return;
     case sf::Event::MouseButtonPressed:
-        hideFocusRing(); // the pointer takes over; the focus stays for the next focus key
+        hideFocusRing(game); // the pointer takes over; the focus stays for the next focus key
         if (event.mouseButton.button == sf::Mouse::Right) {
             NHelper::OutputDebugStringN(Severity::info, L"\nINPUT MOUSE CLICK::RIGHT \n");
             rightClickAction(game, true);

@@ -252,7 +252,7 @@ void CloseEngine(Game& game) {
     NHelper::OutputDebugStringN(Severity::info, L"\nCloseEngine \n");
     NHelper::forceUSKeyboardLayout();
     resetFrameLoop(game);
-    forgetFocus();
+    forgetFocus(game);
     ActivateRenderWindow(game);
     if (game.PeekParserStack()) {
         if (auto mainParser = game.MainParser()) mainParser->SaveCurReadlineTracker();

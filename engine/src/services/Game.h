@@ -47,6 +47,12 @@ struct GameHooks {
     bool (*loadSaveData)(Game& game, const std::wstring& stem) = nullptr;
     // Steps back the given number of pages, scene and all; false when it did not.
     bool (*rollback)(Game& game, int32_t pages) = nullptr;
+    // What buttons do above the entities: open the message-box script asking kind's question (button names
+    // the save-slot button asking), switch the window mode keeping the view's size, run a triggered line on
+    // the current parser.
+    void (*messageBox)(Game& game, MessageBoxKind kind, const std::wstring& button) = nullptr;
+    void (*setWindowMode)(Game& game, uint8_t mode) = nullptr;
+    void (*runLine)(Game& game, const std::wstring& line) = nullptr;
 };
 
 class Game {
