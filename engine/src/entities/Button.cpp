@@ -129,7 +129,7 @@ void NButton::showImage(uint8_t index) {
         if (!isHidden()) TRIGGER_PARSE_EXEC(1);
     }
     currentImage = index;
-    redraw::markChanged(); // the hover or click look
+    redraw::markChanged(game); // the hover or click look
     if (index != 1) touchExecuted = false;
     m_displayImage = s->images[index];
     s->m_pTexture = m_displayImage;

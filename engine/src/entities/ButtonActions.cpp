@@ -170,7 +170,7 @@ void NButton::refreshSlotDisplay() {
 
 void NButton::showScreenshotImage(bool show) {
     NHelper::OutputDebugStringN(Severity::info, L"showScreenshotImage \n");
-    redraw::markChanged(); // the slot's picture or its own look
+    redraw::markChanged(game); // the slot's picture or its own look
     sButton* s = currentState();
     if (!s || !s->m_pTexture) return;
     setOriginKeepPlace(*s, sf::Vector2f(0, 0));

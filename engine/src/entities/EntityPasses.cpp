@@ -69,11 +69,11 @@ bool updateLayeredEntities(Game& game) {
     if (!state) return false;
     bool changing = false;
     // A change known to stay within an area is marked as that area; any other means a whole new picture.
-    const auto ask = [&changing](NEntity& e) {
+    const auto ask = [&game, &changing](NEntity& e) {
         if (!e.changesByItself()) return;
         sf::IntRect area;
         if (e.changedArea(area))
-            redraw::markArea(area);
+            redraw::markArea(game, area);
         else
             changing = true;
     };

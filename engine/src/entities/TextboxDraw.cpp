@@ -212,7 +212,7 @@ void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
     if (revealed >= static_cast<int32_t>(shown.size())) {
         revealed = static_cast<int32_t>(shown.size());
         flowActive = false;
-        redraw::markChanged(); // the next drawing shows the whole text and the wait icon
+        redraw::markChanged(game); // the next drawing shows the whole text and the wait icon
         NHelper::OutputDebugStringN(Severity::info, L"TEXT FLOW FINISHED. passedTime:%fms \n",
                                     static_cast<double>(elapsed));
     }

@@ -144,7 +144,7 @@ void focusOn(const EntityPtr& target) {
     const EntityPtr previous = s.focused.lock();
     s.focused = target;
     s.shown = true;
-    redraw::markChanged();
+    redraw::markChanged(game);
     if (previous && previous != target && isButton(*previous))
         leaveFocusLook(static_cast<NButton&>(*previous));
     NHelper::OutputDebugStringN(Severity::info, L"[Focus] on %s \n", target->getName().c_str());
@@ -166,7 +166,7 @@ EntityPtr liveFocus(Game& game, const Candidates& candidates) {
     FocusState& s = focus(game);
     EntityPtr current = s.focused.lock();
     if (current && indexOf(candidates, current) >= 0) return current;
-    if (current || s.shown) redraw::markChanged();
+    if (current || s.shown) redraw::markChanged(game);
     s.focused.reset();
     s.shown = false;
     return nullptr;
@@ -236,7 +236,7 @@ bool stepFocusedSlider(Game& game, int direction) {
     const EntityPtr current = shownFocus(game);
     if (!current || current->getNType() != NTYPE_TRACKBAR) return false;
     static_cast<NTrackbar&>(*current).stepBy(direction);
-    redraw::markChanged();
+    redraw::markChanged(game);
     return true;
 }
 
@@ -268,7 +268,7 @@ void hideFocusRing(Game& game) {
     FocusState& s = focus(game);
     if (!s.shown) return;
     s.shown = false;
-    redraw::markChanged();
+    redraw::markChanged(game);
 }
 
 bool dismissFocusRing(Game& game) {

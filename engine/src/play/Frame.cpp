@@ -161,7 +161,7 @@ void notePointer(const sf::Event& event) {
 }
 
 void dispatchEvent(Game& game, const sf::Event& event, NovelState& state) {
-    redraw::markChanged(); // input, a resize, a focus change, the mouse (cursor and hover looks)
+    redraw::markChanged(game); // input, a resize, a focus change, the mouse (cursor and hover looks)
     switch (event.type) {
     case sf::Event::Closed:
         onWindowClosed(game, state);
@@ -214,7 +214,7 @@ void checkMessageBoxResult(Game& game, NovelState& state) {
     MessageBoxState& box = state.messageBox;
     if (state.saveLoadStatus != SaveLoadStatus::idle || !box.isOpen() || box.answer == MessageBoxAnswer::none)
         return;
-    redraw::markChanged();
+    redraw::markChanged(game);
     if (box.answer == MessageBoxAnswer::no) {
         box.close();
         return;
@@ -286,14 +286,14 @@ SceneMarks sceneMarks(Game& game, const NovelState& state) {
 // drawn frame. Anything not known to be still counts as changed.
 bool frameNeedsDrawing(Game& game, const NovelState& state) {
     const SceneMarks marks = sceneMarks(game, state);
-    if (!(marks == drawnMarksOf(game))) redraw::markChanged();
-    if (state.entities.pBacklog && state.entities.pBacklog->changesByItself()) redraw::markChanged();
-    if (!state.maskImage.empty()) redraw::markChanged(); // a mask transition moves every frame
+    if (!(marks == drawnMarksOf(game))) redraw::markChanged(game);
+    if (state.entities.pBacklog && state.entities.pBacklog->changesByItself()) redraw::markChanged(game);
+    if (!state.maskImage.empty()) redraw::markChanged(game); // a mask transition moves every frame
     if (game.pRenderWindow && platform::windowExposed(game.pRenderWindow->getSystemHandle()))
-        redraw::markChanged();
+        redraw::markChanged(game);
     if (redraw::mode() == redraw::Mode::always || !game.isApplication || !state.gameMode)
-        redraw::markChanged();
-    return redraw::changePending();
+        redraw::markChanged(game);
+    return redraw::changePending(game);
 }
 
 // Whether nothing can change before the next input event: the picture is drawn, the script waits for a
@@ -302,7 +302,7 @@ bool frameNeedsDrawing(Game& game, const NovelState& state) {
 bool quietUntilInput(Game& game, const NovelState& state, int64_t& timedChangeAt) {
     timedChangeAt = NEntity::kNoTimedChange;
     if (redraw::mode() == redraw::Mode::always || !game.isApplication || !state.gameMode ||
-        redraw::changePending())
+        redraw::changePending(game))
         return false;
     // The parser waits for the player (a click after the text, a stop, a choice of buttons).
     const int parser = game.Lines().currentState();
@@ -329,8 +329,8 @@ bool& textureStaleOf(Game& game) {
 
 void drawScene(Game& game, const sf::Color& clear, bool rasterise, FrameStats& stats) {
     sf::IntRect area;
-    const bool onlyArea = game.pRenderTexture && redraw::onlyAreaPending(area);
-    redraw::clearChange();
+    const bool onlyArea = game.pRenderTexture && redraw::onlyAreaPending(game, area);
+    redraw::clearChange(game);
     if (game.pRenderTexture && !rasterise) {
         textureStaleOf(game) = true;
         Scissor nothing(*game.pRenderTexture, sf::IntRect(0, 0, 0, 0));
@@ -402,7 +402,7 @@ int msUntilNextFrame(Game& game) {
     // Nothing can change before input or the announced change (the icon's next blink): the window's events
     // wake the host's wait, so the frame slots in between need no update; one every kQuietWaitMs is kept
     // all the same.
-    if (quietOf(game) && !redraw::changePending())
+    if (quietOf(game) && !redraw::changePending(game))
         return static_cast<int>(std::clamp<int64_t>(quietUntilOf(game) - now, 0, kQuietWaitMs));
     // A frame is processed once now - secondStart passes kFrameMs * frames, or when a new second starts.
     const int64_t next = std::min(statsOf(game).secondStart + 1000,
@@ -526,7 +526,7 @@ void UpdateEntities(Game& game) {
     bool changing = updateLayeredEntities(game);
     if (game.pRenderWindow && inputAccepted(game)) checkButtonsAtMouse(game, 1, L"left.click"); // hover looks
     changing = updateCameraEntity(game) || changing;
-    if (changing) redraw::markChanged();
+    if (changing) redraw::markChanged(game);
     updateBacklogEntity(game);
     runTimers(game);
     releaseOrphanMovieWait(game);
@@ -583,7 +583,7 @@ void resetFrameLoop(Game& game) {
     drawnMarksOf(game) = SceneMarks{};
     quietOf(game) = false;
     quietUntilOf(game) = NEntity::kNoTimedChange;
-    redraw::markChanged();
+    redraw::markChanged(game);
     platform::stopWatchingWindow();
     game.clearQueuedTasks();
 }

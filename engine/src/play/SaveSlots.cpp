@@ -62,7 +62,7 @@ bool captureSlotScreenshot(Game& game, sf::Image& out) {
         }
     }
     vars->saveLoadStatus = SaveLoadStatus::idle;
-    redraw::markChanged(); // the scene texture now holds the screenshot's picture, not the frame's
+    redraw::markChanged(game); // the scene texture now holds the screenshot's picture, not the frame's
     return out.getSize().x > 0 && out.getSize().y > 0;
 }
 

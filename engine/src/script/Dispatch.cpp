@@ -11,12 +11,12 @@ LineDispatcher g_dispatcher; // what the parser calls: the installed functions b
 // Any line a command runs may change the picture, so the next frame draws.
 DispatchResult dispatchMarked(Parser& parser, const std::wstring& line, const Parser::Tokens& tokens,
                               bool sync) {
-    redraw::markChanged();
+    redraw::markChanged(parser.game);
     return g_installed.dispatch(parser, line, tokens, sync);
 }
 
 void textLineMarked(Parser& parser, const Parser::Tokens& tokens, const std::wstring& line, bool newLine) {
-    redraw::markChanged();
+    redraw::markChanged(parser.game);
     g_installed.textLine(parser, tokens, line, newLine);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "services/Redraw.h"
 
+#include "services/Game.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,10 +9,18 @@
 namespace qle::redraw {
 
 namespace {
-int g_mode = -1;        // -1 until read from the environment
-bool g_changed = true;  // nothing has been presented yet
-bool g_hasArea = false; // an area changed (meaningful while g_changed is false)
-sf::IntRect g_area;
+int g_mode = -1; // -1 until read from the environment; the same for every game
+
+// A game's marks.
+struct Marks {
+    bool changed = true;  // nothing has been presented yet
+    bool hasArea = false; // an area changed (meaningful while changed is false)
+    sf::IntRect area;
+};
+
+Marks& marksOf(Game& game) {
+    return game.part<Marks>();
+}
 
 sf::IntRect united(const sf::IntRect& a, const sf::IntRect& b) {
     const int left = std::min(a.left, b.left), top = std::min(a.top, b.top);
@@ -30,32 +40,35 @@ Mode mode() {
 
 void setMode(Mode m) {
     g_mode = static_cast<int>(m);
-    g_changed = true;
 }
 
-void markChanged() {
-    g_changed = true;
+void markChanged(Game& game) {
+    marksOf(game).changed = true;
 }
 
-void markArea(const sf::IntRect& area) {
+void markArea(Game& game, const sf::IntRect& area) {
     if (area.width <= 0 || area.height <= 0) return;
-    g_area = g_hasArea ? united(g_area, area) : area;
-    g_hasArea = true;
+    Marks& m = marksOf(game);
+    m.area = m.hasArea ? united(m.area, area) : area;
+    m.hasArea = true;
 }
 
-bool changePending() {
-    return g_changed || g_hasArea;
+bool changePending(Game& game) {
+    const Marks& m = marksOf(game);
+    return m.changed || m.hasArea;
 }
 
-bool onlyAreaPending(sf::IntRect& area) {
-    if (g_changed || !g_hasArea) return false;
-    area = g_area;
+bool onlyAreaPending(Game& game, sf::IntRect& area) {
+    const Marks& m = marksOf(game);
+    if (m.changed || !m.hasArea) return false;
+    area = m.area;
     return true;
 }
 
-void clearChange() {
-    g_changed = false;
-    g_hasArea = false;
+void clearChange(Game& game) {
+    Marks& m = marksOf(game);
+    m.changed = false;
+    m.hasArea = false;
 }
 
 } // namespace qle::redraw

@@ -20,7 +20,7 @@ void Game::runQueuedTasks() {
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
-        redraw::markChanged(); // a task acts on the scene or the script
+        redraw::markChanged(*this); // a task acts on the scene or the script
         task();
     }
 }
