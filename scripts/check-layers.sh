@@ -32,4 +32,6 @@ while IFS= read -r file; do
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
 done < <(find engine/src -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 [ "$status" -eq 0 ] && echo "layers: no include runs upwards"
+# Below the host, code is handed its game: no registry, no current game, no file-scope game state.
+python3 scripts/check-game.py || status=1
 exit "$status"

@@ -411,6 +411,7 @@ int msUntilNextFrame(Game& game) {
 }
 
 void UpdateEngine(Game& game, bool render, bool handleInput) {
+    const KeyingGame keying(game); // line-kept values of this frame are keyed by this game's lines
     // A recording or a replay counts the updates that handle input (the launcher's frames).
     if (handleInput) replay::beginUpdate();
     updateEngineOnce(game, render, handleInput);
