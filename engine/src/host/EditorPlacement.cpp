@@ -62,19 +62,19 @@ void fillSelection(wchar_t* nameBuffer, QlSelection& out) {
 
 QL_EXPORT void AddCG(const wchar_t* fileName) {
     qle::Game& game = qle::currentGame();
-    if (qle::WarnWithoutNovelState(L"AddCG") || !currentGame().pRenderWindow) return;
+    if (qle::WarnWithoutNovelState(L"AddCG") || !game.pRenderWindow) return;
     const std::wstring name = fileName ? fileName : L"";
-    currentGame().pRenderWindow->requestFocus();
+    game.pRenderWindow->requestFocus();
     NHelper::OutputDebugStringN(Severity::info, L"\nAddCG. filename:%s \n", name.c_str());
-    qle::ActivateRenderWindow(currentGame());
-    auto sprite = std::make_shared<qle::NSprite>(currentGame(), qle::NTYPE_CG, L"EDITOR_INTERACTABLE", 0);
+    qle::ActivateRenderWindow(game);
+    auto sprite = std::make_shared<qle::NSprite>(game, qle::NTYPE_CG, L"EDITOR_INTERACTABLE", 0);
     qle::sSprite* state = sprite->pushNewState(-1);
     if (!state || !state->loadTexture(game, name)) return;
     state = sprite->getCurrentSprite();
     if (!state) return;
     const sf::IntRect rect = state->getTextureRect();
     state->setOrigin(static_cast<float>(rect.width) / 2.f, static_cast<float>(rect.height) / 2.f);
-    currentGame().SysVars()->editorCG = sprite;
+    game.SysVars()->editorCG = sprite;
 }
 
 QL_EXPORT QlInformation getDLLInformation(int32_t* outState, wchar_t* nameBuffer, QlSelection* selection,

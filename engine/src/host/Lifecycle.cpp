@@ -164,28 +164,27 @@ void initNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t
                        std::string script, const wchar_t* usage, uint8_t windowMode) {
     qle::Game& game = qle::currentGame();
     const bool noScript = script.empty();
-    if (!currentGame().pRenderWindow) {
+    if (!game.pRenderWindow) {
         qle::NHelper::OutputDebugStringN(
             qle::Severity::warning,
             L"WARNING: (InitNovelSettings) no render window: call CreateRenderWindow first \n");
         return;
     }
-    if (!currentGame().pRenderTexture) createRenderTextureForWindow();
-    currentGame().SetParserStack(
-        std::make_unique<qle::NParser>(game, text(initialScript), std::move(script)));
+    if (!game.pRenderTexture) createRenderTextureForWindow();
+    game.SetParserStack(std::make_unique<qle::NParser>(game, text(initialScript), std::move(script)));
     // An editor that initialises again (a project reopened) replaces the state instead of stacking one.
-    if (!currentGame().NovelStates().empty()) currentGame().ClearNovelStates();
-    qle::startNovelState(currentGame().isApplication);
+    if (!game.NovelStates().empty()) game.ClearNovelStates();
+    qle::startNovelState(game.isApplication);
 
-    qle::NovelState& state = *currentGame().SysVars();
+    qle::NovelState& state = *game.SysVars();
     state.parentWindow = parent;
     state.instanceHandle = instance;
-    state.nativeWindow = currentGame().nativeWindow;
+    state.nativeWindow = game.nativeWindow;
     state.windowMode = windowMode;
-    state.windowTitle = currentGame().windowTitle;
+    state.windowTitle = game.windowTitle;
     state.loggingEnabled = true;
     state.gameOver = false;
-    state.gameMode = currentGame().isApplication;
+    state.gameMode = game.isApplication;
 
     logGraphicsContext();
     qle::ReadGameplaySettings();
@@ -196,7 +195,7 @@ void initNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t
                                              L"ERROR: (InitNovelSettings) the initial script 'Scripts/%s' is "
                                              L"missing, empty or unreadable \n",
                                              text(initialScript).c_str());
-        if (auto parser = currentGame().CurParser()) parser->ReadScript(-1);
+        if (auto parser = game.CurParser()) parser->ReadScript(-1);
     }
     qle::NHelper::OutputDebugStringN(qle::Severity::info, L"[DLL::InitNovelSettings] COMPLETE\n");
 }
@@ -213,40 +212,39 @@ QL_EXPORT QlNativeWindow CreateRenderWindow(QlInstance instance, QlNativeWindow 
     if (script.empty())
         qle::NStream::ReadTxtFileUtf8("Scripts/" + qle::NHelper::ws2s(text(initialScript)), script);
     script.resize(std::strlen(script.c_str())); // ends at a NUL, as the text handed on as a C string did
-    currentGame().isApplication = text(usage) == L"application";
+    game.isApplication = text(usage) == L"application";
 
-    if (currentGame().isApplication) {
+    if (game.isApplication) {
         qle::play::SetWindowMode(game, windowMode, width, height);
     } else if (!qle::CreateEditorWindow(parent, width, height)) {
         qle::platform::showMessageBox(L"\nERROR creating render window!", L"\nERROR");
         return 0;
     }
-    if (!currentGame().pRenderWindow) {
+    if (!game.pRenderWindow) {
         qle::NHelper::OutputDebugStringN(
             qle::Severity::error,
             L"\n[DLL::CreateRenderWindow] ERROR: the render window could not be created \n");
         return 0;
     }
-    currentGame().windowTitle = text(title) + L" -Quillane " + kVersion;
-    currentGame().pRenderWindow->setTitle(currentGame().windowTitle);
-    if (currentGame().isApplication) {
-        qle::platform::setLegacyWindowTitle(currentGame().pRenderWindow->getSystemHandle(),
-                                            qle::platform::toUtf8(currentGame().windowTitle));
+    game.windowTitle = text(title) + L" -Quillane " + kVersion;
+    game.pRenderWindow->setTitle(game.windowTitle);
+    if (game.isApplication) {
+        qle::platform::setLegacyWindowTitle(game.pRenderWindow->getSystemHandle(),
+                                            qle::platform::toUtf8(game.windowTitle));
         qle::platform::watchForDisplayLoss(&onDisplayLost);
     }
-    currentGame().pRenderWindow->clear(sf::Color(0, 0, 0, 255));
+    game.pRenderWindow->clear(sf::Color(0, 0, 0, 255));
 
     qle::LogFormatted(qle::Severity::info, L"\nDLL VERSION: %s\n", kVersion);
-    qle::NHelper::OutputDebugStringN(qle::Severity::info, currentGame().isApplication
-                                                              ? L"Engine Usage: application \n"
-                                                              : L"Engine Usage: editor \n");
-    if (currentGame().isApplication)
+    qle::NHelper::OutputDebugStringN(qle::Severity::info, game.isApplication ? L"Engine Usage: application \n"
+                                                                             : L"Engine Usage: editor \n");
+    if (game.isApplication)
         initNovelSettings(instance, parent, initialScript, std::move(script), usage, windowMode);
     else
-        currentGame().pRenderWindow->setActive(false); // the editor initialises when it is ready
-    if (currentGame().pRenderWindow) currentGame().pRenderWindow->setKeyRepeatEnabled(false);
+        game.pRenderWindow->setActive(false); // the editor initialises when it is ready
+    if (game.pRenderWindow) game.pRenderWindow->setKeyRepeatEnabled(false);
     qle::NHelper::OutputDebugStringN(qle::Severity::info, L"[DLL::CreateRenderWindow] COMPLETE\n\n");
-    return currentGame().nativeWindow;
+    return game.nativeWindow;
 }
 
 QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, const wchar_t* title,
@@ -259,14 +257,14 @@ QL_EXPORT void InitNovelSettings(QlInstance instance, QlNativeWindow parent, con
 
 QL_EXPORT void UpdateRenderWindow() {
     qle::Game& game = qle::currentGame();
-    if (qle::WarnWithoutNovelState(L"UpdateRenderWindow") || !currentGame().pRenderWindow) return;
-    qle::ActivateRenderWindow(currentGame());
+    if (qle::WarnWithoutNovelState(L"UpdateRenderWindow") || !game.pRenderWindow) return;
+    qle::ActivateRenderWindow(game);
     qle::play::UpdateEngine(game, true, true);
 }
 
 QL_EXPORT void waitRenderWindowEvents(int maxMs) {
     qle::Game& game = qle::currentGame();
-    if (!currentGame().SysVars() || !currentGame().pRenderWindow) return;
+    if (!game.SysVars() || !game.pRenderWindow) return;
     qle::play::waitForWindowEvents(game, maxMs);
 }
 

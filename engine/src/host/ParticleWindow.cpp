@@ -100,7 +100,7 @@ QL_EXPORT void DestroyRenderWindow_ParticleSys() {
     } else {
         p->ownWindow->close();
         p->ownWindow.reset();
-        qle::ActivateRenderWindow(currentGame());
+        qle::ActivateRenderWindow(game);
     }
     p->child.destroy();
 }

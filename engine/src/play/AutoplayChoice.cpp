@@ -115,7 +115,8 @@ void stepAutoplayChoice(Game& game) {
     // are paced: several updates pass between two drawn frames) and they stopped fading in.
     const bool fading =
         std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b->hasRunningTweens(); });
-    const bool drawn = frameStats(game).framesPresented > c.presentedAtStart + 1 && !redraw::changePending(game);
+    const bool drawn =
+        frameStats(game).framesPresented > c.presentedAtStart + 1 && !redraw::changePending(game);
     if ((!drawn || fading) && c.updatesWaiting < kMaxSettleUpdates) return;
     c.updatesWaiting = 0;
     c.presentedAtStart = -1;

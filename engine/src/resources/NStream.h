@@ -16,7 +16,7 @@ public:
     NStream();
     ~NStream() override;
 
-    // Opens the package entry for a game path (with or without Services::pathPrefix, either slash
+    // Opens the package entry for a game path (with or without GamePath::prefix, either slash
     // direction). Any previously held content is dropped first. Loose files are not looked at.
     bool open(const std::wstring& path);
     // True when content is held and readable; logs the reason when false.

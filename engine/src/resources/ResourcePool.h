@@ -84,7 +84,7 @@ template <> void ResourcePool::printPool<Font>();
 template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Texture>();
 template <> ResourcePool::LoadMethod ResourcePool::loadMethod<Font>();
 
-// The pool key of a game path: the part after the first slash behind Services::pathPrefix
+// The pool key of a game path: the part after the first slash behind GamePath::prefix
 // ("Images/ui/ok.png" -> "ui/ok.png").
 std::wstring poolKeyFor(const std::wstring& path);
 

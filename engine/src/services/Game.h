@@ -2,9 +2,10 @@
 // One game being played: its novel states (the current one last), its render window and scene texture, its
 // command vocabulary, its parser stack (where the script stands), its main-thread task queue and the frame
 // loop's state. Everything that acts on a game is handed it: commands through their context, entities
-// through the scene that made them, the frame and the input as a parameter. The host owns the games and is
-// the only room that knows which one is current; nothing here is static, so two games can run side by side.
-// Main thread only, except PostTask, which any thread may call.
+// through the game that made them (NEntity::game), the frame and the input as a parameter. The host owns the
+// games and is the only room that knows which one is current. No game state is static (only the hook table,
+// the wiring that is the same for every game), so two games can run side by side. Main thread only, except
+// PostTask, which any thread may call.
 #include <cstdint>
 #include <deque>
 #include <functional>

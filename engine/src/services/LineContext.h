@@ -1,7 +1,7 @@
 #pragma once
 // Where the running script stands, for everything below the script layer: line-keyed histories take their
 // keys from it, the log names the script and line of a message, entities ask which kind of parser created
-// them. The parser stack answers once it exists (Services::SetParserStack installs it); without one every
+// them. The parser stack answers once it exists (Game::SetParserStack installs it); without one every
 // answer is "no parser".
 #include <cstdint>
 #include <string>

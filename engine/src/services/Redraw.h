@@ -1,10 +1,10 @@
 #pragma once
-// Whether a game's next frame must be drawn (each game keeps its own marks). The engine draws and presents a frame only when the picture can have
-// changed since the last one it presented: anything that may change what is seen (a script line run, a
-// queued task, a window or input event, an entity that changes by itself) marks the scene changed, and the
-// frame clears the mark once it has presented. A change known to stay within an area of the scene (a still
-// wait icon's blink) marks only that area, and a frame with nothing else to show redraws just that area of
-// the scene texture. QUILLANE_REDRAW=always draws every frame instead.
+// Whether a game's next frame must be drawn (each game keeps its own marks). The engine draws and presents a
+// frame only when the picture can have changed since the last one it presented: anything that may change what
+// is seen (a script line run, a queued task, a window or input event, an entity that changes by itself) marks
+// the scene changed, and the frame clears the mark once it has presented. A change known to stay within an
+// area of the scene (a still wait icon's blink) marks only that area, and a frame with nothing else to show
+// redraws just that area of the scene texture. QUILLANE_REDRAW=always draws every frame instead.
 #include <SFML/Graphics/Rect.hpp>
 
 namespace qle {

@@ -12,7 +12,7 @@ namespace qle::DebugLog {
 // The text that, logged on its own, closes the log: queued messages are written, later ones are dropped.
 constexpr const wchar_t* kCloseMarker = L"__CLOSE_DEBUG_LOG__";
 
-// Where debug.txt is written: Services::pathPrefix + "debug.txt", relative to the current directory.
+// Where debug.txt is written: GamePath::prefix + "debug.txt", relative to the current directory.
 std::string filePath();
 
 // Blocks until every message logged before the call is in debug.txt (returns at once after the close).

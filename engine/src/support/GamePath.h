@@ -1,7 +1,7 @@
 #pragma once
 // The prefix of every game-file path ("" or "../" when the current directory contains "Dlls"), and where the
 // player's own files go. Start-up decides both once; the resources and the log read them from here, so they
-// need nothing above the support layer. The registry's Services::pathPrefix names the same prefix string.
+// need nothing above the support layer. Every layer reads it here.
 #include <string>
 
 namespace qle {
