@@ -47,6 +47,13 @@ TEST_F(Timers, LaterTimerOfTheSameNameReplacesTheFirstAndRepeatingTimersRunEachP
     EXPECT_EQ(vars().timers[0].name, L"beat");
     run(L"timerEnd beat");
     EXPECT_TRUE(vars().timers.empty());
+    // timerEnd takes several names: each is ended, and a name without a timer is no error.
+    run(L"timer one 100 var a += 1");
+    run(L"timer two 100 var a += 1");
+    run(L"timer three 100 var a += 1");
+    run(L"timerEnd one nothing three");
+    ASSERT_EQ(vars().timers.size(), 1u);
+    EXPECT_EQ(vars().timers[0].name, L"two");
     const std::string text = log();
     EXPECT_NE(text.find("exec timer func. name:tick, passedDuration:500ms"), std::string::npos);
 }

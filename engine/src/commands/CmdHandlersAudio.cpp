@@ -75,7 +75,10 @@ void ExecuteBgVoice(Game& game, const Tokens& tokens) {
 }
 
 void ExecuteVolume(Game& game, const Tokens& tokens) {
-    const std::wstring& amount = tokens[2];
+    const Args args(game, L"volume", tokens);
+    if (!args.ok()) return;
+    const std::wstring& target = args.str(L"target");
+    const std::wstring& amount = args.str(L"amount");
     if (amount.size() < 2 || amount.back() != L'%') return;
     const std::wstring number = amount.substr(0, amount.size() - 1);
     int32_t v = 0;
@@ -83,11 +86,11 @@ void ExecuteVolume(Game& game, const Tokens& tokens) {
     const NovelState* vars = game.SysVars();
     if (vars) {
         const auto word = vars->typeWords.find(NTYPE_BGM);
-        if (word != vars->typeWords.end() && !word->second.empty() && tokens[1] == word->second) {
+        if (word != vars->typeWords.end() && !word->second.empty() && target == word->second) {
             if (!setMusicVolume(game, v)) return; // no music: the sound-effect step is skipped too
         }
     }
-    setSoundEffectVolume(game, tokens[1], static_cast<float>(v));
+    setSoundEffectVolume(game, target, static_cast<float>(v));
 }
 
 void ExecuteMovie(Game& game, const Tokens& tokens) {

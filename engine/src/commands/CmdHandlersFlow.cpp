@@ -146,20 +146,22 @@ void ExecuteScript(Game& game, const Tokens& tokens, uint8_t parserType) {
 
 void ExecuteKeyTrigger(Game& game, const Tokens& tokens) {
     NovelState* vars = game.SysVars();
-    if (!vars || tokens.size() < 2) return;
+    const Args args(game, L"keyTrigger", tokens);
+    if (!vars || !args.ok()) return;
+    const std::wstring& key = args.str(L"key");
     Trigger record;
     const std::shared_ptr<Parser> main = game.MainParser();
     record.line = main ? main->readlineno : 0;
-    if (tokens.size() >= 3) record.command = NHelper::joinTokens(Tokens(tokens.begin() + 2, tokens.end()));
+    record.command = NHelper::joinTokens(args.list(L"command"));
     std::map<int32_t, Trigger>* table = nullptr;
-    int32_t code = keyboardKeyCode(tokens[1]);
+    int32_t code = keyboardKeyCode(key);
     if (code != -1) {
         table = &vars->keyTriggers;
-    } else if ((code = mouseKeyCode(tokens[1])) != -1) {
+    } else if ((code = mouseKeyCode(key)) != -1) {
         table = &vars->mouseTriggers;
     } else {
         NHelper::OutputDebugStringN(
-            Severity::error, L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n", tokens[1].c_str());
+            Severity::error, L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n", key.c_str());
         return;
     }
     if (record.command.empty())
@@ -167,8 +169,8 @@ void ExecuteKeyTrigger(Game& game, const Tokens& tokens) {
     else
         (*table)[code] = record;
     NHelper::OutputDebugStringN(Severity::info,
-                                L"[ExecuteKeyTrigger] TRIGGER SAVED. key:%s trigger_func:%s \n",
-                                tokens[1].c_str(), record.command.c_str());
+                                L"[ExecuteKeyTrigger] TRIGGER SAVED. key:%s trigger_func:%s \n", key.c_str(),
+                                record.command.c_str());
 }
 
 void ExecuteTimer(Game& game, const Tokens& tokens) {
@@ -197,10 +199,14 @@ void ExecuteTimer(Game& game, const Tokens& tokens) {
 
 void ExecuteTimerEnd(Game& game, const Tokens& tokens) {
     NovelState* vars = game.SysVars();
-    if (!vars || !vars->gameMode || tokens.size() < 2) return;
+    const Args args(game, L"timerEnd", tokens);
+    if (!vars || !vars->gameMode || !args.ok()) return;
+    const Tokens names = args.list(L"names");
     auto& timers = vars->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [&](const NovelTimer& t) { return t.name == tokens[1]; }),
+                                [&](const NovelTimer& t) {
+                                    return std::find(names.begin(), names.end(), t.name) != names.end();
+                                }),
                  timers.end());
 }
 

@@ -75,6 +75,9 @@ void ExecuteQuickLoad(Game& game, const Tokens&) {
 }
 
 void ExecuteSavedataPage(Game& game, const Tokens& t) {
+    const Args args(game, L"savedataPage", t);
+    if (!args.ok()) return;
+    const std::wstring& page = args.str(L"page");
     NovelState& vars = *game.SysVars();
     int32_t m = 0, n = 0;
     const auto max = vars.variables.find(L"vn_slotPageMax");
@@ -82,19 +85,20 @@ void ExecuteSavedataPage(Game& game, const Tokens& t) {
         !NHelper::toInt(max->second, m) || m == 0)
         return;
     int32_t p = vars.saveSlotPage;
-    if (t[1] == L"+")
+    if (page == L"+")
         p = (p + 1) % m;
-    else if (t[1] == L"-")
+    else if (page == L"-")
         p = (p - 1) % m;
-    else if (NHelper::isNumber({t[1]}, true) && NHelper::toInt(t[1], n))
+    else if (NHelper::isNumber({page}, true) && NHelper::toInt(page, n))
         p = (n - 1) % m;
     if (p < 0) p = m + p;
     vars.saveSlotPage = p;
 }
 
 void ExecuteOpen(Game& game, const Tokens& t) {
-    if (!gameMode(game)) return;
-    openDesktopTarget(t[1]);
+    const Args args(game, L"open", t);
+    if (!gameMode(game) || !args.ok()) return;
+    openDesktopTarget(args.str(L"target"));
     ++game.SysVars()->outsideEffects; // a rollback cannot take back what the desktop opened
 }
 
@@ -111,9 +115,10 @@ void ExecuteRollback(Game& game, const Tokens& t) {
 }
 
 void ExecuteDialog(Game& game, const Tokens& t) {
-    if (!gameMode(game)) return;
-    const std::wstring command = NHelper::joinTokens(Tokens(t.begin() + 2, t.end()));
-    std::wstring text = t[1];
+    const Args args(game, L"dialog", t);
+    if (!gameMode(game) || !args.ok()) return;
+    const std::wstring command = NHelper::joinTokens(args.list(L"command"));
+    std::wstring text = args.str(L"question");
     if (!text.empty() && text.front() == L'\'') text.erase(0, 1);
     if (!text.empty() && text.back() == L'\'') text.pop_back();
     game.PostTask([&game, command, text] {

@@ -239,7 +239,8 @@ void SetTextboxMaxChars(Game& game, const std::wstring& name, int maxChars) {
 }
 
 void ExecuteTextAutoWait(Game& game, const Tokens& t) {
-    game.SysVars()->textAutoWait.set(t[1] == L"on", false);
+    const Args args(game, L"textAutoWait", t);
+    if (args.ok()) game.SysVars()->textAutoWait.set(args.str(L"state") == L"on", false);
     NHelper::OutputDebugStringN(Severity::info, L"[ExecuteTextAutoWait] textAutoWait = %s \n", t[1].c_str());
 }
 

@@ -118,7 +118,7 @@ void Game::AbandonAll() {
     m_NovelStates.clear();
     (void)pRenderTexture.release();
     (void)pRenderWindow.release();
-    if (!m_parts.empty()) (void)new std::vector<std::shared_ptr<void>>(std::move(m_parts));
+    // The parts stay: the host's games are never destroyed, so nothing frees them at exit either.
 }
 
 NovelState* Game::SysVars() {
