@@ -160,8 +160,8 @@ void ExecuteKeyTrigger(Game& game, const Tokens& tokens) {
     } else if ((code = mouseKeyCode(key)) != -1) {
         table = &vars->mouseTriggers;
     } else {
-        NHelper::OutputDebugStringN(
-            Severity::error, L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n", key.c_str());
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"\nERROR: (ExecuteKeyTrigger) INVALID TRIGGER KEY:%s \n", key.c_str());
         return;
     }
     if (record.command.empty())
