@@ -53,8 +53,7 @@ void drawMouseCursor(Game& game, sf::RenderTarget& target, NovelState& state) {
         return;
     }
     setSystemCursorVisible(game, false);
-    const sf::Vector2f mouse =
-        game.pRenderWindow->mapPixelToCoords(pointer::windowPixel(game.pRenderWindow.get()));
+    const sf::Vector2f mouse = game.pRenderWindow->mapPixelToCoords(pointer::windowPixel(game));
     const sf::IntRect rect = s->getTextureRect();
     s->setPosition(mouse.x - static_cast<float>(rect.width / 2),
                    mouse.y - static_cast<float>(rect.height / 2));

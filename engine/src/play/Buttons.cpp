@@ -35,7 +35,7 @@ void setTopState(Game& game, uint8_t state) {
 
 sf::Vector2f mousePosition(Game& game) {
     if (!game.pRenderWindow) return {-1.f, -1.f};
-    return game.pRenderWindow->mapPixelToCoords(pointer::windowPixel(game.pRenderWindow.get()));
+    return game.pRenderWindow->mapPixelToCoords(pointer::windowPixel(game));
 }
 
 // The script that restricted button input to itself (btnAliveRegion), or empty.

@@ -143,17 +143,17 @@ void onWindowClosed(Game& game, NovelState& state) {
 
 // A close request and focus changes are handled here; every other event is input.
 // Events that say where the pointer is keep its position for hover looks, clicks and the drawn cursor.
-void notePointer(const sf::Event& event) {
+void notePointer(Game& game, const sf::Event& event) {
     switch (event.type) {
     case sf::Event::MouseMoved:
-        pointer::set({event.mouseMove.x, event.mouseMove.y});
+        pointer::set(game, {event.mouseMove.x, event.mouseMove.y});
         return;
     case sf::Event::MouseButtonPressed:
     case sf::Event::MouseButtonReleased:
-        pointer::set({event.mouseButton.x, event.mouseButton.y});
+        pointer::set(game, {event.mouseButton.x, event.mouseButton.y});
         return;
     case sf::Event::MouseWheelScrolled:
-        pointer::set({event.mouseWheelScroll.x, event.mouseWheelScroll.y});
+        pointer::set(game, {event.mouseWheelScroll.x, event.mouseWheelScroll.y});
         return;
     default:
         return;
@@ -475,7 +475,7 @@ namespace {
 
 void handleEvent(Game& game, const sf::Event& event, bool& lastWasMove, sf::Event& lastMove,
                  NovelState& state) {
-    notePointer(event);
+    notePointer(game, event);
     lastWasMove = event.type == sf::Event::MouseMoved;
     if (lastWasMove) lastMove = event;
     dispatchEvent(game, event, state);
