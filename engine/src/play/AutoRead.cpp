@@ -12,23 +12,16 @@
 namespace qle::play {
 
 namespace {
-struct TimerStartPart {
-    int64_t value = 0;
+// What auto reading keeps between frames: when the current page's wait began, whether it must begin again,
+// and what runs before it continues a stopped script.
+struct AutoReading {
+    int64_t timerStart = 0;
+    bool restart = true;
+    AutoAdvanceHook hook = nullptr;
 };
-int64_t& timerStartOf(Game& game) {
-    return game.part<TimerStartPart>().value;
-}
-struct RestartPart {
-    bool value = true;
-};
-bool& restartOf(Game& game) {
-    return game.part<RestartPart>().value;
-}
-struct HookPart {
-    AutoAdvanceHook value = nullptr;
-};
-AutoAdvanceHook& hookOf(Game& game) {
-    return game.part<HookPart>().value;
+
+AutoReading& readingOf(Game& game) {
+    return game.part<AutoReading>();
 }
 
 // True when nothing is flowing: no current textbox, or one whose flow has finished.
@@ -39,11 +32,11 @@ bool textFinished(NovelState& state) {
 } // namespace
 
 AutoAdvanceHook autoAdvanceHook(Game& game) {
-    return hookOf(game);
+    return readingOf(game).hook;
 }
 
 void setAutoAdvanceHook(Game& game, AutoAdvanceHook hook) {
-    hookOf(game) = hook;
+    readingOf(game).hook = hook;
 }
 
 void applyAutoRead(Game& game, NovelState& state) {
@@ -52,22 +45,23 @@ void applyAutoRead(Game& game, NovelState& state) {
     const std::shared_ptr<Parser> parser = stack->back();
     const bool stopped = parser->getState() == PARSE_FIN;
     if (!textFinished(state) || !stopped) {
-        restartOf(game) = true; // every stop gets the whole wait, even when the reader moved on by hand
+        readingOf(game).restart =
+            true; // every stop gets the whole wait, even when the reader moved on by hand
         return;
     }
     const int64_t now = platform::nowMs();
-    if (restartOf(game)) timerStartOf(game) = now;
-    const int64_t passed = now - timerStartOf(game);
+    if (readingOf(game).restart) readingOf(game).timerStart = now;
+    const int64_t passed = now - readingOf(game).timerStart;
     if (passed < state.sysAutoWait) {
-        restartOf(game) = false;
+        readingOf(game).restart = false;
         return;
     }
     if (voicePlaying(game)) return; // the line is still being spoken
-    if (hookOf(game)) hookOf(game)(game);
+    if (readingOf(game).hook) readingOf(game).hook(game);
     NHelper::OutputDebugStringN(Severity::info, L"TEXT AUTO. PARSE CONT. TIME PASSED:%fms \n",
                                 static_cast<double>(passed));
     parser->setState(PARSE_CONT);
-    restartOf(game) = true;
+    readingOf(game).restart = true;
 }
 
 } // namespace qle::play

@@ -49,33 +49,6 @@ constexpr int64_t kFrameMs = 14;
 // The longest wait between two updates while the scene is quiet until input.
 constexpr int kQuietWaitMs = 250;
 
-struct StatsPart {
-    FrameStats value{};
-};
-FrameStats& statsOf(Game& game) {
-    return game.part<StatsPart>().value;
-}
-struct HandlingEventsPart {
-    bool value = false;
-};
-bool& handlingEventsOf(Game& game) {
-    return game.part<HandlingEventsPart>().value;
-}
-// the last processed frame found nothing that could change before input
-struct QuietPart {
-    bool value = false;
-};
-bool& quietOf(Game& game) {
-    return game.part<QuietPart>().value;
-}
-// While quiet: the engine-clock time of the one change that time brings (a blink), or kNoTimedChange.
-struct QuietUntilPart {
-    int64_t value = NEntity::kNoTimedChange;
-};
-int64_t& quietUntilOf(Game& game) {
-    return game.part<QuietUntilPart>().value;
-}
-
 // The window's focus as its focus events last said. Asking the X server is a round trip, too dear for
 // every update and every event: it is asked once for each new window (a window that is already focused
 // when made gets no focus event).
@@ -83,24 +56,32 @@ struct FocusCache {
     bool known = false;
     bool focused = false;
 };
-struct FocusPart {
-    FocusCache value{};
+
+// What a game's frame loop keeps from one update to the next.
+struct FrameLoop {
+    FrameStats stats;
+    bool handlingEvents = false;
+    bool quiet = false; // the last processed frame found nothing that could change before input
+    // While quiet: the engine-clock time of the one change that time brings (a blink), or kNoTimedChange.
+    int64_t quietUntil = NEntity::kNoTimedChange;
+    FocusCache focus;
 };
-FocusCache& focusOf(Game& game) {
-    return game.part<FocusPart>().value;
+
+FrameLoop& loopOf(Game& game) {
+    return game.part<FrameLoop>();
 }
 
 bool inputAccepted(Game& game) {
     // The application takes input only while its window has the focus; an editor always forwards it.
     if (!game.isApplication) return true;
-    if (!focusOf(game).known) {
+    if (!loopOf(game).focus.known) {
         // A replay has no window focus to ask for: its recording says when the focus changed.
-        focusOf(game) = {true, replay::replaying() || game.pRenderWindow->hasFocus()};
+        loopOf(game).focus = {true, replay::replaying() || game.pRenderWindow->hasFocus()};
         sf::Event focus{};
-        focus.type = focusOf(game).focused ? sf::Event::GainedFocus : sf::Event::LostFocus;
+        focus.type = loopOf(game).focus.focused ? sf::Event::GainedFocus : sf::Event::LostFocus;
         replay::noteEvent(focus);
     }
-    return focusOf(game).focused;
+    return loopOf(game).focus.focused;
 }
 
 void logException(const std::exception& e, bool runtime) {
@@ -168,11 +149,11 @@ void dispatchEvent(Game& game, const sf::Event& event, NovelState& state) {
         return;
     case sf::Event::LostFocus:
         NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::LOSTFOCUS \n");
-        focusOf(game) = {true, false};
+        loopOf(game).focus = {true, false};
         return;
     case sf::Event::GainedFocus:
         NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::GAINEDFOCUS \n");
-        focusOf(game) = {true, true};
+        loopOf(game).focus = {true, true};
         return;
     case sf::Event::MouseMoved:
         return; // coalesced: only the frame's last move is handled, after the loop
@@ -360,7 +341,7 @@ void drawFrame(Game& game, NovelState& state) {
     // more than drawing it.
     const bool present = replay::presentFrame();
     if (present || !game.pRenderTexture) game.pRenderWindow->clear(clear);
-    drawScene(game, clear, present || replay::frameRead(), statsOf(game));
+    drawScene(game, clear, present || replay::frameRead(), loopOf(game).stats);
     replay::noteDrawn();
     if (game.pRenderTexture) game.pRenderTexture->display();
     if (!present) {
@@ -376,7 +357,7 @@ void drawFrame(Game& game, NovelState& state) {
     if (state.saveLoadStatus != SaveLoadStatus::screenshot) {
         if (!state.maskImage.empty()) drawMaskTransition(game, state, *game.pRenderWindow);
         game.pRenderWindow->display();
-        if (++statsOf(game).framesPresented == 1)
+        if (++loopOf(game).stats.framesPresented == 1)
             NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) first frame presented \n");
     }
     if (state.gameMode) BuryEntities(game);
@@ -393,20 +374,20 @@ NovelState* liveState(Game& game) {
 } // namespace
 
 const FrameStats& frameStats(Game& game) {
-    return statsOf(game);
+    return loopOf(game).stats;
 }
 
 int msUntilNextFrame(Game& game) {
-    if (statsOf(game).secondStart < 0) return 0;
+    if (loopOf(game).stats.secondStart < 0) return 0;
     const int64_t now = platform::nowMs();
     // Nothing can change before input or the announced change (the icon's next blink): the window's events
     // wake the host's wait, so the frame slots in between need no update; one every kQuietWaitMs is kept
     // all the same.
-    if (quietOf(game) && !redraw::changePending(game))
-        return static_cast<int>(std::clamp<int64_t>(quietUntilOf(game) - now, 0, kQuietWaitMs));
+    if (loopOf(game).quiet && !redraw::changePending(game))
+        return static_cast<int>(std::clamp<int64_t>(loopOf(game).quietUntil - now, 0, kQuietWaitMs));
     // A frame is processed once now - secondStart passes kFrameMs * frames, or when a new second starts.
-    const int64_t next = std::min(statsOf(game).secondStart + 1000,
-                                  statsOf(game).secondStart + kFrameMs * statsOf(game).frames + 1);
+    const int64_t next = std::min(loopOf(game).stats.secondStart + 1000,
+                                  loopOf(game).stats.secondStart + kFrameMs * loopOf(game).stats.frames + 1);
     return static_cast<int>(std::clamp<int64_t>(next - now, 0, 1000));
 }
 
@@ -432,15 +413,15 @@ void updateEngineOnce(Game& game, bool render, bool handleInput) {
     if (!state) return;
 
     const int64_t now = platform::nowMs();
-    if (statsOf(game).secondStart < 0) statsOf(game).secondStart = now;
-    if (now - statsOf(game).secondStart >= 1000) {
-        statsOf(game).secondStart = now;
-        state->updatesLastSecond = statsOf(game).updates;
-        state->framesLastSecond = statsOf(game).frames;
-        statsOf(game).updates = 0;
-        statsOf(game).frames = 0;
+    if (loopOf(game).stats.secondStart < 0) loopOf(game).stats.secondStart = now;
+    if (now - loopOf(game).stats.secondStart >= 1000) {
+        loopOf(game).stats.secondStart = now;
+        state->updatesLastSecond = loopOf(game).stats.updates;
+        state->framesLastSecond = loopOf(game).stats.frames;
+        loopOf(game).stats.updates = 0;
+        loopOf(game).stats.frames = 0;
     }
-    ++statsOf(game).updates;
+    ++loopOf(game).stats.updates;
 
     // The page the last update left is kept before input can move the story on from it.
     if (handleInput) notePage(game, false);
@@ -454,9 +435,10 @@ void updateEngineOnce(Game& game, bool render, bool handleInput) {
 
     const bool savingSlot = state->saveLoadStatus == SaveLoadStatus::saving ||
                             state->saveLoadStatus == SaveLoadStatus::screenshot;
-    if (!savingSlot && platform::nowMs() - statsOf(game).secondStart <= kFrameMs * statsOf(game).frames)
+    if (!savingSlot &&
+        platform::nowMs() - loopOf(game).stats.secondStart <= kFrameMs * loopOf(game).stats.frames)
         return;
-    ++statsOf(game).frames;
+    ++loopOf(game).stats.frames;
 
     if (render && (savingSlot || frameNeedsDrawing(game, *state)))
         drawFrame(game, *state);
@@ -466,7 +448,8 @@ void updateEngineOnce(Game& game, bool render, bool handleInput) {
         stepReading(game);
         notePage(game, true);
     }
-    if ((state = liveState(game))) quietOf(game) = quietUntilInput(game, *state, quietUntilOf(game));
+    if ((state = liveState(game)))
+        loopOf(game).quiet = quietUntilInput(game, *state, loopOf(game).quietUntil);
 }
 
 } // namespace
@@ -486,15 +469,15 @@ void handleEvent(Game& game, const sf::Event& event, bool& lastWasMove, sf::Even
 } // namespace
 
 void HandleEvents(Game& game) {
-    if (handlingEventsOf(game))
+    if (loopOf(game).handlingEvents)
         NHelper::OutputDebugStringN(
             Severity::warning,
             L"WARNING!!!! HANDLE_EVENTS CALLED AGAIN WHILST PREVIOUSLY HANDLE_EVENTS NOT FINISHED \n");
-    handlingEventsOf(game) = true;
+    loopOf(game).handlingEvents = true;
     NovelState* state = game.SysVars();
     if (!state || !game.pRenderWindow || !game.pRenderWindow->isOpen()) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. pRENDERWINDOW NOT OPEN \n");
-        handlingEventsOf(game) = false;
+        loopOf(game).handlingEvents = false;
         return;
     }
     sf::Event event;
@@ -518,7 +501,7 @@ void HandleEvents(Game& game) {
     } catch (...) {
         NHelper::OutputDebugStringN(Severity::error, L"\nERROR: (HandleEvents) CAGUHT UNKNOWN!! \n");
     }
-    handlingEventsOf(game) = false;
+    loopOf(game).handlingEvents = false;
 }
 
 void UpdateEntities(Game& game) {
@@ -574,16 +557,16 @@ void refreshSceneAt(Game& game, int32_t line) {
 }
 
 void forgetWindowFocus(Game& game) {
-    focusOf(game) = FocusCache{};
+    loopOf(game).focus = FocusCache{};
 }
 
 void resetFrameLoop(Game& game) {
-    statsOf(game) = FrameStats{};
-    focusOf(game) = FocusCache{};
-    handlingEventsOf(game) = false;
+    loopOf(game).stats = FrameStats{};
+    loopOf(game).focus = FocusCache{};
+    loopOf(game).handlingEvents = false;
     drawnMarksOf(game) = SceneMarks{};
-    quietOf(game) = false;
-    quietUntilOf(game) = NEntity::kNoTimedChange;
+    loopOf(game).quiet = false;
+    loopOf(game).quietUntil = NEntity::kNoTimedChange;
     redraw::markChanged(game);
     platform::stopWatchingWindow();
     game.clearQueuedTasks();
