@@ -129,6 +129,55 @@ TEST(AnimationCommands, TargetsAreNamesCommaListsTypeWordsOrTheCamera) {
     EXPECT_EQ(engine.scene().getPixel(85, 45), kBlack);
 }
 
+// Each tween line as its declaration places the words after the values: a percentage is y only with its
+// '%', a word alone after the values stands where the duration goes, a method follows a duration.
+TEST(AnimationCommands, TweenLinesPlaceDurationAndMethodByTheirForms) {
+    REQUIRE_DISPLAY();
+    struct Case {
+        const wchar_t* line;
+        bool tween; // false: the line changes nothing
+        uint8_t type;
+        double duration;
+        uint8_t method;
+        std::vector<float> dest;
+    };
+    // c1's origin is its centre (20, 15), so a move's destination is the top-left corner plus that.
+    const Case cases[] = {
+        {L"zoom c1 150% 1000", true, TWEEN_ZOOM, 1000, 0, {150, 150}},
+        {L"zoom c1 150% 50% 1000", true, TWEEN_ZOOM, 1000, 0, {150, 50}},
+        {L"zoom c1 150 50", true, TWEEN_ZOOM, 50, 0, {150, 150}}, // no '%': 50 is the duration
+        {L"move c1 10 20 500 t0", true, TWEEN_MOVE, 500, 0, {30, 35}},
+        {L"move c1 10 20 500", true, TWEEN_MOVE, 500, 3, {30, 35}},
+        {L"rotate c1 90 400 t2", true, TWEEN_ROTATE, 400, 0, {90}},
+        {L"alpha c1 100 250", true, TWEEN_COLOUR, 250, 0, {255, 255, 255, 100}}, // the tint: white
+        // A method after a #RRGGBB colour: the duration before it counts.
+        {L"rgb c1 #00FF00 500 t1", true, TWEEN_COLOUR, 500, 0, {0, 255, 0, 255}},
+        {L"rgb c1 0 0 255 300", true, TWEEN_COLOUR, 300, 0, {0, 0, 255, 255}},
+        {L"move c1 10 20 t3", false, 0, 0, 0, {}},           // a method with no duration before it
+        {L"move c1 10 20 99999999999", false, 0, 0, 0, {}},  // a duration past 32 bits
+        {L"move c1 10 20 500 t0 extra", false, 0, 0, 0, {}}, // fits no form of move
+    };
+    for (const Case& c : cases) {
+        const std::string what = NHelper::ws2s(c.line);
+        TestEngine engine(true);
+        ManualClock clock;
+        sceneWithC1(engine);
+        const size_t before = named(L"c1")->tweens.size();
+        run(c.line);
+        if (!c.tween) {
+            EXPECT_EQ(named(L"c1")->tweens.size(), before) << what;
+            EXPECT_EQ(topLeft(L"c1"), sf::Vector2f(100, 100)) << what;
+            continue;
+        }
+        ASSERT_EQ(named(L"c1")->tweens.size(), before + 1) << what;
+        const Tween& t = lastTween(L"c1");
+        EXPECT_EQ(t.tweenType, c.type) << what;
+        EXPECT_EQ(t.duration, c.duration) << what;
+        EXPECT_EQ(t.method, c.method) << what;
+        EXPECT_EQ(t.destVals, c.dest) << what;
+    }
+}
+
 TEST(AnimationCommands, TimedMoveOnTheRealClockIsHalfWayAndThenAtTheEnd) {
     REQUIRE_DISPLAY();
     TestEngine engine(true);
@@ -219,6 +268,15 @@ TEST(AnimationCommands, PingPongLoopComesBackAndLoopEndStopsIt) {
     engine.frame();
     EXPECT_EQ(topLeft(L"c1").x, stopped);
 
+    // loopEnd ends every name it is given, with or without commas between them.
+    run(L"cg c2 red.png 0 0 1");
+    run(L"cg c3 red.png 0 0 1");
+    for (const wchar_t* name : {L"c1", L"c2", L"c3"})
+        run(L"loop 1 move " + std::wstring(name) + L" 100 0 1000");
+    run(L"loopEnd c1 c2, c3");
+    for (const wchar_t* name : {L"c1", L"c2", L"c3"})
+        EXPECT_TRUE(named(name)->tweens.empty()) << NHelper::ws2s(name);
+
     // A count limits the passes: three there-and-back passes are six pass ends.
     run(L"loop 2 x3 move c1 0 0 100");
     EXPECT_EQ(lastTween(L"c1").loopMax, 6);
@@ -243,10 +301,17 @@ TEST(AnimationCommands, AnimationSwitchesFramesOverTime) {
     clock.now += 101;
     engine.frame();
     EXPECT_EQ(engine.scene().getPixel(20, 15), kRed);
-    // A definition with a frame time that is not a number is refused.
-    run(L"animation broken 1 red.png soon green.png 100");
+    // A definition with a frame time that is not a number is refused, and so is a count with no frame.
     std::vector<std::wstring> tokens;
-    EXPECT_FALSE(findAnimationResource(qle::currentGame(), L"broken", tokens));
+    for (const wchar_t* line :
+         {L"animation broken 1 red.png soon green.png 100", L"animation broken 1 x2 100"}) {
+        run(line);
+        EXPECT_FALSE(findAnimationResource(qle::currentGame(), L"broken", tokens)) << NHelper::ws2s(line);
+    }
+    // The definition keeps the order the sprite reads: mode, count, then frames and times.
+    run(L"animation twice 2 x2 red.png 100 green.png");
+    ASSERT_TRUE(findAnimationResource(qle::currentGame(), L"twice", tokens));
+    EXPECT_EQ(tokens, (std::vector<std::wstring>{L"2", L"x2", L"red.png", L"100", L"green.png"}));
 }
 
 TEST(AnimationCommands, ShaderEffectChangesColoursAndNoneRestoresThem) {

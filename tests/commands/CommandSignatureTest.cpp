@@ -85,6 +85,14 @@ TEST_F(ScriptFixture, TokensFitTheDeclaredForms) {
         {{L"text", L"t", L"1", L"2", L"3", L"f.ttf", L"20", L"5", L"Hi"}, L"max", {L"5"}},
         {{L"loop", L"1", L"x3", L"move", L"a", L"1", L"2"}, L"command", {L"move", L"a", L"1", L"2"}},
         {{L"loop", L"1", L"move", L"a", L"1", L"2"}, L"count", {}},
+        // A percentage is y only with its '%' and as a whole number; otherwise the duration comes next.
+        {{L"zoom", L"a", L"150%", L"50%", L"1000"}, L"y", {L"50%"}},
+        {{L"zoom", L"a", L"150%", L"1000"}, L"y", {}},
+        {{L"zoom", L"a", L"150", L"50"}, L"ms", {L"50"}},
+        {{L"zoom", L"a", L"150%", L"2.5%"}, L"tween", {L"2.5%"}},
+        // A word alone after the values goes to the method, which the move handler reads as the duration.
+        {{L"move", L"a", L"1", L"2", L"t3"}, L"tween", {L"t3"}},
+        {{L"move", L"a", L"1", L"2", L"t3"}, L"ms", {}},
     };
     for (const auto& c : cases) {
         const Args args(qle::currentGame(), c.line[0].c_str(), c.line);

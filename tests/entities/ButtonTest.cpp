@@ -88,6 +88,17 @@ TEST(ButtonCommand, SameNameReusesTheButtonAndBasicResourcesFillMissingLooks) {
     EXPECT_EQ(textureNameOf(s->images[1]), L"green.png") << "touched look from btnBasicRes";
     EXPECT_EQ(textureNameOf(s->images[2]), L"red.png") << "clicked look falls back to the image";
     EXPECT_EQ(s->getPosition(), sf::Vector2f(45, 55)) << "(x, y) is the top-left corner";
+    // The sounds are optional, the clicked one after the touched one; words after them are ignored.
+    const std::pair<const wchar_t*, std::vector<std::wstring>> lines[] = {
+        {L"btnBasicRes a.png b.png c.png", {L"a.png", L"b.png", L"c.png", L"", L""}},
+        {L"btnBasicRes a.png b.png c.png t.ogg", {L"a.png", L"b.png", L"c.png", L"t.ogg", L""}},
+        {L"btnBasicRes a.png b.png c.png t.ogg k.ogg more",
+         {L"a.png", L"b.png", L"c.png", L"t.ogg", L"k.ogg"}},
+    };
+    for (const auto& [line, resources] : lines) {
+        CmdHandlers::ExecuteButtonBasicRes(qle::currentGame(), NHelper::tokenize(line));
+        EXPECT_EQ(engine.state().buttonBasicResources.currentAtLine(), resources) << NHelper::ws2s(line);
+    }
 }
 
 TEST(Trackbar, ValuesFollowConfigAndVariablesAndDragsWriteBothStatesOnce) {

@@ -193,16 +193,12 @@ TEST(Tween, EditorBehindTheTweenLineDropsOnePerFrame) {
 
 TEST(Tween, TargetsByTypeWordOrCommaList) {
     TestEngine engine(true, false);
-    int count = -1;
-    auto targets = Tween::getTweenEntitiesFull(qle::currentGame(), {L"move", L"camera", L"t0"}, false, count);
+    auto targets = Tween::getTweenEntitiesFull(qle::currentGame(), {L"camera"}, false);
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets[0].get(), camera().get());
-    EXPECT_EQ(count, 1);
     // "a, b, camera" names three targets; a name that does not exist is a null entry; no comma ends the list.
-    targets = Tween::getTweenEntitiesFull(qle::currentGame(), {L"move", L"a,", L"camera,", L"b", L"c"}, false,
-                                          count);
+    targets = Tween::getTweenEntitiesFull(qle::currentGame(), {L"a,", L"camera,", L"b", L"c"}, false);
     ASSERT_EQ(targets.size(), 3u);
-    EXPECT_EQ(count, 3);
     EXPECT_EQ(targets[0], nullptr);
     EXPECT_EQ(targets[1].get(), camera().get());
     EXPECT_EQ(targets[2], nullptr);

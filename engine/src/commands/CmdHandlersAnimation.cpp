@@ -79,9 +79,9 @@ void startTween(const EntityPtr& e, const Tween& tween) {
     Tween::execTween(e.get(), once, mainLine(game));
 }
 
-bool durationToken(const std::vector<std::wstring>& tokens, size_t i, int32_t& out) {
-    if (i >= tokens.size() || !NHelper::isNumber({tokens[i]}, true)) return false;
-    NHelper::toInt(tokens[i], out);
+bool durationToken(const std::wstring& token, int32_t& out) {
+    if (!NHelper::isNumber({token}, true)) return false;
+    NHelper::toInt(token, out);
     if (out < 0) out = 0; // a negative duration would keep a tween from ever running
     return true;
 }
@@ -97,18 +97,26 @@ bool countToken(const std::wstring& token, int32_t& count) {
 } // namespace
 
 void ExecuteAnimation(Game& game, const Tokens& tokens) {
+    const Args args(game, L"animation", tokens);
+    if (!args.ok()) return;
     int32_t repeat = 0;
-    const size_t frameTime = tokens.size() > 3 && countToken(tokens[3], repeat) ? 5 : 4;
-    if (tokens.size() < frameTime + 1) return;
-    if (!NHelper::isNumber({tokens[2], tokens[frameTime]}, true)) return;
+    // The sprite reads an "x3" after the mode as the count, so a frame of that form is no frame.
+    if (!args.has(L"count") && countToken(args.str(L"frame"), repeat)) return;
+    if (!NHelper::isNumber({args.str(L"mode"), args.str(L"time")}, true)) return;
     NovelState* state = game.SysVars();
     if (!state) return;
-    std::vector<std::wstring> definition{tokens[1]};
-    definition.insert(definition.end(), tokens.begin() + 2, tokens.end());
+    // The definition in the order the sprite reads it: name, mode, [count], frames and times.
+    const std::wstring& name = args.str(L"name");
+    std::vector<std::wstring> definition{name, args.str(L"mode")};
+    if (args.has(L"count")) definition.push_back(args.str(L"count"));
+    definition.push_back(args.str(L"frame"));
+    definition.push_back(args.str(L"time"));
+    for (const std::wstring& more : args.list(L"more"))
+        definition.push_back(more);
     // Running the same line again (the editor) replaces its definition rather than adding another.
     auto& onLine = state->animations[mainLine(game)];
     for (auto& existing : onLine) {
-        if (!existing.empty() && existing[0] == tokens[1]) {
+        if (!existing.empty() && existing[0] == name) {
             existing = std::move(definition);
             return;
         }
@@ -117,27 +125,31 @@ void ExecuteAnimation(Game& game, const Tokens& tokens) {
 }
 
 void ExecuteLoop(Game& game, const Tokens& tokens) {
+    const Args args(game, L"loop", tokens);
     int32_t mode = 0;
-    if (!NHelper::isNumber({tokens[1]}, true) || !NHelper::toInt(tokens[1], mode)) return;
+    if (!args.ok() || !args.number(L"mode", mode)) return;
+    Tokens embedded = args.list(L"command");
     int32_t count = -1;
-    const size_t first = countToken(tokens[2], count) ? 3 : 2;
-    if (first == 2) count = -1;
-    if (first >= tokens.size() || !game.PeekParserStack()) return;
+    if (args.has(L"count")) {
+        if (!countToken(args.str(L"count"), count)) count = -1;
+    } else if (countToken(embedded[0], count)) {
+        return; // a count with no command after it
+    }
+    if (!game.PeekParserStack()) return;
     const auto parser = game.CurParser();
     if (!parser) return;
     loopSettings(game) = {mode == 0 ? -1 : mode, count};
-    Tokens embedded(tokens.begin() + static_cast<long>(first), tokens.end());
     parser->ParseTokens(NHelper::joinTokens(embedded), embedded, true);
     loopSettings(game) = {};
 }
 
+// Every name it is given, with or without commas between them ("loopEnd a b", "loopEnd a, b").
 void ExecuteLoopEnd(Game& game, const Tokens& tokens) {
+    const Args args(game, L"loopEnd", tokens);
     const NovelState* state = game.SysVars();
-    if (!state) return;
+    if (!args.ok() || !state) return;
     const auto cameraWord = state->typeWords.find(NTYPE_CAMERA);
-    for (size_t i = 1; i < tokens.size(); ++i) {
-        if (i > 1 && (tokens[i - 1].empty() || tokens[i - 1].back() != L',')) break;
-        std::wstring name = tokens[i];
+    for (std::wstring name : args.list(L"names")) {
         if (!name.empty() && name.back() == L',') name.pop_back();
         EntityPtr e;
         if (cameraWord != state->typeWords.end() && !cameraWord->second.empty() && name == cameraWord->second)
@@ -157,10 +169,12 @@ void ExecuteCameraReset(Game& game, const Tokens&) {
 
 int ExecuteAlphaFade(Game& game, const Tokens& tokens, bool, bool fadeIn) {
     NovelState* state = game.SysVars();
-    if (!state || !state->gameMode || tokens.size() != 3 || !NHelper::isNumber({tokens[2]}, true)) return -1;
+    if (!state || !state->gameMode) return -1;
+    const Args args(game, fadeIn ? L"alphaFadein" : L"alphaFadeout", tokens);
+    // The duration may be left out of the line, but then there is no transition to draw.
     int32_t duration = 0;
-    NHelper::toInt(tokens[2], duration);
-    state->maskImage = tokens[1];
+    if (!args.ok() || !args.has(L"ms") || !args.number(L"ms", duration)) return -1;
+    state->maskImage = args.str(L"mask");
     state->maskDuration = duration;
     state->maskRestart = true;
     state->maskFadeIn = fadeIn;
@@ -181,7 +195,7 @@ void registerAnimationCommands(CommandTable& table) {
             {{L"animation", 5, -1, Match::exact},
              380,
              [](CommandContext& c) { ExecuteAnimation(c.game, c.tokens); },
-             L"name:w mode:w [count:times] frame:w time:n [more:text]"},
+             L"name:w mode:n [count:times] frame:w time:n [more:text]"},
             {{L"loop", 3, -1, Match::exact},
              390,
              [](CommandContext& c) { ExecuteLoop(c.game, c.tokens); },
@@ -209,7 +223,7 @@ void registerAnimationCommands(CommandTable& table) {
             {{L"zoom", 3, -1, Match::prefix},
              450,
              [](CommandContext& c) { c.result.duration = ExecuteZoom(c.game, c.tokens, c.result.sync); },
-             L"targets:names x:w [y:w] [ms:n] [tween:w]"},
+             L"targets:names x:w [y:percent] [ms:n] [tween:w]"},
             // Before the prefix command alpha, which would otherwise claim these words.
             {{L"alphaFadein", 2, 3, Match::exact},
              460,

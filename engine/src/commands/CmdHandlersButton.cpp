@@ -65,12 +65,6 @@ bool parseButton(Game& game, const Tokens& t, ButtonRecord& button) {
     return true;
 }
 
-std::wstring joinFrom(const Tokens& t, size_t from) {
-    return from < t.size()
-               ? NHelper::joinTokens(Tokens(t.begin() + static_cast<std::ptrdiff_t>(from), t.end()))
-               : std::wstring();
-}
-
 // The caption centred on the button's current look.
 // A caption larger than its button is made smaller (down to a legible minimum) until it fits inside:
 // buttons are drawn for their captions, and a caption spilling over its neighbours is never what was meant.
@@ -100,12 +94,14 @@ void placeCaption(sTextbox& text, NButton& button) {
 }
 
 void setTouchText(Game& game, const Tokens& t, bool touch) {
-    const ButtonPtr button = getButtonWithName(game, t[1]);
+    const Args args(game, touch ? L"onBtnTouch" : L"onBtnNotTouch", t);
+    if (!args.ok()) return;
+    const ButtonPtr button = getButtonWithName(game, args.str(L"button"));
     if (!button) return;
     button->pushNewState(mainLine(game));
     sButton* s = button->currentState();
     if (!s) return;
-    (touch ? s->onTouch : s->onNotTouch) = joinFrom(t, 2);
+    (touch ? s->onTouch : s->onNotTouch) = NHelper::joinTokens(args.list(L"command"));
 }
 
 } // namespace
@@ -152,9 +148,11 @@ void ExecuteBtnText(Game& game, const Tokens& t) {
 }
 
 void ExecuteButtonBasicRes(Game& game, const Tokens& t) {
+    const Args args(game, L"btnBasicRes", t);
+    if (!args.ok()) return;
     NovelState& vars = *game.SysVars();
-    const std::vector<std::wstring> res = {t[1], t[2], t[3], t.size() > 4 ? t[4] : L"",
-                                           t.size() > 5 ? t[5] : L""};
+    const std::vector<std::wstring> res = {args.str(L"untouched"), args.str(L"touched"), args.str(L"clicked"),
+                                           args.str(L"touchedSound"), args.str(L"clickedSound")};
     vars.buttonBasicResources.eraseFrom(mainLine(game));
     vars.buttonBasicResources.set(res, false);
     NHelper::OutputDebugStringN(
@@ -220,7 +218,8 @@ void registerButtonCommands(CommandTable& table) {
                      {{L"btnBasicRes", 4, -1, Match::exact},
                       80,
                       [](CommandContext& c) { ExecuteButtonBasicRes(c.game, c.tokens); },
-                      L"untouched:Images/|none touched:Images/|none clicked:Images/|none [sounds:w...]"},
+                      L"untouched:Images/|none touched:Images/|none clicked:Images/|none [touchedSound:w] "
+                      L"[clickedSound:w] [more:w...]"},
                      {{L"onBtnTouch", 3, -1, Match::exact},
                       90,
                       [](CommandContext& c) { ExecuteOnBtnTouch(c.game, c.tokens); },

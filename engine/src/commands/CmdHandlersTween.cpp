@@ -3,6 +3,7 @@
 #include <SFML/Graphics/Transformable.hpp>
 
 #include "commands/CmdHandlers.h"
+#include "commands/CommandSignature.h"
 #include "commands/TweenCommands.h"
 #include "entities/Backlog.h"
 #include "platform/Clock.h"
@@ -53,23 +54,32 @@ void advanceTweens(Game& game, const Targets& targets) {
         if (e) e->execTweens(line);
 }
 
+// What stands where the duration goes: the duration, or else the word that follows the values (a method
+// or "here"). Lines without a duration put that word there, and it is read, and refused, as a duration:
+// the number check's warning names it as before.
+const std::wstring& durationWord(const Args& args) {
+    for (const wchar_t* name : {L"ms", L"tween", L"place"})
+        if (args.has(name)) return args.str(name);
+    return args.str(L"ms");
+}
+
 // The duration of rotate and zoom: read in game mode, or in edit mode when animations are shown.
-int32_t optionalDuration(Game& game, const Parser::Tokens& tokens, size_t index) {
+int32_t optionalDuration(Game& game, const std::wstring& word) {
     int32_t duration = 0;
-    if (animatesHere(game) && index < tokens.size()) durationToken(tokens, index, duration);
+    if (animatesHere(game) && !word.empty()) durationToken(word, duration);
     return duration;
 }
 
-// The result of rotate and zoom: the duration token's value for a sync line, else -1.
-int syncResult(const Parser::Tokens& tokens, size_t index, bool sync) {
+// The result of rotate and zoom: the duration's value for a sync line, else -1.
+int syncResult(const std::wstring& word, bool sync) {
     int32_t duration = 0;
-    if (index >= tokens.size() || !durationToken(tokens, index, duration)) return -1;
+    if (word.empty() || !durationToken(word, duration)) return -1;
     return sync ? duration : -1;
 }
 
-int32_t gameModeDuration(Game& game, const Parser::Tokens& tokens, size_t index) {
+int32_t gameModeDuration(Game& game, const std::wstring& word) {
     int32_t duration = 0;
-    if (gameMode(game) && index < tokens.size()) durationToken(tokens, index, duration);
+    if (gameMode(game) && !word.empty()) durationToken(word, duration);
     return duration;
 }
 
@@ -146,18 +156,17 @@ bool relativeWord(const Parser::Tokens& tokens) {
 } // namespace
 
 int ExecuteMove(Game& game, const Tokens& tokens, bool sync) {
-    int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
-    const size_t v = static_cast<size_t>(count) + 1;
-    int32_t duration = gameModeDuration(game, tokens, v + 2);
-    if (tokens.size() < v + 2) return -1;
-    if (!NHelper::isNumber({tokens[v], tokens[v + 1]}, true)) return -1;
-    if (tokens.size() == v + 3 && !isNumberToken(tokens[v + 2])) return -1;
+    const Args args(game, L"move", tokens);
+    if (!args.ok()) return -1;
+    const Targets targets = Tween::getTweenEntitiesFull(game, args.list(L"targets"), false);
+    const std::wstring& after = durationWord(args);
+    const int32_t duration = gameModeDuration(game, after);
     int32_t x = 0, y = 0;
-    NHelper::toInt(tokens[v], x);
-    NHelper::toInt(tokens[v + 1], y);
+    if (!args.number(L"x", x) || !args.number(L"y", y)) return -1;
+    // A word alone after y is the duration (a method comes after one): it must be a number.
+    if (args.has(L"ms") != args.has(L"tween") && !isNumberToken(after)) return -1;
     const bool relative = relativeWord(tokens);
-    const uint8_t method = tokens.size() > v + 3 ? getTweenMethodFromToken(tokens[v + 3]) : 3;
+    const uint8_t method = args.has(L"tween") ? getTweenMethodFromToken(args.str(L"tween")) : 3;
     advanceTweens(game, targets);
     for (const EntityPtr& e : targets) {
         const sf::Transformable* t = pushNewTransformable(e);
@@ -176,51 +185,51 @@ int ExecuteMove(Game& game, const Tokens& tokens, bool sync) {
 }
 
 int ExecuteRotate(Game& game, const Tokens& tokens, bool sync) {
-    int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
-    const size_t v = static_cast<size_t>(count) + 1;
+    const Args args(game, L"rotate", tokens);
+    if (!args.ok()) return -1;
+    const Targets targets = Tween::getTweenEntitiesFull(game, args.list(L"targets"), false);
     int32_t angle = 0;
-    if (tokens.size() < v + 1 || !isNumberToken(tokens[v])) return -1;
-    NHelper::toInt(tokens[v], angle);
+    if (!args.number(L"angle", angle)) return -1;
+    const std::wstring& after = durationWord(args);
     const bool relative = relativeWord(tokens);
     for (const EntityPtr& e : targets) {
         if (!pushNewTransformable(e)) continue;
-        const int32_t duration = optionalDuration(game, tokens, v + 1);
+        const int32_t duration = optionalDuration(game, after);
         const std::vector<float> init = getInitVals(e.get(), TWEEN_ROTATE);
         if (init.size() != 1) continue;
         const float from = static_cast<float>(static_cast<int32_t>(init[0]));
         const float to = static_cast<float>(angle) + (relative ? from : 0.f);
         startTween(e, makeTween(game, TWEEN_ROTATE, 0, duration, false, {from}, {to}));
     }
-    return syncResult(tokens, v + 1, sync);
+    return syncResult(after, sync);
 }
 
 int ExecuteZoom(Game& game, const Tokens& tokens, bool sync) {
-    int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
-    const size_t v = static_cast<size_t>(count) + 1;
-    if (tokens.size() < v + 1) return -1;
+    const Args args(game, L"zoom", tokens);
+    if (!args.ok()) return -1;
+    const Targets targets = Tween::getTweenEntitiesFull(game, args.list(L"targets"), false);
     auto percent = [](std::wstring token) {
         if (!token.empty() && token.back() == L'%') token.pop_back();
         return token;
     };
-    const std::wstring xText = percent(tokens[v]);
+    const std::wstring xText = percent(args.str(L"x"));
     int32_t x = 0;
     if (!isNumberToken(xText)) return -1;
     NHelper::toInt(xText, x);
     int32_t y = x;
-    size_t durationIndex = v + 1;
-    if (tokens.size() > v + 1 && !tokens[v + 1].empty() && tokens[v + 1].back() == L'%') {
-        const std::wstring yText = percent(tokens[v + 1]);
-        if (isNumberToken(yText)) {
+    std::wstring after = durationWord(args);
+    if (args.has(L"y")) {
+        // A percentage too large for a number stands where the duration goes, as it always has.
+        const std::wstring yText = percent(args.str(L"y"));
+        if (isNumberToken(yText))
             NHelper::toInt(yText, y);
-            durationIndex = v + 2;
-        }
+        else
+            after = args.str(L"y");
     }
     const bool relative = relativeWord(tokens);
     for (const EntityPtr& e : targets) {
         if (!pushNewTransformable(e)) continue;
-        const int32_t duration = optionalDuration(game, tokens, durationIndex);
+        const int32_t duration = optionalDuration(game, after);
         const std::vector<float> init = getInitVals(e.get(), TWEEN_ZOOM);
         if (init.size() != 2) continue;
         const std::vector<float> from{float(int32_t(init[0])), float(int32_t(init[1]))};
@@ -228,72 +237,69 @@ int ExecuteZoom(Game& game, const Tokens& tokens, bool sync) {
         if (relative) to = {to[0] + from[0], to[1] + from[1]};
         startTween(e, makeTween(game, TWEEN_ZOOM, 0, duration, false, from, to));
     }
-    return syncResult(tokens, durationIndex, sync);
+    return syncResult(after, sync);
 }
 
 int ExecuteAlpha(Game& game, const Tokens& tokens, bool sync) {
-    int count = 0;
-    Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
-    const size_t v = static_cast<size_t>(count) + 1;
+    const Args args(game, L"alpha", tokens);
+    if (!args.ok()) return -1;
+    Targets targets = Tween::getTweenEntitiesFull(game, args.list(L"targets"), false);
     int32_t value = 0;
-    if (tokens.size() < v + 1 || !isNumberToken(tokens[v])) return -1;
-    NHelper::toInt(tokens[v], value);
+    if (!args.number(L"value", value)) return -1;
     dropUntweenableColour(targets);
-    const int32_t duration = gameModeDuration(game, tokens, v + 1);
+    const int32_t duration = gameModeDuration(game, durationWord(args));
     createColourTweens(game, relativeWord(tokens), targets, {-1, -1, -1, -1}, {-1, -1, -1, float(value)},
                        duration, false);
     return sync ? duration : -1;
 }
 
 int ExecuteRGB(Game& game, const Tokens& tokens, bool sync) {
-    int count = 0;
-    Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
-    const size_t v = static_cast<size_t>(count) + 1;
-    if (tokens.size() < v + 1) return -1;
-    std::array<int, 3> rgb{};
-    size_t durationIndex = v + 1;
-    if (tokens.size() >= v + 3) {
-        rgb = NHelper::parseRGB({tokens[v], tokens[v + 1], tokens[v + 2]});
-        durationIndex = v + 3;
-    } else {
-        rgb = NHelper::parseRGB({tokens[v], L"", L""});
-    }
+    const Args args(game, L"rgb", tokens);
+    if (!args.ok()) return -1;
+    Targets targets = Tween::getTweenEntitiesFull(game, args.list(L"targets"), false);
+    // Three numbers, or one token (#RRGGBB) that the colour parser reads alone.
+    Tokens colour = args.list(L"colour");
+    if (colour.size() != 3) colour = {colour[0], L"", L""};
+    const std::array<int, 3> rgb = NHelper::parseRGB(colour);
     dropUntweenableColour(targets);
-    const int32_t duration = gameModeDuration(game, tokens, durationIndex);
+    const int32_t duration = gameModeDuration(game, durationWord(args));
     createColourTweens(game, relativeWord(tokens), targets, {-1, -1, -1, -1},
                        {float(rgb[0]), float(rgb[1]), float(rgb[2]), -1}, duration, false);
     return sync ? duration : -1;
 }
 
 int ExecuteFadein(Game& game, const Tokens& tokens, bool sync) {
-    if (isWordOf(game, tokens[1], NTYPE_BACKLOG)) {
+    const Args args(game, L"fadein", tokens);
+    if (!args.ok()) return -1;
+    const std::wstring& first = args.str(L"targets");
+    if (isWordOf(game, first, NTYPE_BACKLOG)) {
         NHelper::OutputDebugStringN(Severity::info, L"display backlog \n");
         if (NBacklog* backlog = backlogEntity(game)) backlog->scroll(L"up", false);
         return -1;
     }
     const NovelState* state = game.SysVars();
     const float to =
-        isWordOf(game, tokens[1], NTYPE_BGM) && state ? static_cast<float>(state->sysBgmVolume) : 255.f;
-    int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, false, count);
-    const int32_t duration = gameModeDuration(game, tokens, static_cast<size_t>(count) + 1);
+        isWordOf(game, first, NTYPE_BGM) && state ? static_cast<float>(state->sysBgmVolume) : 255.f;
+    const Targets targets = Tween::getTweenEntitiesFull(game, args.list(L"targets"), false);
+    const int32_t duration = gameModeDuration(game, durationWord(args));
     createColourTweens(game, false, targets, {-1, -1, -1, 1}, {-1, -1, -1, to}, duration, false);
     return sync ? duration : -1;
 }
 
 int ExecuteFadeout(Game& game, const Tokens& tokens, bool sync) {
+    const Args args(game, L"fadeout", tokens);
+    if (!args.ok()) return -1;
+    const std::wstring& first = args.str(L"targets");
     NovelState* state = game.SysVars();
-    if (isWordOf(game, tokens[1], NTYPE_BACKLOG)) {
+    if (isWordOf(game, first, NTYPE_BACKLOG)) {
         NHelper::OutputDebugStringN(Severity::info, L"dismiss backlog \n");
         if (state) state->backlogShown.set(false, false);
         return -1;
     }
     const float from =
-        isWordOf(game, tokens[1], NTYPE_BGM) && state ? static_cast<float>(state->sysBgmVolume) : 255.f;
-    const bool thisScriptOnly = tokens.back() == L"here";
-    int count = 0;
-    const Targets targets = Tween::getTweenEntitiesFull(game, tokens, thisScriptOnly, count);
-    const int32_t duration = gameModeDuration(game, tokens, static_cast<size_t>(count) + 1);
+        isWordOf(game, first, NTYPE_BGM) && state ? static_cast<float>(state->sysBgmVolume) : 255.f;
+    const Targets targets = Tween::getTweenEntitiesFull(game, args.list(L"targets"), args.has(L"place"));
+    const int32_t duration = gameModeDuration(game, durationWord(args));
     // At the end of the fade the entity is hidden, and in game mode removed after the frame.
     createColourTweens(game, false, targets, {-1, -1, -1, from}, {-1, -1, -1, 0}, duration, true);
     return sync ? duration : -1;

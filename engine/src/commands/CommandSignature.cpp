@@ -22,7 +22,7 @@ constexpr KindName kKinds[] = {{L"n", ArgKind::number},           {L"w", ArgKind
                                {L"script", ArgKind::script},      {L"bookmark", ArgKind::bookmark},
                                {L"goto", ArgKind::jumpTarget},    {L"var", ArgKind::setsVariable},
                                {L"read", ArgKind::readsVariable}, {L"compare", ArgKind::comparison},
-                               {L"times", ArgKind::times}};
+                               {L"times", ArgKind::times},        {L"percent", ArgKind::percent}};
 
 bool takesRest(ArgKind kind) {
     return kind == ArgKind::text || kind == ArgKind::action;
@@ -158,6 +158,14 @@ private:
 
     bool isNumber(const std::wstring& token) const { return variable(token) || looksLikeNumber(token); }
 
+    // Whole numbers only, in both passes: a token that is no percentage is left to the arguments after it
+    // (zoom a 150% 1000: 1000 is the duration, not y).
+    static bool isPercent(const std::wstring& token) {
+        if (token.size() < 2 || token.back() != L'%') return false;
+        const std::wstring number = token.substr(0, token.size() - 1);
+        return variable(number) || (looksLikeNumber(number) && number.find(L'.') == std::wstring::npos);
+    }
+
     // The game's word for a keyword entry; in the check, the entry's own name when the game has none.
     bool keywordIs(const std::wstring& entry, const std::wstring& token) const {
         if (entry == L"#") return isNumber(token);
@@ -186,6 +194,7 @@ private:
         if (spec.kind == ArgKind::number) return m_anyNumber || isNumber(token);
         if (spec.kind == ArgKind::times)
             return token.size() > 1 && token[0] == L'x' && looksLikeNumber(token.substr(1));
+        if (spec.kind == ArgKind::percent) return isPercent(token);
         return true;
     }
 

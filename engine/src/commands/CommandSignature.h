@@ -6,6 +6,7 @@
 //
 // The declaration is a list of arguments separated by spaces, each "name:kind":
 //   n            a number                       w          any one word
+//   percent      a whole number followed by '%' ("50%")
 //   names        a target list (a name, or names joined by commas: "a, b")
 //   Images/      a file of that resource folder (any folder ending in '/'); "Images/|none" also takes none
 //   colour       a colour: three numbers (r g b) or one token
@@ -53,7 +54,8 @@ enum class ArgKind : uint8_t {
     setsVariable,
     readsVariable,
     comparison,
-    times
+    times,
+    percent
 };
 
 struct ArgSpec {

@@ -33,7 +33,7 @@ Tween makeTween(Game& game, uint8_t type, uint8_t method, int32_t duration, bool
 // Duration 0: the tween is applied once at once and not kept; otherwise it joins the entity's tweens.
 void startTween(const EntityPtr& e, const Tween& tween);
 
-// True when token index i exists and is a 32-bit number; out gets it, negative durations becoming 0.
-bool durationToken(const std::vector<std::wstring>& tokens, size_t i, int32_t& out);
+// True when token is a 32-bit number; out gets it, negative durations becoming 0.
+bool durationToken(const std::wstring& token, int32_t& out);
 
 } // namespace qle::CmdHandlers

@@ -33,10 +33,10 @@ public:
     // One frame of the tween on entity e; true when the tween is finished and should be erased.
     static bool execTween(NEntity* e, Tween& tween, int32_t triggerLine);
     static void applyTween(NEntity* e, Tween& tween, double elapsed);
-    // Resolves the targets of an animation command: a type word (token 1) or a comma-joined name list.
-    static std::vector<std::shared_ptr<NEntity>> getTweenEntitiesFull(Game& game,
-                                                                      const std::vector<std::wstring>& tokens,
-                                                                      bool thisScriptOnly, int& count);
+    // Resolves the targets of an animation command from the tokens of its target list: a type word, or
+    // names joined by commas ("a, b"; a name that does not exist stays as a null entry).
+    static std::vector<std::shared_ptr<NEntity>>
+    getTweenEntitiesFull(Game& game, const std::vector<std::wstring>& targets, bool thisScriptOnly);
 
     uint8_t tweenType = TWEEN_COLOUR;
     uint8_t method = 0;

@@ -16,33 +16,31 @@ NType typeForWord(const NovelState& state, const std::wstring& word) {
 
 } // namespace
 
-std::vector<EntityPtr> Tween::getTweenEntitiesFull(Game& game, const std::vector<std::wstring>& tokens,
-                                                   bool thisScriptOnly, int& count) {
-    count = 0;
+std::vector<EntityPtr> Tween::getTweenEntitiesFull(Game& game, const std::vector<std::wstring>& targets,
+                                                   bool thisScriptOnly) {
     NovelState* state = game.SysVars();
-    if (!state || tokens.size() < 2) return {};
-    const NType type = typeForWord(*state, tokens[1]);
+    if (!state || targets.empty()) return {};
+    const NType type = typeForWord(*state, targets[0]);
     std::vector<EntityPtr> result;
     if (type != NTYPE_NONE) {
         result = getEntitiesWithNType(game, type, thisScriptOnly);
-        count = 1;
     } else {
         auto cameraWord = state->typeWords.find(NTYPE_CAMERA);
-        for (size_t i = 1; i < tokens.size(); ++i) {
-            if (i > 1 && (tokens[i - 1].empty() || tokens[i - 1].back() != L',')) break;
-            std::wstring target = tokens[i];
+        // The list ends at the first name without a comma, whatever the caller passed after it.
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (i > 0 && (targets[i - 1].empty() || targets[i - 1].back() != L',')) break;
+            std::wstring target = targets[i];
             if (!target.empty() && target.back() == L',') target.pop_back();
             if (cameraWord != state->typeWords.end() && target == cameraWord->second)
                 result.push_back(state->entities.pCamera);
             else
                 result.push_back(getEntityWithName(game, target, true));
         }
-        count = static_cast<int>(result.size());
     }
     if (result.empty() && type != NTYPE_ALL) {
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"\nWARNING. [Tween::getTweenEntitiesFull] entity:%s does not exist \n",
-                                    tokens[1].c_str());
+                                    targets[0].c_str());
         return {};
     }
     return result;
