@@ -281,6 +281,43 @@ TEST(TextCommands, NumberAndVariableLabels) {
     EXPECT_EQ(log.find("TOKEN NOT A NUMBER", warned + 1), std::string::npos) << log;
 }
 
+// Lines where the declaration places a number as the maximum although the label begins there: a number
+// from a variable, or one that is no whole number. The option word is the camera option only before text.
+TEST(TextCommands, LabelsBeginWhereTheLineAsWrittenBeginsThem) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* shown; // nullptr: no label
+        int maxChars;
+        bool inCamera;
+    };
+    const Case cases[] = {
+        {L"text m 10 20 1 latin.ttf 24 {{page}} more pages", L"3 more pages", -1, true},
+        {L"text m 10 20 1 latin.ttf 24 {{page}} noCam pages", L"3 noCam pages", -1, true},
+        {L"text m 10 20 1 latin.ttf 24 1.5 apples", L"1.5 apples", -1, true},
+        {L"text m 10 20 1 latin.ttf 24 4 noCam apples", L"appl", 4, false},
+        {L"text m 10 20 1 latin.ttf 24 noCam", nullptr, -1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string what = NHelper::ws2s(c.line);
+        const std::wstring name = L"m" + std::to_wstring(++n); // a label of its own per line
+        std::wstring line = c.line;
+        line.replace(5, 1, name);
+        runScript(L"var page = 3\n" + line + L"\n");
+        if (!c.shown) {
+            EXPECT_EQ(named(name), nullptr) << what;
+            continue;
+        }
+        ASSERT_NE(named(name), nullptr) << what;
+        const sTextbox& state = boxNamed(name).getCurrentTextState();
+        EXPECT_EQ(displayTextOf(qle::currentGame(), state), c.shown) << what;
+        EXPECT_EQ(state.maxChars, c.maxChars) << what;
+        EXPECT_EQ(named(name)->isInCamera(), c.inCamera) << what;
+    }
+}
+
 TEST(TextCommands, TextboxCreatesOrReusesBoxes) {
     REQUIRE_DISPLAY();
     TextEngine engine(true);

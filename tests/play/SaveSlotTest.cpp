@@ -29,6 +29,7 @@ namespace {
 const char* const kScript = "cg hero red.png 40 30 2\n"
                             "inverse hero left.right\n"
                             "textbox box 10 100 6 200 80 DejaVuSans.ttf 16\n"
+                            "text label 300 10 6 DejaVuSans.ttf 12 'Chapter one'\n"
                             "textShadow box 2 10 20 30\n"
                             "textLineSize box 30\n"
                             "textAlignment box middle\n"
@@ -107,7 +108,7 @@ TEST_F(SaveSlot, RoundTripRestoresTheGameAndWritesTheSameDocument) {
           "textShadow=\"2\" textShadow:r=\"10\" textShadow:g=\"20\" textShadow:b=\"30\"",
           "textLineSize=\"30\" textAlignment=\"2\"",
           "skinFilename=\"red.png\" skin_xPos=\"5\" skin_yPos=\"6\"", "waitIconFilename=\"red.png\"",
-          "btnText=\"Go on\" btnTextFont=\"DejaVuSans.ttf\" btnTextFontSize="})
+          "btnText=\"Go on\" btnTextFont=\"DejaVuSans.ttf\" btnTextFontSize=", "text=\"Chapter one\""})
         EXPECT_NE(slot(2).find(look), std::string::npos) << look << "\n" << slot(2);
 }
 

@@ -91,8 +91,23 @@ void ExecuteTextAutoWait(Game& game, const Tokens& tokens);
 void ExecuteTextProgress(Game& game, const Tokens& tokens);
 void ExecuteBacklogConfig(Game& game, const Tokens& tokens);
 void ExecuteBacklogReset(Game& game, const Tokens& tokens);
-// Creates or re-uses a textbox from the 15 strings of the inline text command.
-void InitTextarea(Game& game, const Tokens& arguments, bool camera);
+// A text box as the inline text command makes it (a label: no wrap width, no height limit) and as the save
+// replay restores it.
+struct TextareaRecord {
+    std::wstring name;
+    int32_t x = 0, y = 0, layer = 0;
+    int32_t width = 0, height = 0; // 0: no wrap width, no height limit
+    std::wstring font;
+    int32_t size = 0;
+    int32_t speed = 0;  // text speed; 0 shows the text at once
+    bool bold = true;   // the label's style
+    int32_t shadow = 1; // shadow offset
+    bool vertical = false;
+    std::wstring text;
+    bool inCamera = true;
+};
+// Creates or re-uses the text box the record names.
+void InitTextarea(Game& game, const TextareaRecord& box);
 // Limits how many characters the named textbox's current text shows (-1 = all).
 void SetTextboxMaxChars(Game& game, const std::wstring& name, int maxChars);
 

@@ -176,27 +176,14 @@ void ExecuteUseTextbox(Game& game, const Tokens& t) {
     vars.curUseTextareaName.set(L"", false);
 }
 
-void InitTextarea(Game& game, const Tokens& a, bool camera) {
-    if (a.size() != 15) {
-        NHelper::OutputDebugStringN(Severity::error,
-                                    L"\nERROR. (InitTextarea) INVALID NUMBER ARGS. input_arg_no:%i \n",
-                                    static_cast<int>(a.size()));
-        return;
-    }
-    int32_t x = 0, y = 0, layer = 0, width = 0, height = 0, size = 0, speed = 0, bold = 0, shadow = 0;
-    if (!tokenToInt(a[2], x) || !tokenToInt(a[3], y) || !tokenToInt(a[4], layer) ||
-        !tokenToInt(a[5], width) || !tokenToInt(a[6], height) || !tokenToInt(a[8], size) ||
-        !tokenToInt(a[9], speed))
-        return;
-    NHelper::toInt(a[10], bold);
-    NHelper::toInt(a[11], shadow);
+void InitTextarea(Game& game, const TextareaRecord& r) {
     TextboxPtr box;
     bool created = false;
-    if (EntityPtr e = getEntityWithName(game, a[1], true)) {
+    if (EntityPtr e = getEntityWithName(game, r.name, true)) {
         if (e->getNType() != NTYPE_TEXTBOX) {
             NHelper::OutputDebugStringN(
                 Severity::error, L"\nERROR. (InitTextarea) name:%s is already used by a non-textbox \n",
-                a[1].c_str());
+                r.name.c_str());
             return;
         }
         box = std::static_pointer_cast<NTextbox>(e);
@@ -206,30 +193,30 @@ void InitTextarea(Game& game, const Tokens& a, bool camera) {
         pushed->visible = true;
         box->setHidden(false);
     } else {
-        box = std::make_shared<NTextbox>(game, NTYPE_TEXTBOX, a[1], width, height, layer);
+        box = std::make_shared<NTextbox>(game, NTYPE_TEXTBOX, r.name, r.width, r.height, r.layer);
         created = true;
     }
-    FontPtr font = loadFont(game, a[7]);
+    FontPtr font = loadFont(game, r.font);
     if (!font) {
         NHelper::OutputDebugStringN(Severity::info, L"failed to load font \n");
         return;
     }
     sTextbox& s = box->getCurrentTextState();
     s.setFont(font);
-    s.setPosition(static_cast<float>(x), static_cast<float>(y));
-    s.setCharacterSize(clampFontSize(size));
-    s.textSpeed = speed;
-    if (bold % 2 != 0) s.setStyle(s.getStyle() | sf::Text::Bold);
-    s.setShadow(shadow, sf::Color(0, 0, 0, 255));
-    s.textVertical = a[13] == L"true";
-    box->setInCamera(camera);
+    s.setPosition(static_cast<float>(r.x), static_cast<float>(r.y));
+    s.setCharacterSize(clampFontSize(r.size));
+    s.textSpeed = r.speed;
+    if (r.bold) s.setStyle(s.getStyle() | sf::Text::Bold);
+    s.setShadow(r.shadow, sf::Color(0, 0, 0, 255));
+    s.textVertical = r.vertical;
+    box->setInCamera(r.inCamera);
     if (s.textVertical) {
-        box->pushNewText(a[14], mainLine(game), true);
+        box->pushNewText(r.text, mainLine(game), true);
     } else {
-        s.setString(a[14]);
+        s.setString(r.text);
         box->stopFlow();
     }
-    if (created) InsNovelEntity(game, box, layer, a[1]);
+    if (created) InsNovelEntity(game, box, r.layer, r.name);
 }
 
 void SetTextboxMaxChars(Game& game, const std::wstring& name, int maxChars) {
@@ -301,39 +288,59 @@ Tokens unexpandedTokens(const std::wstring& line, const Tokens& expanded) {
     return raw.size() == expanded.size() ? raw : expanded;
 }
 
-// The inline text command: text name x y layer font size [maxChars] [noCamera-word] text...
-// A number is the maximum only when text follows it, so a label may be a number ("{{vn_slotPageNum}}");
-// a label that starts with a number is quoted.
-void runInlineText(Game& game, const Tokens& t, const std::wstring& line) {
-    const Tokens raw = unexpandedTokens(line, t);
-    size_t i = 7;
-    int maxChars = -1;
-    bool camera = true;
-    int32_t number = 0;
-    if (t.size() > 8 && raw[7] == t[7] && NHelper::quietInt(t[7], number)) {
-        maxChars = number < 0 ? -1 : number;
-        i = 8;
-    }
-    if (i < t.size() && t[i] == game.pNCommands->getScriptString(L"CmdOptions_noCamera")) {
-        camera = false;
-        ++i;
-    }
-    if (i >= t.size()) {
-        NHelper::OutputDebugStringN(
-            Severity::warning, L"WARNING. [ParseTokens] text command without text: '%s' \n", t[1].c_str());
-        return;
-    }
-    std::wstring text = raw[i];
+// The words of a label as it shows them: quotes around the first word dropped (a label that starts with a
+// number is quoted), the words joined by single spaces.
+std::wstring labelText(const Tokens& words) {
+    std::wstring text = words[0];
     const bool closingQuote = !text.empty() && text.back() == L'\'';
     if (!text.empty() && text[0] == L'\'') text.erase(0, 1);
     if (closingQuote && !text.empty()) text.pop_back();
-    for (size_t j = i + 1; j < raw.size(); ++j)
-        text += L' ' + raw[j];
-    InitTextarea(
-        game,
-        {L"text", t[1], t[2], t[3], t[4], L"0", L"0", t[5], t[6], L"0", L"1", L"1", L"1", L"false", text},
-        camera);
-    SetTextboxMaxChars(game, t[1], maxChars);
+    for (size_t j = 1; j < words.size(); ++j)
+        text += L' ' + words[j];
+    return text;
+}
+
+// The inline text command: text name x y layer font size [maxChars] [noCamera-word] text...
+// A number is the maximum only when text follows it, so a label may be a number ("{{vn_slotPageNum}}").
+// The label keeps the line as written, its variables unexpanded, so that it shows their values as they
+// change; a maximum that came from a variable, or is no whole number, is the first word of the label.
+void runInlineText(Game& game, const Tokens& t, const std::wstring& line) {
+    const Args args(game, L"text", t);
+    if (!args.ok()) return;
+    const Tokens raw = unexpandedTokens(line, t);
+    Tokens words = args.list(L"words", raw);
+    bool camera = !args.has(L"camera");
+    int maxChars = -1;
+    int32_t number = 0;
+    const std::wstring& name = args.str(L"name");
+    bool maxInLabel = false;
+    if (args.has(L"max")) {
+        maxInLabel =
+            args.list(L"max", raw)[0] != args.str(L"max") || !NHelper::quietInt(args.str(L"max"), number);
+        if (!maxInLabel) maxChars = number < 0 ? -1 : number;
+    }
+    if (maxInLabel) { // the label starts there, and a noCamera word after it is a word of the label
+        Tokens label = args.list(L"max", raw);
+        for (const Tokens& more : {args.list(L"camera", raw), words})
+            label.insert(label.end(), more.begin(), more.end());
+        words = std::move(label);
+        camera = true;
+    } else if (!args.has(L"camera") && words.size() == 1 &&
+               args.str(L"words") == game.pNCommands->getScriptString(L"CmdOptions_noCamera")) {
+        // The option word last on the line is the option, with no text after it.
+        NHelper::OutputDebugStringN(
+            Severity::warning, L"WARNING. [ParseTokens] text command without text: '%s' \n", name.c_str());
+        return;
+    }
+    TextareaRecord box;
+    box.name = name;
+    box.font = args.str(L"font");
+    box.text = labelText(words);
+    box.inCamera = camera;
+    if (args.number(L"x", box.x) && args.number(L"y", box.y) && args.number(L"layer", box.layer) &&
+        args.number(L"size", box.size))
+        InitTextarea(game, box);
+    SetTextboxMaxChars(game, name, maxChars);
 }
 
 } // namespace

@@ -330,6 +330,14 @@ Tokens Args::list(const wchar_t* name) const {
                   m_tokens.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
+Tokens Args::list(const wchar_t* name, const Tokens& sameLine) const {
+    if (sameLine.size() != m_tokens.size()) return list(name);
+    if (!has(name)) return {};
+    const auto [from, to] = m_spans.spans[static_cast<size_t>(m_signature->find(name))];
+    return Tokens(sameLine.begin() + static_cast<std::ptrdiff_t>(from),
+                  sameLine.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
 Tokens lineOf(Game& game, const wchar_t* defaultWord, const NamedValues& values) {
     const Signature* s = signatureOf(defaultWord);
     return s ? lineOf(game, defaultWord, *s, values) : Tokens{defaultWord};

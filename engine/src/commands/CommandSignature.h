@@ -120,6 +120,10 @@ public:
     bool number(const wchar_t* name, int32_t& out) const;
     // Every token of the argument (a repeated argument, a target list, free text).
     Tokens list(const wchar_t* name) const;
+    // The argument's tokens taken from a token list of the same length that stands for the same line, such
+    // as the line as written before its variables were expanded (a label shows "{{name}}" as it changes).
+    // Another length: the matched tokens.
+    Tokens list(const wchar_t* name, const Tokens& sameLine) const;
 
 private:
     const Signature* m_signature;

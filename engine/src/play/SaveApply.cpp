@@ -40,10 +40,6 @@ int32_t intAttr(const SavedEntity& e, const char* name) {
     return v;
 }
 
-std::wstring whole(float v) {
-    return std::to_wstring(static_cast<int32_t>(v));
-}
-
 // The line to resume at: the saved one, or where its text went when the script was edited.
 int32_t resumeLine(const SavedParser& p) {
     if (!p.hasAnchor || p.line < 1) return p.line;
@@ -100,14 +96,26 @@ void loadSystemValues(NovelState& vars, const SlotData& slot) {
         if (!name.empty() && name[0] != L'*') vars.variables[name] = value; // global values stay current
 }
 
+// A slot is data from outside: a box whose numbers do not read as numbers is not made (the number check
+// says which).
 void createTextbox(Game& game, const SavedEntity& e) {
-    CmdHandlers::InitTextarea(game,
-                              {L"", e.name, whole(e.transform.x), whole(e.transform.y),
-                               std::to_wstring(e.layer), attr(e, "width"), attr(e, "height"),
-                               attr(e, "fontName"), attr(e, "fontSize"), attr(e, "textSpeed"),
-                               std::to_wstring(intAttr(e, "textStyle") & 1), attr(e, "textShadow"), L"",
-                               attr(e, "textVertical"), attr(e, "text")},
-                              e.inCamera);
+    CmdHandlers::TextareaRecord box;
+    box.name = e.name;
+    box.x = static_cast<int32_t>(e.transform.x);
+    box.y = static_cast<int32_t>(e.transform.y);
+    box.layer = e.layer;
+    box.font = attr(e, "fontName");
+    if (!CmdHandlers::tokenToInt(attr(e, "width"), box.width) ||
+        !CmdHandlers::tokenToInt(attr(e, "height"), box.height) ||
+        !CmdHandlers::tokenToInt(attr(e, "fontSize"), box.size) ||
+        !CmdHandlers::tokenToInt(attr(e, "textSpeed"), box.speed))
+        return;
+    box.bold = (intAttr(e, "textStyle") & 1) != 0;
+    box.shadow = intAttr(e, "textShadow");
+    box.vertical = attr(e, "textVertical") == L"true";
+    box.text = attr(e, "text");
+    box.inCamera = e.inCamera;
+    CmdHandlers::InitTextarea(game, box);
 }
 
 void createButton(Game& game, const SavedEntity& e) {
