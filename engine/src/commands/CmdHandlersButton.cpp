@@ -126,7 +126,8 @@ void ExecuteBtnText(Game& game, const Tokens& t) {
     if (!s) s = &label->getCurrentTextState();
     const FontPtr font = loadFont(game, args.str(L"font"));
     if (!font) {
-        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[2].c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n",
+                                    args.str(L"font").c_str());
         return;
     }
     s->setFont(font);

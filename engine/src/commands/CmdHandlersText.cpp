@@ -140,7 +140,7 @@ void ExecuteTextarea(Game& game, const Tokens& t) {
         if (!isTextbox(e)) {
             NHelper::OutputDebugStringN(
                 Severity::error, L"\nERROR. (ExecuteTextarea) name:'%s' is already used by a non textbox  \n",
-                t[1].c_str());
+                name.c_str());
             return;
         }
         box = std::static_pointer_cast<NTextbox>(e);
@@ -153,7 +153,8 @@ void ExecuteTextarea(Game& game, const Tokens& t) {
     }
     FontPtr font = loadFont(game, args.str(L"font"));
     if (!font) {
-        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n", t[7].c_str());
+        NHelper::OutputDebugStringN(Severity::error, L"\nERROR: failed to load font:'%s' \n",
+                                    args.str(L"font").c_str());
         return;
     }
     sTextbox& s = box->getCurrentTextState();
@@ -166,13 +167,13 @@ void ExecuteUseTextbox(Game& game, const Tokens& t) {
     const std::wstring& box = Args(game, L"useTextbox", t).str(L"box");
     if (isTextbox(getEntityWithName(game, box, true))) {
         NHelper::OutputDebugStringN(Severity::info, L"[ExecuteUseTextbox] assigning textbox:%s \n",
-                                    t[1].c_str());
+                                    box.c_str());
         vars.curUseTextareaName.set(box, false);
         return;
     }
     NHelper::OutputDebugStringN(
         Severity::error, L"\nERROR. (ExecuteUseTextbox) entity:'%s' does not exist or not a textbox  \n",
-        t[1].c_str());
+        box.c_str());
     vars.curUseTextareaName.set(L"", false);
 }
 
@@ -228,7 +229,8 @@ void SetTextboxMaxChars(Game& game, const std::wstring& name, int maxChars) {
 void ExecuteTextAutoWait(Game& game, const Tokens& t) {
     const Args args(game, L"textAutoWait", t);
     if (args.ok()) game.SysVars()->textAutoWait.set(args.str(L"state") == L"on", false);
-    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteTextAutoWait] textAutoWait = %s \n", t[1].c_str());
+    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteTextAutoWait] textAutoWait = %s \n",
+                                args.str(L"state").c_str());
 }
 
 void ExecuteTextProgress(Game& game, const Tokens& t) {
