@@ -336,6 +336,13 @@ TEST(AnimationCommands, ShaderEffectChangesColoursAndNoneRestoresThem) {
     run(L"shaderEffect c1 none");
     engine.frame();
     EXPECT_EQ(engine.scene().getPixel(120, 115), kRed);
+    // A list of targets, as the other animation commands take them: the shader is the word after the list.
+    run(L"cg c2 red.png 0 0 1");
+    run(L"shaderEffect c1, c2 grey.frag");
+    engine.frame();
+    for (const sf::Vector2u at : {sf::Vector2u(120, 115), sf::Vector2u(20, 15)})
+        EXPECT_TRUE(near(engine.scene().getPixel(at.x, at.y), sf::Color(76, 76, 76)))
+            << at.x << "," << at.y << ": " << int(engine.scene().getPixel(at.x, at.y).r);
 }
 
 TEST(AnimationCommands, TweenMethodTokens) {

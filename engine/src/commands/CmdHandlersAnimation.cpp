@@ -254,7 +254,7 @@ void registerAnimationCommands(CommandTable& table) {
             {{L"shaderEffect", 3, 5, Match::exact},
              540,
              [](CommandContext& c) { ExecuteShaderEffect(c.game, c.tokens, c.result.sync); },
-             L"target:w shader:Shaders/|none [ms:n] [more:w]"},
+             L"targets:names shader:Shaders/|none [ms:n] [more:w]"},
         });
 }
 

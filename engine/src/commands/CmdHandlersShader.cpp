@@ -87,7 +87,7 @@ int ExecuteShaderEffect(Game& game, const Tokens& tokens, bool) {
     const Args args(game, L"shaderEffect", tokens);
     const std::wstring name = args.str(L"shader");
     if (name.empty()) return -1;
-    const std::vector<EntityPtr> targets = Tween::getTweenEntitiesFull(game, args.list(L"target"), false);
+    const std::vector<EntityPtr> targets = Tween::getTweenEntitiesFull(game, args.list(L"targets"), false);
     if (name == L"none") {
         for (const EntityPtr& e : targets)
             if (e) e->setShaderEffect(ShaderEffect{});
