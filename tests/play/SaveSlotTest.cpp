@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Shader.hpp>
 #include <pugixml.hpp>
 
 #include <regex>
@@ -141,6 +142,26 @@ TEST_F(SaveSlot, BuiltInButtonActionsComeBackWithTheSlot) {
     EXPECT_FALSE(qle::getButtonWithName(qle::currentGame(), L"no")->msgvarYes);
     EXPECT_EQ(qle::getButtonWithName(qle::currentGame(), L"skip")->textSkipValue, 1);
     EXPECT_EQ(qle::getButtonWithName(qle::currentGame(), L"site")->openTarget, L"www.example.org");
+}
+
+// An image's shader effect comes back with the slot, laid out as a shaderEffect line by its declaration.
+TEST_F(SaveSlot, ShaderEffectComesBackWithTheSlot) {
+    if (!sf::Shader::isAvailable()) GTEST_SKIP() << "no shaders on this display";
+    qltest::writeFile(game.dir() / "Shaders/grey.frag",
+                      "uniform sampler2D texture;\n"
+                      "void main() { gl_FragColor = texture2D(texture, gl_TexCoord[0].xy); }\n");
+    qle::currentGame().CurParser()->RunTriggeredLine(L"shaderEffect hero grey.frag 300");
+    const auto shaderOfHero = [] {
+        const qle::EntityPtr hero = qle::getEntityWithName(qle::currentGame(), L"hero", false);
+        const qle::ShaderEffect* effect = hero ? hero->currentShaderEffect() : nullptr;
+        return effect ? effect->name : std::wstring(L"<none>");
+    };
+    ASSERT_EQ(shaderOfHero(), L"grey.frag");
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot6"));
+    qle::currentGame().CurParser()->RunTriggeredLine(L"shaderEffect hero none");
+    ASSERT_NE(shaderOfHero(), L"grey.frag");
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot6"));
+    EXPECT_EQ(shaderOfHero(), L"grey.frag");
 }
 
 // The backlog goes into the slot: a loaded game can read back what was said before, with its voices, and

@@ -312,7 +312,7 @@ void loadEntities(Game& game, const SlotData& slot) {
             CmdHandlers::ExecuteShaderEffect(
                 game,
                 CmdHandlers::lineOf(game, L"shaderEffect",
-                                    {{L"target", saved.name}, {L"shader", saved.shader}}),
+                                    {{L"targets", saved.name}, {L"shader", saved.shader}}),
                 false);
         loadTweens(e, saved.transform.tweens);
         applyInverse(game, saved);
