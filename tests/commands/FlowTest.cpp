@@ -81,7 +81,8 @@ TEST_F(ScriptFixture, WaitOptionsSetTheirStatesAndEditModeNeverWaits) {
         {L"wait choose", qle::WAIT_BUTTON_SELECT},
         {L"wait movieEnd", qle::WAIT_MOVIE_FIN},
         {L"wait movieEnd skippable", qle::WAIT_MOVIE_FIN_USER_CAN_END},
-        {L"wait movieEnd later", qle::WAIT_MOVIE_FIN}, // a movie wait ignores any other word
+        {L"wait movieEnd later", qle::WAIT_MOVIE_FIN}, // a movie wait ignores one other word
+        {L"wait movieEnd 5 skippable", qle::PARSE_FIN},
         {L"wait textInput", qle::WAIT_TEXT_INPUT},
         {L"wait 1500", qle::SYNC_EXEC},
         {L"wait -3", qle::PARSE_CONT},      // no time to wait: reading goes on

@@ -20,16 +20,16 @@ const std::wstring& keyword(Game& game, const wchar_t* key) {
 }
 
 // Parser state for the line's wait option, or PARSE_CONT when it names none. An option stands alone on its
-// line, except movieFin, which may carry the userCanEnd word (or any other word, which it ignores).
+// line, except movieFin, which may carry one more word: userCanEnd, or any other, which it ignores.
 uint8_t waitOptionState(Game& game, const Args& args) {
     const std::wstring& option = args.str(L"until");
     if (option.empty()) return PARSE_CONT;
-    const bool alone = !args.has(L"ms") && !args.has(L"end");
-    if (alone && option == keyword(game, L"CmdOptions_buttonSelect")) return WAIT_BUTTON_SELECT;
-    if (alone && option == keyword(game, L"CmdOptions_msgboxSelect")) return WAIT_MSGBOX_SELECT;
-    if (option == keyword(game, L"CmdOptions_movieFin"))
+    const int more = static_cast<int>(args.has(L"ms")) + static_cast<int>(args.has(L"end"));
+    if (more == 0 && option == keyword(game, L"CmdOptions_buttonSelect")) return WAIT_BUTTON_SELECT;
+    if (more == 0 && option == keyword(game, L"CmdOptions_msgboxSelect")) return WAIT_MSGBOX_SELECT;
+    if (more <= 1 && option == keyword(game, L"CmdOptions_movieFin"))
         return args.has(L"end") ? WAIT_MOVIE_FIN_USER_CAN_END : WAIT_MOVIE_FIN;
-    if (alone && option == L"textInput") return WAIT_TEXT_INPUT;
+    if (more == 0 && option == L"textInput") return WAIT_TEXT_INPUT;
     return PARSE_CONT;
 }
 } // namespace
