@@ -123,9 +123,10 @@ TEST_F(Variables, ConditionsJumpToTheirTargetsOrReadOn) {
         {L"if a < 5 here yes", 0, nullptr},
         {L"if a < 6 here yes", 1, nullptr},
         {L"if a == 10 here yes : here no", 2, nullptr},
-        // An else part without its target fits no form: the line is skipped, whatever the condition.
-        {L"if a == 10 here yes : here", 0, "line skipped: if name op value script bookmark [else"},
-        {L"if a == 5 here yes :", 0, "line skipped: if name op value script bookmark [else"},
+        // An else part without its target: the condition still holds or not, only the else part is ignored.
+        {L"if a == 10 here yes : here", 0, "else target incomplete"},
+        {L"if a == 10 here yes :", 0, "else target incomplete"},
+        {L"if a == 5 here yes :", 1, nullptr},
         {L"if s == 'abc' here yes", 1, nullptr},
         {L"if s == t here yes", 1, nullptr},
         {L"if s != 'abd' here yes", 1, nullptr},

@@ -216,10 +216,16 @@ void ExecuteVar(Game& game, const Tokens& tokens) {
     if (name.size() >= 2 && name[0] == L'*') variables::saveGlobalVariables(game);
 }
 
-// A line of 7 or 8 tokens (an else part without its target) fits no form of the command and is skipped.
+// A line of 7 or 8 tokens has an else part without its target: --check reports it, and play still tests
+// the condition and takes the jump when it holds (the first six tokens are read as a plain if), only the
+// incomplete else part is ignored.
 void ExecuteVarIf(Game& game, const Tokens& tokens) {
     if (!gameMode(game)) return;
-    const Args args(game, L"if", tokens);
+    constexpr size_t kPlainIf = 6, kWithElse = 9;
+    const bool elseIncomplete = tokens.size() > kPlainIf && tokens.size() < kWithElse;
+    const Tokens plain(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(
+                                                            elseIncomplete ? kPlainIf : tokens.size()));
+    const Args args(game, L"if", plain);
     if (!args.ok()) return;
     const Outcome outcome = evaluate(game, args);
     if (outcome == Outcome::Error) return;
@@ -229,6 +235,13 @@ void ExecuteVarIf(Game& game, const Tokens& tokens) {
     }
     if (args.has(L"else")) {
         goTo(game, args.str(L"elseScript"), args.str(L"elseBookmark"));
+        return;
+    }
+    if (elseIncomplete) {
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"[CmdHandlers::ExecuteVarIf] WARNING: else target incomplete, ignored. "
+                                    L"tokens:%i \n",
+                                    static_cast<int>(tokens.size()));
         return;
     }
     // Reading goes on with the following lines. Inside a reading loop the loop itself does that (a chain
