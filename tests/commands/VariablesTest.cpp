@@ -54,6 +54,8 @@ TEST_F(Variables, VarAssignsComputesAndRefusesWithItsMessages) {
         {L"var s -= 'more'", L"s", "two wordsmore", "calculation:'-=' DOES NOT EXIST FOR STRINGS"},
         {L"var s += 1", L"s", "two wordsmore", "variables are not numbers"},
         {L"var lone = '", L"lone", "", nullptr},
+        {L"var s = 'two' 'parts'", L"s", "two' 'parts", nullptr}, // a text runs to the end of the line
+        {L"var w = y + 1", L"w", "5", "line skipped: var name op value [bound]"}, // no expressions
         {L"var empty = ''", L"empty", "", nullptr},
         {L"var big = 2147483647", L"big", "2147483647", nullptr},
         {L"var big += 1", L"big", "-2147483648", nullptr},
@@ -121,8 +123,10 @@ TEST_F(Variables, ConditionsJumpToTheirTargetsOrReadOn) {
         {L"if a < 5 here yes", 0, nullptr},
         {L"if a < 6 here yes", 1, nullptr},
         {L"if a == 10 here yes : here no", 2, nullptr},
+        // An else part without its target: the condition still holds or not, only the else part is ignored.
         {L"if a == 10 here yes : here", 0, "else target incomplete"},
         {L"if a == 10 here yes :", 0, "else target incomplete"},
+        {L"if a == 5 here yes :", 1, nullptr},
         {L"if s == 'abc' here yes", 1, nullptr},
         {L"if s == t here yes", 1, nullptr},
         {L"if s != 'abd' here yes", 1, nullptr},

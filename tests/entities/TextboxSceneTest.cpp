@@ -103,3 +103,35 @@ TEST(TextboxScene, ThreeDialogueLinesFlowInsideTheBox) {
     EXPECT_EQ(engine.registry().pBacklog->text(),
               L"Hello there, reader\n\nSecond line\nand its end\n\nThird and last");
 }
+
+// A game with no wait icon at all: the box waits without one, and the log says so once, not on every frame
+// of every wait (a reader who lingers would otherwise fill debug.txt).
+TEST(TextboxScene, AWaitWithNoIconIsReportedOnce) {
+    REQUIRE_DISPLAY();
+    TextEngine engine(true);
+    ManualClock clock;
+    engine.state().loggingEnabled = true;
+    engine.state().sysWaitInputIcon.clear();
+    auto parser = qle::currentGame().MainParser();
+    parser->setScriptText(L"start.txt",
+                          L"textbox msg 20 150 1 280 60 latin.ttf 18\n"
+                          L"textSpeed msg 1\n"
+                          L"useTextbox msg\n"
+                          L"\"First\n"
+                          L"\"Second\n",
+                          true);
+    parser->ReadScript(-1);
+    ASSERT_EQ(parser->getState(), PARSE_FIN);
+    advance(engine, clock, 1500); // about a hundred frames waiting with the line complete
+    parser->ReadScript(-1);
+    ASSERT_EQ(engine.shown(L"msg"), L"Second");
+    advance(engine, clock, 1500);
+
+    NHelper::OutputDebugStringN(Severity::info, L"__CLOSE_DEBUG_LOG__");
+    const std::string log = qltest::readFile(engine.dir() / "debug.txt");
+    size_t reports = 0;
+    for (size_t at = log.find("user input icon pSprite == nullptr"); at != std::string::npos;
+         at = log.find("user input icon pSprite == nullptr", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u);
+}

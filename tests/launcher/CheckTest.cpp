@@ -161,6 +161,12 @@ const std::vector<FaultCase>& faultCases() {
          {},
          "Scripts/start.txt:3: error: 'soon' is not a number",
          "token 4 of fadeout"},
+        // textInput is a wait option of its own; a word that is no option stands where a number would.
+        {"WaitWithAWordThatIsNoOption",
+         "pause textInput\npause soon\n",
+         {},
+         "Scripts/start.txt:2: error: 'soon' is not a number",
+         "token 2 of wait"},
         {"WordsThatFitNoFormOfTheCommand",
          "cg a room.png 0 0 1\ninverse a sideways\n",
          {},

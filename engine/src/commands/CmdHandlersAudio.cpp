@@ -39,16 +39,18 @@ void ExecuteMusic(Game& game, const Tokens& tokens) {
 
 void ExecuteSoundEffect(Game& game, const Tokens& tokens) {
     if (!inGameMode(game)) return;
-    const EntityPtr found = getEntityWithName(game, tokens[1], true);
-    if (found && found->getNType() != NTYPE_SFX) {
-        NHelper::OutputDebugStringN(Severity::error, L"ERROR. name:%s already exists but not a sfx file \n",
-                                    tokens[1].c_str());
-        return;
-    }
     const Args args(game, L"soundEffect", tokens);
     bool ok = args.ok();
     if (!ok) repeatOption(game, tokens, tokens.size() - 1, ok); // logs the token that is no repeat word
-    if (args.ok()) playSoundEffect(game, args.str(L"name"), args.str(L"sound"), args.has(L"repeat"));
+    if (!args.ok()) return;
+    const std::wstring& name = args.str(L"name");
+    const EntityPtr found = getEntityWithName(game, name, true);
+    if (found && found->getNType() != NTYPE_SFX) {
+        NHelper::OutputDebugStringN(Severity::error, L"ERROR. name:%s already exists but not a sfx file \n",
+                                    name.c_str());
+        return;
+    }
+    playSoundEffect(game, name, args.str(L"sound"), args.has(L"repeat"));
 }
 
 void ExecuteVoice(Game& game, const Tokens& tokens, bool recordInBacklog) {
@@ -57,7 +59,7 @@ void ExecuteVoice(Game& game, const Tokens& tokens, bool recordInBacklog) {
     if (!args.has(L"voice")) {
         // A name without a file: nothing to play, and no token beyond the line is read.
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteVoice) no voice file given. name:%s \n",
-                                    tokens.size() > 1 ? tokens[1].c_str() : L"");
+                                    args.str(L"name").c_str());
         return;
     }
     std::optional<std::wstring> volumeVar;

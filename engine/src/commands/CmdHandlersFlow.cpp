@@ -19,16 +19,17 @@ const std::wstring& keyword(Game& game, const wchar_t* key) {
     return game.pNCommands->getScriptString(key);
 }
 
-// Parser state for a wait option word, or PARSE_CONT when the word names no option.
-uint8_t waitOptionState(Game& game, const Tokens& tokens) {
-    const size_t n = tokens.size();
-    const std::wstring& option = tokens[1];
-    if (n == 2 && option == keyword(game, L"CmdOptions_buttonSelect")) return WAIT_BUTTON_SELECT;
-    if (n == 2 && option == keyword(game, L"CmdOptions_msgboxSelect")) return WAIT_MSGBOX_SELECT;
-    if ((n == 2 || n == 3) && option == keyword(game, L"CmdOptions_movieFin"))
-        return n == 3 && tokens[2] == keyword(game, L"CmdOptions_userCanEnd") ? WAIT_MOVIE_FIN_USER_CAN_END
-                                                                              : WAIT_MOVIE_FIN;
-    if (n == 2 && option == L"textInput") return WAIT_TEXT_INPUT;
+// Parser state for the line's wait option, or PARSE_CONT when it names none. An option stands alone on its
+// line, except movieFin, which may carry one more word: userCanEnd, or any other, which it ignores.
+uint8_t waitOptionState(Game& game, const Args& args) {
+    const std::wstring& option = args.str(L"until");
+    if (option.empty()) return PARSE_CONT;
+    const int more = static_cast<int>(args.has(L"ms")) + static_cast<int>(args.has(L"end"));
+    if (more == 0 && option == keyword(game, L"CmdOptions_buttonSelect")) return WAIT_BUTTON_SELECT;
+    if (more == 0 && option == keyword(game, L"CmdOptions_msgboxSelect")) return WAIT_MSGBOX_SELECT;
+    if (more <= 1 && option == keyword(game, L"CmdOptions_movieFin"))
+        return args.has(L"end") ? WAIT_MOVIE_FIN_USER_CAN_END : WAIT_MOVIE_FIN;
+    if (more == 0 && option == L"textInput") return WAIT_TEXT_INPUT;
     return PARSE_CONT;
 }
 } // namespace
@@ -38,30 +39,34 @@ int ExecuteWait(Game& game, const Tokens& tokens) {
     if (!vars || !vars->gameMode || vars->saveLoadStatus == SaveLoadStatus::loading) return -1;
     const std::shared_ptr<Parser> parser = game.CurParser();
     if (!parser) return -1;
-    if (tokens.size() >= 2 && tokens.size() <= 3) {
-        const uint8_t state = waitOptionState(game, tokens);
-        if ((state == WAIT_MOVIE_FIN || state == WAIT_MOVIE_FIN_USER_CAN_END) && !movieEntityPresent(game)) {
-            // Nothing could ever end this wait (the movie failed to load): the script goes on.
-            NHelper::OutputDebugStringN(Severity::warning,
-                                        L"[ExecuteWait] WARNING: no movie to wait for. continue \n");
-            return -1;
-        }
-        if (state != PARSE_CONT) {
-            NHelper::OutputDebugStringN(Severity::info, L"[ExecuteWait] WAIT for: %s \n", tokens[1].c_str());
-            parser->setState(state);
-            return -1;
-        }
-        int32_t ms = 0;
-        if (tokens.size() == 2 && NHelper::isNumber({tokens[1]}, true) && NHelper::toInt(tokens[1], ms))
-            return ms;
+    const Args args(game, L"wait", tokens);
+    if (!args.ok()) return -1;
+    const uint8_t state = waitOptionState(game, args);
+    if ((state == WAIT_MOVIE_FIN || state == WAIT_MOVIE_FIN_USER_CAN_END) && !movieEntityPresent(game)) {
+        // Nothing could ever end this wait (the movie failed to load): the script goes on.
+        NHelper::OutputDebugStringN(Severity::warning,
+                                    L"[ExecuteWait] WARNING: no movie to wait for. continue \n");
+        return -1;
     }
+    if (state != PARSE_CONT) {
+        NHelper::OutputDebugStringN(Severity::info, L"[ExecuteWait] WAIT for: %s \n",
+                                    args.str(L"until").c_str());
+        parser->setState(state);
+        return -1;
+    }
+    // A word that names no option of this game takes the number's place: its read fails (and says so), and
+    // the line waits for the player like a plain wait.
+    int32_t ms = 0;
+    if (!args.has(L"until") && !args.has(L"end") && args.number(L"ms", ms)) return ms;
     parser->setState(PARSE_FIN);
     return -1;
 }
 
 int ExecuteJump(Game& game, const Tokens& tokens) {
     const NovelState* vars = game.SysVars();
-    if (!vars || vars->saveLoadStatus == SaveLoadStatus::loading || tokens.size() < 2) return 0;
+    if (!vars || vars->saveLoadStatus == SaveLoadStatus::loading) return 0;
+    const Args args(game, L"jump", tokens);
+    if (!args.ok()) return 0;
     if (!vars->gameMode) {
         NHelper::OutputDebugStringN(Severity::info,
                                     L"[ExecuteJump] (gameplaymode: %s) PROHIBIT SCRIPT JUMP \n", L"false");
@@ -69,7 +74,7 @@ int ExecuteJump(Game& game, const Tokens& tokens) {
     }
     qle::NParser* stack = game.NParser();
     if (!stack || stack->size() == 0) return 0;
-    std::wstring target = tokens[1];
+    std::wstring target = args.str(L"target");
     if (target.find(L".txt") != std::wstring::npos) {
         std::shared_ptr<Parser> parser = stack->back();
         if (!target.empty() && target[0] == L'*') {
@@ -77,7 +82,8 @@ int ExecuteJump(Game& game, const Tokens& tokens) {
             stack->finishCalledParsers();
             parser = stack->front();
         }
-        parser->GoToScript(target, tokens.size() == 3 ? tokens[2] : std::wstring());
+        // A jump passes no values; a line that adds some starts the file from its top, bookmark or not.
+        parser->GoToScript(target, args.has(L"values") ? std::wstring() : args.str(L"bookmark"));
         parser->setState(PARSE_CONT);
         return 0;
     }
@@ -97,7 +103,9 @@ int ExecuteJump(Game& game, const Tokens& tokens) {
 
 void ExecuteScript(Game& game, const Tokens& tokens, uint8_t parserType) {
     qle::NParser* stack = game.NParser();
-    if (!stack || tokens.size() < 2) return;
+    const Args args(game, L"script", tokens);
+    if (!stack || !args.ok()) return;
+    const std::wstring& file = args.str(L"file");
     if (stack->full()) {
         // A script calling itself (or a ring of scripts) ends here: the call is skipped and the caller
         // reads on, so each level returns in turn.
@@ -106,25 +114,24 @@ void ExecuteScript(Game& game, const Tokens& tokens, uint8_t parserType) {
             Severity::error,
             L"ERROR [ExecuteScript] scripts called %i deep, the limit: the call of %s "
             L"in %s line %i is skipped \n",
-            static_cast<int>(NParser::kMaxDepth), tokens[1].c_str(), caller->scriptName.c_str(),
+            static_cast<int>(NParser::kMaxDepth), file.c_str(), caller->scriptName.c_str(),
             caller->readlineno);
         return;
     }
-    std::wstring path = L"Scripts/" + tokens[1];
+    std::wstring path = L"Scripts/" + file;
     std::replace(path.begin(), path.end(), L'\\', L'/');
     std::string text;
     if (!NStream::ReadTxtFileUtf8(NHelper::ws2s(path), text)) {
-        NHelper::OutputDebugStringN(
-            Severity::error, L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n", tokens[1].c_str());
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR [Parser::ExecuteScript] FAILED! dest-script:%s \n", file.c_str());
         text.clear();
     }
-    const auto called = std::make_shared<Parser>(game, tokens[1], std::move(text), parserType);
+    const auto called = std::make_shared<Parser>(game, file, std::move(text), parserType);
     called->refline = stack->size() > 0 ? stack->front()->readlineno : 0;
     stack->push(called);
-    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteScript] LOADING NEW SCRIPT:%s \n",
-                                tokens[1].c_str());
-    if (tokens.size() > 2) {
-        const int r = called->GotoBookmark(tokens[2]);
+    NHelper::OutputDebugStringN(Severity::info, L"[ExecuteScript] LOADING NEW SCRIPT:%s \n", file.c_str());
+    if (args.has(L"bookmark")) {
+        const int r = called->GotoBookmark(args.str(L"bookmark"));
         if (r == -1) {
             NHelper::OutputDebugStringN(Severity::error,
                                         L"\nERROR: (ExecuteScript) TRIED TO JUMP TO INVALID BOOKMARK \n");
@@ -132,7 +139,7 @@ void ExecuteScript(Game& game, const Tokens& tokens, uint8_t parserType) {
             return;
         }
         called->readlineno = r;
-        if (tokens.size() > 3) called->PushScriptVarNames(Tokens(tokens.begin() + 3, tokens.end()));
+        if (args.has(L"values")) called->PushScriptVarNames(args.list(L"values"));
     }
     called->setState(PARSE_CONT);
     called->ReadScript(-1);
@@ -175,21 +182,26 @@ void ExecuteKeyTrigger(Game& game, const Tokens& tokens) {
 
 void ExecuteTimer(Game& game, const Tokens& tokens) {
     NovelState* vars = game.SysVars();
-    if (!vars || !vars->gameMode || tokens.size() < 3) return;
+    if (!vars || !vars->gameMode) return;
+    const Args args(game, L"timer", tokens);
     NovelTimer timer;
-    if (!NHelper::isNumber({tokens[2]}, true) || !NHelper::toInt(tokens[2], timer.duration)) return;
-    timer.repeat = tokens.size() > 3 && tokens[3] == keyword(game, L"CmdOptions_repeat");
-    const size_t first = timer.repeat ? 4 : 3;
-    if (first >= tokens.size()) {
+    if (!args.number(L"ms", timer.duration)) return;
+    timer.repeat = args.has(L"repeat");
+    Tokens command = args.list(L"command");
+    // "timer t 100 repeat" fits the declaration only with the word as its command, but it is the repeat
+    // option with nothing to run after it.
+    const std::wstring& repeatWord = keyword(game, L"CmdOptions_repeat");
+    if (!timer.repeat && command.size() == 1 && !repeatWord.empty() && command[0] == repeatWord)
+        command.clear();
+    timer.name = args.str(L"name");
+    if (command.empty()) {
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"WARNING. [ExecuteTimer] timer:'%s' has no command. ignored \n",
-                                    tokens[1].c_str());
+                                    timer.name.c_str());
         return;
     }
-    timer.name = tokens[1];
     timer.start = platform::nowMs();
-    timer.command =
-        NHelper::joinTokens(Tokens(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.end()));
+    timer.command = NHelper::joinTokens(command);
     auto& timers = vars->timers;
     timers.erase(std::remove_if(timers.begin(), timers.end(),
                                 [&](const NovelTimer& t) { return t.name == timer.name; }),
@@ -232,7 +244,8 @@ void registerFlowCommands(CommandTable& table) {
                  c.result.duration = ExecuteWait(c.game, c.tokens);
                  if (c.result.duration != -1) c.result.sync = true;
              },
-             L"[until:=buttonSelect|msgboxSelect|movieFin|#] [end:=userCanEnd]"},
+             // A word that names no option takes the number's place, so it is read (and refused) as one.
+             L"[until:=buttonSelect|msgboxSelect|movieFin|'textInput] [ms:n] [end:=userCanEnd]"},
             {{L"timer", 4, -1, Match::exact},
              640,
              [](CommandContext& c) { ExecuteTimer(c.game, c.tokens); },

@@ -191,7 +191,7 @@ void ExecuteInverse(Game& game, const Tokens& tokens) {
     EntityPtr e = getEntityWithName(game, args.str(L"name"), true);
     if (!e) {
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. [ExecuteRGB] ENTITY DOES NOT EXIST:%s \n",
-                                    tokens[1].c_str());
+                                    args.str(L"name").c_str());
         return;
     }
     if (!hasImageStates(e, L"ExecuteInverse")) return;

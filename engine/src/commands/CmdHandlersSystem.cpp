@@ -182,7 +182,7 @@ void ExecuteCreateDummyCG(Game& game, const Tokens& t) {
             Severity::error,
             L"\n[ExecuteCreateDummyCG] ERROR. picture name '%s' refused: it must be a "
             L"plain file name \n",
-            t[1].c_str());
+            name.c_str());
         return;
     }
     if (game.pRenderWindow) ActivateRenderWindow(game);

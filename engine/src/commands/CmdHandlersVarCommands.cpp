@@ -26,45 +26,53 @@ int32_t wrap(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
 }
 
-// `random bound` (token 3 and 4): false when the bound is not a usable number.
-bool randomOperand(const Tokens& t, int32_t& value) {
+// `random bound`: the value is the word random and a bound follows it.
+bool isRandom(const Args& args) {
+    return args.has(L"bound") && args.str(L"value") == L"random";
+}
+
+// A draw below the bound; false when the bound is not a usable number.
+bool randomOperand(const Args& args, int32_t& value) {
     int32_t bound = 0;
-    if (!number(t[4], bound)) return false;
+    if (!number(args.str(L"bound"), bound)) return false;
     if (bound == 0) {
         NHelper::OutputDebugStringN(Severity::error,
                                     L"[CmdHandlers::ExecuteVar] ERROR: random bound 0 for variable:'%s' \n",
-                                    t[1].c_str());
+                                    args.str(L"name").c_str());
         return false;
     }
     value = variables::drawRandom() % bound;
     return true;
 }
 
-// Token 3 onwards of a plain assignment; false when nothing may be stored.
-bool assignedValue(Game& game, const Tokens& t, std::wstring& value) {
-    if (t.size() > 4 && t[3] == L"random") {
+// The value of a plain assignment; false when nothing may be stored.
+bool assignedValue(Game& game, const Args& args, std::wstring& value) {
+    if (isRandom(args)) {
         int32_t r = 0;
-        if (!randomOperand(t, r)) return false;
+        if (!randomOperand(args, r)) return false;
         value = std::to_wstring(r);
         return true;
     }
-    if (!t[3].empty() && t[3][0] == L'\'') {
+    const std::wstring& operand = args.str(L"value");
+    if (!operand.empty() && operand[0] == L'\'') {
         std::wstring text;
-        for (size_t i = 3; i < t.size(); ++i)
-            text += L' ' + t[i];
+        for (const std::wstring& token : args.list(L"value"))
+            text += L' ' + token;
+        for (const std::wstring& token : args.list(L"bound"))
+            text += L' ' + token;
         // " 'two words'" loses the space and the quotes; a lone quote leaves nothing.
         value = text.size() > 2 ? text.substr(2) : std::wstring();
         if (!value.empty() && value.back() == L'\'') value.pop_back();
         return true;
     }
     int32_t ignored = 0;
-    if (NHelper::isNumber({t[3]}, true) && NHelper::toInt(t[3], ignored)) {
-        value = t[3];
+    if (NHelper::isNumber({operand}, true) && NHelper::toInt(operand, ignored)) {
+        value = operand;
         return true;
     }
-    value = getVariableValue(game, t[3]);
+    value = getVariableValue(game, operand);
     if (value != variables::kMissing) return true;
-    NHelper::OutputDebugStringN(Severity::error, L"ERROR: variable:'%s' does not exist \n", t[3].c_str());
+    NHelper::OutputDebugStringN(Severity::error, L"ERROR: variable:'%s' does not exist \n", operand.c_str());
     return false;
 }
 
@@ -92,31 +100,33 @@ bool calculate(const std::wstring& op, int64_t a, int64_t b, int32_t& result) {
 }
 
 // Compound assignment (+=, -=, ...); false when nothing may be stored.
-bool compoundValue(Game& game, const Tokens& t, std::wstring& value) {
+bool compoundValue(Game& game, const Args& args, std::wstring& value) {
+    const std::wstring& token = args.str(L"value");
+    const std::wstring& op = args.str(L"op");
     std::wstring operand;
     bool text = false;
-    if (t.size() > 4 && t[3] == L"random") {
+    if (isRandom(args)) {
         int32_t r = 0;
-        if (!randomOperand(t, r)) return false;
+        if (!randomOperand(args, r)) return false;
         operand = std::to_wstring(r);
-    } else if (int32_t ignored = 0; NHelper::isNumber({t[3]}, true) && NHelper::toInt(t[3], ignored)) {
-        operand = t[3];
-    } else if (!t[3].empty() && t[3][0] == L'\'') {
-        operand = t[3].substr(1);
+    } else if (int32_t ignored = 0; NHelper::isNumber({token}, true) && NHelper::toInt(token, ignored)) {
+        operand = token;
+    } else if (!token.empty() && token[0] == L'\'') {
+        operand = token.substr(1);
         if (!operand.empty() && operand.back() == L'\'') operand.pop_back();
         text = true;
     } else {
-        operand = getVariableValue(game, t[3]);
+        operand = getVariableValue(game, token);
         if (operand == variables::kMissing) return false;
     }
-    const std::wstring current = getVariableValue(game, t[1]);
+    const std::wstring current = getVariableValue(game, args.str(L"name"));
     if (current == variables::kMissing) return false;
     if (text) {
-        if (t[2] != L"+=") {
+        if (op != L"+=") {
             NHelper::OutputDebugStringN(
                 Severity::error,
                 L"[CmdHandlers::ExecuteVar] ERROR: calculation:'%s' DOES NOT EXIST FOR STRINGS \n",
-                t[2].c_str());
+                op.c_str());
             return false;
         }
         value = current + operand;
@@ -130,7 +140,7 @@ bool compoundValue(Game& game, const Tokens& t, std::wstring& value) {
         return false;
     }
     int32_t result = 0;
-    if (!calculate(t[2], a, b, result)) return false;
+    if (!calculate(op, a, b, result)) return false;
     value = std::to_wstring(result);
     return true;
 }
@@ -162,25 +172,27 @@ Outcome compareNumbers(const std::wstring& op, int32_t a, int32_t c) {
     return Outcome::Error;
 }
 
-Outcome evaluate(Game& game, const Tokens& t) {
-    const std::wstring a = getVariableValue(game, t[1]);
+Outcome evaluate(Game& game, const Args& args) {
+    const std::wstring& op = args.str(L"op");
+    const std::wstring& value = args.str(L"value");
+    const std::wstring a = getVariableValue(game, args.str(L"name"));
     std::wstring c = variables::kMissing;
     if (a != variables::kMissing) {
         int32_t ignored = 0;
-        if (NHelper::isNumber({t[3]}, true) && NHelper::toInt(t[3], ignored))
-            c = t[3];
-        else if (t[3].size() > 1 && t[3].front() == L'\'' && t[3].back() == L'\'')
-            c = t[3].substr(1, t[3].size() - 2);
+        if (NHelper::isNumber({value}, true) && NHelper::toInt(value, ignored))
+            c = value;
+        else if (value.size() > 1 && value.front() == L'\'' && value.back() == L'\'')
+            c = value.substr(1, value.size() - 2);
         else
-            c = getVariableValue(game, t[3]);
+            c = getVariableValue(game, value);
     }
     if (a == variables::kMissing || c == variables::kMissing)
-        return t[2] == L"!=" ? Outcome::True : Outcome::False;
+        return op == L"!=" ? Outcome::True : Outcome::False;
     int32_t x = 0;
     int32_t y = 0;
-    if (number(a, x) && number(c, y)) return compareNumbers(t[2], x, y);
-    if (t[2] == L"==") return a == c ? Outcome::True : Outcome::False;
-    if (t[2] == L"!=") return a != c ? Outcome::True : Outcome::False;
+    if (number(a, x) && number(c, y)) return compareNumbers(op, x, y);
+    if (op == L"==") return a == c ? Outcome::True : Outcome::False;
+    if (op == L"!=") return a != c ? Outcome::True : Outcome::False;
     NHelper::OutputDebugStringN(Severity::error,
                                 L"[CmdHandlers::ExecuteVarIf] ERROR: variables are not numbers. string "
                                 L"comparison only valid for '==', '!=' \n");
@@ -189,34 +201,47 @@ Outcome evaluate(Game& game, const Tokens& t) {
 
 } // namespace
 
-void ExecuteVar(Game& game, const Tokens& t) {
-    if (!gameMode(game) || t.size() < 4) return;
+void ExecuteVar(Game& game, const Tokens& tokens) {
+    if (!gameMode(game)) return;
+    const Args args(game, L"var", tokens);
+    if (!args.ok()) return;
+    const std::wstring& name = args.str(L"name");
     NovelState& vars = *game.SysVars();
-    vars.variables[t[1]]; // the target exists (empty) from here on, whatever follows
+    vars.variables[name]; // the target exists (empty) from here on, whatever follows
     std::wstring value;
-    const bool ok = t[2] == L"=" ? assignedValue(game, t, value) : compoundValue(game, t, value);
+    const bool ok =
+        args.str(L"op") == L"=" ? assignedValue(game, args, value) : compoundValue(game, args, value);
     if (!ok) return;
-    vars.variables[t[1]] = value;
-    if (t[1].size() >= 2 && t[1][0] == L'*') variables::saveGlobalVariables(game);
+    vars.variables[name] = value;
+    if (name.size() >= 2 && name[0] == L'*') variables::saveGlobalVariables(game);
 }
 
-void ExecuteVarIf(Game& game, const Tokens& t) {
-    if (!gameMode(game) || t.size() < 6) return;
-    const Outcome outcome = evaluate(game, t);
+// A line of 7 or 8 tokens has an else part without its target: --check reports it, and play still tests
+// the condition and takes the jump when it holds (the first six tokens are read as a plain if), only the
+// incomplete else part is ignored.
+void ExecuteVarIf(Game& game, const Tokens& tokens) {
+    if (!gameMode(game)) return;
+    constexpr size_t kPlainIf = 6, kWithElse = 9;
+    const bool elseIncomplete = tokens.size() > kPlainIf && tokens.size() < kWithElse;
+    const Tokens plain(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(
+                                                            elseIncomplete ? kPlainIf : tokens.size()));
+    const Args args(game, L"if", plain);
+    if (!args.ok()) return;
+    const Outcome outcome = evaluate(game, args);
     if (outcome == Outcome::Error) return;
     if (outcome == Outcome::True) {
-        goTo(game, t[4], t[5]);
+        goTo(game, args.str(L"script"), args.str(L"bookmark"));
         return;
     }
-    if (t.size() >= 9) {
-        goTo(game, t[7], t[8]);
+    if (args.has(L"else")) {
+        goTo(game, args.str(L"elseScript"), args.str(L"elseBookmark"));
         return;
     }
-    if (t.size() > 6) {
+    if (elseIncomplete) {
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"[CmdHandlers::ExecuteVarIf] WARNING: else target incomplete, ignored. "
                                     L"tokens:%i \n",
-                                    static_cast<int>(t.size()));
+                                    static_cast<int>(tokens.size()));
         return;
     }
     // Reading goes on with the following lines. Inside a reading loop the loop itself does that (a chain

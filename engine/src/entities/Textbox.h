@@ -133,6 +133,8 @@ private:
     std::wstring iconText;
     int64_t iconShownAt = 0;
     bool iconSeen = false;
+    // A box waiting with no icon to show says so once, not on every frame it waits.
+    bool iconMissingReported = false;
     // What the last drawing showed of the icon: whether it was there, animated, and its blink phase.
     bool iconDrawn = false;
     bool iconAnimated = false;

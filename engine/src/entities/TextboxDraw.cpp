@@ -228,6 +228,11 @@ bool NTextbox::waitIconWanted(const std::wstring& shown) {
 
 namespace {
 
+// The system wait icon's image that failed to load, so it is tried once, not on every frame.
+struct WaitIconLoad {
+    std::wstring failed;
+};
+
 sf::Vector2f waitIconPosition(sTextbox& s, const std::wstring& shown, const sf::FloatRect& icon) {
     const float f = static_cast<float>(s.getCharacterSize());
     if (s.textVertical)
@@ -250,10 +255,14 @@ sf::Vector2f waitIconPosition(sTextbox& s, const std::wstring& shown, const sf::
 void NTextbox::drawWaitIcon(sf::RenderTarget& target, sTextbox& s, const std::wstring& shown) {
     sSprite* icon = s.waitIcon ? s.waitIcon.get() : systemWaitIcon(game);
     if (!icon) {
-        NHelper::OutputDebugStringN(
-            Severity::error, L"\nERROR. [DrawWaitingForUserInputIcon] user input icon pSprite == nullptr\n");
+        if (!iconMissingReported)
+            NHelper::OutputDebugStringN(
+                Severity::error,
+                L"\nERROR. [DrawWaitingForUserInputIcon] user input icon pSprite == nullptr\n");
+        iconMissingReported = true;
         return;
     }
+    iconMissingReported = false;
     icon->setPosition(waitIconPosition(s, shown, icon->getGlobalBounds()));
     const sf::Color c = icon->getColor();
     icon->setColor(sf::Color(c.r, c.g, c.b, s.getFillColor().a));
@@ -284,7 +293,7 @@ sSprite* systemWaitIcon(Game& game) {
     sSprite* st = icon->m_SpriteStates.latest();
     if (!st) return nullptr;
     // The image may be configured after start-up; a missing one is tried once, not every frame.
-    static std::wstring failed;
+    std::wstring& failed = game.part<WaitIconLoad>().failed;
     if (!st->m_pTexture && !vars->sysWaitInputIcon.empty() && failed != vars->sysWaitInputIcon &&
         !st->loadTexture(game, vars->sysWaitInputIcon))
         failed = vars->sysWaitInputIcon;

@@ -15,6 +15,7 @@
 
 namespace NHelper = qle::NHelper;
 using qle::currentGame;
+using qle::Game;
 using qle::Severity;
 
 namespace {
@@ -23,35 +24,33 @@ std::wstring text(const wchar_t* s) {
     return s ? std::wstring(s) : std::wstring();
 }
 
-std::shared_ptr<qle::Parser> mainParser() {
-    return currentGame().PeekParserStack() && currentGame().PeekParserStack()->size() > 0
-               ? currentGame().MainParser()
-               : nullptr;
+std::shared_ptr<qle::Parser> mainParser(Game& game) {
+    return game.PeekParserStack() && game.PeekParserStack()->size() > 0 ? game.MainParser() : nullptr;
 }
 
-void enterGameplay(qle::NovelState& state) {
-    if (currentGame().pRenderWindow) currentGame().pRenderWindow->requestFocus();
-    if (auto parser = mainParser()) {
+void enterGameplay(Game& game, qle::NovelState& state) {
+    if (game.pRenderWindow) game.pRenderWindow->requestFocus();
+    if (auto parser = mainParser(game)) {
         state.gameModeLine = parser->readlineno;
         state.gameModeParserState = parser->getState();
         state.gameModeScript = parser->scriptName;
     }
-    currentGame().PushNovelStateCopy();
+    game.PushNovelStateCopy();
     qle::ReadGameplaySettings();
 }
 
-void enterEdit() {
+void enterEdit(Game& game) {
     // With one state only there is no copy to drop: dropping it would leave the engine without a state.
-    if (currentGame().NovelStates().size() > 1)
-        currentGame().RevertNovelState();
+    if (game.NovelStates().size() > 1)
+        game.RevertNovelState();
     else
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"WARNING: (setGameMode) no play-through copy to revert \n");
-    qle::NovelState& state = *currentGame().SysVars();
+    qle::NovelState& state = *game.SysVars();
     state.gameMode = false; // the parser below rewinds as edit mode does
-    auto parser = mainParser();
+    auto parser = mainParser(game);
     if (!parser) return;
-    currentGame().NParser()->keepOnlyMainParser();
+    game.NParser()->keepOnlyMainParser();
     if (parser->scriptName != state.gameModeScript) parser->GoToScript(state.gameModeScript, L"");
     parser->ResetToLine(state.gameModeLine + 1);
     parser->setState(state.gameModeParserState);
@@ -62,28 +61,30 @@ void enterEdit() {
 
 QL_EXPORT void setGameMode(uint8_t mode) {
     if (qle::WarnWithoutNovelState(L"setGameMode")) return;
+    Game& game = currentGame();
     const bool gameplay = mode != 0;
     // Only a real change runs the switch: the same mode twice would push a second copy or drop the only
     // state.
-    if (currentGame().SysVars()->gameMode == gameplay) {
+    if (game.SysVars()->gameMode == gameplay) {
         NHelper::OutputDebugStringN(Severity::info, L"[DLL::setGameMode] mode %i unchanged \n",
                                     static_cast<int>(mode));
         return;
     }
-    if (!currentGame().isApplication) {
+    if (!game.isApplication) {
         if (gameplay)
-            enterGameplay(*currentGame().SysVars());
+            enterGameplay(game, *game.SysVars());
         else
-            enterEdit();
+            enterEdit(game);
     }
-    currentGame().SysVars()->gameMode = gameplay;
+    game.SysVars()->gameMode = gameplay;
 }
 
 QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* scriptText, int line,
                                   uint8_t resetScript) {
     if (qle::WarnWithoutNovelState(L"setNovelScriptText")) return;
+    Game& game = currentGame();
     // The main parser throughout: a called script on top of the stack is dropped below anyway.
-    auto parser = mainParser();
+    auto parser = mainParser(game);
     if (!parser) return;
     const std::wstring name = text(fileName);
     if (name == parser->scriptName && line == parser->readlineno && !resetScript) {
@@ -99,8 +100,8 @@ QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* script
             line);
         return;
     }
-    currentGame().NParser()->keepOnlyMainParser();
-    currentGame().clearQueuedTasks();
+    game.NParser()->keepOnlyMainParser();
+    game.clearQueuedTasks();
     if (resetScript) {
         NHelper::OutputDebugStringN(
             Severity::info,
@@ -127,14 +128,13 @@ QL_EXPORT void setNovelScriptText(const wchar_t* fileName, const wchar_t* script
 }
 
 QL_EXPORT void reloadCommands() {
-    currentGame().pNCommands = std::make_unique<qle::NovelCommands>();
-    if (qle::NovelState* state = currentGame().SysVars())
-        state->typeWords = currentGame().pNCommands->typeWords();
+    Game& game = currentGame();
+    game.pNCommands = std::make_unique<qle::NovelCommands>();
+    if (qle::NovelState* state = game.SysVars()) state->typeWords = game.pNCommands->typeWords();
 }
 
 QL_EXPORT void setEngineResolution(int width, int height) {
-    qle::Game& game = qle::currentGame();
-    qle::play::SetEngineResolution(game, width, height);
+    qle::play::SetEngineResolution(currentGame(), width, height);
 }
 
 QL_EXPORT void setRenderWindowProportion(float proportion) {

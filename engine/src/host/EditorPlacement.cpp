@@ -79,16 +79,17 @@ QL_EXPORT void AddCG(const wchar_t* fileName) {
 
 QL_EXPORT QlInformation getDLLInformation(int32_t* outState, wchar_t* nameBuffer, QlSelection* selection,
                                           uint8_t withSelection) {
-    if (!currentGame().pRenderWindow || !currentGame().SysVars()) return g_lastInformation;
+    qle::Game& game = qle::currentGame();
+    if (!game.pRenderWindow || !game.SysVars()) return g_lastInformation;
     QlInformation info{};
     const sf::Vector2f mouse =
-        currentGame().pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*currentGame().pRenderWindow));
+        game.pRenderWindow->mapPixelToCoords(sf::Mouse::getPosition(*game.pRenderWindow));
     info.mouseX = static_cast<int32_t>(mouse.x);
     info.mouseY = static_cast<int32_t>(mouse.y);
-    info.updatesLastSecond = currentGame().SysVars()->updatesLastSecond;
-    info.framesLastSecond = currentGame().SysVars()->framesLastSecond;
-    if (currentGame().PeekParserStack() && currentGame().PeekParserStack()->size() > 0)
-        info.parserState = currentGame().MainParser()->getState();
+    info.updatesLastSecond = game.SysVars()->updatesLastSecond;
+    info.framesLastSecond = game.SysVars()->framesLastSecond;
+    if (game.PeekParserStack() && game.PeekParserStack()->size() > 0)
+        info.parserState = game.MainParser()->getState();
     if (outState) *outState = info.parserState;
     g_lastInformation = info;
     if (withSelection && selection) fillSelection(nameBuffer, *selection);

@@ -73,24 +73,26 @@ void logGraphicsContext() {
 }
 
 bool createRenderTextureForWindow() {
-    qle::ActivateRenderWindow(currentGame());
-    const sf::Vector2u size = currentGame().pRenderWindow->getSize();
-    currentGame().pRenderTexture = std::make_unique<sf::RenderTexture>();
-    if (currentGame().pRenderTexture->create(size.x, size.y, sf::ContextSettings())) return true;
+    qle::Game& game = qle::currentGame();
+    qle::ActivateRenderWindow(game);
+    const sf::Vector2u size = game.pRenderWindow->getSize();
+    game.pRenderTexture = std::make_unique<sf::RenderTexture>();
+    if (game.pRenderTexture->create(size.x, size.y, sf::ContextSettings())) return true;
     qle::LogFormatted(qle::Severity::error,
                       L"\n(InitNovelSettings) ERROR: render texture %ix%i not created \n",
                       static_cast<int>(size.x), static_cast<int>(size.y));
-    currentGame().pRenderTexture.reset();
+    game.pRenderTexture.reset();
     return false;
 }
 
 // The X server went away under a playing game: what a clean close would write is written (the read lines
 // and global data; a save being written is finished), then the process ends.
 void onDisplayLost() {
+    qle::Game& game = qle::currentGame();
     qle::play::finishSaving();
     qle::play::replay::finish(); // a recording of a play cut short is what a bug report needs most
-    if (currentGame().PeekParserStack())
-        if (auto mainParser = currentGame().MainParser()) mainParser->SaveCurReadlineTracker();
+    if (game.PeekParserStack())
+        if (auto mainParser = game.MainParser()) mainParser->SaveCurReadlineTracker();
     std::fputs("qlplay: the connection to the display was lost; the game's progress was saved\n", stderr);
     qle::DebugLog::logText(
         qle::Severity::warning,
@@ -280,14 +282,15 @@ QL_EXPORT int claimGameData(uint8_t allowSecond) {
 }
 
 QL_EXPORT bool getGameOver() {
-    const qle::NovelState* state = currentGame().SysVars();
-    const bool windowOpen = currentGame().pRenderWindow && currentGame().pRenderWindow->isOpen();
+    qle::Game& game = qle::currentGame();
+    const qle::NovelState* state = game.SysVars();
+    const bool windowOpen = game.pRenderWindow && game.pRenderWindow->isOpen();
     if (!state) {
         qle::WarnWithoutNovelState(L"getGameOver");
         // A launcher whose engine could not start must leave its frame loop.
-        return currentGame().isApplication;
+        return game.isApplication;
     }
-    if (currentGame().isApplication && !windowOpen) return true;
+    if (game.isApplication && !windowOpen) return true;
     return state->gameOver;
 }
 

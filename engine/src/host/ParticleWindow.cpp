@@ -56,12 +56,13 @@ QL_EXPORT QlNativeWindow CreateRenderWindow_ParticleSys(QlInstance, QlNativeWind
         return 0;
     }
     const auto handle = static_cast<sf::WindowHandle>(made->child.window());
-    made->ownsEngine = !currentGame().pRenderWindow;
+    qle::Game& game = qle::currentGame();
+    made->ownsEngine = !game.pRenderWindow;
     if (made->ownsEngine) {
-        currentGame().pRenderWindow = std::make_unique<sf::RenderWindow>(handle);
-        currentGame().pNCommands = std::make_unique<qle::NovelCommands>();
-        currentGame().InitNovelState(false);
-        currentGame().SysVars()->gameMode = false;
+        game.pRenderWindow = std::make_unique<sf::RenderWindow>(handle);
+        game.pNCommands = std::make_unique<qle::NovelCommands>();
+        game.InitNovelState(false);
+        game.SysVars()->gameMode = false;
     } else {
         made->ownWindow = std::make_unique<sf::RenderWindow>(handle);
     }
