@@ -125,9 +125,10 @@ TEST_F(ScriptFixture, ReaderCheckAndReplayFollowTheDeclaration) {
     ASSERT_TRUE(changed.error.empty());
     const qle::CmdHandlers::NamedValues values{{L"name", L"a"}, {L"image", L"room.png"}, {L"x", L"10"},
                                                {L"y", L"20"},   {L"layer", L"3"},        {L"alpha", L"128"}};
+    // The original has no alpha argument: its value is dropped, and a caller that still gives one is told.
     const Tokens before = qle::CmdHandlers::lineOf(qle::currentGame(), L"cg", original, values);
     const Tokens after = qle::CmdHandlers::lineOf(qle::currentGame(), L"cg", changed, values);
-    EXPECT_EQ(before, (Tokens{L"cg", L"a", L"room.png", L"10", L"20", L"3"})); // no alpha argument there
+    EXPECT_EQ(before, (Tokens{L"cg", L"a", L"room.png", L"10", L"20", L"3"}));
     EXPECT_EQ(after, (Tokens{L"cg", L"10", L"20", L"a", L"room.png", L"3", L"128"}));
     for (const auto& [signature, line] :
          {std::make_pair(&original, before), std::make_pair(&changed, after)}) {
@@ -152,4 +153,6 @@ TEST_F(ScriptFixture, ReaderCheckAndReplayFollowTheDeclaration) {
     EXPECT_EQ(ctx.findings[0].message, L"'ten' is not a number (token 3 of cg)");
     EXPECT_EQ(ctx.findings[1].message.rfind(L"image 'Images/sky.png' exists in no folder", 0), 0u);
     EXPECT_EQ(ctx.findings[2].message, L"'half' is not a number (token 7 of cg)");
+    const std::string text = log();
+    EXPECT_EQ(count(text, "[lineOf] cg declares no argument 'alpha'"), 1u) << "only the original lacks it";
 }

@@ -346,6 +346,13 @@ Tokens lineOf(Game& game, const wchar_t* defaultWord, const NamedValues& values)
 Tokens lineOf(Game& game, const wchar_t* word, const Signature& signature, const NamedValues& values) {
     Tokens line{word};
     const Signature* s = &signature;
+    // A value under a name the declaration lacks would be dropped without a trace (a renamed argument whose
+    // caller was not renamed): the line is still built, and the slip is an error in the log.
+    for (const auto& [name, value] : values)
+        if (s->find(name) < 0)
+            NHelper::OutputDebugStringN(
+                Severity::error, L"ERROR: [lineOf] %s declares no argument '%s'; its value is dropped \n",
+                word, name);
     auto valueOf = [&](const ArgSpec& a) -> const std::wstring* {
         for (const auto& [name, value] : values)
             if (a.name == name) return &value;
