@@ -148,15 +148,9 @@ void ExecuteLoopEnd(Game& game, const Tokens& tokens) {
     const Args args(game, L"loopEnd", tokens);
     const NovelState* state = game.SysVars();
     if (!args.ok() || !state) return;
-    const auto cameraWord = state->typeWords.find(NTYPE_CAMERA);
     for (std::wstring name : args.list(L"names")) {
         if (!name.empty() && name.back() == L',') name.pop_back();
-        EntityPtr e;
-        if (cameraWord != state->typeWords.end() && !cameraWord->second.empty() && name == cameraWord->second)
-            e = state->entities.pCamera;
-        else
-            e = getEntityWithName(game, name, true);
-        if (e) e->tweens.clear();
+        if (const EntityPtr e = Tween::namedTarget(game, name)) e->tweens.clear();
     }
 }
 

@@ -37,6 +37,8 @@ public:
     // names joined by commas ("a, b"; a name that does not exist stays as a null entry).
     static std::vector<std::shared_ptr<NEntity>>
     getTweenEntitiesFull(Game& game, const std::vector<std::wstring>& targets, bool thisScriptOnly);
+    // One named target: the camera under the game's camera word, else the entity of that name (or null).
+    static std::shared_ptr<NEntity> namedTarget(Game& game, const std::wstring& name);
 
     uint8_t tweenType = TWEEN_COLOUR;
     uint8_t method = 0;

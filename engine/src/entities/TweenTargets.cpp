@@ -16,6 +16,15 @@ NType typeForWord(const NovelState& state, const std::wstring& word) {
 
 } // namespace
 
+EntityPtr Tween::namedTarget(Game& game, const std::wstring& name) {
+    NovelState* state = game.SysVars();
+    if (!state) return nullptr;
+    const auto cameraWord = state->typeWords.find(NTYPE_CAMERA);
+    if (cameraWord != state->typeWords.end() && !cameraWord->second.empty() && name == cameraWord->second)
+        return state->entities.pCamera;
+    return getEntityWithName(game, name, true);
+}
+
 std::vector<EntityPtr> Tween::getTweenEntitiesFull(Game& game, const std::vector<std::wstring>& targets,
                                                    bool thisScriptOnly) {
     NovelState* state = game.SysVars();
@@ -25,16 +34,12 @@ std::vector<EntityPtr> Tween::getTweenEntitiesFull(Game& game, const std::vector
     if (type != NTYPE_NONE) {
         result = getEntitiesWithNType(game, type, thisScriptOnly);
     } else {
-        auto cameraWord = state->typeWords.find(NTYPE_CAMERA);
         // The list ends at the first name without a comma, whatever the caller passed after it.
         for (size_t i = 0; i < targets.size(); ++i) {
             if (i > 0 && (targets[i - 1].empty() || targets[i - 1].back() != L',')) break;
             std::wstring target = targets[i];
             if (!target.empty() && target.back() == L',') target.pop_back();
-            if (cameraWord != state->typeWords.end() && target == cameraWord->second)
-                result.push_back(state->entities.pCamera);
-            else
-                result.push_back(getEntityWithName(game, target, true));
+            result.push_back(namedTarget(game, target));
         }
     }
     if (result.empty() && type != NTYPE_ALL) {
