@@ -166,6 +166,14 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             return false;
         }
     }
+    // Autoplay reads and chooses by itself, beside the events a recording keeps: such a recording would
+    // not replay, so the pair is refused.
+    if (args.autoplay && (!args.recordFile.empty() || !args.replayFile.empty())) {
+        std::fputs("qlplay: --autoplay cannot be combined with --record or --replay (record a play by hand, "
+                   "or keep autoplay's --shots)\n",
+                   stderr);
+        return false;
+    }
     return true;
 }
 

@@ -156,8 +156,10 @@ int runReplay(bool started) {
     const int status = getReplayStatus();
     char message[1024];
     fillReplayMessage(message, sizeof message);
-    finishPlayRecording();
+    // The engine writes the read lines and global data as it closes: into the replay's own folder, which
+    // goes with the replay's end, never into the player's.
     DestroyRenderWindow();
+    finishPlayRecording();
     if (!started) return qlplay::kExitError;
     if (status == 4 || status == 5) {
         std::fprintf(stderr, "qlplay: %s\n", message);

@@ -196,7 +196,8 @@ TEST_F(SelfVoicing, TheFocusedButtonsCaptionIsSaid) {
     EXPECT_GT(afterBeep(), 0.02);
 }
 
-// Without a sound device self-voicing says so once and the game goes on silently to its end.
+// Without a sound device self-voicing says so once, still logs what it would have said, and the game goes on
+// silently to its end.
 TEST_F(SelfVoicing, WithoutASoundDeviceItSaysSoOnceAndTheGameGoesOn) {
     makeGame("selfVoicing=\"on\"", "\"One.\n~wait 200\n\"Two.\n~wait 200\n\"The end.\n");
     std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--autoplay", "--max-seconds", "30"};
@@ -206,7 +207,8 @@ TEST_F(SelfVoicing, WithoutASoundDeviceItSaysSoOnceAndTheGameGoesOn) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string text = log();
     EXPECT_EQ(count(text, "(selfVoicing) no audio device: nothing is spoken"), 1u) << text;
-    EXPECT_EQ(text.find("(selfVoicing) says"), std::string::npos);
+    for (const char* line : {"says [en] One.", "says [en] Two.", "says [en] The end."})
+        EXPECT_EQ(count(text, std::string("(selfVoicing) ") + line), 1u) << line << "\n" << text;
     EXPECT_EQ(count(text, kLineShown), 3u);
     EXPECT_NE((r.out + r.err).find("the script reached its end"), std::string::npos) << r.out << r.err;
 }

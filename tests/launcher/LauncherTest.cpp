@@ -153,13 +153,17 @@ TEST(Launcher, HelpAndVersionAnswerWithoutStartingAGame) {
     }
     // A mistyped option, or a game folder without --game, is a usage error rather than a play of the
     // current folder's game.
-    const std::pair<const char*, const char*> mistakes[] = {
-        {"--autoplya", "unknown option --autoplya"},
-        {"mygame", "unexpected argument mygame (the game folder is given with --game)"}};
-    for (const auto& [argument, message] : mistakes) {
+    // Autoplay with a recording would write a file that does not replay.
+    const std::pair<std::vector<std::string>, const char*> mistakes[] = {
+        {{"--autoplya"}, "unknown option --autoplya"},
+        {{"mygame"}, "unexpected argument mygame (the game folder is given with --game)"},
+        {{"--autoplay", "--record", "play.qlrec"}, "--autoplay cannot be combined with --record"}};
+    for (const auto& [arguments, message] : mistakes) {
+        const std::string argument = arguments[0];
         qltest::TempDir empty;
-        const qltest::ProcessResult r =
-            qltest::runProcess({qltest::binPath("qlplay").string(), argument}, empty.path(), kEnv);
+        std::vector<std::string> argv = {qltest::binPath("qlplay").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const qltest::ProcessResult r = qltest::runProcess(argv, empty.path(), kEnv);
         EXPECT_EQ(r.exitCode, 2) << argument;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_FALSE(qltest::fs::exists(empty / "debug.txt")) << argument;

@@ -187,6 +187,18 @@ bool samePixels(const fs::path& a, const fs::path& b) {
                       y.getPixelsPtr());
 }
 
+// A recording cut short before its first update holds no play: replaying it is no match.
+TEST(Replay, AHeaderAloneIsNoPlayThatMatched) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    makeGame(game, kChoiceGame);
+    qltest::writeFile(tmp / "empty.rec", "quillane-recording 2\n");
+    const qltest::ProcessResult r = replay(game, tmp / "empty.rec", tmp / "shots");
+    EXPECT_EQ(r.exitCode, 6) << r.out << r.err;
+    EXPECT_NE(r.err.find("the recording holds no play"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("matched"), std::string::npos) << r.out;
+}
+
 // A play with real clicks is recorded; two replays at full speed give the same frames at every wait and
 // report that they matched; with a line of the script changed, the replay names the wait that differs.
 TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
@@ -235,6 +247,11 @@ TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
     EXPECT_NE(text.find("\nfile SaveData/global0.xml 2\n| <?xml"), std::string::npos) << text;
     EXPECT_NE(text.find("\nw 3 14 "), std::string::npos) << "no wait at the festival's line:\n" << text;
 
+    // The player plays on after the recording: a replay starts from the recorded data and leaves the
+    // player's own as they are.
+    qltest::writeFile(
+        game / "SaveData/global0.xml",
+        "<?xml version=\"1.0\"?>\n<GlobalVars><var var_name=\"*plays\" var_val=\"9\" /></GlobalVars>\n");
     const std::string saved = qltest::readFile(game / "SaveData/global0.xml");
     const qltest::ProcessResult first = replay(game, file, tmp / "shots1");
     ASSERT_FALSE(first.timedOut);
@@ -282,6 +299,81 @@ TEST(Replay, RecordedClicksReplayTheSameFramesAndAnEditIsCaught) {
     EXPECT_NE(edited.err.find("diverged at wait 3: recorded start.txt:14, now start.txt:15"),
               std::string::npos)
         << edited.err;
+    EXPECT_NE(edited.err.find("the game's scripts or settings changed since the recording"),
+              std::string::npos)
+        << edited.err;
+}
+
+// Records a play of the game in dir (window titled "Replay"): one left click at (x, y) every 1.5 s, then the
+// window is closed.
+void recordClicks(const fs::path& game, const fs::path& file, const fs::path& shots, int clicks, int x,
+                  int y) {
+    qltest::PrivateDisplay display;
+    qltest::X11Probe probe;
+    ASSERT_TRUE(probe.ok()) << "needs a display (run under xvfb-run)";
+    const std::vector<std::string> argv = {qltest::binPath("qlplay").string(), "--record", file.string(),
+                                           "--shots", shots.string()};
+    auto process = std::async(std::launch::async, [=] {
+        return qltest::runProcess(argv, game, {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"}, 90000);
+    });
+    const Window window = probe.waitForWindow("Replay -Quillane 1.0.3");
+    ASSERT_NE(window, 0u);
+    for (int i = 0; i < clicks; ++i) {
+        std::this_thread::sleep_for(1500ms);
+        const qltest::ProcessResult r =
+            qltest::runProcess({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(window),
+                                std::to_string(x), std::to_string(y), "click", "1"},
+                               game, {}, 10000);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    std::this_thread::sleep_for(1500ms);
+    probe.requestClose(window);
+    const qltest::ProcessResult r = process.get();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// Every line comes from a called helper, each with letters no earlier line used. A replay at full speed
+// draws most frames unseen: the letters first needed in those frames must still show in the frames it reads.
+// Each checkpoint's frame is the page as the player saw it, text and all, so an edited line is caught.
+TEST(Replay, HelperLinesReplayAtFullSpeedAndAnEditedLineIsCaught) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    const std::string story = "textbox box 10 10 0 300 220 DejaVuSans.ttf 18\n"
+                              "useTextbox box\n"
+                              "textWordWrap box true\n"
+                              "textAutoWait on\n"
+                              "script lib.txt say Mina 'Welcome, this line is rather plain.'\n"
+                              "script lib.txt say Ren 'Jovial zebras quickly vexed the boxing wizard.'\n"
+                              "script lib.txt say Mina 'THE FIVE WIZARDS JUMP: 0123456789 ?!'\n"
+                              "script lib.txt say Ren 'Sphinx of black quartz, judge my vow.'\n"
+                              "script lib.txt say Mina 'Pack my box with five dozen liquor jugs.'\n"
+                              "wait\n";
+    makeGame(game, story);
+    qltest::writeFile(game / "Scripts/lib.txt", "bookmark say _speaker _speech\n"
+                                                "\"{{_speaker}}: {{_speech}}\n"
+                                                "~script_fin\n");
+    const fs::path file = tmp / "play.rec";
+    recordClicks(game, file, tmp / "recorded", 5, 160, 120);
+    const std::string text = qltest::readFile(file);
+    ASSERT_EQ(text.rfind("quillane-recording 3\n", 0), 0u) << text;
+    size_t helperWaits = 0;
+    for (size_t at = text.find(" lib.txt\n"); at != std::string::npos; at = text.find(" lib.txt\n", at + 1))
+        ++helperWaits;
+    EXPECT_EQ(helperWaits, 5u) << "one checkpoint for each of the helper's lines\n" << text;
+
+    const qltest::ProcessResult same = replay(game, file, tmp / "shots1", tmp / "recorded");
+    EXPECT_EQ(same.exitCode, 0) << same.err << same.out;
+    EXPECT_GE(shotsIn(tmp / "shots1").size(), 5u);
+
+    std::string edited = story;
+    edited.replace(edited.find("black quartz"), 12, "white marble");
+    qltest::writeFile(game / "Scripts/start.txt", edited);
+    const qltest::ProcessResult changed = replay(game, file, tmp / "shots2");
+    EXPECT_EQ(changed.exitCode, 6) << changed.out;
+    EXPECT_NE(changed.err.find("diverged at wait 4: recorded lib.txt:2, now lib.txt:2 (the frame differs"),
+              std::string::npos)
+        << changed.err;
 }
 
 // The starter game played as a player does: the settings' text-speed slider dragged, the story started, a

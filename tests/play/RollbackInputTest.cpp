@@ -49,6 +49,27 @@ const char* const kScript = "keyTrigger wheel.up rollback\n"
                             "\"Route B.\n"
                             "~wait buttonSelect\n";
 
+// The same kind of game with every line shown by a called helper, as authors write one: the helper's
+// dialogue line is the page, in a new parser for each line. l loads the quick slot.
+const char* const kHelper = "bookmark say _speaker _speech\n"
+                            "var backlogName = _speaker\n"
+                            "\"{{_speaker}}: {{_speech}}\n"
+                            "~script_fin\n";
+const char* const kHelperScript = "keyTrigger wheel.up rollback\n"
+                                  "keyTrigger s quickSave\n"
+                                  "keyTrigger l quickLoad\n"
+                                  "bg blue.png\n"
+                                  "textbox box 20 20 5 600 60 DejaVuSans.ttf 24\n"
+                                  "useTextbox box\n"
+                                  "textAutoWait on\n"
+                                  "script lib.txt say Mina 'Line one.'\n"
+                                  "script lib.txt say Ren 'Line two.'\n"
+                                  "bg red.png\n"
+                                  "script lib.txt say Mina 'Line three.'\n"
+                                  "script lib.txt say Ren 'Line four.'\n"
+                                  "script lib.txt say Mina 'Line five.'\n"
+                                  "wait buttonSelect\n";
+
 using Pixels = std::vector<unsigned long>;
 
 class RollbackPlay : public ::testing::Test, protected qltest::PlayedWindow {
@@ -67,7 +88,8 @@ protected:
                           "<option name=\"buttonSelect\" custom=\"buttonSelect\" />"
                           "<option name=\"repeat\" custom=\"repeat\" />"
                           "</CmdOptions></Keywords></ScriptStrings>\n");
-        qltest::writeFile(dir / "Scripts/start.txt", kScript);
+        qltest::writeFile(dir / "Scripts/start.txt", script());
+        qltest::writeFile(dir / "Scripts/lib.txt", kHelper);
         fs::create_directories(dir / "Images");
         const auto picture = [&](const char* name, unsigned w, unsigned h, sf::Color colour) {
             sf::Image image;
@@ -84,6 +106,8 @@ protected:
 
         start(dir, "RollbackGame", {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"}, {}, 90000);
     }
+
+    virtual const char* script() const { return kScript; }
 
     void TearDown() override {
         if (started()) {
@@ -183,6 +207,43 @@ TEST_F(RollbackPlay, WheelAndButtonStepBackPagesAndAChoiceIsMadeAgain) {
     const std::string routeB = quickSave();
     EXPECT_TRUE(has(routeB, "saveCurText=\"Route B.\"")) << routeB;
     EXPECT_TRUE(has(routeB, "var_name=\"count\" var_val=\"2\"")) << routeB;
+}
+
+class HelperRollbackPlay : public RollbackPlay {
+protected:
+    const char* script() const override { return kHelperScript; }
+};
+
+// Rollback counts pages, not lines or scripts, and a slot saved on a helper's line loads on that line.
+TEST_F(HelperRollbackPlay, PagesFromACalledHelperRollBackAndLoadOneByOne) {
+    const Pixels line1 = settled();
+    readOn();
+    const Pixels line2 = settled(line1);
+    readOn();
+    const Pixels line3 = settled(line2);
+    ASSERT_NE(line1, line2);
+    ASSERT_NE(line2, line3);
+    rollBack();
+    EXPECT_TRUE(shows(line2)) << "one step back from line 3 shows line 2";
+    rollBack();
+    EXPECT_TRUE(shows(line1)) << "and one more line 1";
+    readOn();
+    EXPECT_TRUE(shows(line2)) << "reading on shows line 2 again";
+    readOn();
+    EXPECT_TRUE(shows(line3)) << "and line 3";
+
+    const std::string saved = quickSave();
+    EXPECT_TRUE(has(saved, "<scriptVar name=\"_speech\" value=\"Line three.\" />")) << saved;
+    readOn();
+    const Pixels line4 = settled(line3);
+    readOn();
+    settled(line4);
+    xdotool({"key", "--window", wid(), "l"});
+    EXPECT_TRUE(shows(line3)) << "the quick load shows line 3, where it was saved";
+    readOn();
+    EXPECT_TRUE(shows(line4)) << "and reading on shows line 4";
+    EXPECT_TRUE(has(log(), "LOAD COMPLETE")) << log();
+    EXPECT_FALSE(has(log(), "refused")) << log();
 }
 
 } // namespace

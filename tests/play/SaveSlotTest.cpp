@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "entities/EntityRegistry.h"
 #include "entities/Textbox.h"
 #include "play/SaveSlots.h"
+#include "resources/ResourcePool.h"
 #include "support/DebugLog.h"
 #include "play/SlotText.h"
 #include "script/NParser.h"
@@ -51,14 +53,15 @@ protected:
         qltest::fs::create_directories(game.dir() / "Images");
         ASSERT_TRUE(red.saveToFile((game.dir() / "Images/red.png").string()));
         qltest::fs::create_directories(game.dir() / "Fonts");
-        qltest::fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                              game.dir() / "Fonts/DejaVuSans.ttf");
+        for (const char* font : {"DejaVuSans.ttf", "DejaVuSansMono.ttf"})
+            qltest::fs::copy_file(std::string("/usr/share/fonts/truetype/dejavu/") + font,
+                                  game.dir() / "Fonts" / font);
         qltest::writeFile(game.dir() / "Scripts/start.txt", kScript);
         qltest::writeFile(
             game.dir() / "Config/commands.xml",
             "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords><CmdOptions><option "
             "name=\"left.right\" custom=\"left.right\" /><option name=\"middle\" custom=\"middle\" "
-            "/></CmdOptions></Keywords></ScriptStrings>\n");
+            "/><option name=\"vertical\" custom=\"vertical\" /></CmdOptions></Keywords></ScriptStrings>\n");
         game.start();
         for (int i = 0; i < 5; ++i)
             UpdateRenderWindow();
@@ -297,6 +300,77 @@ TEST_F(SaveSlot, SaveButtonWhoseFilesFailClaimsNoScreenshot) {
     EXPECT_FALSE(button->slotUsed);
     EXPECT_NE(err.text().find("ERROR: (Services::saveSaveData)"), std::string::npos) << err.text();
 }
+
+// Everything a script can give a text box, a label, the backlog's box or a button comes back with a slot
+// (and so with a rolled-back page, which is kept as one): a property the slot forgot shows as a difference
+// between the look before the save and after the load.
+std::string lookOf(const qle::EntityPtr& e) {
+    std::ostringstream out;
+    if (!e) return "missing";
+    const auto text = [&out](qle::sTextbox& s) {
+        const sf::Color c = s.getFillColor();
+        out << "at " << s.getPosition().x << "," << s.getPosition().y << " font "
+            << (s.font ? qle::NHelper::ws2s(s.font->name) : "-") << " size " << s.getCharacterSize()
+            << " colour " << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << " speed "
+            << s.textSpeed << " style " << s.getStyle() << " shadow " << s.textShadow << ":"
+            << int(s.shadowColour.r) << "," << int(s.shadowColour.g) << "," << int(s.shadowColour.b)
+            << " wrap " << s.wordWrap << " vertical " << s.textVertical << " lineSize " << s.textLineSize
+            << " align " << s.textAlignment << " maxChars " << s.maxChars << " box " << s.width << "x"
+            << s.height << " skin "
+            << (s.skin ? qle::NHelper::ws2s(s.skin->getImageFileName()) + "@" +
+                             std::to_string(int(s.skin->getPosition().x)) + "," +
+                             std::to_string(int(s.skin->getPosition().y))
+                       : "-")
+            << " icon " << (s.waitIcon ? qle::NHelper::ws2s(s.waitIcon->getImageFileName()) : "-")
+            << " text '" << qle::NHelper::ws2s(s.getString().toWideString()) << "'";
+    };
+    if (e->getNType() == qle::NTYPE_TEXTBOX || e->getNType() == qle::NTYPE_BACKLOG_TEXTBOX)
+        text(static_cast<qle::NTextbox&>(*e).getCurrentTextState());
+    if (e->getNType() == qle::NTYPE_BUTTON || e->getNType() == qle::NTYPE_SYSBUTTON) {
+        qle::sButton* b = static_cast<qle::NButton&>(*e).currentState();
+        if (!b) return "no state";
+        out << "touch '" << qle::NHelper::ws2s(b->onTouch) << "' notTouch '"
+            << qle::NHelper::ws2s(b->onNotTouch) << "' caption ";
+        if (b->label) text(b->label->getCurrentTextState());
+    }
+    return out.str();
+}
+
+struct Look {
+    const char* name;
+    const char* entity;
+    const char* lines; // run after the scene of kScript stands
+};
+
+class SlotLook : public SaveSlot, public ::testing::WithParamInterface<Look> {};
+
+TEST_P(SlotLook, ComesBackWithTheSlot) {
+    std::wistringstream lines(qle::NHelper::s2ws(GetParam().lines));
+    for (std::wstring line; std::getline(lines, line);)
+        qle::currentGame().CurParser()->RunTriggeredLine(line);
+    const std::wstring name = qle::NHelper::s2ws(GetParam().entity);
+    const std::string before = lookOf(qle::getEntityWithName(qle::currentGame(), name, false));
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    qle::currentGame().CurParser()->RunTriggeredLine(L"clear");
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    EXPECT_EQ(lookOf(qle::getEntityWithName(qle::currentGame(), name, false)), before) << slot(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlotLook,
+    ::testing::Values(
+        Look{"WordWrap", "box", "textWordWrap box true"}, Look{"Speed", "box", "textSpeed box 37"},
+        Look{"Colour", "box", "textColour box 10 20 30"}, Look{"Bold", "box", "textBold box true"},
+        Look{"Font", "box", "textFont box DejaVuSansMono.ttf"}, Look{"Size", "box", "textSize box 23"},
+        Look{"Vertical", "box", "textDir box vertical"}, Look{"ShadowAlignmentSkinIcon", "box", ""},
+        Look{"LabelLetterLimit", "short", "text short 10 10 6 DejaVuSans.ttf 12 4 'Chapter'"},
+        Look{"LabelWrapAndColour", "label", "textWordWrap label true\ntextColour label 1 2 3"},
+        Look{"BacklogBox", "log",
+             "textbox log 10 10 9 200 100 DejaVuSans.ttf 12\nbacklogConfig log red.png 300 10 "
+             "100\ntextboxSkin log red.png 3 4\ntextColour log 200 100 50\ntextWordWrap log "
+             "true\ntextLineSize log 20"},
+        Look{"ButtonTouchLines", "go", "onBtnTouch go var score = 1\nonBtnNotTouch go var score = 2"}),
+    [](const ::testing::TestParamInfo<Look>& p) { return std::string(p.param.name); });
 
 struct Broken {
     const char* name;

@@ -104,6 +104,7 @@ void NEntity::setColour(const sf::Color& c) {
         if (sSprite* state = getCurActiveEntity()) state->setColor(c);
         return;
     case NTYPE_TEXTBOX:
+    case NTYPE_BACKLOG_TEXTBOX:
         static_cast<NTextbox*>(this)->getCurrentTextState().setFillColor(c);
         return;
     case NTYPE_BGM:

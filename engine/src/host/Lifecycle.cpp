@@ -90,9 +90,10 @@ bool createRenderTextureForWindow() {
 void onDisplayLost() {
     qle::Game& game = qle::currentGame();
     qle::play::finishSaving();
-    qle::play::replay::finish(); // a recording of a play cut short is what a bug report needs most
+    // Written before the replay's end: a replay's data go to its own folder, dropped with it.
     if (game.PeekParserStack())
         if (auto mainParser = game.MainParser()) mainParser->SaveCurReadlineTracker();
+    qle::play::replay::finish(); // a recording of a play cut short is what a bug report needs most
     std::fputs("qlplay: the connection to the display was lost; the game's progress was saved\n", stderr);
     qle::DebugLog::logText(
         qle::Severity::warning,

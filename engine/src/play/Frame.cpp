@@ -4,6 +4,7 @@
 #include <deque>
 #include <exception>
 #include <locale>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -308,12 +309,37 @@ bool& textureStaleOf(Game& game) {
     return game.part<TextureStalePart>().value;
 }
 
+// The unread frame is drawn whole into a texture of one pixel, so everything drawing prepares for later
+// frames is prepared as in a read frame: letters met for the first time go into their font's page, and a
+// page that grows is copied whole. (A scissor on the scene texture would also clip the graphics library's
+// copy of a growing page: the letters before it would then be blank in every later frame.)
+struct UnseenTargetPart {
+    std::unique_ptr<sf::RenderTexture> texture;
+    bool failed = false;
+};
+sf::RenderTexture* unseenTarget(Game& game, const sf::View& view) {
+    UnseenTargetPart& part = game.part<UnseenTargetPart>();
+    if (!part.texture && !part.failed) {
+        part.texture = std::make_unique<sf::RenderTexture>();
+        if (!part.texture->create(1, 1)) {
+            part.texture.reset();
+            part.failed = true;
+        }
+    }
+    if (part.texture) part.texture->setView(view);
+    return part.texture.get();
+}
+
 void drawScene(Game& game, const sf::Color& clear, bool rasterise, FrameStats& stats) {
     sf::IntRect area;
     const bool onlyArea = game.pRenderTexture && redraw::onlyAreaPending(game, area);
     redraw::clearChange(game);
     if (game.pRenderTexture && !rasterise) {
         textureStaleOf(game) = true;
+        if (sf::RenderTexture* unseen = unseenTarget(game, game.pRenderTexture->getView())) {
+            DrawEntities(game, *unseen);
+            return;
+        }
         Scissor nothing(*game.pRenderTexture, sf::IntRect(0, 0, 0, 0));
         DrawEntities(game, *game.pRenderTexture);
         return;

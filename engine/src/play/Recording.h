@@ -12,8 +12,13 @@
 
 namespace qle::play::recording {
 
-// Version 2 adds to each checkpoint how many updates before it its frame was drawn; version 1 is still read.
-constexpr int kVersion = 2;
+// Version 2 adds to each checkpoint how many updates before it its frame was drawn. Version 3 takes each
+// checkpoint as its wait is left (the update that read on from it; the last wait when the play ends), so its
+// frame is the page as the player saw it, text and all; before, it was taken as the wait began, before the
+// page's text was drawn. Versions 1 and 2 are still read and replayed their way.
+constexpr int kVersion = 3;
+// The first version whose checkpoints are taken as their wait is left.
+constexpr int kCheckpointOnLeave = 3;
 // The clock steps one "u" line lists before a new line starts.
 constexpr size_t kStepsPerLine = 20;
 // Bounds that keep a damaged or hostile file from costing more than a long play would.
@@ -32,7 +37,7 @@ struct Header {
 };
 
 struct Checkpoint {
-    int number = 0; // 1 for the first wait
+    int number = 0; // 1 for the first wait (in the order the checkpoints were taken)
     std::wstring script;
     int line = 0;
     std::string frame; // 8 hexadecimal digits

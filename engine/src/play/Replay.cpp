@@ -34,10 +34,16 @@ namespace fs = std::filesystem;
 // A replay at full speed puts a frame on the screen at most this often.
 constexpr int64_t kPresentEveryMs = 100;
 
+// Where the story waits. A helper script called for each line waits at the same line every time, in a new
+// parser: the parser's serial tells those waits apart, and only the script and line are recorded.
 struct Wait {
     std::wstring script;
     int line = -1;
-    bool operator==(const Wait& o) const { return script == o.script && line == o.line; }
+    uint64_t parser = 0;
+    bool operator==(const Wait& o) const {
+        return script == o.script && line == o.line && parser == o.parser;
+    }
+    bool sameSpot(const Wait& o) const { return script == o.script && line == o.line; }
 };
 
 struct ReplayState {
@@ -67,6 +73,8 @@ struct ReplayState {
     int64_t lastDrawn = -1; // the update that last drew into the render texture
     Wait lastWait;
     int checkpoints = 0;
+    int64_t checkpointedUpdate = -1; // recording: the update whose checkpoint was taken last
+    bool gameChanged = false;        // replaying: the game's scripts or settings differ from the recorded
 };
 
 ReplayState& state() {
@@ -95,6 +103,7 @@ Wait currentWait(Game& game) {
     int32_t line = 0;
     if (!waiting || !game.Lines().position(wait.script, line)) return {};
     wait.line = line;
+    wait.parser = stack->back()->serial;
     return wait;
 }
 
@@ -140,12 +149,14 @@ void diverge(int number, const Wait& recorded, const Wait& now, const std::strin
     };
     s.message = "diverged at wait " + std::to_string(number) + ": recorded " + where(recorded) + ", now " +
                 where(now) + why;
+    if (s.gameChanged) s.message += "; the game's scripts or settings changed since the recording";
     s.status = Status::diverged;
     NHelper::OutputDebugStringN(Severity::info, L"[Replay] %s \n", NHelper::s2ws(s.message).c_str());
 }
 
 void checkpointRecording(Game& game, const Wait& wait) {
     ReplayState& s = state();
+    s.checkpointedUpdate = s.updates;
     sf::Image image;
     recording::Checkpoint c{++s.checkpoints, wait.script, wait.line, frameHash(game, image),
                             s.lastDrawn < 0 ? 0 : static_cast<int>(s.updates - 1 - s.lastDrawn)};
@@ -153,6 +164,7 @@ void checkpointRecording(Game& game, const Wait& wait) {
     s.pendingLines += recording::checkpointText(c);
 }
 
+// wait: where the replay stands at the checkpoint's moment (null: it does not stand at one then).
 void checkpointReplay(Game& game, const Wait* wait) {
     ReplayState& s = state();
     const recording::Update& update = s.rec.updates[s.next - 1];
@@ -160,7 +172,7 @@ void checkpointReplay(Game& game, const Wait* wait) {
     const int number = s.checkpoints + 1;
     const Wait recorded =
         update.hasCheckpoint ? Wait{update.checkpoint.script, update.checkpoint.line} : Wait{};
-    if (!wait || !update.hasCheckpoint || !(recorded == *wait))
+    if (!wait || !update.hasCheckpoint || !recorded.sameSpot(*wait))
         return diverge(number, recorded, wait ? *wait : Wait{}, "");
     sf::Image image;
     const std::string hash = frameHash(game, image);
@@ -276,7 +288,13 @@ bool startReplay(const std::string& file, const std::string& shotsDir, const std
         error = file + ": " + error;
         return false;
     }
-    if (s.rec.header.game != gameIdentity())
+    // A header alone (a recording cut short before its first frame) holds no play to hold the game to.
+    if (s.rec.updates.empty()) {
+        error = file + ": the recording holds no play (not one update)";
+        return false;
+    }
+    s.gameChanged = s.rec.header.game != gameIdentity();
+    if (s.gameChanged)
         NHelper::OutputDebugStringN(
             Severity::warning,
             L"[Replay] WARNING: the recording was made with other scripts or settings "
@@ -342,16 +360,44 @@ void beginUpdate() {
     }
 }
 
+namespace {
+// Older recordings took each checkpoint as its wait began.
+void checkpointOnBegin(Game& game, const Wait& wait, bool newWait) {
+    if (state().next > 0) checkpointReplay(game, newWait ? &wait : nullptr);
+}
+
+// Each checkpoint is taken as its wait is left: the frame in the texture was drawn in this update or
+// before it, before reading went on, so it shows the page as the player last saw it. The last update of
+// the recording also holds the wait still shown when the play ended.
+void checkpointOnLeave(Game& game, const Wait& left, const Wait& now) {
+    ReplayState& s = state();
+    if (s.next == 0) return;
+    const bool last = s.next == s.rec.updates.size();
+    if (left.line >= 0)
+        checkpointReplay(game, &left);
+    else if (last && now.line >= 0)
+        checkpointReplay(game, &now);
+    else
+        checkpointReplay(game, nullptr);
+}
+} // namespace
+
 void endUpdate(Game& game) {
     ReplayState& s = state();
     if (s.status != Status::recording && s.status != Status::replaying) return;
     const Wait wait = currentWait(game);
-    const bool newWait = wait.line >= 0 && !(wait == s.lastWait);
+    // Older recordings knew a wait by its script and line only (consecutive lines of a helper were one).
+    const bool older = s.status == Status::replaying && s.rec.version < recording::kCheckpointOnLeave;
+    const bool same = older ? wait.sameSpot(s.lastWait) : wait == s.lastWait;
+    const bool newWait = wait.line >= 0 && !same;
+    const Wait left = s.lastWait.line >= 0 && !same ? s.lastWait : Wait{};
     s.lastWait = wait;
     if (s.status == Status::recording) {
-        if (newWait) checkpointRecording(game, wait);
-    } else if (s.next > 0) {
-        checkpointReplay(game, newWait ? &wait : nullptr);
+        if (left.line >= 0) checkpointRecording(game, left);
+    } else if (s.rec.version >= recording::kCheckpointOnLeave) {
+        checkpointOnLeave(game, left, wait);
+    } else {
+        checkpointOnBegin(game, wait, newWait);
     }
 }
 
@@ -394,8 +440,12 @@ int msUntilNextUpdate() {
     return static_cast<int>(std::clamp<int64_t>(due, 0, 1000));
 }
 
-void finish() {
+void finish(Game* game) {
     ReplayState& s = state();
+    // The page still shown when the play ends is a checkpoint too, unless the last update took one.
+    if (s.file && s.status == Status::recording && game && s.lastWait.line >= 0 &&
+        s.checkpointedUpdate != s.updates)
+        checkpointRecording(*game, s.lastWait);
     if (s.file) {
         flushRecording();
         const bool ok = std::fflush(s.file) == 0 && fsync(fileno(s.file)) == 0;
@@ -475,8 +525,4 @@ QL_EXPORT int fillReplayMessage(char* buffer, int capacity) {
 
 QL_EXPORT int replayMsUntilNextUpdate() {
     return qle::play::replay::msUntilNextUpdate();
-}
-
-QL_EXPORT void finishPlayRecording() {
-    qle::play::replay::finish();
 }

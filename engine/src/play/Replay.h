@@ -60,7 +60,9 @@ bool presentFrame();
 // Replaying at the recorded speed: milliseconds until the next update is due.
 int msUntilNextUpdate();
 // The player closed the window during a replay, or the play ended: the recording is renamed into place.
-void finish();
+// game: the recorded game, whose page still shown becomes the last checkpoint (null: none is taken, as when
+// the display was lost).
+void finish(Game* game = nullptr);
 
 // The game's identity: a hash of its scripts and Config/ (Config.xml, which the game writes itself, aside).
 std::string gameIdentity();

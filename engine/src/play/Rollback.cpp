@@ -21,9 +21,10 @@ namespace qle::play {
 
 namespace {
 
-// Where the story waits: the same key twice in a row is the same page.
+// Where the story waits: the same key twice in a row is the same page. The parser is known by its serial:
+// a helper script called for each line is a new parser each time, often at the address of the last one.
 struct PageKey {
-    const Parser* parser = nullptr;
+    uint64_t parser = 0;
     size_t depth = 0;
     int line = 0;
     uint8_t state = 0;
@@ -68,7 +69,7 @@ bool currentPage(Game& game, const NovelState& vars, PageKey& key) {
     const std::shared_ptr<Parser>& top = stack->back();
     const uint8_t state = top->getState();
     if (top->parserType == MSGBOX_SCRIPT || (state != PARSE_FIN && state != WAIT_BUTTON_SELECT)) return false;
-    key = {top.get(), stack->size(), top->readlineno, state};
+    key = {top->serial, stack->size(), top->readlineno, state};
     return true;
 }
 

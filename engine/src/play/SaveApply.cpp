@@ -1,5 +1,7 @@
 // Rebuilding the game from a checked save slot: parsers, system values, animations, triggers, variables,
 // entities (re-created through the same typed routines their commands use, with the saved values), camera.
+#include <algorithm>
+
 #include <SFML/Graphics/Transformable.hpp>
 
 #include "commands/CmdHandlers.h"
@@ -73,6 +75,7 @@ void loadParsers(Game& game, const SlotData& slot) {
         parser->ResetToLine(resumeLine(p) + 1);
         parser->setState(p.state);
         parser->setTextBlock(p.textBlock);
+        parser->m_script_vars = p.scriptVars;
     }
 }
 
@@ -163,6 +166,10 @@ void applyButtonExtras(const EntityPtr& e, const SavedEntity& saved) {
                                                                {L"size", attr(saved, "btnTextFontSize")},
                                                                {L"text", L"\"" + attr(saved, "btnText")}}));
     static_cast<NButton&>(*e).loadSounds(attr(saved, "touched_sfx"), attr(saved, "clicked_sfx"));
+    if (sButton* look = static_cast<NButton&>(*e).currentState()) {
+        look->onTouch = attr(saved, "exec_line_touch");
+        look->onNotTouch = attr(saved, "exec_line_not_touch");
+    }
 }
 
 // The backlog's text box comes back hidden and attached to the backlog, with its slider ball.
@@ -270,17 +277,20 @@ void applyTransform(const EntityPtr& e, const SavedTransform& t, bool keepScale 
     if (!keepScale) tr->setScale(t.scaleX, t.scaleY);
 }
 
-// The look of a text box beyond what creating it sets: shadow colour, line size, alignment, frame image and
-// wait icon, on its current text state.
+// The look of a text box (the backlog's too) beyond what creating it sets: shadow colour, line size,
+// alignment, wrapping, letter limit, frame image and wait icon, on its current text state. Slots written
+// before wrapping and the letter limit were kept leave them as a new box has them.
 void applyTextboxLook(const EntityPtr& e, const SavedEntity& saved) {
     Game& game = e->game;
-    if (e->getNType() != NTYPE_TEXTBOX) return;
+    if (e->getNType() != NTYPE_TEXTBOX && e->getNType() != NTYPE_BACKLOG_TEXTBOX) return;
     sTextbox& s = static_cast<NTextbox&>(*e).getCurrentTextState();
     const auto byte = [&](const char* name) { return static_cast<sf::Uint8>(intAttr(saved, name)); };
     s.setShadow(intAttr(saved, "textShadow"),
                 sf::Color(byte("textShadow:r"), byte("textShadow:g"), byte("textShadow:b"), 255));
     s.textLineSize = intAttr(saved, "textLineSize");
     s.textAlignment = static_cast<decltype(s.textAlignment)>(intAttr(saved, "textAlignment"));
+    s.wordWrap = attr(saved, "textWordWrap") == L"true";
+    if (!attr(saved, "maxChars").empty()) s.maxChars = std::max(-1, intAttr(saved, "maxChars"));
     if (!attr(saved, "skinFilename").empty())
         s.loadSkin(game, attr(saved, "skinFilename"), intAttr(saved, "skin_xPos"),
                    intAttr(saved, "skin_yPos"));
@@ -348,14 +358,24 @@ struct ApplyingSlot {
 };
 
 // Called scripts of the slot run on to their line below; one that loads a slot there would start the
-// load again from inside itself (each load resuming the same script) until the stack overflowed.
-void finishCalledParsers(Game& game) {
+// load again from inside itself (each load resuming the same script) until the stack overflowed. A slot
+// that keeps called scripts' variables keeps the parsers up to the highest one waiting on a page (a helper's
+// dialogue line): only those above it (a menu's script waiting for buttons that are not saved) run on, and
+// the load comes back to that page as the player saved it.
+size_t parsersKept(const SlotData& slot) {
+    if (!slot.resumesCalledScripts) return 1;
+    for (size_t i = slot.parsers.size(); i > 1; --i)
+        if (slot.parsers[i - 1].state == PARSE_FIN) return i;
+    return 1;
+}
+
+void finishCalledParsers(Game& game, size_t keep) {
     qle::NParser* stack = game.NParser();
-    for (int i = 0; stack && stack->size() > 1 && i < kFinishSteps; ++i) {
+    for (int i = 0; stack && stack->size() > keep && i < kFinishSteps; ++i) {
         stack->back()->setState(PARSE_CONT);
         stack->stepFrame();
     }
-    if (stack && stack->size() > 1) stack->finishCalledParsers();
+    if (stack && stack->size() > keep) stack->finishCalledParsers(keep);
 }
 } // namespace
 
@@ -382,7 +402,7 @@ void applySlot(Game& game, SlotData& slot, const SlotApply& how) {
         vars.mouseCursorImage.clear(); // the slot had the system cursor
     if (const auto main = game.MainParser()) main->LoadCurReadlineTracker();
     NHelper::OutputDebugStringN(Severity::info, L"LOAD COMPLETE \n\n");
-    if (how.finishCalledScripts) finishCalledParsers(game);
+    if (how.finishCalledScripts) finishCalledParsers(game, parsersKept(slot));
     vars.messageBox.close();
     if (!how.settleFrames) return;
     UpdateEngine(game, true, false);

@@ -50,6 +50,8 @@ struct SavedParser {
     std::wstring bookmark;
     int32_t bookmarkOffset = 0;
     uint32_t lineHash = 0;
+    // The values the called script's bookmark gave its variables (absent in older slots).
+    std::vector<std::pair<std::wstring, std::wstring>> scriptVars;
 };
 
 struct SavedTrigger {
@@ -61,6 +63,9 @@ struct SavedTrigger {
 
 struct SlotData {
     bool hasParsers = false;
+    // Written since slots keep called scripts' variables: a load resumes a called script that waits on a
+    // page instead of running it on (older slots are loaded as they were).
+    bool resumesCalledScripts = false;
     std::vector<SavedParser> parsers;
     std::vector<SavedEntity> entities;
     bool hasCamera = false;
@@ -86,8 +91,9 @@ bool readSlotDocument(Game& game, const std::string& path, SlotData& out, std::w
 // The same for a document held in memory (a page kept for rolling back).
 bool readSlotText(Game& game, const std::string& document, SlotData& out, std::wstring& why);
 
-// How a checked slot is applied. A load runs the slot's called scripts on until they return, forgets the
-// pooled pictures and fonts and lets the scene settle for two updates. A rollback's page may be shown by a
+// How a checked slot is applied. A load runs the slot's called scripts that do not wait on a page (a menu's
+// script waiting for buttons that are not saved) on until they return, forgets the pooled pictures and fonts
+// and lets the scene settle for two updates. A rollback's page may be shown by a
 // called script, which must stay at it; it keeps what is loaded (its scene mostly shows the same pictures)
 // and leaves the settling to the frames that follow.
 struct SlotApply {

@@ -85,6 +85,11 @@ bool readParser(Reader& r, const pugi::xml_node& n, bool first, SavedParser& p) 
     if (p.line < 0 || p.line > lines)
         return r.fail(L"line " + std::to_wstring(p.line) + L" lies beyond the end of " + p.script);
     p.type = static_cast<uint8_t>(type);
+    for (const pugi::xml_node& v : n.children("scriptVar")) {
+        const std::wstring name = Reader::text(v, "name");
+        if (name.empty()) return r.fail(L"a script variable of " + p.script + L" has no name");
+        p.scriptVars.emplace_back(name, Reader::text(v, "value"));
+    }
     p.state = static_cast<uint8_t>(state == 0 ? 1 : state); // a mask transition saves 0: read on
     if (!n.attribute("lineHash").empty()) {
         int32_t hash = 0;
@@ -137,9 +142,9 @@ bool readColour(Reader& r, const pugi::xml_node& n, SavedTransform& t) {
 // Attributes of each type that must hold whole numbers when present.
 const std::vector<const char*>& numericAttributes(int32_t type) {
     static const std::vector<const char*> text{
-        "width",        "height",       "fontSize",     "textSpeed",    "textStyle",     "textShadow",
-        "textShadow:r", "textShadow:g", "textShadow:b", "textLineSize", "textAlignment", "skin_xPos",
-        "skin_yPos",    "scroll_x",     "scroll_y",     "scroll_height"};
+        "width",        "height",       "fontSize",     "textSpeed",     "textStyle",     "textShadow",
+        "textShadow:r", "textShadow:g", "textShadow:b", "textLineSize",  "textAlignment", "skin_xPos",
+        "skin_yPos",    "scroll_x",     "scroll_y",     "scroll_height", "maxChars"};
     static const std::vector<const char*> button{"triggerType", "slotNumber", "btnTextFontSize"};
     static const std::vector<const char*> trackbar{"width", "varMin", "varMax"};
     static const std::vector<const char*> none;
@@ -235,6 +240,7 @@ bool readParsedSlot(Game& game, const pugi::xml_document& doc, SlotData& out, st
     if (!root.child("Info")) return r.fail(L"the document has no Info element");
     if (const pugi::xml_node parsers = root.child("Parsers")) {
         out.hasParsers = true;
+        out.resumesCalledScripts = parsers.attribute("resumeCalled").as_bool();
         for (const pugi::xml_node& n : parsers.children("parser")) {
             SavedParser p;
             if (!readParser(r, n, out.parsers.empty(), p)) return false;

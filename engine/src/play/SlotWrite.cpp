@@ -113,6 +113,8 @@ void saveTextbox(NTextbox& b, pugi::xml_node n) {
     n.append_attribute("textVertical") = s.textVertical;
     n.append_attribute("textLineSize") = s.textLineSize;
     n.append_attribute("textAlignment") = s.textAlignment;
+    n.append_attribute("textWordWrap") = s.wordWrap;
+    n.append_attribute("maxChars") = s.maxChars;
     set(n, "text", s.getString().toWideString());
     if (s.skin && s.skin->getTexture()) {
         set(n, "skinFilename", fileOf(s.skin->getImageFileName()));
@@ -168,6 +170,7 @@ void saveButton(NButton& b, pugi::xml_node n) {
     else if (const std::wstring action = builtInAction(b); !action.empty())
         set(n, "exec_line", action);
     if (s && !s->onTouch.empty()) set(n, "exec_line_touch", s->onTouch);
+    if (s && !s->onNotTouch.empty()) set(n, "exec_line_not_touch", s->onNotTouch);
     if (s && s->label) {
         sTextbox& caption = s->label->getCurrentTextState();
         set(n, "btnText", caption.getString().toWideString());
@@ -280,6 +283,7 @@ void saveInfo(const NovelState& vars, pugi::xml_node root) {
 
 void saveParsers(Game& game, const NovelState& vars, pugi::xml_node root, bool anchors, bool logged) {
     pugi::xml_node parsers = root.append_child("Parsers");
+    parsers.append_attribute("resumeCalled") = true;
     const qle::NParser* stack = game.PeekParserStack();
     if (!stack) return;
     for (const auto& p : stack->m_parserDeque) {
@@ -296,6 +300,11 @@ void saveParsers(Game& game, const NovelState& vars, pugi::xml_node root, bool a
             set(n, "bookmark", a.bookmark);
             n.append_attribute("bookmarkOffset") = a.offset;
             n.append_attribute("lineHash") = a.hash;
+        }
+        for (const auto& [name, value] : p->m_script_vars) {
+            pugi::xml_node v = n.append_child("scriptVar");
+            set(v, "name", name);
+            set(v, "value", value);
         }
         if (logged)
             NHelper::OutputDebugStringN(

@@ -1,5 +1,6 @@
 #include "script/NParser.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/DebugOutput.h"
@@ -50,8 +51,8 @@ void NParser::keepOnlyMainParser() {
     if (m_parserDeque.size() >= 2) m_parserDeque.erase(m_parserDeque.begin() + 1, m_parserDeque.end());
 }
 
-void NParser::finishCalledParsers() {
-    for (size_t i = 1; i < m_parserDeque.size(); ++i)
+void NParser::finishCalledParsers(size_t keep) {
+    for (size_t i = std::max<size_t>(keep, 1); i < m_parserDeque.size(); ++i)
         m_parserDeque[i]->setState(PARSE_SCRIPT_FIN);
 }
 

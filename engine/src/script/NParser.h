@@ -30,7 +30,8 @@ public:
     size_t size() const { return m_parserDeque.size(); }
     bool full() const { return m_parserDeque.size() >= kMaxDepth; }
     void keepOnlyMainParser();
-    void finishCalledParsers();
+    // Marks every called script above the first keep parsers (the main one always stays) as finished.
+    void finishCalledParsers(size_t keep = 1);
     int find(const std::wstring& scriptName) const;
     bool contains(const std::wstring& scriptName) const { return find(scriptName) != -1; }
 

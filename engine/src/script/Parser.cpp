@@ -37,6 +37,16 @@ Parser::Parser(Game& owner, const std::wstring& name, std::string utf8, uint8_t 
                                 scriptName.c_str());
 }
 
+namespace {
+struct SerialPart {
+    uint64_t last = 0;
+};
+} // namespace
+
+uint64_t Parser::nextSerial(Game& game) {
+    return ++game.part<SerialPart>().last;
+}
+
 Parser::~Parser() {
     m_infile.clear();
     NHelper::OutputDebugStringN(Severity::info, L"[~Parser] DESTRUCTION complete. final_script:\"%s\" \n",

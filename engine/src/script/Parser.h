@@ -26,6 +26,9 @@ public:
     Parser(Game& owner, const std::wstring& name, std::string utf8, uint8_t type);
     // The game whose script this is.
     Game& game;
+    // This parser's number in its game, never given twice: a called script made after another returned may
+    // sit at the same address, and pages tell the two apart by it.
+    const uint64_t serial = nextSerial(game);
     ~Parser();
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
@@ -97,6 +100,7 @@ public:
     int syncLine = 0;
 
 private:
+    static uint64_t nextSerial(Game& game);
     void PrepareState();
     void ReadLoop();
     bool ReadScriptBreak();

@@ -71,14 +71,17 @@ void say(const std::wstring& text) {
     State& s = state();
     if (!s.on) return;
     const std::string utf8 = speakableText(text);
-    if (utf8.empty() || !ready()) return;
+    if (utf8.empty()) return;
+    // Logged whether or not it can be heard, so a tester on a machine without sound reads what a player
+    // would have heard.
+    const std::string language = languageOf(text, s.language);
+    NHelper::OutputDebugStringN(Severity::info, L"(selfVoicing) says [%s] %s \n",
+                                NHelper::s2ws(language).c_str(), NHelper::s2ws(utf8).c_str());
+    if (!ready()) return;
     const std::string failure = s.worker->takeFailure();
     if (!failure.empty())
         NHelper::OutputDebugStringN(Severity::warning, L"WARNING. (selfVoicing) %s \n",
                                     NHelper::s2ws(failure).c_str());
-    const std::string language = languageOf(text, s.language);
-    NHelper::OutputDebugStringN(Severity::info, L"(selfVoicing) says [%s] %s \n",
-                                NHelper::s2ws(language).c_str(), NHelper::s2ws(utf8).c_str());
     s.worker->say({utf8, language});
 }
 
