@@ -336,11 +336,13 @@ TEST(AnimationCommands, ShaderEffectChangesColoursAndNoneRestoresThem) {
     run(L"shaderEffect c1 none");
     engine.frame();
     EXPECT_EQ(engine.scene().getPixel(120, 115), kRed);
-    // A list of targets, as the other animation commands take them: the shader is the word after the list.
+    // A list of targets of any length, as the other animation commands take them: the shader is the word
+    // after the list.
     run(L"cg c2 red.png 0 0 1");
-    run(L"shaderEffect c1, c2 grey.frag");
+    run(L"cg c3 red.png 60 0 1");
+    run(L"shaderEffect c1, c2, c3 grey.frag 500");
     engine.frame();
-    for (const sf::Vector2u at : {sf::Vector2u(120, 115), sf::Vector2u(20, 15)})
+    for (const sf::Vector2u at : {sf::Vector2u(120, 115), sf::Vector2u(20, 15), sf::Vector2u(70, 5)})
         EXPECT_TRUE(near(engine.scene().getPixel(at.x, at.y), sf::Color(76, 76, 76)))
             << at.x << "," << at.y << ": " << int(engine.scene().getPixel(at.x, at.y).r);
 }

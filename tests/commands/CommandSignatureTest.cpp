@@ -34,19 +34,22 @@ TEST(CommandSignature, BrokenDeclarationsSayWhatIsWrong) {
     }
 }
 
-// Installation reports a row whose declaration does not parse or does not agree with its entry's minimum.
+// Installation reports a row whose declaration does not parse or does not agree with its entry's limits.
 TEST(CommandSignature, InstallationCatchesABadRow) {
     using qle::CmdHandlers::CommandContext;
     qle::CmdHandlers::CommandTable rows{
         {{L"good", 3, 0, qle::Match::exact}, 10, [](CommandContext&) {}, L"a:w b:n"},
         {{L"broken", 2, 0, qle::Match::exact}, 20, [](CommandContext&) {}, L"a:nmber"},
         {{L"short", 4, 0, qle::Match::exact}, 30, [](CommandContext&) {}, L"a:w [b:n]"},
+        {{L"capped", 2, 3, qle::Match::exact}, 40, [](CommandContext&) {}, L"targets:names"},
     };
     const std::vector<std::wstring> errors = qle::CmdHandlers::checkDeclarations(rows);
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0].rfind(L"broken: unknown kind", 0), 0u) << qle::NHelper::ws2s(errors[0]);
     EXPECT_EQ(errors[1].rfind(L"short: its arguments make lines of at least 2 tokens", 0), 0u)
         << qle::NHelper::ws2s(errors[1]);
+    EXPECT_EQ(qle::NHelper::ws2s(errors[2]),
+              "capped: its arguments make lines of up to any number of tokens, its entry stops at 3");
 }
 
 // Where each argument lands, by the installed declarations and the game's keyword words.

@@ -372,6 +372,40 @@ INSTANTIATE_TEST_SUITE_P(
         Look{"ButtonTouchLines", "go", "onBtnTouch go var score = 1\nonBtnNotTouch go var score = 2"}),
     [](const ::testing::TestParamInfo<Look>& p) { return std::string(p.param.name); });
 
+// A game whose command file renames the loop and move commands: the slot keeps the looping tween in the
+// game's own words, and a load brings it back without an unknown command.
+TEST(SaveSlotRenamed, ALoopingTweenOfRenamedCommandsComesBack) {
+    qltest::GameFixture game{"MsgboxScript=\"\" CommandFile=\"commands.xml\""};
+    sf::Image red;
+    red.create(16, 16, sf::Color::Red);
+    qltest::fs::create_directories(game.dir() / "Images");
+    ASSERT_TRUE(red.saveToFile((game.dir() / "Images/red.png").string()));
+    qltest::writeFile(game.dir() / "Config/commands.xml",
+                      "<?xml version=\"1.0\"?>\n<ScriptStrings><Commands><c cmd=\"loop\" name=\"again\" /><c "
+                      "cmd=\"move\" name=\"slide\" /></Commands></ScriptStrings>\n");
+    qltest::writeFile(game.dir() / "Scripts/start.txt",
+                      "cg hero red.png 0 0 2\nagain 1 x3 slide hero 100 0 1000\nwait\n");
+    game.start();
+    for (int i = 0; i < 5; ++i)
+        UpdateRenderWindow();
+    const auto loops = [] {
+        const qle::EntityPtr hero = qle::getEntityWithName(qle::currentGame(), L"hero", false);
+        size_t n = 0;
+        if (hero)
+            for (const auto& entry : hero->tweens.map())
+                n += entry.second.loopMode > 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(loops(), 1u);
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    const std::string slot = qltest::readFile(game.dir() / "SaveData/saveslot1.xml");
+    EXPECT_NE(slot.find("cmd=\"again 1 x"), std::string::npos) << slot;
+    qltest::StderrCapture err;
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    EXPECT_EQ(loops(), 1u) << slot;
+    EXPECT_EQ(err.text().find("UNKNOWN"), std::string::npos) << err.text();
+}
+
 struct Broken {
     const char* name;
     const char* from; // regular expression in a good slot document

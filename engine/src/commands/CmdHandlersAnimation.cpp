@@ -69,8 +69,8 @@ Tween makeTween(Game& game, uint8_t type, uint8_t method, int32_t duration, bool
 }
 
 void startTween(const EntityPtr& e, const Tween& tween) {
-    Game& game = e->game;
     if (!e) return;
+    Game& game = e->game;
     if (tween.duration != 0) {
         e->addTween(tween);
         return;
@@ -245,7 +245,7 @@ void registerAnimationCommands(CommandTable& table) {
              520,
              [](CommandContext& c) { c.result.duration = ExecuteRGB(c.game, c.tokens, c.result.sync); },
              L"targets:names colour:colour [ms:n] [tween:w]"},
-            {{L"shaderEffect", 3, 5, Match::exact},
+            {{L"shaderEffect", 3, -1, Match::exact},
              540,
              [](CommandContext& c) { ExecuteShaderEffect(c.game, c.tokens, c.result.sync); },
              L"targets:names shader:Shaders/|none [ms:n] [more:w]"},

@@ -1,6 +1,7 @@
 #include "commands/CommandTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "commands/CmdHandlers.h"
@@ -70,6 +71,13 @@ std::vector<std::wstring> checkDeclarations(const CommandTable& rows) {
             errors.push_back(word + L": its arguments make lines of at least " +
                              std::to_wstring(s.minimumTokens()) + L" tokens, its entry says " +
                              std::to_wstring(minimum));
+        // An entry that stops short of what its arguments take refuses lines the check accepts.
+        const int maximum = row.entry.maximum == 0 ? minimum : row.entry.maximum;
+        if (minimum >= 0 && maximum >= 0 && s.maximumTokens() > static_cast<size_t>(maximum))
+            errors.push_back(word + L": its arguments make lines of up to " +
+                             (s.maximumTokens() == SIZE_MAX ? std::wstring(L"any number of")
+                                                            : std::to_wstring(s.maximumTokens())) +
+                             L" tokens, its entry stops at " + std::to_wstring(maximum));
     }
     return errors;
 }

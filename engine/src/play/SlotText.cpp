@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "commands/CommandSignature.h"
+#include "script/NovelCommands.h"
+#include "services/Game.h"
 #include "support/NHelper.h"
 
 namespace qle::play {
@@ -93,19 +95,22 @@ int32_t relocateLine(const std::vector<std::wstring>& lines, int32_t savedLine, 
 
 bool loopTweenCommand(Game& game, const std::wstring& cmd) {
     const std::vector<std::wstring> t = NHelper::tokenize(cmd);
-    if (t.empty() || t[0] != L"loop") return false;
+    // The words are the game's own: its command file may rename any of them.
+    const auto word = [&game](const wchar_t* defaultWord) {
+        return game.pNCommands->getCommand(defaultWord)->name();
+    };
+    if (t.empty() || t[0] != word(L"loop")) return false;
     // Where the repeated command stands follows the loop command's declaration.
     const CmdHandlers::Args args(game, L"loop", t);
     const std::vector<std::wstring> command = args.list(L"command");
     int32_t mode = 0;
     if (command.empty() || !args.number(L"mode", mode)) return false;
-    const std::wstring& word = command[0];
     static const wchar_t* exact[] = {L"fadein", L"fadeout", L"alphaFadein", L"alphaFadeout"};
     static const wchar_t* prefix[] = {L"move", L"rotate", L"zoom", L"alpha", L"rgb"};
     for (const wchar_t* w : exact)
-        if (word == w) return true;
+        if (command[0] == word(w)) return true;
     for (const wchar_t* p : prefix)
-        if (word.rfind(p, 0) == 0) return true;
+        if (command[0].rfind(word(p), 0) == 0) return true;
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <SFML/Graphics/Transformable.hpp>
 
+#include "commands/CommandSignature.h"
 #include "entities/Backlog.h"
 #include "entities/Button.h"
 #include "entities/Camera.h"
@@ -22,6 +23,7 @@
 #include "resources/ResourcePool.h"
 #include "play/SlotWrite.h"
 #include "script/NParser.h"
+#include "script/NovelCommands.h"
 #include "services/Game.h"
 #include "support/NHelper.h"
 
@@ -48,14 +50,17 @@ std::wstring joined(const std::vector<float>& values) {
 
 // The loop command that brings a looping tween back, as the loop command reads it: the mode, then for a
 // counted loop "x" and the passes still to run, then the tween's own command.
+// The loop word is the game's own (a command file may rename it), as a replayed line must be.
 std::wstring loopLine(Game& game, const Tween& t) {
     if (loopTweenCommand(game, t.cmd)) return t.cmd;
-    std::wstring line = L"loop " + std::to_wstring(t.loopMode) + L" ";
+    CmdHandlers::NamedValues values = {{L"mode", std::to_wstring(t.loopMode)}, {L"command", t.cmd}};
     if (t.loopMax >= 0) {
         const int32_t left = (t.loopMax - t.loopCount + t.loopMode - 1) / t.loopMode;
-        line += L"x" + std::to_wstring(left > 1 ? left : 1) + L" ";
+        values.push_back({L"count", L"x" + std::to_wstring(left > 1 ? left : 1)});
     }
-    return line + t.cmd;
+    CmdHandlers::Tokens line = CmdHandlers::lineOf(game, L"loop", values);
+    line[0] = game.pNCommands->getCommand(L"loop")->name(); // replayed as a script line: the game's word
+    return NHelper::joinTokens(line);
 }
 
 void saveTweens(NEntity& e, pugi::xml_node n) {
