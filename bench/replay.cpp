@@ -138,8 +138,10 @@ void BM_DemoReplay(benchmark::State& state) {
         Child child = startQlplay(game, options);
         const auto end = Clock::now() + std::chrono::seconds(kMaxPlaySeconds);
         run("xdotool search --sync --name 'A Walk in the Park' >/dev/null 2>&1");
-        // The story's last wait, as the recording (written through as it goes) notes it: the play is over.
-        const std::string endWait = " " + std::to_string(lastLineOf(game / "Scripts/start.txt")) + " ";
+        // The story's last line of text left for its final wait, as the recording (written through as it
+        // goes) notes it: a checkpoint is written as its wait is left, so the final wait itself is noted only
+        // when the play ends.
+        const std::string endWait = " " + std::to_string(lastLineOf(game / "Scripts/start.txt") - 1) + " ";
         while (Clock::now() < end && !(playedToTheEnd = reachedWait(file.string() + ".part", endWait))) {
             // Below the choice buttons and the menu: each click reads on (the choice picks itself).
             run("xdotool search --name 'A Walk in the Park' mousemove --window %1 400 560 click 1 >/dev/null "
