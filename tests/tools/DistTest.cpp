@@ -406,6 +406,8 @@ TEST(Dist, Mp3AndOpusMusicShipsSmallAndPlaysWithoutTheSystemsLibraries) {
     for (const auto& entry : fs::recursive_directory_iterator(home))
         if (entry.path().filename() == "debug.txt") logs += qltest::readFile(entry.path());
     ASSERT_FALSE(logs.empty()) << "no debug.txt below " << home;
+    for (const char* file : {"BGM/theme.mp3", "BGM/walk.opus"})
+        EXPECT_NE(logs.find(file), std::string::npos) << file << " was never opened:\n" << logs;
     std::istringstream lines(logs);
     for (std::string line; std::getline(lines, line);) {
         const bool names =

@@ -4,8 +4,10 @@
 #include <opusfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "movie/sound/SoundDecoders.h"
 
@@ -14,6 +16,8 @@ namespace qle::movie::sound {
 namespace {
 
 constexpr unsigned kRate = 48000;
+// Samples (all channels) decoded at a time: the longest Opus packet, 120 ms of 48 kHz stereo.
+constexpr size_t kFloatChunk = 5760 * 2;
 // Gaps in a row after which the data counts as ended: damaged data must not keep a read busy.
 constexpr int kMaxHoles = 64;
 
@@ -60,6 +64,13 @@ bool endsInsidePage(ByteSource& source) {
         if (end == tail.size()) return false;
     }
     return anyPage;
+}
+
+void toInt16(const float* in, size_t count, int16_t* out) {
+    for (size_t i = 0; i < count; ++i) {
+        const float scaled = in[i] * 32768.0f;
+        out[i] = static_cast<int16_t>(std::lrint(std::clamp(scaled, -32768.0f, 32767.0f)));
+    }
 }
 
 const char* describe(int code) {
@@ -127,10 +138,14 @@ public:
         size_t filled = 0;
         int holes = 0;
         while (!m_ended && filled < max) {
-            const int room = static_cast<int>(std::min<size_t>(max - filled, 1 << 20));
-            const int got = m_channels == 1 ? op_read(m_file, out + filled, room, nullptr)
-                                            : op_read_stereo(m_file, out + filled, room);
+            // Floats, converted here: the library's own 16-bit output shapes its rounding noise, which
+            // halves the decoding speed for nothing a player hears at 16 bits.
+            m_float.resize(std::min<size_t>(max - filled, kFloatChunk));
+            const int room = static_cast<int>(m_float.size());
+            const int got = m_channels == 1 ? op_read_float(m_file, m_float.data(), room, nullptr)
+                                            : op_read_float_stereo(m_file, m_float.data(), room);
             if (got > 0) {
+                toInt16(m_float.data(), static_cast<size_t>(got) * m_channels, out + filled);
                 filled += static_cast<size_t>(got) * m_channels;
                 holes = 0;
             } else if (got == 0) {
@@ -161,6 +176,7 @@ private:
     OggOpusFile* m_file = nullptr;
     unsigned m_channels = 1;
     ogg_int64_t m_length = -1;
+    std::vector<float> m_float;
     bool m_ended = false;
     std::string m_trouble;
 };
