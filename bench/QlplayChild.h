@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +58,13 @@ inline Child startQlplay(const std::filesystem::path& game, const ChildOptions& 
             if (devNull >= 0) dup2(devNull, 1);
         }
         setenv("QUILLANE_MSGBOX", "stderr", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
+        // OpenAL's null output unless QUILLANE_BENCH_ALSOFT_DRIVERS names another ("nodevice": no device;
+        // "default": OpenAL probes what the machine has, as on a player's machine).
+        const char* drivers = std::getenv("QUILLANE_BENCH_ALSOFT_DRIVERS");
+        if (drivers && std::strcmp(drivers, "default") == 0)
+            unsetenv("ALSOFT_DRIVERS");
+        else
+            setenv("ALSOFT_DRIVERS", drivers && *drivers ? drivers : "null", 1);
         if (options.logToStderr) setenv("QUILLANE_LOG", "stderr", 1);
         for (const std::string& name : options.unsetEnv)
             unsetenv(name.c_str());

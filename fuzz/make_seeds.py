@@ -177,6 +177,41 @@ def font_seeds():
     put("font", "square.ttf", ttf())
 
 
+def encode(extension, options, channels):
+    """A 0.3 s tone encoded by the ffmpeg program."""
+    tmp = os.path.join(CORPUS, ".tone." + extension)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.3",
+                    "-ac", str(channels)] + options + [tmp], check=True)
+    data = read(tmp)
+    os.remove(tmp)
+    return data
+
+
+def damaged(data):
+    """Every 97th byte of the middle half flipped: frames and pages the decoders must skip or refuse."""
+    out = bytearray(data)
+    for i in range(len(out) // 4, 3 * len(out) // 4, 97):
+        out[i] ^= 0xA5
+    return bytes(out)
+
+
+def decoder_seeds():
+    mp3 = ["-c:a", "libmp3lame", "-b:a", "32k"]
+    put("mp3", "mono.mp3", encode("mp3", mp3, 1))
+    stereo = encode("mp3", mp3 + ["-ar", "22050"], 2)
+    put("mp3", "stereo.mp3", stereo)
+    put("mp3", "no-tag.mp3", encode("mp3", mp3 + ["-id3v2_version", "0", "-write_xing", "0"], 1))
+    put("mp3", "cut.mp3", stereo[: len(stereo) // 2])
+    put("mp3", "damaged.mp3", damaged(stereo))
+    opus = ["-c:a", "libopus", "-b:a", "16k"]
+    put("opus", "mono.opus", encode("opus", opus, 1))
+    stereo = encode("opus", opus, 2)
+    put("opus", "stereo.opus", stereo)
+    put("opus", "in-ogg.ogg", encode("ogg", opus, 1))
+    put("opus", "cut.opus", stereo[: len(stereo) // 2])
+    put("opus", "damaged.opus", damaged(stereo))
+
+
 if __name__ == "__main__":
     config_seeds()
     commandfile_seeds()
@@ -185,3 +220,4 @@ if __name__ == "__main__":
     package_seeds()
     image_seeds()
     font_seeds()
+    decoder_seeds()

@@ -242,13 +242,20 @@ namespace {
 void printLine(const wchar_t* line, void*) {
     std::printf("%s\n", narrow(line).c_str());
 }
+// On standard error, beside the summary: standard output holds the findings only.
+void printDecoderLine(const wchar_t* line, void*) {
+    std::fprintf(stderr, "qlplay: %s\n", narrow(line).c_str());
+}
 } // namespace
 
 int runCheck(const Arguments& args) {
     const int errors = checkGameScripts(args.json ? 1 : 0, &printLine, nullptr);
     std::fflush(stdout);
     if (errors < 0) return kExitError;
-    if (!args.json) std::fprintf(stderr, "qlplay: check finished: %d error(s)\n", errors);
+    if (!args.json) {
+        listGameDecoders(&printDecoderLine, nullptr);
+        std::fprintf(stderr, "qlplay: check finished: %d error(s)\n", errors);
+    }
     return errors == 0 ? kExitOk : kExitError;
 }
 

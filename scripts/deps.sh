@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the engine, its tests and the demo need; does nothing when all are there.
 set -euo pipefail
 PACKAGES=(build-essential cmake pkg-config libsfml-dev libpugixml-dev libzip-dev zipcmp zipmerge ziptool
-  liblzma-dev libfreetype-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libopenal-dev libx11-dev
+  liblzma-dev libfreetype-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libmpg123-dev libopusfile-dev libopenal-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core fonts-vlgothic
   xdotool ffmpeg sox zip unzip p7zip-full clang-format libssl-dev patchelf libespeak-ng-dev espeak-ng-data)
 missing=()

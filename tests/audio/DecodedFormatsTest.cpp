@@ -1,9 +1,11 @@
-// Sound in formats the audio library does not read (MP3, Opus, AAC/M4A), played through the decoder
-// plug-in: heard as music, as a sound effect and as a voice through OpenAL Soft's wave output, from loose
-// files and from packages; a damaged file is logged and the script goes on; without a sound device the
-// decoded length still holds a voice.
+// Sound in formats the audio library does not read (MP3 and Opus through the sound decoder plug-in, AAC/M4A
+// through FFmpeg's): heard as music, as a sound effect and as a voice through OpenAL Soft's wave output, from
+// loose files and from packages; MP3 and Opus need no FFmpeg; a damaged or cut file is logged with its name
+// and the script goes on; without a sound device the decoded length still holds a voice.
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/System/FileInputStream.hpp>
+
+#include <sstream>
 
 #include "../common/StderrCapture.h"
 #include "AudioFixture.h"
@@ -200,6 +202,85 @@ TEST_F(DecodedAudio, DecodedBufferHasTheFilesLengthAndRate) {
     EXPECT_EQ(buffer.getChannelCount(), 1u);
     EXPECT_NEAR(buffer.getDuration().asSeconds(), 1.0, 0.05);
     EXPECT_NEAR(static_cast<double>(qle::movie::decodedLength(in, error)) / 1e6, 1.0, 0.05);
+}
+
+// The libraries mapped into this process whose file names contain one of names.
+std::string mappedOf(const std::vector<std::string>& names) {
+    std::string found;
+    std::istringstream maps(qltest::readFile("/proc/self/maps"));
+    for (std::string line; std::getline(maps, line);)
+        for (const std::string& name : names)
+            if (line.find(name) != std::string::npos && found.find(name) == std::string::npos)
+                found += name + " ";
+    return found;
+}
+
+// MP3 and Opus decode through libmpg123 and libopusfile, with their own rates and channels and lengths,
+// and FFmpeg is never loaded for them.
+TEST_F(DecodedAudio, Mp3AndOpusAreDecodedWithoutFFmpeg) {
+    const std::vector<std::string> ffmpeg = {"libavcodec", "libavformat", "libQuillaneMovieDecoder"};
+    if (!mappedOf(ffmpeg).empty()) GTEST_SKIP() << "an earlier test in this process loaded FFmpeg";
+    setenv("ALSOFT_DRIVERS", "null", 1); // a sound buffer needs a device
+    makeAudioGame();
+    struct Case {
+        const char* file;
+        std::vector<std::string> encoder;
+        unsigned rate, channels;
+    };
+    const Case cases[] = {
+        {"mono.mp3", {"-c:a", "libmp3lame", "-ar", "22050"}, 22050, 1},
+        {"stereo.mp3", {"-c:a", "libmp3lame", "-ac", "2"}, 44100, 2},
+        {"mono.opus", {"-c:a", "libopus"}, 48000, 1},
+        {"stereo.ogg", {"-c:a", "libopus", "-ac", "2"}, 48000, 2}, // Opus in a .ogg file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        encoded(c.file, c.encoder, 1.0);
+        sf::FileInputStream in;
+        ASSERT_TRUE(in.open((m_dir / c.file).string()));
+        EXPECT_FALSE(qle::movie::audioLibraryFormat(in));
+        sf::SoundBuffer buffer;
+        std::string error;
+        ASSERT_TRUE(qle::movie::decodeToBuffer(in, buffer, error)) << error;
+        EXPECT_EQ(buffer.getSampleRate(), c.rate);
+        EXPECT_EQ(buffer.getChannelCount(), c.channels);
+        EXPECT_NEAR(buffer.getDuration().asSeconds(), 1.0, 0.06);
+        EXPECT_NEAR(static_cast<double>(qle::movie::decodedLength(in, error)) / 1e6, 1.0, 0.06);
+    }
+    for (const char* library : {"libmpg123", "libopusfile", "libQuillaneSoundDecoder"})
+        EXPECT_EQ(mappedOf({library}), std::string(library) + " ");
+    EXPECT_EQ(mappedOf(ffmpeg), "");
+}
+
+// A file cut short or damaged in the middle: what decodes plays, a warning names the file and says what is
+// wrong, and the script goes on.
+TEST_F(DecodedAudio, CutAndDamagedFilesAreNamedInTheLogAndPlayWhatDecodes) {
+    makeAudioGame();
+    listen();
+    encoded("whole.mp3", {"-c:a", "libmp3lame", "-b:a", "64k"}, 2.0);
+    encoded("whole.opus", {"-c:a", "libopus", "-b:a", "32k"}, 2.0);
+    const std::string mp3 = qltest::readFile(m_dir / "whole.mp3");
+    const std::string opus = qltest::readFile(m_dir / "whole.opus");
+    std::string damagedMp3 = mp3, damagedOpus = opus;
+    std::fill(damagedMp3.begin() + mp3.size() / 3, damagedMp3.begin() + mp3.size() / 2, '\0');
+    damagedOpus[opus.size() / 2] ^= 0x5A; // a page's checksum no longer holds
+    writeFile(m_dir / "SFX/cut.mp3", mp3.substr(0, mp3.size() / 2));
+    writeFile(m_dir / "SFX/damaged.mp3", damagedMp3);
+    writeFile(m_dir / "SFX/cut.opus", opus.substr(0, opus.size() / 2 + 7));
+    writeFile(m_dir / "BGM/damaged.opus", damagedOpus);
+    start(L"soundEffect a cut.mp3\nsoundEffect b damaged.mp3\nsoundEffect c cut.opus\nbgm damaged.opus\n"
+          L"var after = 1\n");
+    markDeviceOpened();
+    readUntilStopped();
+    EXPECT_EQ(vars().variables[L"after"], L"1") << "the script went on";
+    run(2600); // the music to its end, where its trouble is known
+    const std::string text = log();
+    for (const char* line :
+         {"SFX/cut.mp3: the file ends after", "SFX/damaged.mp3: the file ends after",
+          "SFX/cut.opus: the file ends part-way through an Ogg page", "BGM/damaged.opus: a gap in the data"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " is not in the log:\n" << text;
+    EXPECT_EQ(count(log(), "FAILED") + count(log(), "cannot play"), 0u) << log();
+    EXPECT_GT(loudest(heard(), 0, 0.8), 0.1) << "what decodes is heard";
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST(HostileFiles, MediaWithoutTheDecoderPluginIsReportedAndTheScriptGoesOn) {
     EXPECT_NE(log.find("the movie decoder plug-in cannot be loaded"), std::string::npos) << log;
     for (const char* file : {"BGM/theme.mp3", "Voices/line.mp3"})
         EXPECT_NE(log.find(std::string("cannot play filepath:") + file +
-                           " (the movie decoder plug-in cannot be loaded"),
+                           " (the sound decoder plug-in cannot be loaded"),
                   std::string::npos)
             << file << " in:\n"
             << log;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,7 +42,8 @@ const std::set<std::string> kBaseLibraries = {
 // The system's copies of what the bundle must bring itself.
 const char* const kHiddenLibraries =
     "libsfml-* libopenal.so* libfreetype.so* libpugixml.so* libzip.so* liblzma.so* libavcodec.so* "
-    "libavformat.so* libavutil.so* libswscale.so* libswresample.so* libstdc++.so*";
+    "libavformat.so* libavutil.so* libswscale.so* libswresample.so* libstdc++.so* libmpg123.so* libopus.so* "
+    "libopusfile.so* libogg.so*";
 
 // Inside the namespace: hide the libraries, make the game folder read-only, start the game by its full path
 // and report its process name once its window (found by the game's title) is up.
@@ -59,6 +61,7 @@ cd / || exit 95
 "$game/$name" --autoplay --strict --max-seconds 120 &
 pid=$!
 if timeout 60 xdotool search --sync --name "$title" >/dev/null; then echo "window-title-found"; fi
+grep -E 'libmpg123|libopusfile|libavcodec' /proc/$pid/maps | awk '{print "mapped=" $6}' | sort -u
 echo "process-name=$(cat /proc/$pid/comm)"
 wait $pid
 echo "exit=$?"
@@ -143,6 +146,29 @@ std::vector<std::string> foreignLibraries(const fs::path& bundle) {
     return foreign;
 }
 
+// Plays the unpacked bundle read-only with the system's copies of the bundled libraries hidden; returns the
+// play script's output (empty after a failed assertion).
+std::string playHidden(const fs::path& tmp, const fs::path& bundle, const std::string& name,
+                       const std::string& title, const fs::path& home) {
+    qltest::PrivateDisplay display;
+    EXPECT_TRUE(display.ok());
+    if (!display.ok()) return {};
+    fs::create_directories(home);
+    std::ofstream(tmp / "empty").close();
+    const qltest::ProcessResult play = qltest::runProcess(
+        {"/usr/bin/unshare", "-m", "/bin/sh", "-c", kPlayScript, "sh", bundle.string(),
+         (tmp / "empty").string(), name, title, kHiddenLibraries},
+        tmp, {"ALSOFT_DRIVERS=null", "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "share").string()},
+        200000);
+    const std::string tail = play.err.substr(play.err.size() > 4000 ? play.err.size() - 4000 : 0);
+    EXPECT_FALSE(play.timedOut) << play.out << tail;
+    EXPECT_NE(play.out.find("exit=0"), std::string::npos) << play.out << tail;
+    EXPECT_NE(play.out.find("the script reached its end"), std::string::npos) << play.out;
+    EXPECT_NE(play.out.find("window-title-found"), std::string::npos) << play.out;
+    EXPECT_NE(play.out.find("process-name=" + name.substr(0, 15)), std::string::npos) << play.out;
+    return play.out;
+}
+
 } // namespace
 
 TEST(Dist, DemoShipsReproduciblyAndPlaysReadOnlyWithoutTheSystemsLibraries) {
@@ -150,6 +176,8 @@ TEST(Dist, DemoShipsReproduciblyAndPlaysReadOnlyWithoutTheSystemsLibraries) {
     const fs::path game = prepareDemo(tmp.path());
     const qltest::ProcessResult first = dist(game, tmp / "out1", kName);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("bundled FFmpeg (the movie decoder), "), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find(" files): Movies/dusk.ogv\n"), std::string::npos) << first.out;
     // Newer file times and another umask must not change a byte.
     for (const auto& entry : fs::recursive_directory_iterator(game))
         fs::last_write_time(entry.path(), fs::file_time_type::clock::now());
@@ -195,23 +223,8 @@ TEST(Dist, DemoShipsReproduciblyAndPlaysReadOnlyWithoutTheSystemsLibraries) {
 
     if (!canUseMountNamespaces())
         GTEST_SKIP() << "playing with the system's libraries hidden needs root (unshare -m)";
-    qltest::PrivateDisplay display;
-    ASSERT_TRUE(display.ok());
     const fs::path home = tmp / "home";
-    fs::create_directories(home);
-    std::ofstream(tmp / "empty").close();
-    const qltest::ProcessResult play = qltest::runProcess(
-        {"/usr/bin/unshare", "-m", "/bin/sh", "-c", kPlayScript, "sh", bundle.string(),
-         (tmp / "empty").string(), kName, kTitle, kHiddenLibraries},
-        tmp.path(),
-        {"ALSOFT_DRIVERS=null", "HOME=" + home.string(), "XDG_DATA_HOME=" + (home / "share").string()},
-        200000);
-    const std::string tail = play.err.substr(play.err.size() > 4000 ? play.err.size() - 4000 : 0);
-    ASSERT_FALSE(play.timedOut) << play.out << tail;
-    EXPECT_NE(play.out.find("exit=0"), std::string::npos) << play.out << tail;
-    EXPECT_NE(play.out.find("the script reached its end"), std::string::npos) << play.out;
-    EXPECT_NE(play.out.find("window-title-found"), std::string::npos) << play.out;
-    EXPECT_NE(play.out.find(std::string("process-name=") + kName), std::string::npos) << play.out;
+    playHidden(tmp.path(), bundle, kName, kTitle, home);
     // The game folder was read-only: the play count went to the player's own folder.
     bool saved = false;
     if (fs::exists(home / "share"))
@@ -280,21 +293,126 @@ TEST(Dist, RefusesToReplaceAFolderItDidNotMake) {
     EXPECT_EQ(badName.exitCode, 2) << badName.err;
 }
 
-TEST(Dist, SoundTheGraphicsLibraryCannotReadBringsTheMovieDecoder) {
+// Each decoder ships for the files that need it, as their first bytes say (not their names), and the output
+// says what came, its size and why: MP3 brings the sound decoder only; an M4A voice in a package brings
+// FFmpeg.
+TEST(Dist, EachDecoderShipsOnlyForTheFilesThatNeedIt) {
     qltest::TempDir tmp;
-    qltest::writeFile(tmp / "game/Config/Config.xml",
+    const fs::path game = tmp / "game";
+    qltest::writeFile(game / "Config/Config.xml",
                       "<Tessary><Settings NovelTitle=\"Songs\" InitialScript=\"s.txt\" /></Tessary>");
-    qltest::writeFile(tmp / "game/Scripts/s.txt", "bgm theme.mp3\n");
-    qltest::writeFile(tmp / "game/BGM/theme.mp3", "only its name is looked at");
+    qltest::writeFile(game / "Scripts/s.txt", "bgm theme.mp3\nvoice v line.m4a\n");
+    for (const auto& [file, codec] : {std::pair<std::string, std::string>{"BGM/theme.mp3", "libmp3lame"},
+                                      {"SFX/chime.ogg", "libvorbis"},
+                                      {"Voices/line.m4a", "aac"}}) {
+        fs::create_directories((game / file).parent_path());
+        const qltest::ProcessResult made =
+            qltest::runProcess({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                "sine=duration=0.3", "-c:a", codec, (game / file).string()},
+                               game);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
     sf::Image title;
     title.create(40, 30, sf::Color::Red);
-    fs::create_directories(tmp / "game/Images");
-    ASSERT_TRUE(title.saveToFile((tmp / "game/Images/title.png").string()));
-    const qltest::ProcessResult made = dist(tmp / "game", tmp / "out", "songs");
-    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    fs::create_directories(game / "Images");
+    ASSERT_TRUE(title.saveToFile((game / "Images/title.png").string()));
+    const fs::path voices = tmp / "Voices";
+    fs::rename(game / "Voices", voices); // kept aside for the second build
+
+    const qltest::ProcessResult mp3 = dist(game, tmp / "out", "songs");
+    ASSERT_EQ(mp3.exitCode, 0) << mp3.out << mp3.err;
+    for (const char* file :
+         {"lib/libQuillaneSoundDecoder.so", "lib/libmpg123.so.0", "lib/libopusfile.so.0", "BGM.qlpak"})
+        EXPECT_TRUE(fs::exists(tmp / "out/songs" / file)) << file;
+    EXPECT_FALSE(fs::exists(tmp / "out/songs/lib/libQuillaneMovieDecoder.so"));
+    EXPECT_FALSE(fs::exists(tmp / "out/songs/lib/libavcodec.so.59"));
+    EXPECT_NE(mp3.out.find("bundled the sound decoder (libmpg123, libopusfile), "), std::string::npos)
+        << mp3.out;
+    EXPECT_NE(mp3.out.find(" files): BGM/theme.mp3\n"), std::string::npos) << mp3.out;
+    EXPECT_NE(mp3.out.find("left out FFmpeg"), std::string::npos) << mp3.out;
+
+    // The voice, in a package: FFmpeg comes for it, and says so.
+    fs::rename(voices, game / "Voices");
+    const qltest::ProcessResult zipped = qltest::runProcess(
+        {"/usr/bin/zip", "-q", "-r", "-P", QUILLANE_DEFAULT_PACKAGE_PASSWORD, "Voices.qlpak", "Voices"},
+        game);
+    ASSERT_EQ(zipped.exitCode, 0) << zipped.err;
+    fs::remove_all(game / "Voices");
+    const qltest::ProcessResult m4a = dist(game, tmp / "out", "songs");
+    ASSERT_EQ(m4a.exitCode, 0) << m4a.out << m4a.err;
     EXPECT_TRUE(fs::exists(tmp / "out/songs/lib/libQuillaneMovieDecoder.so"));
-    EXPECT_TRUE(fs::exists(tmp / "out/songs/BGM.qlpak"));
-    sf::Image icon; // the middle 30x30 of the title picture
-    EXPECT_TRUE(icon.loadFromFile((tmp / "out/songs/songs.png").string()));
-    EXPECT_EQ(icon.getSize(), sf::Vector2u(30, 30));
+    EXPECT_TRUE(fs::exists(tmp / "out/songs/lib/libavcodec.so.59"));
+    EXPECT_NE(m4a.out.find("bundled FFmpeg (the movie decoder), "), std::string::npos) << m4a.out;
+    EXPECT_NE(m4a.out.find(" files): Voices.qlpak: Voices/line.m4a\n"), std::string::npos) << m4a.out;
+}
+
+// The done-when of a small game: the demo without its movie, its music MP3 and Opus, ships as an archive of
+// at most 12 MB without FFmpeg and plays both pieces with the system's copies of every bundled library
+// (libmpg123, libopus, libopusfile, libogg and FFmpeg's among them) hidden.
+TEST(Dist, Mp3AndOpusMusicShipsSmallAndPlaysWithoutTheSystemsLibraries) {
+    qltest::TempDir tmp;
+    const fs::path game = prepareDemo(tmp.path());
+    fs::remove_all(game / "Movies");
+    std::string park = qltest::readFile(game / "Scripts/park.txt");
+    const size_t movie = park.find("~movie dusk");
+    ASSERT_NE(movie, std::string::npos);
+    park.erase(movie, park.find("jump", movie) - movie);
+    qltest::writeFile(game / "Scripts/park.txt", park);
+    std::string start = qltest::readFile(game / "Scripts/start.txt");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"bgm theme.ogg repeat", "bgm theme.mp3 repeat"},
+          {"bookmark counted\n", "bookmark counted\nbgm walk.opus repeat\n"}}) {
+        const size_t at = start.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        start.replace(at, from.size(), to);
+    }
+    qltest::writeFile(game / "Scripts/start.txt", start);
+    for (const auto& [file, codec] :
+         {std::pair<std::string, std::string>{"BGM/theme.mp3", "libmp3lame"}, {"BGM/walk.opus", "libopus"}}) {
+        const qltest::ProcessResult made =
+            qltest::runProcess({"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-i",
+                                (game / "BGM/theme.ogg").string(), "-c:a", codec, (game / file).string()},
+                               game);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+    fs::remove(game / "BGM/theme.ogg");
+    const std::string name = "mp3-opus-walk";
+    const qltest::ProcessResult made = dist(game, tmp / "out", name);
+    ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    std::cout << made.out; // the sizes, for the record
+    const uintmax_t archive = fs::file_size(tmp / "out" / archiveName(name));
+    EXPECT_LE(archive, 12u * 1024 * 1024);
+    const fs::path bundle = tmp / "out" / name;
+    for (const char* file : {"lib/libQuillaneSoundDecoder.so", "lib/libmpg123.so.0", "lib/libopusfile.so.0",
+                             "lib/libopus.so.0", "BGM.qlpak"})
+        EXPECT_TRUE(fs::is_regular_file(bundle / file)) << file;
+    for (const auto& entry : fs::directory_iterator(bundle / "lib"))
+        EXPECT_EQ(entry.path().filename().string().rfind("libav", 0), std::string::npos) << entry.path();
+    EXPECT_FALSE(fs::exists(bundle / "lib/libQuillaneMovieDecoder.so"));
+    const std::vector<std::string> foreign = foreignLibraries(bundle);
+    EXPECT_TRUE(foreign.empty()) << foreign.size() << " libraries from outside, first: " << foreign.front();
+
+    if (!canUseMountNamespaces())
+        GTEST_SKIP() << "playing with the system's libraries hidden needs root (unshare -m)";
+    const fs::path home = tmp / "home";
+    const std::string out = playHidden(tmp.path(), bundle, name, kTitle, home);
+    // The decoders' libraries came from the bundle (the system's copies were hidden anyway).
+    for (const char* library : {"/lib/libmpg123.so.0", "/lib/libopusfile.so.0"})
+        EXPECT_NE(out.find("mapped=" + bundle.string() + library), std::string::npos) << library << "\n"
+                                                                                      << out;
+    EXPECT_EQ(out.find("libavcodec"), std::string::npos) << out;
+    // Neither piece failed or came out damaged: no warning or error of the game's log names them.
+    std::string logs;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        if (entry.path().filename() == "debug.txt") logs += qltest::readFile(entry.path());
+    ASSERT_FALSE(logs.empty()) << "no debug.txt below " << home;
+    for (const char* file : {"BGM/theme.mp3", "BGM/walk.opus"})
+        EXPECT_NE(logs.find(file), std::string::npos) << file << " was never opened:\n" << logs;
+    std::istringstream lines(logs);
+    for (std::string line; std::getline(lines, line);) {
+        const bool names =
+            line.find("theme.mp3") != std::string::npos || line.find("walk.opus") != std::string::npos;
+        const bool bad = line.find("WARNING") != std::string::npos || line.find("ERROR") != std::string::npos;
+        EXPECT_FALSE(names && bad) << line;
+    }
 }

@@ -20,6 +20,7 @@ namespace qlpak {
 namespace {
 
 constexpr const char* kMovieDecoder = "libQuillaneMovieDecoder.so";
+constexpr const char* kSoundDecoder = "libQuillaneSoundDecoder.so";
 constexpr const char* kPackageReader = "libQuillanePackageReader.so";
 // Small, and any game may be played with self-voicing (key V): always shipped; espeak-ng is the system's.
 constexpr const char* kSpeech = "libQuillaneSpeech.so";
@@ -60,32 +61,6 @@ bool validName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '+';
     });
-}
-
-bool hasFiles(const fs::path& folder, bool (*wanted)(const fs::path&)) {
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && wanted(it->path())) return true;
-    return false;
-}
-
-// SFML reads these sound formats itself; anything else needs the decoder.
-bool soundSfmlCannotRead(const fs::path& file) {
-    std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext != ".ogg" && ext != ".oga" && ext != ".wav" && ext != ".flac";
-}
-
-bool needsMovieDecoder(const fs::path& gameDir) {
-    if (hasFiles(gameDir / "Movies", [](const fs::path&) { return true; })) return true;
-    if (fs::exists(gameDir / "Movies.qlpak")) return true;
-    for (const char* folder : {"BGM", "SFX", "Voices"}) {
-        if (hasFiles(gameDir / folder, soundSfmlCannotRead)) return true;
-        for (const std::string& entry :
-             packageEntryNames((gameDir / (std::string(folder) + ".qlpak")).string()))
-            if (soundSfmlCannotRead(entry)) return true;
-    }
-    return false;
 }
 
 bool copyFile(const fs::path& from, const fs::path& to, mode_t mode) {
@@ -129,20 +104,81 @@ bool addPackages(const fs::path& gameDir, const fs::path& stage, bool quiet) {
     return loose.empty() || buildPackagesInto(gameDir.string(), stage.string(), loose, quiet);
 }
 
+// Copies a built file into the stage, without its debugging information.
+bool addBuilt(const fs::path& stage, const std::string& from, const std::string& to) {
+    return copyFile(ownFolder() / from, stage / to, to.rfind("lib/", 0) == 0 ? 0644 : 0755) &&
+           stripDebugInfo(stage / to);
+}
+
+std::set<std::string> libFiles(const fs::path& stage) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(stage / "lib", ec))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+uintmax_t bytesOf(const fs::path& stage, const std::set<std::string>& names) {
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (const std::string& name : names)
+        total += fs::file_size(stage / "lib" / name, ec);
+    return total;
+}
+
+std::string megabytes(uintmax_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+// "a, b, c and 4 more"
+std::string someOf(const std::vector<std::string>& files) {
+    constexpr size_t kShown = 4;
+    std::string text;
+    for (size_t i = 0; i < files.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + files[i];
+    if (files.size() > kShown) text += " and " + std::to_string(files.size() - kShown) + " more";
+    return text;
+}
+
+// One optional plug-in and the libraries only it brings; prints what it cost and why it came.
+bool addPlugin(const fs::path& stage, const char* plugin, const std::string& label,
+               const std::vector<std::string>& because, std::set<std::string>& baseUsed) {
+    const std::set<std::string> before = libFiles(stage);
+    const std::string rel = std::string("lib/") + plugin;
+    if (!addBuilt(stage, plugin, rel) || !bundleLibraries(stage, {rel}, baseUsed)) return false;
+    std::set<std::string> added;
+    for (const std::string& name : libFiles(stage))
+        if (!before.count(name)) added.insert(name);
+    std::printf("bundled %s, %s (%zu files): %s\n", label.c_str(), megabytes(bytesOf(stage, added)).c_str(),
+                added.size(), someOf(because).c_str());
+    return true;
+}
+
+// The launcher, the engine, the package reader and the speech plug-in always; the decoders as the game's
+// files need them.
 bool addEngine(const fs::path& gameDir, const fs::path& stage, const std::string& name,
-               std::vector<std::string>& elfs) {
-    const fs::path bin = ownFolder();
-    std::vector<std::pair<std::string, std::string>> files = {
-        {"qlplay", name},
-        {"libEngine.so", "lib/libEngine.so"},
-        {kPackageReader, std::string("lib/") + kPackageReader},
-        {kSpeech, std::string("lib/") + kSpeech}};
-    if (needsMovieDecoder(gameDir)) files.emplace_back(kMovieDecoder, std::string("lib/") + kMovieDecoder);
-    for (const auto& [from, to] : files) {
-        if (!copyFile(bin / from, stage / to, to == name ? 0755 : 0644) || !stripDebugInfo(stage / to))
-            return false;
-        elfs.push_back(to);
-    }
+               std::set<std::string>& baseUsed) {
+    std::vector<std::string> elfs = {name, "lib/libEngine.so", std::string("lib/") + kPackageReader,
+                                     std::string("lib/") + kSpeech};
+    const char* const built[] = {"qlplay", "libEngine.so", kPackageReader, kSpeech};
+    for (size_t i = 0; i < elfs.size(); ++i)
+        if (!addBuilt(stage, built[i], elfs[i])) return false;
+    if (!bundleLibraries(stage, elfs, baseUsed)) return false;
+    const std::set<std::string> engine = libFiles(stage);
+    std::printf("bundled the engine, %s (%zu files in lib/, the launcher aside)\n",
+                megabytes(bytesOf(stage, engine)).c_str(), engine.size());
+    const GameNeeds needs = scanGame(gameDir);
+    if (!needs.soundDecoder.empty() &&
+        !addPlugin(stage, kSoundDecoder, "the sound decoder (libmpg123, libopusfile)", needs.soundDecoder,
+                   baseUsed))
+        return false;
+    std::vector<std::string> ffmpegFiles = needs.movies;
+    ffmpegFiles.insert(ffmpegFiles.end(), needs.ffmpegSounds.begin(), needs.ffmpegSounds.end());
+    if (!ffmpegFiles.empty())
+        return addPlugin(stage, kMovieDecoder, "FFmpeg (the movie decoder)", ffmpegFiles, baseUsed);
+    std::printf("left out FFmpeg: no movie, and no sound that only FFmpeg decodes\n");
     return true;
 }
 
@@ -193,12 +229,11 @@ bool putInPlace(const fs::path& stage, const fs::path& target) {
 
 bool buildStage(const DistOptions& options, const GameInfo& game, const fs::path& stage) {
     const fs::path gameDir = options.gameDir;
-    std::vector<std::string> elfs;
     std::set<std::string> baseUsed;
     std::error_code ec;
     fs::create_directories(stage / "lib", ec);
     if (ec || !copyFolder(gameDir, stage, "Config") || !addPackages(gameDir, stage, options.quiet) ||
-        !addEngine(gameDir, stage, game.name, elfs) || !bundleLibraries(stage, elfs, baseUsed) ||
+        !addEngine(gameDir, stage, game.name, baseUsed) ||
         !writeIcon(gameDir, options.icon, stage / (game.name + ".png")) ||
         !writeDesktopEntry(game, stage / (game.name + ".desktop")) ||
         !writePlayerReadme(game, stage / "README.txt") || !writeMenuScript(game, stage / "add-to-menu.sh"))

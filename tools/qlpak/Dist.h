@@ -2,7 +2,9 @@
 // qlpak dist: a game made ready for players who have nothing installed. The folder <out>/<NAME>/ holds
 //   NAME                 the launcher under the game's name (its run path: $ORIGIN/lib)
 //   lib/                 libEngine.so, the plug-ins the game needs and every library they load that a base
-//                        desktop may lack (each with the run path $ORIGIN)
+//                        desktop may lack (each with the run path $ORIGIN): the movie decoder and FFmpeg
+//                        only for movies or sound only FFmpeg decodes, the sound decoder only for MP3 or
+//                        Opus; what was bundled and why is printed with its size
 //   Config/, *.qlpak     the game: its configuration as it is, every resource folder as a package
 //   NAME.desktop, NAME.png, README.txt, add-to-menu.sh
 // and <out>/<NAME>-linux-x86_64.tar.gz packs that folder, byte for byte the same for the same inputs.
@@ -27,6 +29,14 @@ struct DistOptions {
 int runDist(const DistOptions& options);
 
 // --- the parts (Dist*.cpp) ---
+
+// The files that make a game need an optional plug-in, as "Movies/intro.webm" or "BGM.qlpak: theme.mp3".
+struct GameNeeds {
+    std::vector<std::string> movies;       // the movie decoder and FFmpeg
+    std::vector<std::string> ffmpegSounds; // sound only FFmpeg decodes (AAC/M4A, ...): the same
+    std::vector<std::string> soundDecoder; // MP3 and Opus: the sound decoder (libmpg123, libopusfile)
+};
+GameNeeds scanGame(const fs::path& gameDir);
 
 // True for a library every desktop has and that must come from the system: the C library family, the
 // OpenGL/GLX/EGL driver libraries, the X11 client libraries and the sound-server client libraries.

@@ -123,6 +123,9 @@ QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user);
 // Reports the game's command vocabulary after its renames, one "word<TAB>tokens[<TAB>prefix]" line per
 // dispatched command in dispatch order; returns how many.
 QL_EXPORT int listGameCommands(QlReportLine report, void* user);
+// Reports which library decodes the game's music, sounds, voices and movies, one line per library that any
+// file needs ("MP3 needs libmpg123 (libQuillaneSoundDecoder.so): BGM/theme.mp3, ..."); returns how many.
+QL_EXPORT int listGameDecoders(QlReportLine report, void* user);
 // With strict on, autoplay also collects the WARNINGs of an unknown command, a missing file and a missing
 // bookmark as errors, with their script and line. Call after setAutoplay.
 QL_EXPORT void setAutoplayStrict(bool strict);

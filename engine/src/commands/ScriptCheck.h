@@ -45,6 +45,10 @@ using ScriptSet = std::map<std::wstring, std::wstring>;
 // empty when it can (Ogg Vorbis, WAV, FLAC) or the file cannot be read.
 std::wstring undecodableAudio(const std::wstring& path);
 
+// Which library decodes the game's sound and movie files: one line per format that any file has, naming
+// the library, its plug-in and the first files ("MP3 needs libmpg123 (libQuillaneSoundDecoder.so): ...").
+std::vector<std::wstring> decoderLines();
+
 // Reads every script of the game in the current folder (loose Scripts/ files, then Scripts.qlpak).
 ScriptSet readGameScripts();
 

@@ -10,6 +10,7 @@
 
 #include "commands/ScriptCheck.h"
 #include "movie/DecodedSound.h"
+#include "movie/MovieDecoder.h"
 #include "resources/NStream.h"
 #include "resources/PackageArchive.h"
 #include "resources/PackagePath.h"
@@ -126,6 +127,57 @@ std::wstring undecodableAudio(const std::wstring& path) {
     if (startsWith(head, "ftyp", 4)) return L"MP4/M4A (AAC) audio";
     if (startsWith(head, "\x1a\x45\xdf\xa3")) return L"WebM/Matroska audio";
     return L"not audio in a format the player knows";
+}
+
+namespace {
+
+struct DecoderUse {
+    const wchar_t* format;
+    const wchar_t* library;
+    std::vector<std::wstring> files;
+};
+
+std::wstring someFiles(const std::vector<std::wstring>& files) {
+    constexpr size_t kShown = 4;
+    std::wstring text;
+    for (size_t i = 0; i < files.size() && i < kShown; ++i)
+        text += (i ? L", " : L"") + files[i];
+    if (files.size() > kShown) text += L" and " + std::to_wstring(files.size() - kShown) + L" more";
+    return text;
+}
+
+} // namespace
+
+std::vector<std::wstring> decoderLines() {
+    DecoderUse uses[] = {
+        {L"Ogg Vorbis, WAV and FLAC need", L"only the audio library (SFML)", {}},
+        {L"MP3 needs", L"libmpg123 (libQuillaneSoundDecoder.so)", {}},
+        {L"Opus needs", L"libopusfile (libQuillaneSoundDecoder.so)", {}},
+        {L"other sound (AAC/M4A, ...) needs", L"FFmpeg (libQuillaneMovieDecoder.so)", {}},
+        {L"movies need", L"FFmpeg (libQuillaneMovieDecoder.so)", {}},
+    };
+    for (const wchar_t* folder : {L"BGM", L"SFX", L"Voices"}) {
+        std::vector<std::wstring> files;
+        addLooseFiles(folder, files);
+        addPackageEntries(folder, files);
+        for (const std::wstring& file : files) {
+            const std::string head = fileHead(file, 64);
+            if (head.empty()) continue;
+            const movie::SoundCodec codec = movie::soundCodecOf(head);
+            const size_t use = movie::audioLibraryFormat(head)    ? 0
+                               : codec == movie::SoundCodec::mp3  ? 1
+                               : codec == movie::SoundCodec::opus ? 2
+                                                                  : 3;
+            uses[use].files.push_back(file);
+        }
+    }
+    addLooseFiles(L"Movies", uses[4].files);
+    addPackageEntries(L"Movies", uses[4].files);
+    std::vector<std::wstring> lines;
+    for (const DecoderUse& use : uses)
+        if (!use.files.empty())
+            lines.push_back(std::wstring(use.format) + L" " + use.library + L": " + someFiles(use.files));
+    return lines;
 }
 
 ScriptSet readGameScripts() {

@@ -160,7 +160,7 @@ bool NMusic::openFile(const std::string& path) {
         m_failure = m_silent.failure();
         return false;
     }
-    if (!movie::audioLibraryFormat(*file)) return openDecoded(file);
+    if (!movie::audioLibraryFormat(*file)) return openDecoded(file, path);
     m_useDecoded = false;
     if (!m_pMusic->openFromFile(path)) return false;
     m_silent.setLength(m_pMusic->getDuration().asMicroseconds());
@@ -181,11 +181,11 @@ bool NMusic::openStream(const std::shared_ptr<NStream>& stream) {
     return true;
 }
 
-bool NMusic::openDecoded(std::shared_ptr<sf::InputStream> stream) {
+bool NMusic::openDecoded(std::shared_ptr<sf::InputStream> stream, const std::string& file) {
     if (!m_decoded) m_decoded = std::make_shared<movie::DecodedMusic>();
     m_decoded->setLoop(m_silent.loop());
     m_decoded->setVolume(m_silent.volume());
-    if (!m_decoded->open(std::move(stream), m_failure)) {
+    if (!m_decoded->open(std::move(stream), m_failure, file)) {
         m_useDecoded = false;
         return false;
     }

@@ -70,7 +70,8 @@ private:
     bool openFile(const std::string& path);
     bool openStream(const std::shared_ptr<NStream>& stream);
     // A file in a format the audio library does not read, streamed through the decoder plug-in.
-    bool openDecoded(std::shared_ptr<sf::InputStream> stream);
+    bool openDecoded(std::shared_ptr<sf::InputStream> stream,
+                     const std::string& file = {}); // file: for the log
     // What plays the current file: the audio library's music or the decoded stream (null without a device).
     sf::SoundStream* player() const;
     void play();

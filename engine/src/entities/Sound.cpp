@@ -67,7 +67,7 @@ bool NSound::read(const std::wstring& path) {
     std::string why;
     if (isRegularFile(file)) {
         sf::FileInputStream loose;
-        if (loose.open(file) && load(loose, why)) return true;
+        if (loose.open(file) && load(loose, why, NHelper::ws2s(path))) return true;
     }
     stream = std::make_shared<NStream>();
     if (!stream->open(path)) {
@@ -89,13 +89,13 @@ bool NSound::read(const std::wstring& path) {
     return true;
 }
 
-bool NSound::load(sf::InputStream& in, std::string& why) {
+bool NSound::load(sf::InputStream& in, std::string& why, const std::string& file) {
     if (!sound) {
         if (m_silent.open(in)) return true;
         why = m_silent.failure();
         return false;
     }
-    if (!movie::audioLibraryFormat(in)) return movie::decodeToBuffer(in, *buffer, why);
+    if (!movie::audioLibraryFormat(in)) return movie::decodeToBuffer(in, *buffer, why, file);
     if (buffer->loadFromStream(in)) return true;
     why = "the audio library cannot read it";
     return false;

@@ -57,7 +57,7 @@ private:
     bool read(const std::wstring& path);
     // The audio library's formats into the buffer, others through the decoder plug-in; without a device
     // only the length, for the timeline. False with why.
-    bool load(sf::InputStream& in, std::string& why);
+    bool load(sf::InputStream& in, std::string& why, const std::string& file = {}); // file: for the log
     // The audio object is heard: it exists and the device was not lost.
     bool audible() const;
 

@@ -1,4 +1,5 @@
-// The exports behind qlplay's tools for game authors: the script check and the command list.
+// The exports behind qlplay's tools for game authors: the script check, the decoders the game's files need
+// and the command list.
 #include <pugixml.hpp>
 
 #include "commands/CommandTable.h"
@@ -60,6 +61,14 @@ QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
         if (report) report(qle::check::formatFinding(f, jsonLines != 0).c_str(), user);
     }
     return errors;
+}
+
+QL_EXPORT int listGameDecoders(QlReportLine report, void* user) {
+    startToolLog();
+    const std::vector<std::wstring> lines = qle::check::decoderLines();
+    for (const std::wstring& line : lines)
+        if (report) report(line.c_str(), user);
+    return static_cast<int>(lines.size());
 }
 
 QL_EXPORT int listGameCommands(QlReportLine report, void* user) {

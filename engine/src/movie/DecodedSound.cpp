@@ -7,6 +7,7 @@
 #include <SFML/System/InputStream.hpp>
 
 #include "movie/MovieDecoder.h"
+#include "resources/NStream.h"
 #include "support/LibraryLog.h"
 #include "support/NHelper.h"
 
@@ -31,17 +32,45 @@ bool startsWith(const std::string& text, const char* prefix, size_t at = 0) {
     return text.size() >= at + n && text.compare(at, n, prefix) == 0;
 }
 
+// The file's first bytes tell which decoder reads it (MP3 and Opus need no FFmpeg).
+SoundCodec codecOf(StreamSource& source) {
+    char head[64];
+    source.seek(0);
+    const int64_t got = source.read(head, sizeof head);
+    return soundCodecOf(std::string_view(head, got > 0 ? static_cast<size_t>(got) : 0));
+}
+
 // A decoder open on source, or null with a reason.
 std::unique_ptr<AudioDecoder> openDecoder(StreamSource& source, std::string& error) {
-    std::unique_ptr<AudioDecoder> decoder = AudioDecoder::create(error);
+    const SoundCodec codec = codecOf(source);
+    std::unique_ptr<AudioDecoder> decoder = AudioDecoder::create(codec, error);
     if (!decoder) return nullptr;
     decoder->setLibraryLog(&logLibraryText);
-    source.seek(0); // FFmpeg's reader takes the stream's position for the file's start
-    if (!decoder->open(source, error)) return nullptr;
+    source.seek(0); // the decoders take the stream's position for the file's start
+    if (!decoder->open(source, error)) {
+        if (codec != SoundCodec::other) error = std::string(soundCodecLibrary(codec)) + ": " + error;
+        return nullptr;
+    }
     return decoder;
 }
 
 constexpr size_t kChunkFrames = 4096;
+
+// The file a stream reads, for the log: a package entry knows its name, a loose file is named by the caller.
+std::string nameOf(sf::InputStream& stream, const std::string& given) {
+    if (!given.empty()) return given;
+    const auto* entry = dynamic_cast<const NStream*>(&stream);
+    return entry && !entry->name().empty() ? entry->name() : std::string("a sound file");
+}
+
+// Damaged data the decoder skipped or a file that ended early: a warning with the file's name; what decoded
+// plays on.
+void reportTrouble(const AudioDecoder& decoder, const std::string& name) {
+    const std::string trouble = decoder.trouble();
+    if (!trouble.empty())
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING. (sound) %s: %s \n",
+                                    NHelper::s2ws(name).c_str(), NHelper::s2ws(trouble).c_str());
+}
 
 // Decodes to the end, counting.
 int64_t countMicroseconds(AudioDecoder& decoder) {
@@ -68,7 +97,8 @@ bool audioLibraryFormat(sf::InputStream& stream) {
     return audioLibraryFormat(head);
 }
 
-bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::string& error) {
+bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::string& error,
+                    const std::string& name) {
     StreamSource source(stream);
     const std::unique_ptr<AudioDecoder> decoder = openDecoder(source, error);
     if (!decoder) return false;
@@ -92,6 +122,7 @@ bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::strin
         NHelper::OutputDebugStringN(Severity::warning,
                                     L"WARNING. (decodeToBuffer) sound cut after %i seconds \n",
                                     static_cast<int>(limit / frameSize / decoder->sampleRate()));
+    reportTrouble(*decoder, nameOf(stream, name));
     if (samples.empty()) {
         error = "no sound decodes from it";
         return false;
@@ -130,7 +161,8 @@ DecodedMusic::~DecodedMusic() {
     stop(); // the streaming thread must end before the decoder goes
 }
 
-bool DecodedMusic::open(std::shared_ptr<sf::InputStream> stream, std::string& error) {
+bool DecodedMusic::open(std::shared_ptr<sf::InputStream> stream, std::string& error,
+                        const std::string& name) {
     stop();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_decoder.reset();
@@ -138,6 +170,8 @@ bool DecodedMusic::open(std::shared_ptr<sf::InputStream> stream, std::string& er
     m_source = std::make_unique<StreamSource>(*m_stream);
     m_decoder = openDecoder(*m_source, error);
     if (!m_decoder) return false;
+    m_troubleLogged = false;
+    m_name = nameOf(*m_stream, name);
     m_duration = m_decoder->durationMicroseconds();
     if (m_duration <= 0) {
         // The file declares no length: counted by decoding it once, then read again from the start.
@@ -156,6 +190,10 @@ bool DecodedMusic::onGetData(Chunk& data) {
     const size_t got = m_decoder->read(m_chunk.data(), m_chunk.size());
     data.samples = m_chunk.data();
     data.sampleCount = got;
+    if (got == 0 && !m_troubleLogged) {
+        m_troubleLogged = true; // once per file: a looping track ends on every pass
+        reportTrouble(*m_decoder, m_name);
+    }
     return got > 0;
 }
 

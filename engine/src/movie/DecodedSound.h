@@ -1,7 +1,10 @@
 #pragma once
-// Sound files the audio library does not read (MP3, Opus, AAC/M4A and whatever else FFmpeg decodes), played
-// through the decoder plug-in: music streams from it, sound effects and voices are decoded whole into a
-// buffer. Ogg Vorbis, WAV and FLAC stay with the audio library. The plug-in is loaded on first need.
+// Sound files the audio library does not read, played through a decoder plug-in: MP3 and Opus through the
+// sound decoder (libmpg123, libopusfile), AAC/M4A and whatever else FFmpeg decodes through the movie
+// decoder. Music streams from it, sound effects and voices are decoded whole into a buffer. Ogg Vorbis, WAV
+// and FLAC stay with the audio library. Each plug-in is loaded on first need. Trouble part-way through a
+// file (damaged data skipped, a file cut short) is logged as a warning naming the file; what did decode
+// plays.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,8 +29,9 @@ bool audioLibraryFormat(sf::InputStream& stream);
 bool audioLibraryFormat(const std::string& head);
 
 // Decodes the whole of stream into buffer (at most kMaxDecodedSeconds; longer sounds are cut, logged).
-// False with a reason when nothing decodes.
-bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::string& error);
+// False with a reason when nothing decodes. name: the file for the log (empty: a package entry's own name).
+bool decodeToBuffer(sf::InputStream& stream, sf::SoundBuffer& buffer, std::string& error,
+                    const std::string& name = {});
 // The sound's length in microseconds, as the file declares it or else counted by decoding; -1 with a reason
 // when it does not decode.
 int64_t decodedLength(sf::InputStream& stream, std::string& error);
@@ -45,7 +49,8 @@ public:
     DecodedMusic();
     ~DecodedMusic() override;
 
-    bool open(std::shared_ptr<sf::InputStream> stream, std::string& error);
+    // name: the file for the log (empty: a package entry's own name).
+    bool open(std::shared_ptr<sf::InputStream> stream, std::string& error, const std::string& name = {});
     // The declared length, or the counted one; 0 when unknown.
     int64_t durationMicroseconds() const { return m_duration; }
 
@@ -60,6 +65,8 @@ private:
     std::unique_ptr<AudioDecoder> m_decoder;
     std::vector<int16_t> m_chunk;
     int64_t m_duration = 0;
+    bool m_troubleLogged = false;
+    std::string m_name;
 };
 
 } // namespace qle::movie

@@ -66,14 +66,26 @@ public:
     virtual int64_t size() = 0;
 };
 
-// Sound files the audio library cannot open (MP3, Opus, AAC/M4A, ...), decoded by the same plug-in into
-// interleaved 16-bit samples, mono or stereo at the file's rate.
+// Which decoder reads a sound file the audio library cannot open: MP3 and Opus have small dedicated ones
+// (libmpg123, libopusfile) in the sound decoder plug-in; everything else (AAC/M4A, ...) goes to FFmpeg.
+enum class SoundCodec { mp3, opus, other };
+
+// The codec the first bytes of a file show (64 are enough): an ID3v2 tag or an MPEG audio frame header is
+// MP3, an Ogg page carrying an OpusHead is Opus.
+SoundCodec soundCodecOf(std::string_view head);
+// The name of the library that decodes codec ("libmpg123", "libopusfile", "FFmpeg").
+const char* soundCodecLibrary(SoundCodec codec);
+
+// Sound files the audio library cannot open (MP3, Opus, AAC/M4A, ...), decoded into interleaved 16-bit
+// samples, mono or stereo at the file's rate: MP3 and Opus by the sound decoder plug-in
+// (libQuillaneSoundDecoder.so, which needs no FFmpeg), everything else by the movie decoder plug-in.
 class AudioDecoder {
 public:
     virtual ~AudioDecoder() = default;
 
-    // A decoder from the plug-in (loaded on first need); null with a reason when it cannot be loaded.
-    static std::unique_ptr<AudioDecoder> create(std::string& error);
+    // A decoder for codec from its plug-in (loaded on first need); null with a reason when the plug-in
+    // cannot be loaded.
+    static std::unique_ptr<AudioDecoder> create(SoundCodec codec, std::string& error);
 
     virtual void setLibraryLog(MovieDecoder::LibraryLog log) = 0;
     // Reads source (which must outlive the decoder); false with a reason when it holds no decodable sound.
@@ -86,12 +98,18 @@ public:
     virtual size_t read(int16_t* out, size_t max) = 0;
     // Goes to the frame at (or just before) microseconds; false when the file cannot be positioned.
     virtual bool seek(int64_t microseconds) = 0;
+    // What went wrong after open (damaged data skipped, the file ending before its declared length), for
+    // the log; empty when nothing did.
+    virtual std::string trouble() const { return {}; }
 };
 
-// The plug-in's exported functions, which MovieDecoder::create and AudioDecoder::create look up.
+// The plug-ins' exported functions, which MovieDecoder::create and AudioDecoder::create look up.
 using CreateMovieDecoderFn = MovieDecoder* (*)();
 constexpr const char* kCreateMovieDecoderSymbol = "quillaneCreateMovieDecoder";
 using CreateAudioDecoderFn = AudioDecoder* (*)();
 constexpr const char* kCreateAudioDecoderSymbol = "quillaneCreateAudioDecoder";
+// The sound decoder plug-in's: a decoder for codec (SoundCodec as an int), null for a codec it lacks.
+using CreateSoundDecoderFn = AudioDecoder* (*)(int codec);
+constexpr const char* kCreateSoundDecoderSymbol = "quillaneCreateSoundDecoder";
 
 } // namespace qle::movie

@@ -24,6 +24,10 @@ void tellOnce(std::atomic<bool>& told, const std::string& reason) {
 }
 } // namespace
 
+void startAudioCheck() {
+    platform::startAudioDeviceProbe();
+}
+
 void checkAudioDevice() {
     static std::atomic<bool> told{false};
     std::string libraryText;
@@ -33,6 +37,8 @@ void checkAudioDevice() {
 }
 
 bool soundIsOn() {
+    static std::atomic<bool> checked{false};
+    if (!checked.exchange(true)) checkAudioDevice();
     if (!platform::audioDeviceAvailable()) return false;
     if (!platform::audioDeviceLost()) return true;
     static std::atomic<bool> told{false};
