@@ -15,7 +15,8 @@ namespace qltest {
 // An X server of its own (Xvfb), for screens other than the test display's.
 class VirtualDisplay {
 public:
-    VirtualDisplay(int width, int height, int depth);
+    // serverArgs: more options for the server (-extension GLX: a server without OpenGL, as many VNC servers).
+    VirtualDisplay(int width, int height, int depth, const std::vector<std::string>& serverArgs = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
