@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,50 @@ INSTANTIATE_TEST_SUITE_P(Hosts, WithoutGlx,
                                            GraphicsHost{"Editor", "qledit-host", 1}),
                          [](const ::testing::TestParamInfo<GraphicsHost>& param) {
                              return param.param.name;
+                         });
+
+class StopWithABoxOpen : public ::testing::TestWithParam<int> {};
+
+// An error box is a modal window of its own; the game waits for its OK. A logout (SIGHUP, then SIGKILL
+// moments later) or a service manager's stop must still end the game with its progress kept, as without a
+// box.
+TEST_P(StopWithABoxOpen, EndsTheGameWithinSecondsAndKeepsItsProgress) {
+    const int signal = GetParam();
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    writeSmallGame(game, "Boxed", "var *seen = 1\njump nowhere\n\"Never read.\"\nwait\n");
+    qltest::VirtualDisplay screen(1024, 768, 24);
+    ASSERT_TRUE(screen.ok()) << "Xvfb did not start";
+
+    qltest::PlayerRun run;
+    run.argv = {qltest::binPath("qlplay").string(), "--game", game.string()};
+    run.cwd = tmp.path();
+    // Boxes as a player sees them: windows, not lines on standard error.
+    run.env = {"DISPLAY=" + screen.name(), "QUILLANE_MSGBOX=window", "ALSOFT_DRIVERS=null"};
+    run.timeoutMs = 40000;
+    std::optional<std::chrono::steady_clock::time_point> sent;
+    run.whileRunning = [&](pid_t pid, int) {
+        // A game that ignores the signal ends as a logout ends it.
+        if (sent && std::chrono::steady_clock::now() - *sent > std::chrono::seconds(10)) kill(pid, SIGKILL);
+        int w = 0, h = 0;
+        if (sent || !qltest::windowSize(screen.name(), "Quillane", w, h)) return;
+        kill(pid, signal);
+        sent = std::chrono::steady_clock::now();
+    };
+    const qltest::PlayerResult r = qltest::runPlayer(run);
+    ASSERT_TRUE(sent.has_value()) << "the error box never opened\n" << r.err;
+    const auto took = std::chrono::steady_clock::now() - *sent;
+
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(r.exitCode, 0) << "signal " << r.signal << "\n" << r.err;
+    EXPECT_NE(r.err.find("BOOKMARK:nowhere DOES NOT EXIST"), std::string::npos) << r.err;
+    // The lines read are written at the close, as a close without a box writes them.
+    EXPECT_NE(qltest::readFile(game / "SaveData/global0.xml").find("<start-end "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopWithABoxOpen, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(param.param == SIGTERM ? "Term" : "Hangup");
                          });
 
 } // namespace
