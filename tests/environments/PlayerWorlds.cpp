@@ -218,6 +218,23 @@ bool windowSize(const std::string& display, const std::string& titlePrefix, int&
     return found;
 }
 
+fs::path qlplayForNobody(const fs::path& tmp) {
+    const fs::path built = binPath("qlplay");
+    const fs::path bin = tmp / "bin";
+    fs::create_directories(bin);
+    for (const auto& entry : fs::directory_iterator(built.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "qlplay" || name.find(".so") != std::string::npos)
+            fs::copy_file(entry.path(), bin / name, fs::copy_options::overwrite_existing);
+    }
+    const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    for (const auto& entry : fs::directory_iterator(bin))
+        fs::permissions(entry.path(), readable);
+    fs::permissions(bin, readable);
+    return bin / "qlplay";
+}
+
 bool isRoot() {
     return geteuid() == 0;
 }

@@ -20,6 +20,11 @@ bool syncFile(const std::string& path);
 // Renames tmp onto path; on failure tmp is removed and path keeps its old content.
 bool commitFile(const std::string& tmp, const std::string& path);
 
+// The errno of this thread's last failed step above (ENOSPC: the disk is full), for the player's message.
+int lastWriteError();
+// Sets it, for a writer that wrote a file of its own (the slot's picture).
+void noteWriteError(int error);
+
 // Tests on systems where no small file system can be mounted: while set, every write through this file
 // fails as on a full disk (the temporary file is made, its first write fails with ENOSPC).
 void simulateFullDiskForTesting(bool full);
