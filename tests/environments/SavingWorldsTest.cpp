@@ -3,8 +3,11 @@
 // engine's function names for each file of each save. Each run is the starter game played by qlplay.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -109,5 +112,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SavingWorld{"FullDisk", true, "the disk is full: your progress cannot be saved"},
                       SavingWorld{"NowhereToWrite", false, "nowhere to save: The game folder"}),
     [](const ::testing::TestParamInfo<SavingWorld>& param) { return std::string(param.param.name); });
+
+// A process killed while it saved (a logout's SIGKILL, a crash) leaves the temporary files of the save
+// beside the player's files. The next start removes those of processes that ended, and only those: a copy
+// still playing keeps its own, and files the engine does not name so stay.
+TEST(KilledWhileSaving, TheNextStartRemovesTheTemporaryFilesLeft) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "game";
+    qltest::writeFile(game / "Config/Config.xml",
+                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"Kept\" "
+                      "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
+                      "/><GameSettings /></Tessary>\n");
+    qltest::writeFile(game / "Scripts/start.txt", "var *plays = 1\n");
+    // A process that has ended, as the killed one has.
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string dead = std::to_string(ended), alive = std::to_string(getpid());
+    const std::vector<std::string> left = {
+        "SaveData/saveslot1.xml.tmp-" + dead + "-Ab12Cd", "SaveData/saveslot1.png.tmp-" + dead + "-n3.png",
+        "SaveData/global0.xml.tmp-" + dead + "-XyZ123", "Config/Config.xml.tmp-" + dead + "-Qw12er",
+        "SaveData/saveslot-quick.xml.tmp-Lg01cy"}; // an older name
+    const std::vector<std::string> kept = {
+        "SaveData/global0.xml.tmp-" + alive + "-Zz99zz", // a copy playing
+        "SaveData/saveslot-quick.xml.tmp-Fr35hy",        // older name, written now
+        "SaveData/notes.tmp-backup.txt", "SaveData/saveslot2.xml"};
+    for (const std::string& name : left)
+        qltest::writeFile(game / name, "half a save");
+    for (const std::string& name : kept)
+        qltest::writeFile(game / name, "kept");
+    fs::last_write_time(game / left.back(), fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    qltest::PlayerRun run;
+    run.argv = {qltest::binPath("qlplay").string(), "--game", game.string(), "--autoplay"};
+    run.cwd = tmp.path();
+    run.env = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=null"};
+    const qltest::PlayerResult r = qltest::runPlayer(run);
+
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& name : left)
+        EXPECT_FALSE(fs::exists(game / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(game / name)) << name;
+    EXPECT_NE(qltest::readFile(game / "debug.txt").find("removed 5 temporary file(s)"), std::string::npos);
+}
 
 } // namespace

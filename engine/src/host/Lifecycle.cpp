@@ -24,6 +24,7 @@
 #include "services/ConfigFile.h"
 #include "host/Games.h"
 #include "services/Game.h"
+#include "support/AtomicFile.h"
 #include "support/DataHome.h"
 #include "support/DebugLog.h"
 #include "support/GamePath.h"
@@ -109,6 +110,18 @@ void announceDataHome() {
     qle::DebugLog::logText(qle::Severity::info, L"[DataHome] " + qle::platform::fromUtf8(text) + L" \n");
 }
 
+// A process killed while it saved leaves its temporary files beside the player's files; nothing else would
+// ever remove them.
+void removeStaleTemporaryFiles() {
+    size_t removed = 0;
+    for (const wchar_t* folder : {L"", L"SaveData/", L"Config/"})
+        removed += qle::removeStaleTemporaryFiles(qle::platform::toUtf8(qle::GamePath::writable(folder)));
+    if (removed > 0)
+        qle::DebugLog::logText(qle::Severity::info,
+                               L"[AtomicFile] removed " + std::to_wstring(removed) +
+                                   L" temporary file(s) left by a process that ended \n");
+}
+
 } // namespace
 
 namespace qle {
@@ -158,6 +171,7 @@ QL_EXPORT void SetupBugTrapExceptionHandler() {
     g_crashHandlerInstalled = true;
     qle::NHelper::OutputDebugStringN(qle::Severity::info, L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
     announceDataHome();
+    removeStaleTemporaryFiles();
 }
 
 namespace {

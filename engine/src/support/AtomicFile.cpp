@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 namespace qle {
@@ -90,6 +93,55 @@ bool commitFile(const std::string& tmp, const std::string& path) {
     failed();
     unlink(tmp.c_str());
     return false;
+}
+
+namespace {
+
+bool alphanumeric(const std::string& text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool processEnded(const std::string& digits) {
+    if (digits.empty() || digits.size() > 9) return false;
+    for (const char c : digits)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    return pid > 0 && pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// "<target>.tmp-<pid>-<unique>" (unique alphanumeric, then ".png" for a slot's picture) of an ended
+// process, or the older "<target>.tmp-XXXXXX" of mkstemp when untouched for an hour.
+bool staleTemporaryName(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return false;
+    std::string rest = name.substr(at + 5);
+    if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, ".png") == 0) rest.resize(rest.size() - 4);
+    const size_t dash = rest.find('-');
+    if (dash != std::string::npos)
+        return processEnded(rest.substr(0, dash)) && alphanumeric(rest.substr(dash + 1));
+    if (rest.size() != 6 || !alphanumeric(rest)) return false;
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 && std::time(nullptr) - st.st_mtime > 3600;
+}
+
+} // namespace
+
+size_t removeStaleTemporaryFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    size_t removed = 0;
+    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code fileError;
+        if (it->is_regular_file(fileError) && staleTemporaryName(it->path()) &&
+            fs::remove(it->path(), fileError))
+            ++removed;
+    }
+    return removed;
 }
 
 int lastWriteError() {
