@@ -208,8 +208,8 @@ const std::vector<FaultCase>& faultCases() {
         {"VoiceWithoutAFile", // the name is a picture's: play says no voice file was given
          "cg mina room.png 0 0 1\nvoice mina\n",
          {},
-         "Scripts/start.txt:2: error: 'voice' takes its arguments as 'voice name voice [volume]'",
-         "fit no form"},
+         "Scripts/start.txt:2: error: a voice line needs its file",
+         "in play this line is an error"},
         {"UnreachedScript",
          "bg room.png\n",
          {{"lonely.txt", "bg room.png\n"}},

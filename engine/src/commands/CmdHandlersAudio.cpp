@@ -56,11 +56,11 @@ void ExecuteSoundEffect(Game& game, const Tokens& tokens) {
 void ExecuteVoice(Game& game, const Tokens& tokens, bool recordInBacklog) {
     if (!inGameMode(game)) return;
     const Args args(game, L"voice", tokens);
-    if (!args.ok()) {
-        // A name without a file (the declaration requires one, so --check reports it too): nothing to play,
-        // and no token beyond the line is read.
+    if (!args.has(L"voice")) {
+        // A name without a file: nothing to play, and no token beyond the line is read. The vocabulary takes
+        // the line (two tokens), so the script check names it (ScriptCheckRules.cpp).
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteVoice) no voice file given. name:%s \n",
-                                    tokens.size() > 1 ? tokens[1].c_str() : L"");
+                                    args.str(L"name").c_str());
         return;
     }
     std::optional<std::wstring> volumeVar;
@@ -120,7 +120,7 @@ void registerAudioCommands(CommandTable& table) {
                                   {{L"voice", 2, 4, Match::exact},
                                    570,
                                    [](CommandContext& c) { ExecuteVoice(c.game, c.tokens, true); },
-                                   L"name:w voice:Voices/ [volume:w]"},
+                                   L"name:w [voice:Voices/] [volume:w]"},
                                   {{L"bgvoice", 3, -1, Match::exact},
                                    580,
                                    [](CommandContext& c) { ExecuteBgVoice(c.game, c.tokens); },

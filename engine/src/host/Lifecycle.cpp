@@ -134,6 +134,15 @@ void ReadGameplaySettings() {
     const pugi::xml_node root = config.child("Tessary");
     state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
+    // The novel state took the depth bounded; said here, where the log is open.
+    const pugi::xml_node gameSettings = root.child("GameSettings");
+    const int32_t askedDepth = configInt(gameSettings, "rollbackDepth");
+    if (!gameSettings.attribute("rollbackDepth").empty() && askedDepth != state->rollbackDepth)
+        qle::LogFormatted(
+            qle::Severity::warning,
+            L"(InitNovelSettings) WARNING: GameSettings rollbackDepth %i is outside 0 to 1000: %i "
+            L"is used \n",
+            static_cast<int>(askedDepth), static_cast<int>(state->rollbackDepth));
     // The system entities exist from start-up; the backlog is created by the script (backlogConfig), so
     // its absence here is not a fault.
     const Scene& reg = state->entities;
