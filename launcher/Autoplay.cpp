@@ -94,7 +94,8 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
             ++i;
         } else if (std::strcmp(argv[i], "--size") == 0) {
             if (!hasValue || !readGameSize(argv[i + 1], args.newWidth, args.newHeight)) {
-                std::fputs("qlplay: --size needs WIDTHxHEIGHT, such as 1280x720 (320x240 to 8192x8192)\n",
+                std::fputs("qlplay: --size needs WIDTHxHEIGHT, such as 1280x720 (320x240 up to 3840x2160, or "
+                           "2160x3840 upright)\n",
                            stderr);
                 return false;
             }

@@ -1,30 +1,15 @@
 #include "Signals.h"
 
-#include <csignal>
-#include <initializer_list>
+#include "quillane/Engine.h"
 
 namespace qlplay {
 
-namespace {
-volatile std::sig_atomic_t g_stop = 0;
-
-void onStop(int) {
-    g_stop = 1;
-}
-} // namespace
-
 void installStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onStop;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a wait for the window's events returns at once, so the stop is seen within a frame.
-    action.sa_flags = 0;
-    for (int signal : {SIGHUP, SIGINT, SIGTERM})
-        sigaction(signal, &action, nullptr);
+    installStopSignalHandlers();
 }
 
 bool stopRequested() {
-    return g_stop != 0;
+    return getStopRequested() != 0;
 }
 
 } // namespace qlplay

@@ -1,5 +1,9 @@
 #include "StarterGame.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +26,11 @@ bool readGameSize(const char* text, int& width, int& height) {
     if (end == text || (*end != 'x' && *end != 'X')) return false;
     const char* second = end + 1;
     const long h = std::strtol(second, &end, 10);
-    if (end == second || *end != '\0' || w < 320 || h < 240 || w > 8192 || h > 8192) return false;
+    // The largest game: a 4K screen (either way up). A game's scene texture, window and their copies in the
+    // graphics driver grow with its pixels; 3840x2160 already peaks near 320 MB, and 8192x8192 needed 2 GB.
+    if (end == second || *end != '\0' || w < 320 || h < 240 || w > kMaxGameSide || h > kMaxGameSide ||
+        w * h > kMaxGamePixels)
+        return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
@@ -128,13 +136,19 @@ std::string fill(const char* text, const Marks& m, bool xml) {
     return out;
 }
 
+// errno of the last failed write of a starter file (0: none known).
+int g_writeError = 0;
+
 bool writeText(const fs::path& file, const std::string& text) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
+    errno = 0;
     std::ofstream out(file, std::ios::binary);
     out << text;
     out.close();
-    return !ec && out.good();
+    if (!ec && out.good()) return true;
+    g_writeError = ec ? ec.value() : errno;
+    return false;
 }
 
 bool folderFreeForGame(const fs::path& dir) {
@@ -143,34 +157,74 @@ bool folderFreeForGame(const fs::path& dir) {
     return fs::is_directory(dir, ec) && fs::is_empty(dir, ec);
 }
 
-int cannotWrite(const fs::path& dir, const char* what) {
-    std::fprintf(stderr, "qlplay: could not write the starter game in %s: %s\n", dir.c_str(), what);
+// Why a file could not be written, in the author's words: the disk, the folder, or the system's reason.
+std::string whyNotWritten(const fs::path& folder) {
+    struct statvfs disk {};
+    if (statvfs(folder.c_str(), &disk) == 0 && disk.f_bavail == 0) return "the disk is full";
+    if (g_writeError == ENOSPC || g_writeError == EDQUOT) return "the disk is full";
+    if (access(folder.c_str(), W_OK | X_OK) != 0 || g_writeError == EACCES || g_writeError == EROFS)
+        return "the folder " + folder.string() + " cannot be written";
+    return g_writeError ? std::strerror(g_writeError) : "a file could not be written";
+}
+
+int cannotWrite(const fs::path& dir, const std::string& what, const fs::path& folder) {
+    std::fprintf(stderr, "qlplay: could not write the starter game in %s: %s (%s); nothing was left there\n",
+                 dir.c_str(), what.c_str(), whyNotWritten(folder).c_str());
     return kExitError;
+}
+
+// Writes the whole starter game into dir; on failure says why and returns kExitError.
+int writeStarterGame(const fs::path& dir, const fs::path& shownAs, const Arguments& args, Fonts& fonts) {
+    std::error_code ec;
+    for (const char* sub : {"Config", "Scripts/system", "Images", "BGM", "SFX", "Fonts", "SaveData"})
+        if (!fs::create_directories(dir / sub, ec) && ec) {
+            g_writeError = ec.value();
+            return cannotWrite(shownAs, "its folders", dir.parent_path());
+        }
+    if (!copyFonts(dir, fonts))
+        return cannotWrite(shownAs, fonts.latin.empty() ? "no font" : "the fonts", dir);
+    const Marks marks{args.newWidth / 1280.0, args.newHeight / 720.0, oneLine(args.newTitle), fonts.latin};
+    for (const StarterFile* f = kStarterFiles; f->path; ++f) {
+        const bool xml = fs::path(f->path).extension() == ".xml";
+        if (!writeText(dir / f->path, fill(f->text, marks, xml))) return cannotWrite(shownAs, f->path, dir);
+    }
+    const std::wstring wide = fs::absolute(dir, ec).wstring();
+    if (writeStarterMedia(wide.c_str(), args.newWidth, args.newHeight) == 0)
+        return cannotWrite(shownAs, "the pictures or sounds", dir);
+    return kExitOk;
 }
 
 } // namespace
 
 int runNewGame(const Arguments& args) {
-    const fs::path game = args.newDir;
+    std::string name = args.newDir;
+    while (name.size() > 1 && name.back() == '/') // "mygame/" is the folder mygame
+        name.pop_back();
+    const fs::path game = name;
     if (!folderFreeForGame(game)) {
         std::fprintf(stderr, "qlplay: %s exists and is not an empty folder; give a new folder to --new\n",
                      game.c_str());
         return kExitUsage;
     }
+    // Written into a folder of its own beside the game's and renamed into place at the end: a failure (a
+    // full disk) leaves no half-made game that a second try would refuse as a folder in use.
     std::error_code ec;
-    for (const char* sub : {"Config", "Scripts/system", "Images", "BGM", "SFX", "Fonts", "SaveData"})
-        fs::create_directories(game / sub, ec);
-    if (ec) return cannotWrite(game, ec.message().c_str());
+    const fs::path parent = fs::absolute(game, ec).parent_path();
+    const fs::path building = parent / ("." + game.filename().string() + ".new-" + std::to_string(getpid()));
+    fs::create_directories(parent, ec);
     Fonts fonts;
-    if (!copyFonts(game, fonts)) return cannotWrite(game, "no font");
-    const Marks marks{args.newWidth / 1280.0, args.newHeight / 720.0, oneLine(args.newTitle), fonts.latin};
-    for (const StarterFile* f = kStarterFiles; f->path; ++f) {
-        const bool xml = fs::path(f->path).extension() == ".xml";
-        if (!writeText(game / f->path, fill(f->text, marks, xml))) return cannotWrite(game, f->path);
+    int code = writeStarterGame(building, game, args, fonts);
+    if (code == kExitOk) {
+        fs::rename(building, game, ec);
+        if (ec) {
+            g_writeError = ec.value();
+            code = cannotWrite(game, "the finished folder could not be put in place", parent);
+        }
     }
-    const std::wstring wide = fs::absolute(game, ec).wstring();
-    if (writeStarterMedia(wide.c_str(), args.newWidth, args.newHeight) == 0)
-        return cannotWrite(game, "the pictures or sounds");
+    if (code != kExitOk) {
+        fs::remove_all(building, ec);
+        return code;
+    }
     std::printf("qlplay: made the starter game %s (%dx%d); play it with qlplay --game %s\n", game.c_str(),
                 args.newWidth, args.newHeight, game.c_str());
     std::printf("qlplay: your story goes in %s\n", (game / "Scripts/story.txt").c_str());

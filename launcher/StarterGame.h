@@ -4,7 +4,12 @@
 
 namespace qlplay {
 
-// Reads "WIDTHxHEIGHT" (320x240 .. 8192x8192); false for anything else.
+// The largest starter game: 3840x2160 or 2160x3840 (a 4K screen either way up).
+constexpr long kMaxGameSide = 3840;
+constexpr long kMaxGamePixels = 3840L * 2160L;
+
+// Reads "WIDTHxHEIGHT" (at least 320x240, at most kMaxGameSide a side and kMaxGamePixels in all); false for
+// anything else.
 bool readGameSize(const char* text, int& width, int& height);
 
 // Writes the starter game into args.newDir: kExitOk, kExitUsage when the folder exists and is not empty,

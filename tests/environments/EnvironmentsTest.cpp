@@ -45,24 +45,8 @@ struct World {
 
 class DemoWorld : public ::testing::TestWithParam<World> {};
 
-// The build may sit in a folder the user nobody cannot enter (a clone under /root): that player gets a copy
-// of qlplay and the libraries beside it, as an install would give it.
 fs::path playerBinary(const World& world, const fs::path& tmp) {
-    const fs::path built = qltest::binPath("qlplay");
-    if (!world.readOnlyAsNobody) return built;
-    const fs::path bin = tmp / "bin";
-    fs::create_directories(bin);
-    for (const auto& entry : fs::directory_iterator(built.parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name == "qlplay" || name.find(".so") != std::string::npos)
-            fs::copy_file(entry.path(), bin / name, fs::copy_options::overwrite_existing);
-    }
-    const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec;
-    for (const auto& entry : fs::directory_iterator(bin))
-        fs::permissions(entry.path(), readable);
-    fs::permissions(bin, readable);
-    return bin / "qlplay";
+    return world.readOnlyAsNobody ? qltest::qlplayForNobody(tmp) : qltest::binPath("qlplay");
 }
 
 TEST_P(DemoWorld, PlaysTheDemoToItsEnd) {

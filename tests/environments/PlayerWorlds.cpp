@@ -73,12 +73,19 @@ std::string readAll(const std::string& file) {
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay(int width, int height, int depth) {
+VirtualDisplay::VirtualDisplay(int width, int height, int depth, const std::vector<std::string>& serverArgs) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string screen =
         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    const std::string fd = std::to_string(fds[1]);
+    // -ac: the unprivileged player of the read-only test has no key to the server.
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                     "-ac",  "-noreset"};
+    argv.insert(argv.end(), serverArgs.begin(), serverArgs.end());
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
     m_pid = fork();
     if (m_pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -86,9 +93,7 @@ VirtualDisplay::VirtualDisplay(int width, int height, int depth) {
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 1);
         dup2(null, 2);
-        // -ac: the unprivileged player of the read-only test has no key to the server.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-ac", "-noreset",
-               static_cast<char*>(nullptr));
+        execvp("Xvfb", args.data());
         _exit(127);
     }
     close(fds[1]);
@@ -211,6 +216,23 @@ bool windowSize(const std::string& display, const std::string& titlePrefix, int&
     const bool found = findWindow(d, DefaultRootWindow(d), titlePrefix, width, height);
     XCloseDisplay(d);
     return found;
+}
+
+fs::path qlplayForNobody(const fs::path& tmp) {
+    const fs::path built = binPath("qlplay");
+    const fs::path bin = tmp / "bin";
+    fs::create_directories(bin);
+    for (const auto& entry : fs::directory_iterator(built.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name == "qlplay" || name.find(".so") != std::string::npos)
+            fs::copy_file(entry.path(), bin / name, fs::copy_options::overwrite_existing);
+    }
+    const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+    for (const auto& entry : fs::directory_iterator(bin))
+        fs::permissions(entry.path(), readable);
+    fs::permissions(bin, readable);
+    return bin / "qlplay";
 }
 
 bool isRoot() {

@@ -15,7 +15,8 @@ namespace qltest {
 // An X server of its own (Xvfb), for screens other than the test display's.
 class VirtualDisplay {
 public:
-    VirtualDisplay(int width, int height, int depth);
+    // serverArgs: more options for the server (-extension GLX: a server without OpenGL, as many VNC servers).
+    VirtualDisplay(int width, int height, int depth, const std::vector<std::string>& serverArgs = {});
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -60,6 +61,10 @@ bool prepareDemo(const fs::path& dir, std::string& why);
 
 // Size of the first window on display whose title starts with titlePrefix; false when none.
 bool windowSize(const std::string& display, const std::string& titlePrefix, int& width, int& height);
+
+// The build may sit in a folder the user nobody cannot enter (a clone under /root): that player gets a copy
+// of qlplay and the libraries beside it in tmp/bin, as an install would give it.
+fs::path qlplayForNobody(const fs::path& tmp);
 
 // True when the process runs as root (the user switch and read-only checks need it).
 bool isRoot();

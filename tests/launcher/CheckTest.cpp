@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -16,13 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A game whose command file renames wait to pause; Images/room.png and Fonts/f.ttf exist.
-void makeGame(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& scripts) {
+// A game whose command file renames wait to pause; Images/room.png (also its wait icon) and Fonts/f.ttf
+// exist.
+void makeGame(const fs::path& dir, const std::vector<std::pair<std::string, std::string>>& scripts,
+              const std::string& waitIcon = "sysWaitInputIcon=\"room.png\"") {
     qltest::writeFile(dir / "Config/Config.xml",
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tessary><Settings NovelTitle=\"Check\" "
                       "InitialScript=\"start.txt\" Width=\"320\" Height=\"240\" ApplicationSize=\"Window\" "
-                      "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"5\" sysAutoWait=\"50\" "
-                      "/></Tessary>\n");
+                      "CommandFile=\"commands.xml\" /><GameSettings sysTextSpeed=\"5\" sysAutoWait=\"50\" " +
+                          waitIcon + " /></Tessary>\n");
     qltest::writeFile(
         dir / "Config/commands.xml",
         "<?xml version=\"1.0\"?>\n<ScriptStrings><Commands><command cmd=\"wait\" name=\"pause\" "
@@ -202,6 +205,11 @@ const std::vector<FaultCase>& faultCases() {
          {{"menu.txt", "bg room.png\n"}},
          "Scripts/start.txt:1: error: image 'Images/sky.png'",
          "exists in no folder or package"},
+        {"VoiceWithoutAFile", // the name is a picture's: play says no voice file was given
+         "cg mina room.png 0 0 1\nvoice mina\n",
+         {},
+         "Scripts/start.txt:2: error: a voice line needs its file",
+         "in play this line is an error"},
         {"UnreachedScript",
          "bg room.png\n",
          {{"lonely.txt", "bg room.png\n"}},
@@ -232,6 +240,45 @@ INSTANTIATE_TEST_SUITE_P(Games, CheckFault, ::testing::Range<size_t>(0, faultCas
                          [](const ::testing::TestParamInfo<size_t>& param) {
                              return std::string(faultCases()[param.param].name);
                          });
+
+struct WaitIconCase {
+    const char* name;
+    std::string setting; // in GameSettings
+    std::string script;
+    std::string expected; // the finding's start; empty: none
+};
+
+class CheckWaitIcon : public ::testing::TestWithParam<WaitIconCase> {};
+
+// Every line that waits for a click draws the wait icon: a game without one played its first line only to
+// stop on an error box, and the check said nothing.
+TEST_P(CheckWaitIcon, IsFoundOrReported) {
+    const WaitIconCase& c = GetParam();
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", {{"start.txt", c.script}}, c.setting);
+    const qltest::ProcessResult r = qlplay(tmp / "game", {"--check"});
+    if (c.expected.empty()) {
+        EXPECT_EQ(r.out, "") << r.out;
+        EXPECT_EQ(r.exitCode, 0);
+        return;
+    }
+    const std::vector<std::string> found = lines(r.out);
+    ASSERT_EQ(found.size(), 1u) << r.out;
+    EXPECT_EQ(found[0].rfind(c.expected, 0), 0u) << found[0];
+    EXPECT_EQ(r.exitCode, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, CheckWaitIcon,
+    ::testing::Values(
+        WaitIconCase{"None", "", "\"Hello.\n~bg room.png\n",
+                     "Config/Config.xml:0: error: no wait icon: GameSettings has no sysWaitInputIcon"},
+        WaitIconCase{"Missing", "sysWaitInputIcon=\"wait.png\"", "\"Hello.\n~bg room.png\n",
+                     "Config/Config.xml:0: error: image 'Images/wait.png' (GameSettings sysWaitInputIcon) "
+                     "exists in no folder or package"},
+        WaitIconCase{"TheBoxHasItsOwn", "", "textWaitIcon box room.png\n\"Hello.\n~bg room.png\n", ""},
+        WaitIconCase{"Present", "sysWaitInputIcon=\"room.png\"", "\"Hello.\n~bg room.png\n", ""}),
+    [](const ::testing::TestParamInfo<WaitIconCase>& param) { return std::string(param.param.name); });
 
 // Audio files are probed by their first bytes: what the player cannot decode (neither the audio library nor
 // the decoder plug-in: these MP3 and Opus files hold no sound) is an error at the line that plays it, named
@@ -339,10 +386,19 @@ TEST(Check, TheDemoHasNoErrorAndItsCommandsAreListed) {
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(r.out.find(": error: "), std::string::npos) << r.out;
 
-    // The vocabulary as this game's command file leaves it.
+    // The vocabulary as this game's command file leaves it; a listing writes nothing into the game.
     makeGame(tmp / "renamed", {{"start.txt", "pause\n"}});
+    const auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp / "renamed"))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
     const qltest::ProcessResult list = qlplay(tmp / "renamed", {"--commands"});
     EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(files(), before);
     EXPECT_NE(list.out.find("\npause\t1+\t(renamed from wait)\n"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("bg\t2-4\n"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("\nscript_fin\t1\t"), std::string::npos) << list.out;

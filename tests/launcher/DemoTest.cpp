@@ -38,6 +38,11 @@ TEST(Demo, PlaysToItsEndWithoutErrors) {
     EXPECT_NE(r.out.find("the script reached its end"), std::string::npos) << r.out;
     // Title, four lines of the first scene, three of the park route, the ending.
     EXPECT_TRUE(fs::exists(tmp / "shots/shot-0009.png")) << r.out;
+    // Every line of the log is formatted: the first lines are written before the game's state exists, when
+    // the log keeps format texts as they are ("[Parser] CONSTRUCTOR: ... filename: \"%s\"").
+    const std::string log = qltest::readFile(game / "debug.txt");
+    for (const char* placeholder : {"%s", "%i", "%d", "%f"})
+        EXPECT_EQ(log.find(placeholder), std::string::npos) << placeholder << " in\n" << log.substr(0, 3000);
     // The play count went to global0.xml.
     EXPECT_NE(qltest::readFile(game / "SaveData/global0.xml").find("var_name=\"*plays\" var_val=\"1\""),
               std::string::npos);

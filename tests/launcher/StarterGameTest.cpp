@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -91,6 +97,10 @@ TEST(StarterGame, RefusesAFolderInUseABadSizeAndAnUnwritablePlace) {
         {{"--new", (tmp / "g1").string(), "--size", "1280"}, 2},
         {{"--new", (tmp / "g2").string(), "--size", "100x100"}, 2},
         {{"--new", (tmp / "g3").string(), "--size", "1280x720x3"}, 2},
+        // Needs gigabytes to play; a 4K screen either way up is the largest game.
+        {{"--new", (tmp / "g4").string(), "--size", "8192x8192"}, 2},
+        {{"--new", (tmp / "g5").string(), "--size", "3840x3840"}, 2},
+        {{"--new", (tmp / "g6").string(), "--size", "4096x2160"}, 2},
         {{"--new"}, 2},
         {{"--new", (tmp / "afile/game").string()}, 1},
     };
@@ -111,6 +121,39 @@ TEST(StarterGame, RefusesAFolderInUseABadSizeAndAnUnwritablePlace) {
     ASSERT_TRUE(bg.loadFromFile((tmp / "small/Images/bg_day.png").string()));
     EXPECT_EQ(bg.getSize(), sf::Vector2u(800, 600));
     EXPECT_EQ(checkErrors(tmp / "small"), "");
+}
+
+// A full disk: qlplay says so and leaves nothing behind, so the same command works once space is freed (a
+// half-made folder used to be left, and the second try refused it as a folder in use).
+TEST(StarterGame, OnAFullDiskSaysSoAndLeavesNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    qltest::TempDir tmp;
+    const fs::path disk = tmp / "disk";
+    fs::create_directories(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=16m") != 0) GTEST_SKIP() << std::strerror(errno);
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    std::FILE* filler = std::fopen((disk / "filler").c_str(), "wb");
+    ASSERT_TRUE(filler);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+
+    const qltest::ProcessResult full = qlplay(tmp.path(), {"--new", (disk / "mygame").string()});
+    EXPECT_EQ(full.exitCode, 1) << full.err;
+    EXPECT_NE(full.err.find("the disk is full"), std::string::npos) << full.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(disk))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"filler"});
+
+    fs::remove(disk / "filler");
+    const qltest::ProcessResult again = qlplay(tmp.path(), {"--new", (disk / "mygame").string()});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(fs::exists(disk / "mygame/Scripts/story.txt"));
 }
 
 namespace {

@@ -1,7 +1,7 @@
-// Writing to a full disk: a save slot, global0.xml and Config.xml that cannot be written are reported as an
-// ERROR and the previous file stays exactly as it was, with no temporary file left beside it. The disk is
-// a real 64 KiB tmpfs mounted over the folders and filled up (skipped where mounting is not allowed), or,
-// everywhere, the atomic writer's simulated full disk.
+// Writing to a full disk: a save slot, global0.xml and Config.xml that cannot be written are reported (the
+// full disk as an ERROR, the file as a WARNING) and the previous file stays exactly as it was, with no
+// temporary file left beside it. The disk is a real 64 KiB tmpfs mounted over the folders and filled up
+// (skipped where mounting is not allowed), or, everywhere, the atomic writer's simulated full disk.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -154,9 +154,12 @@ TEST_P(FullDisk, WriteFailsWithAnErrorAndThePreviousFileStaysByteForByte) {
 
     EXPECT_EQ(contents(folder), before); // same names (no temporary file left), same bytes
     const std::string text = log();
-    const char* expected[] = {"ERROR: (Services::saveSaveData) the document could not be written",
-                              "[GlobalData] ERROR: could not write",
-                              "ERROR. (Config.xml) could not be written"};
+    // The cause in the player's words, then what was not written.
+    EXPECT_NE(text.find("[Saving] ERROR: the disk is full: your progress cannot be saved"), std::string::npos)
+        << text;
+    const char* expected[] = {"the document could not be written",
+                              "global variables and read lines not written",
+                              "the setting textSpeed was not kept in Config.xml"};
     EXPECT_NE(text.find(expected[static_cast<int>(c.writer)]), std::string::npos) << text;
     if (c.writer == Writer::Config) { // the setting reads as the file still holds it
         ASSERT_TRUE(qle::config::readGameSetting("textSpeed", speed));

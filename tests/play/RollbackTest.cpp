@@ -25,6 +25,7 @@
 #include "quillane/Engine.h"
 #include "script/NParser.h"
 #include "services/Game.h"
+#include "support/DebugLog.h"
 #include "support/NHelper.h"
 
 namespace {
@@ -81,6 +82,10 @@ public:
         const bool done = qle::play::rollbackPages(qle::currentGame(), pages);
         frames();
         return done;
+    }
+    std::string log() const {
+        qle::DebugLog::flush();
+        return qltest::readFile(m_dir.path() / "debug.txt");
     }
 
 private:
@@ -222,6 +227,38 @@ TEST(Rollback, RefusedRollbacksLeaveTheGameAsItWas) {
         EXPECT_FALSE(RollbackGame::rollback());
         EXPECT_EQ(gameState(), before);
         c.after(vars);
+    }
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// A depth beyond the documented 1000 pages is taken as 1000 with a warning, not silently. A refusal repeated
+// (each turn of the wheel asks again) is written once: with rollback off one play wrote it 464 times.
+TEST(Rollback, TheDepthIsBoundedAndARepeatedRefusalIsSaidOnce) {
+    struct Case {
+        const char* settings;
+        int32_t depth;
+        const char* said; // in debug.txt, once
+    };
+    const Case cases[] = {
+        {"rollbackDepth=\"1000000\"", 1000, "rollbackDepth 1000000 is outside 0 to 1000: 1000 is used"},
+        {"rollbackDepth=\"-5\"", 0, "rollbackDepth -5 is outside 0 to 1000: 0 is used"},
+        {"rollbackDepth=\"0\"", 0, "not rolled back: rollback is off (rollbackDepth 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        RollbackGame game(generatedPages(3), c.settings);
+        EXPECT_EQ(qle::currentGame().SysVars()->rollbackDepth, c.depth);
+        for (int turn = 0; turn < 10; ++turn)
+            EXPECT_FALSE(RollbackGame::rollback());
+        const std::string text = game.log();
+        EXPECT_EQ(occurrences(text, c.said), 1u) << text;
+        EXPECT_EQ(occurrences(text, "not rolled back"), 1u) << text;
     }
 }
 

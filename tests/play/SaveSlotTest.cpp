@@ -281,8 +281,8 @@ TEST_F(SaveSlot, LoadOrCloseRightAfterAGameSaveFindsTheWholeSlot) {
     EXPECT_TRUE(shot.loadFromFile((game.dir() / "SaveData/saveslot3.png").string()));
 }
 
-// A save whose files cannot be written (SaveData is a plain file) logs an ERROR and leaves the save button
-// without a screenshot: it shows what the slot holds, which is nothing.
+// A save whose files cannot be written (SaveData is a plain file) says so as an ERROR and leaves the save
+// button without a screenshot: it shows what the slot holds, which is nothing.
 TEST_F(SaveSlot, SaveButtonWhoseFilesFailClaimsNoScreenshot) {
     qltest::writeFile(game.dir() / "SaveData", "not a folder");
     qle::currentGame().CurParser()->RunTriggeredLine(L"var vn_slotsPerPage = 3");
@@ -298,7 +298,8 @@ TEST_F(SaveSlot, SaveButtonWhoseFilesFailClaimsNoScreenshot) {
     for (int i = 0; i < 3; ++i)
         UpdateRenderWindow();
     EXPECT_FALSE(button->slotUsed);
-    EXPECT_NE(err.text().find("ERROR: (Services::saveSaveData)"), std::string::npos) << err.text();
+    EXPECT_NE(err.text().find("[Saving] ERROR: your progress could not be saved"), std::string::npos)
+        << err.text();
 }
 
 // Everything a script can give a text box, a label, the backlog's box or a button comes back with a slot

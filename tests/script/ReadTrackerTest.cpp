@@ -74,7 +74,9 @@ TEST_F(ScriptFixture, FailedTrackerWriteIsReportedAsFailure) {
     start(L"a\n");
     main()->ReadScript(-1);
     EXPECT_FALSE(main()->SaveCurReadlineTracker());
-    EXPECT_NE(log().find("SaveCurReadlineTracker] ERROR: NOT SAVED"), std::string::npos);
+    // The cause is the error (said once), each script left unsaved a warning.
+    EXPECT_NE(log().find("[Saving] ERROR: your progress could not be saved in"), std::string::npos);
+    EXPECT_NE(log().find("SaveCurReadlineTracker] WARNING: NOT SAVED"), std::string::npos);
 }
 
 TEST_F(ScriptFixture, OnlyTheMainParserOfAnApplicationTracksLines) {

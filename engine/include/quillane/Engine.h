@@ -34,6 +34,12 @@ QL_EXPORT bool isEngineFunctional();
 // it logs to debug.N.txt). Global data stays consistent either way: every copy merges its changes under a
 // lock.
 QL_EXPORT int claimGameData(uint8_t allowSecond);
+// For a launcher: a logout, Ctrl+C or a service manager's stop (SIGHUP, SIGINT, SIGTERM) is to end the game
+// as closing its window does. Installs handlers that only note the request; getStopRequested() then returns
+// 1, and the host leaves its frame loop and calls DestroyRenderWindow, which keeps the player's data. An
+// error box standing open closes by itself, and later ones go to standard error.
+QL_EXPORT void installStopSignalHandlers();
+QL_EXPORT uint8_t getStopRequested();
 QL_EXPORT const wchar_t* getDLLVersion();
 QL_EXPORT int fillDLLVersion(wchar_t* buffer);
 

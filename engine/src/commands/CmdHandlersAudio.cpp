@@ -57,7 +57,8 @@ void ExecuteVoice(Game& game, const Tokens& tokens, bool recordInBacklog) {
     if (!inGameMode(game)) return;
     const Args args(game, L"voice", tokens);
     if (!args.has(L"voice")) {
-        // A name without a file: nothing to play, and no token beyond the line is read.
+        // A name without a file: nothing to play, and no token beyond the line is read. The vocabulary takes
+        // the line (two tokens), so the script check names it (ScriptCheckRules.cpp).
         NHelper::OutputDebugStringN(Severity::error, L"ERROR. (ExecuteVoice) no voice file given. name:%s \n",
                                     args.str(L"name").c_str());
         return;

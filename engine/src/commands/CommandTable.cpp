@@ -6,6 +6,7 @@
 
 #include "commands/CmdHandlers.h"
 #include "services/Game.h"
+#include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
@@ -23,8 +24,8 @@ struct InstalledTable {
     InstalledTable() {
         const CommandTable declared = collectRows();
         for (const std::wstring& error : checkDeclarations(declared))
-            NHelper::OutputDebugStringN(Severity::error, L"ERROR. (installCommandTable) %s \n",
-                                        error.c_str());
+            // Installed before any novel state, when the log keeps format texts as they are.
+            LogFormatted(Severity::error, L"ERROR. (installCommandTable) %s \n", error.c_str());
         for (const CommandRow& row : declared) {
             const CommandId id = declareCommand(row.entry);
             const Signature* signature = nullptr;

@@ -58,6 +58,11 @@ std::vector<Finding> checkScripts(const ScriptSet& scripts, const std::wstring& 
                                   const std::vector<std::wstring>& extraRoots, NovelCommands& vocabulary,
                                   ResourceIndex& resources);
 
+// The game files Config.xml names that play shows: the wait icon (GameSettings sysWaitInputIcon), which
+// every line that waits for a click draws unless the scripts give a text box its own (textWaitIcon).
+std::vector<Finding> checkConfigFiles(const std::wstring& waitIcon, const ScriptSet& scripts,
+                                      NovelCommands& vocabulary, ResourceIndex& resources);
+
 // "Scripts/a.txt:3: error: message", or one JSON object per finding.
 std::wstring formatFinding(const Finding& finding, bool json);
 

@@ -277,11 +277,34 @@ std::vector<DispatchRowInfo> dispatchRows(const NovelCommands& vocabulary) {
     return rows;
 }
 
+namespace {
+// Arguments a command's declaration leaves optional, because the vocabulary takes its line without them (a
+// voice line of two tokens), but without which its handler logs an error in play.
+struct NeededInPlay {
+    const wchar_t* command;
+    const wchar_t* argument;
+    const wchar_t* message;
+};
+constexpr NeededInPlay kNeededInPlay[] = {
+    {L"voice", L"voice", L"a voice line needs its file ('voice name file'): in play this line is an error"},
+};
+
+void checkNeededInPlay(CheckContext& ctx, const DispatchRowInfo& row, const CmdHandlers::ArgumentSpans& m) {
+    for (const NeededInPlay& needed : kNeededInPlay) {
+        if (row.defaultWord != needed.command) continue;
+        const int at = row.signature->find(needed.argument);
+        if (at >= 0 && m.spans[static_cast<size_t>(at)].first == m.spans[static_cast<size_t>(at)].second)
+            ctx.error(needed.message);
+    }
+}
+} // namespace
+
 void checkArguments(CheckContext& ctx, const DispatchRowInfo& row, const Tokens& t) {
     if (row.signature) {
         const auto m =
             CmdHandlers::matchArguments(*row.signature, t, &ctx.vocabulary, CmdHandlers::MatchMode::check);
         if (m.matched) {
+            checkNeededInPlay(ctx, row, m);
             checkMatched(ctx, *row.signature, m, t, row.defaultWord, 0);
             ctx.fonts.noteCommand(ctx, row.defaultWord, *row.signature, m, t);
         } else {

@@ -9,19 +9,23 @@
 #include "script/NovelCommands.h"
 #include "services/Game.h"
 #include "support/DataHome.h"
+#include "support/DebugLog.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace {
 
-// Settings/@InitialScript and @MsgboxScript of Config/Config.xml; false when the file is missing.
-bool readScriptSettings(std::wstring& initial, std::wstring& msgbox) {
+// Settings/@InitialScript and @MsgboxScript, GameSettings/@sysWaitInputIcon of Config/Config.xml; false when
+// the file is missing.
+bool readScriptSettings(std::wstring& initial, std::wstring& msgbox, std::wstring& waitIcon) {
     pugi::xml_document config;
     const std::string path = qle::NHelper::ws2s(qle::GamePath::prefix + L"Config/Config.xml");
     if (config.load_file(path.c_str()).status == pugi::status_file_not_found) return false;
     const pugi::xml_node settings = config.child("Tessary").child("Settings");
     initial = qle::NHelper::s2ws(settings.attribute("InitialScript").as_string());
     msgbox = qle::NHelper::s2ws(settings.attribute("MsgboxScript").as_string());
+    waitIcon = qle::NHelper::s2ws(
+        config.child("Tessary").child("GameSettings").attribute("sysWaitInputIcon").as_string());
     return true;
 }
 
@@ -39,7 +43,8 @@ QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
     startToolLog();
     std::wstring initial;
     std::wstring msgbox;
-    if (!readScriptSettings(initial, msgbox)) {
+    std::wstring waitIcon;
+    if (!readScriptSettings(initial, msgbox, waitIcon)) {
         if (report) report(L"Config/Config.xml:0: error: the game's settings file does not exist", user);
         return -1;
     }
@@ -54,6 +59,11 @@ QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
         const std::wstring line =
             L"Config/Config.xml:0: error: the initial script 'Scripts/" + initial + L"' does not exist";
         if (report) report(line.c_str(), user);
+    }
+    for (const qle::check::Finding& f :
+         qle::check::checkConfigFiles(waitIcon, scripts, vocabulary, resources)) {
+        if (f.error) ++errors;
+        if (report) report(qle::check::formatFinding(f, jsonLines != 0).c_str(), user);
     }
     for (const qle::check::Finding& f :
          qle::check::checkScripts(scripts, initial, roots, vocabulary, resources)) {
@@ -72,6 +82,7 @@ QL_EXPORT int listGameDecoders(QlReportLine report, void* user) {
 }
 
 QL_EXPORT int listGameCommands(QlReportLine report, void* user) {
+    qle::DebugLog::keepNoFile(); // a listing writes nothing into the game folder
     startToolLog();
     qle::NovelCommands vocabulary;
     const std::vector<qle::CommandDefinition>& declared = qle::declaredCommands();

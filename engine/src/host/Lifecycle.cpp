@@ -24,6 +24,7 @@
 #include "services/ConfigFile.h"
 #include "host/Games.h"
 #include "services/Game.h"
+#include "support/AtomicFile.h"
 #include "support/DataHome.h"
 #include "support/DebugLog.h"
 #include "support/GamePath.h"
@@ -110,6 +111,18 @@ void announceDataHome() {
     qle::DebugLog::logText(qle::Severity::info, L"[DataHome] " + qle::platform::fromUtf8(text) + L" \n");
 }
 
+// A process killed while it saved leaves its temporary files beside the player's files; nothing else would
+// ever remove them.
+void removeStaleTemporaryFiles() {
+    size_t removed = 0;
+    for (const wchar_t* folder : {L"", L"SaveData/", L"Config/"})
+        removed += qle::removeStaleTemporaryFiles(qle::platform::toUtf8(qle::GamePath::writable(folder)));
+    if (removed > 0)
+        qle::DebugLog::logText(qle::Severity::info,
+                               L"[AtomicFile] removed " + std::to_wstring(removed) +
+                                   L" temporary file(s) left by a process that ended \n");
+}
+
 } // namespace
 
 namespace qle {
@@ -122,6 +135,15 @@ void ReadGameplaySettings() {
     const pugi::xml_node root = config.child("Tessary");
     state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
+    // The novel state took the depth bounded; said here, where the log is open.
+    const pugi::xml_node gameSettings = root.child("GameSettings");
+    const int32_t askedDepth = configInt(gameSettings, "rollbackDepth");
+    if (!gameSettings.attribute("rollbackDepth").empty() && askedDepth != state->rollbackDepth)
+        qle::LogFormatted(
+            qle::Severity::warning,
+            L"(InitNovelSettings) WARNING: GameSettings rollbackDepth %i is outside 0 to 1000: %i "
+            L"is used \n",
+            static_cast<int>(askedDepth), static_cast<int>(state->rollbackDepth));
     // The system entities exist from start-up; the backlog is created by the script (backlogConfig), so
     // its absence here is not a fault.
     const Scene& reg = state->entities;
@@ -159,6 +181,7 @@ QL_EXPORT void SetupBugTrapExceptionHandler() {
     g_crashHandlerInstalled = true;
     qle::NHelper::OutputDebugStringN(qle::Severity::info, L"SetupBugTrapExceptionHandler COMPLETE. \n\n");
     announceDataHome();
+    removeStaleTemporaryFiles();
 }
 
 namespace {

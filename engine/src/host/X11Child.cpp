@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/DebugOutput.h"
 #include "play/Play.h"
 #include "support/LogFormatted.h"
 #include "support/NHelper.h"
@@ -24,8 +25,11 @@ int countXError(Display*, XErrorEvent*) {
 
 bool X11Child::create(QlNativeWindow parent, int width, int height, const wchar_t* logTag) {
     std::string reason;
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || parent == 0 ||
-        !platform::displayAvailable(reason)) {
+    const bool sizeOk = width > 0 && height > 0 && width <= 16384 && height <= 16384 && parent != 0;
+    if (!sizeOk || !platform::graphicsAvailable(reason)) {
+        // The editor's user reads what is missing on the terminal too: the log may not be open yet.
+        if (!reason.empty())
+            platform::terminalOutput("quillane: cannot open the render window: " + reason + "\n");
         LogFormatted(Severity::error, L"\n[%s] ERROR: no child window (parent %i, size %ix%i) %s \n", logTag,
                      static_cast<int>(parent), width, height, NHelper::s2ws(reason).c_str());
         return false;

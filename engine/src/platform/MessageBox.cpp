@@ -6,6 +6,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/MessageBoxX11.h"
+#include "platform/StopSignals.h"
 #include "platform/Utf8.h"
 
 namespace qle::platform {
@@ -28,7 +29,8 @@ void showMessageBox(const std::wstring& text, const std::wstring& caption) {
         sink = g_sink;
     }
     if (sink) sink(text, caption);
-    if (!messageBoxIsHeadless() && showX11MessageBox(text, caption)) return;
+    // A game asked to stop is leaving: a box would hold the player's data until someone clicked it.
+    if (!messageBoxIsHeadless() && !stopRequested() && showX11MessageBox(text, caption)) return;
     terminalOutput("[MSGBOX] " + toUtf8(text) + "\n");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Modal message boxes. With a display: a small window with the text and an OK button that blocks until
-// closed (Return, Escape, Space, the button or the window's close button). Headless (QUILLANE_MSGBOX=stderr,
+// closed (Return, Escape, Space, the button or the window's close button) or a stop signal arrives
+// (platform/StopSignals.h; after one, boxes go to standard error). Headless (QUILLANE_MSGBOX=stderr,
 // no DISPLAY, or a display that cannot be opened): "[MSGBOX] " + text on standard error, returning at once.
 #include <functional>
 #include <string>

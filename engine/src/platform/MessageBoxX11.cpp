@@ -4,11 +4,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
+#include "platform/StopSignals.h"
 #include "platform/Utf8.h"
 
 namespace qle::platform {
@@ -173,6 +175,19 @@ bool closesBox(const XEvent& event, const BoxGeometry& g, Atom deleteAtom) {
     }
 }
 
+// The next event of the box, or false when a stop signal arrived first (a logout must not wait for a click
+// that will never come). The wait wakes at least every kStopCheckMs: a signal may land on another thread.
+bool nextEvent(Display* display, XEvent& event) {
+    constexpr int kStopCheckMs = 100;
+    while (!XPending(display)) {
+        if (stopRequested()) return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, kStopCheckMs);
+    }
+    XNextEvent(display, &event);
+    return true;
+}
+
 void runBox(Display* display, const std::wstring& text, const std::wstring& caption) {
     const std::vector<std::wstring> lines = wrapLines(text);
     BoxFont font(display);
@@ -188,7 +203,7 @@ void runBox(Display* display, const std::wstring& text, const std::wstring& capt
     XFlush(display);
     for (;;) {
         XEvent event;
-        XNextEvent(display, &event);
+        if (!nextEvent(display, event)) break;
         if (event.type == Expose && event.xexpose.count == 0) drawBox(display, w, gc, font, g, lines);
         if (closesBox(event, g, deleteAtom)) break;
     }

@@ -1,6 +1,7 @@
 // Xlib lives in its own file: its None macro clashes with SFML's headers.
 #include "platform/X11Display.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -42,6 +43,50 @@ bool displayAvailable(std::string& reason) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// A visual of the default screen that OpenGL can draw on in RGBA (what the graphics library asks for).
+bool hasOpenGLVisual(Display* display) {
+    XVisualInfo pattern{};
+    pattern.screen = DefaultScreen(display);
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask, &pattern, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        int usesGL = 0, rgba = 0;
+        found = glXGetConfig(display, &visuals[i], GLX_USE_GL, &usesGL) == 0 && usesGL &&
+                glXGetConfig(display, &visuals[i], GLX_RGBA, &rgba) == 0 && rgba;
+    }
+    if (visuals) XFree(visuals);
+    return found;
+}
+
+// What the server lacks for OpenGL; empty when it has it all. Asked once: the answer does not change while
+// the connection lasts.
+const std::string& graphicsShortfall() {
+    static const std::string shortfall = [] {
+        const char* name = std::getenv("DISPLAY");
+        const std::string server = std::string("the X server of display \"") + (name ? name : "") + "\"";
+        int errorBase = 0, eventBase = 0;
+        if (!glXQueryExtension(g_probe, &errorBase, &eventBase))
+            return "no usable visual: " + server +
+                   " has no GLX extension, which OpenGL needs (some VNC servers and remote desktops lack "
+                   "it: start the server with GLX, or play on a desktop that has it)";
+        if (!hasOpenGLVisual(g_probe))
+            return "no usable visual: " + server + " offers GLX but no visual OpenGL can draw on in RGBA";
+        return std::string();
+    }();
+    return shortfall;
+}
+
+} // namespace
+
+bool graphicsAvailable(std::string& reason) {
+    if (!displayAvailable(reason)) return false;
+    reason = graphicsShortfall();
+    return reason.empty();
 }
 
 bool desktopSize(unsigned& width, unsigned& height, unsigned& depth) {

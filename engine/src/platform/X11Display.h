@@ -7,6 +7,11 @@ namespace qle::platform {
 
 // True when an X display can be opened; otherwise reason says what is missing.
 bool displayAvailable(std::string& reason);
+// True when a window with an OpenGL context can be made on the display: it can be opened and its server
+// offers GLX with a visual OpenGL can draw on. Otherwise reason says what is missing ("no usable visual"
+// and why). Asked before any window is made: without GLX (many VNC servers, some remote desktops) the
+// graphics library crashes inside its window's constructor.
+bool graphicsAvailable(std::string& reason);
 // Size and colour depth of the default screen, read without opening another connection; false without a
 // display.
 bool desktopSize(unsigned& width, unsigned& height, unsigned& depth);

@@ -1,6 +1,7 @@
 #include "play/Replay.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "support/AtomicFile.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
+#include "support/WriteTrouble.h"
 
 namespace qle::play::replay {
 namespace {
@@ -449,14 +451,17 @@ void finish(Game* game) {
     if (s.file) {
         flushRecording();
         const bool ok = std::fflush(s.file) == 0 && fsync(fileno(s.file)) == 0;
+        const int error = ok ? 0 : errno;
         std::fclose(s.file);
         s.file = nullptr;
         std::error_code ec;
         if (ok) fs::rename(s.path + ".part", s.path, ec);
-        if (!ok || ec)
-            NHelper::OutputDebugStringN(Severity::error,
-                                        L"[Replay] ERROR: the recording %s could not be completed \n",
-                                        NHelper::s2ws(s.path).c_str());
+        if (!ok || ec) {
+            // A full disk or a folder gone read-only: the player hears the cause once, with the saves.
+            writetrouble::report(s.path,
+                                 L"the recording " + NHelper::s2ws(s.path) + L" could not be completed",
+                                 ok ? ec.value() : error);
+        }
         if (s.status == Status::recording) s.status = Status::finished;
     }
     platform::setClockForTesting(nullptr);

@@ -1,6 +1,7 @@
 #include "play/Rollback.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <memory>
@@ -45,6 +46,8 @@ struct History {
     uint32_t outsideEffects = 0;
     bool skipSeen = false; // skipping: the page the last reading step stopped at
     PageKey skipKey;
+    const wchar_t* lastRefusal = nullptr;  // said once while it repeats: each wheel turn asks again
+    const NovelState* refusedIn = nullptr; // the state it was said for (a new game says it again)
 };
 
 struct HistoryPart {
@@ -85,6 +88,7 @@ void keepPage(Game& game, const NovelState& vars, const PageKey& key) {
     const NBacklog* backlog = vars.entities.pBacklog.get();
     page.backlogLines = backlog ? backlog->lines().size() : 0;
     historyOf(game).pages.push_back(std::move(page));
+    historyOf(game).lastRefusal = nullptr; // a new page: a refusal there is news
     // The page shown and the rollbackDepth pages before it.
     while (historyOf(game).pages.size() > static_cast<size_t>(vars.rollbackDepth) + 1)
         historyOf(game).pages.pop_front();
@@ -130,8 +134,14 @@ bool isNewest(Game& game, const PageKey& key) {
     return !historyOf(game).pages.empty() && historyOf(game).pages.back().key == key;
 }
 
-bool refuse(const wchar_t* why) {
-    NHelper::OutputDebugStringN(Severity::warning, L"WARNING: (rollback) not rolled back: %s \n", why);
+bool refuse(Game& game, const wchar_t* why) {
+    History& history = historyOf(game);
+    if (history.refusedIn != game.SysVars()) history.lastRefusal = nullptr;
+    history.refusedIn = game.SysVars();
+    const wchar_t*& last = history.lastRefusal;
+    if (!last || std::wcscmp(last, why) != 0)
+        NHelper::OutputDebugStringN(Severity::warning, L"WARNING: (rollback) not rolled back: %s \n", why);
+    last = why;
     return false;
 }
 
@@ -194,13 +204,13 @@ void notePage(Game& game, bool afterReading) {
 
 bool rollbackPages(Game& game, int32_t pages) {
     NovelState* vars = game.SysVars();
-    if (!vars || !vars->gameMode) return refuse(L"no game is being played");
-    if (vars->rollbackDepth <= 0) return refuse(L"rollback is off (rollbackDepth 0)");
-    if (vars->messageBox.isOpen()) return refuse(L"a message box is open");
-    if (vars->backlogShown.current()) return refuse(L"the backlog is shown");
+    if (!vars || !vars->gameMode) return refuse(game, L"no game is being played");
+    if (vars->rollbackDepth <= 0) return refuse(game, L"rollback is off (rollbackDepth 0)");
+    if (vars->messageBox.isOpen()) return refuse(game, L"a message box is open");
+    if (vars->backlogShown.current()) return refuse(game, L"the backlog is shown");
     if (vars->saveLoadStatus != SaveLoadStatus::idle || applyingSlot(game))
-        return refuse(L"a save slot is being written or read");
-    if (!historyUsable(game, *vars)) return refuse(L"a movie is playing");
+        return refuse(game, L"a save slot is being written or read");
+    if (!historyUsable(game, *vars)) return refuse(game, L"a movie is playing");
     PageKey key;
     // The page shown now is the newest kept (taking it now if the frame has not yet), so one step back is
     // the page before it; between pages (a timed wait) one step back is the newest kept page.
@@ -208,7 +218,7 @@ bool rollbackPages(Game& game, int32_t pages) {
     if (atPage && !isNewest(game, key)) keepPage(game, *vars, key);
     std::deque<Page>& kept = historyOf(game).pages;
     const size_t current = atPage ? kept.size() - 1 : kept.size();
-    if (current == 0) return refuse(L"no earlier page is kept");
+    if (current == 0) return refuse(game, L"no earlier page is kept");
     const size_t steps = static_cast<size_t>(std::clamp(pages, 1, 1000));
     const size_t target = current >= steps ? current - steps : 0;
     kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(target) + 1, kept.end());
@@ -222,6 +232,7 @@ bool rollbackPages(Game& game, int32_t pages) {
     if (currentPage(game, *vars, key)) kept.back().key = key;
     // The reader went back to read again: auto reading or skipping would carry the story on at once.
     vars->textReadMethod = ReadMethod::manual;
+    historyOf(game).lastRefusal = nullptr;
     NHelper::OutputDebugStringN(Severity::info, L"ROLLBACK COMPLETE \n\n");
     return true;
 }

@@ -8,6 +8,8 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <memory>
 
 #include "platform/Clock.h"
@@ -23,10 +25,18 @@
 #include "support/BackgroundJob.h"
 #include "support/GamePath.h"
 #include "support/NHelper.h"
+#include "support/WriteTrouble.h"
 
 namespace qle::play {
 
 namespace {
+
+// A slot that could not be written: the player is told the cause once (support/WriteTrouble.h).
+bool writeFailed(const std::wstring& stem, const std::string& path, const std::wstring& what) {
+    writetrouble::report(path, L"the slot " + stem + L" was not saved: " + what + L"; it keeps its old files",
+                         lastWriteError());
+    return false;
+}
 
 bool saveError(const std::wstring& stem, const std::wstring& what) {
     NHelper::OutputDebugStringN(
@@ -76,7 +86,13 @@ bool writeSlotFiles(const std::string& base, const sf::Image& image, const std::
         return false;
     }
     const std::string pngTmp = temporaryPathFor(base + ".png", ".png");
-    if (!image.saveToFile(pngTmp) || !syncFile(pngTmp)) {
+    if (!image.saveToFile(pngTmp) && (noteWriteError(errno), true)) {
+        unlink(pngTmp.c_str());
+        unlink(xmlTmp.c_str());
+        failure = L"the screenshot could not be written";
+        return false;
+    }
+    if (!syncFile(pngTmp)) {
         unlink(pngTmp.c_str());
         unlink(xmlTmp.c_str());
         failure = L"the screenshot could not be written";
@@ -109,8 +125,9 @@ bool takeSlot(Game& game, const std::wstring& stem, sf::Image& image, std::strin
 
 bool writeTakenSlot(const std::wstring& stem, const sf::Image& image, const std::string& document) {
     std::wstring failure;
-    if (!writeSlotFiles(NHelper::ws2s(GamePath::writable(stem)), image, document, failure))
-        return saveError(stem, failure);
+    const std::string base = NHelper::ws2s(GamePath::writable(stem));
+    if (!writeSlotFiles(base, image, document, failure)) return writeFailed(stem, base + ".xml", failure);
+    writetrouble::noteWritten();
     NHelper::OutputDebugStringN(Severity::info, L"SAVE COMPLETE \n\n");
     return true;
 }

@@ -82,7 +82,7 @@ bool canCreateWindow(Game& game, int width, int height) {
         return false;
     }
     std::string reason;
-    if (!game.pRenderWindow && !platform::displayAvailable(reason)) {
+    if (!game.pRenderWindow && !platform::graphicsAvailable(reason)) {
         const std::wstring text = NHelper::s2ws(reason);
         LogFormatted(Severity::error, L"\n[Services::SetWindowMode] ERROR: %s \n", text.c_str());
         platform::showMessageBox(L"Quillane cannot open its window: " + text);

@@ -10,6 +10,7 @@
 #include "support/GamePath.h"
 #include "support/InstanceLock.h"
 #include "support/NHelper.h"
+#include "support/WriteTrouble.h"
 
 namespace qle::GlobalData {
 
@@ -67,9 +68,11 @@ bool save(const pugi::xml_document& doc, const std::wstring& saveFolder) {
     if (!keepUnreadableFile(file)) return false;
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    if (writeFileAtomically(file, out.str())) return true;
-    NHelper::OutputDebugStringN(Severity::error, L"[GlobalData] ERROR: could not write %s \n",
-                                NHelper::s2ws(file).c_str());
+    if (writeFileAtomically(file, out.str())) {
+        writetrouble::noteWritten();
+        return true;
+    }
+    writetrouble::report(file, L"global variables and read lines not written", lastWriteError());
     return false;
 }
 

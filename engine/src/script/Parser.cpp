@@ -5,6 +5,7 @@
 #include "platform/Utf8.h"
 #include "script/NParser.h"
 #include "services/Game.h"
+#include "support/LogFormatted.h"
 #include "support/NHelper.h"
 
 namespace qle {
@@ -33,8 +34,9 @@ Parser::Parser(Game& owner, const std::wstring& name, std::string utf8, uint8_t 
     CheckStream();
     if (parserType == MAIN_SCRIPT)
         NHelper::OutputDebugStringN(Severity::info, L"[Parser] CREATING MAIN PARSER... \n");
-    NHelper::OutputDebugStringN(Severity::info, L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n",
-                                scriptName.c_str());
+    // The main parser is made before the novel state, when the log keeps format texts as they are.
+    LogFormatted(Severity::info, L"\n[Parser] CONSTRUCTOR: script opened. filename: \"%s\" \n",
+                 scriptName.c_str());
 }
 
 namespace {

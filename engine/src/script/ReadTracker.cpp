@@ -122,10 +122,11 @@ bool Parser::writeTrackers(bool withCurrent) {
         vars ? vars->saveFolder : NovelState().saveFolder);
     m_leftTrackers.clear();
     if (!saved) {
+        // Global data said why (support/WriteTrouble.h): the player hears the cause once, not per script.
         for (const std::wstring& name : names)
             NHelper::OutputDebugStringN(
-                Severity::error, L"\n[Parser::SaveCurReadlineTracker] ERROR: NOT SAVED. filename: \"%s\" \n",
-                name.c_str());
+                Severity::warning,
+                L"\n[Parser::SaveCurReadlineTracker] WARNING: NOT SAVED. filename: \"%s\" \n", name.c_str());
         return false;
     }
     for (const std::wstring& name : names)

@@ -14,6 +14,7 @@
 #include "services/Game.h"
 #include "support/AtomicFile.h"
 #include "support/NHelper.h"
+#include "support/WriteTrouble.h"
 
 namespace qle::config {
 
@@ -112,10 +113,13 @@ bool writeGameSettingText(const char* attribute, const char* value) {
     c->doc.save(out, "\t");
     const std::string target = NHelper::ws2s(GamePath::writable(configFile()));
     if (!writeFileAtomically(target, out.str())) {
-        NHelper::OutputDebugStringN(Severity::error, L"ERROR. (Config.xml) could not be written \n");
+        writetrouble::report(target,
+                             L"the setting " + NHelper::s2ws(attribute) + L" was not kept in Config.xml",
+                             lastWriteError());
         c->loaded = false; // the document no longer matches the file
         return false;
     }
+    writetrouble::noteWritten();
     c->path = target;
     struct stat st {};
     if (stat(c->path.c_str(), &st) == 0) {

@@ -169,8 +169,16 @@ void logMessage(Severity severity, const wchar_t* format, va_list* args) {
 } // namespace
 
 namespace DebugLog {
+namespace {
+bool g_noFile = false;
+}
+
+void keepNoFile() {
+    g_noFile = true;
+}
+
 std::string filePath() {
-    return NHelper::ws2s(GamePath::writable(GamePath::logName));
+    return g_noFile ? std::string() : NHelper::ws2s(GamePath::writable(GamePath::logName));
 }
 
 void flush() {

@@ -12,8 +12,13 @@ namespace qle::DebugLog {
 // The text that, logged on its own, closes the log: queued messages are written, later ones are dropped.
 constexpr const wchar_t* kCloseMarker = L"__CLOSE_DEBUG_LOG__";
 
-// Where debug.txt is written: GamePath::prefix + "debug.txt", relative to the current directory.
+// Where debug.txt is written: GamePath::prefix + "debug.txt", relative to the current directory; empty after
+// keepNoFile.
 std::string filePath();
+
+// Before the first message: the log writes no file at all (a tool that only lists, such as qlplay
+// --commands, leaves the game folder as it found it).
+void keepNoFile();
 
 // Blocks until every message logged before the call is in debug.txt (returns at once after the close).
 void flush();

@@ -185,9 +185,10 @@ void NHelper::LogWorker::start(const std::string& path, int mode) {
     // it waits again, so nothing waits in a user buffer if the process dies, and other programs can read the
     // file while the game runs.
     m_path = path;
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644);
+    m_fd = path.empty() ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644);
     // Said once: the whole log repeated on the terminal, line by line, buried the errors a player must see.
-    if (m_fd < 0)
+    // No path: a log kept in no file, as asked (DebugLog::keepNoFile).
+    if (m_fd < 0 && !path.empty())
         platform::terminalOutput("qlplay: " + path + " cannot be written (" + std::strerror(errno) +
                                  "): the log is not kept; errors still appear here\n");
     const off_t size = m_fd >= 0 ? ::lseek(m_fd, 0, SEEK_END) : 0;
