@@ -45,6 +45,11 @@ using ScriptSet = std::map<std::wstring, std::wstring>;
 // empty when it can (Ogg Vorbis, WAV, FLAC) or the file cannot be read.
 std::wstring undecodableAudio(const std::wstring& path);
 
+// Compiling a game's shader for the check: notChecked (message: why) when no OpenGL is at hand (no display,
+// or an X server without GLX); fails with the compiler's message.
+enum class ShaderVerdict { compiles, fails, unreadable, notChecked };
+ShaderVerdict compileGameShader(const std::wstring& path, std::wstring& message);
+
 // Reads every script of the game in the current folder (loose Scripts/ files, then Scripts.qlpak).
 ScriptSet readGameScripts();
 

@@ -1,6 +1,7 @@
 // The frame: accounting, events, entity updates, queued tasks, message-box answers, pacing, drawing and the
 // parser step.
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <locale>
@@ -21,6 +22,7 @@
 #include "resources/NStream.h"
 #include "script/NovelCommands.h"
 #include "script/NParser.h"
+#include "script/Parser.h"
 #include "play/AutoRead.h"
 #include "play/Input.h"
 #include "play/Focus.h"
@@ -391,11 +393,38 @@ int msUntilNextFrame(Game& game) {
     return static_cast<int>(std::clamp<int64_t>(next - now, 0, 1000));
 }
 
+namespace {
+
+// A long update is a frame the player waited for: each new longest one from kLongUpdateMs on is logged (a
+// few lines in a whole play), so a soak or an author sees the worst frame in debug.txt. Wall time of the
+// steady clock: the engine clock may be driven and stand still within an update. Not under a driven clock: a
+// recording and its replay write the same log, which wall times would not.
+constexpr int64_t kLongUpdateMs = 100;
+
+void noteUpdateTime(Game& game, std::chrono::steady_clock::time_point began) {
+    if (platform::clockIsDriven()) return;
+    const int64_t ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    FrameStats& stats = loopOf(game).stats;
+    if (ms < kLongUpdateMs || ms <= stats.longestUpdateMs) return;
+    stats.longestUpdateMs = ms;
+    NHelper::OutputDebugStringN(Severity::info, L"[UpdateEngine] the longest update so far took %i ms \n",
+                                static_cast<int>(ms));
+}
+
+} // namespace
+
 void UpdateEngine(Game& game, bool render, bool handleInput) {
     const KeyingGame keying(game); // line-kept values of this frame are keyed by this game's lines
     // A recording or a replay counts the updates that handle input (the launcher's frames).
     if (handleInput) replay::beginUpdate();
-    updateEngineOnce(game, render, handleInput);
+    const auto began = std::chrono::steady_clock::now();
+    {
+        const FrameReads reads(game);
+        updateEngineOnce(game, render, handleInput);
+    }
+    noteUpdateTime(game, began);
     if (handleInput) replay::endUpdate(game);
 }
 
