@@ -7,7 +7,7 @@ limit (a script that calls itself, saving on the way), and saves and loads in ti
 transitions. Reports, with the seed: crashes (killed by a signal), overruns (still running well after its
 time limit), peak memory over a bound, log growth (debug.txt with debug.old.txt) past the log's rotation,
 and an update of more than --frame-ms of engine work (the engine logs each new longest update from 100 ms
-on). A game that reaches its time limit (exit 3: generated games often wait for a button) or ends (0, or 1
+of its frame thread's processor time on). A game that reaches its time limit (exit 3: generated games often wait for a button) or ends (0, or 1
 with errors) is fine.
 
 usage: scripts/game-soak.py [--seed S] [--games N | --minutes M] [--max-seconds N] [--rss-mb MB]
@@ -35,7 +35,7 @@ SHADERS = {"grey.frag": "uniform sampler2D texture;\nvoid main() { vec4 c = text
                         " float g = (c.r + c.g + c.b) / 3.0; gl_FragColor = vec4(g, g, g, c.a) * gl_Color; }\n",
            "bad.frag": "void main() { gl_FragColor = vec4(1.0) }\n"}
 # The longest update the engine logs, each time a new longest one from 100 ms on happens.
-LONGEST_UPDATE = re.compile(rb"\[UpdateEngine\] the longest update so far took (\d+) ms")
+LONGEST_UPDATE = re.compile(rb"\[UpdateEngine\] the longest update so far took (\d+) ms of processor time")
 
 
 class Grammar:

@@ -1,7 +1,6 @@
 // The frame: accounting, events, entity updates, queued tasks, message-box answers, pacing, drawing and the
 // parser step.
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <exception>
 #include <locale>
@@ -396,20 +395,20 @@ int msUntilNextFrame(Game& game) {
 namespace {
 
 // A long update is a frame the player waited for: each new longest one from kLongUpdateMs on is logged (a
-// few lines in a whole play), so a soak or an author sees the worst frame in debug.txt. Wall time of the
-// steady clock: the engine clock may be driven and stand still within an update. Not under a driven clock: a
-// recording and its replay write the same log, which wall times would not.
+// few lines in a whole play), so a soak or an author sees the worst frame in debug.txt. Measured as the
+// processor time of the frame's thread: the engine's work, not what other programs on a busy machine take
+// from it (work handed to other threads, such as a save's files, is not the frame's). Not under a driven
+// clock: a recording and its replay write the same log, which measured times would not.
 constexpr int64_t kLongUpdateMs = 100;
 
-void noteUpdateTime(Game& game, std::chrono::steady_clock::time_point began) {
+void noteUpdateTime(Game& game, int64_t beganMicros) {
     if (platform::clockIsDriven()) return;
-    const int64_t ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-            .count();
+    const int64_t ms = (platform::threadCpuMicros() - beganMicros) / 1000;
     FrameStats& stats = loopOf(game).stats;
     if (ms < kLongUpdateMs || ms <= stats.longestUpdateMs) return;
     stats.longestUpdateMs = ms;
-    NHelper::OutputDebugStringN(Severity::info, L"[UpdateEngine] the longest update so far took %i ms \n",
+    NHelper::OutputDebugStringN(Severity::info,
+                                L"[UpdateEngine] the longest update so far took %i ms of processor time \n",
                                 static_cast<int>(ms));
 }
 
@@ -419,7 +418,7 @@ void UpdateEngine(Game& game, bool render, bool handleInput) {
     const KeyingGame keying(game); // line-kept values of this frame are keyed by this game's lines
     // A recording or a replay counts the updates that handle input (the launcher's frames).
     if (handleInput) replay::beginUpdate();
-    const auto began = std::chrono::steady_clock::now();
+    const int64_t began = platform::threadCpuMicros();
     {
         const FrameReads reads(game);
         updateEngineOnce(game, render, handleInput);
