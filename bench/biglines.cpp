@@ -39,7 +39,10 @@ std::string script(Kind kind, int n) {
             text += "cg n" + std::to_string(i) + " icon.png " + std::to_string(i % 600) + " 10 1\n";
             names += (i ? ", n" : "n") + std::to_string(i);
         }
-        return text + "loop 1 move " + names + " 200 100 1000\nquickSave\nquickLoad\nwait 100\n";
+        // The load comes back after the save, to the guard: a global variable, which the slot does not hold.
+        return text + "loop 1 move " + names +
+               " 200 100 1000\nquickSave\nif *loaded == 1 here done\nvar *loaded = 1\nquickLoad\n"
+               "bookmark done\nwait 100\n";
     }
     text = "textbox box 10 10 0 600 400 DejaVuSans.ttf 20\nuseTextbox box\n";
     if (kind == Kind::vertical) text += "textDir box vertical\n";
