@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
 """Soak with generated games: each game is the demo with its Scripts/ replaced by three scripts generated
 from a small grammar of the engine's commands (seeded: the same seed makes the same game), played by
-`qlplay --autoplay --max-seconds N` with its resident memory watched and capped. Reports, with the seed:
-crashes (killed by a signal), overruns (still running well after its time limit), peak memory over a bound
-and log growth (debug.txt with debug.old.txt) over a bound. A game that reaches its time limit (exit 3:
-generated games often wait for a button) or ends (0, or 1 with errors) is fine.
+`qlplay --autoplay --max-seconds N` with its resident memory watched and capped. The grammar covers
+rollback, self-voicing, shaders (one that compiles, one that does not), call chains around the 64-deep
+limit (a script that calls itself, saving on the way), and saves and loads in timers and during mask
+transitions. Reports, with the seed: crashes (killed by a signal), overruns (still running well after its
+time limit), peak memory over a bound, log growth (debug.txt with debug.old.txt) past the log's rotation,
+and an update of more than --frame-ms of engine work (the engine logs each new longest update from 100 ms
+of its frame thread's processor time on). A game that reaches its time limit (exit 3: generated games often wait for a button) or ends (0, or 1
+with errors) is fine.
 
 usage: scripts/game-soak.py [--seed S] [--games N | --minutes M] [--max-seconds N] [--rss-mb MB]
-                            [--cap-mb MB] [--log-mb MB] [--qlplay PATH] [--keep DIR]
+                            [--cap-mb MB] [--log-mb MB] [--frame-ms MS] [--qlplay PATH] [--keep DIR]
 Replay one game: scripts/game-soak.py --seed S --games 1 --keep DIR (DIR/game-S is the game played).
 Needs a display; without one it runs itself under xvfb-run.
 """
 import argparse
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -26,6 +31,11 @@ IMAGES = ["bg_night.png", "bg_park.png", "bg_room.png", "chara_mina.png", "chara
           "textbox.png", "title.png", "wait_icon.png", "missing.png"]
 FONT = "DejaVuSans.ttf"
 SCRIPTS = ["start.txt", "s1.txt", "s2.txt"]
+SHADERS = {"grey.frag": "uniform sampler2D texture;\nvoid main() { vec4 c = texture2D(texture, gl_TexCoord[0].xy);"
+                        " float g = (c.r + c.g + c.b) / 3.0; gl_FragColor = vec4(g, g, g, c.a) * gl_Color; }\n",
+           "bad.frag": "void main() { gl_FragColor = vec4(1.0) }\n"}
+# The longest update the engine logs, each time a new longest one from 100 ms on happens.
+LONGEST_UPDATE = re.compile(rb"\[UpdateEngine\] the longest update so far took (\d+) ms of processor time")
 
 
 class Grammar:
@@ -96,6 +106,14 @@ class Grammar:
             (1, lambda: f"bgm {r.choice(['theme.ogg', 'missing.ogg'])} repeat"),
             (1, lambda: f"keyTrigger {r.choice(['1', 'a', 'space'])} jump {self.bookmark()}"),
             (1, lambda: f"{self.word()} {self.word()}"),
+            (2, lambda: "rollback" + r.choice(["", " 1", " 3", " 1000", " 1000000", " -5"])),
+            (1, lambda: f"selfVoicing {r.choice(['on', 'off'])}"),
+            (2, lambda: f"shaderEffect {self.name()} {r.choice(list(SHADERS) + ['none', 'missing.frag'])}"
+                        f" {self.small()}"),
+            (2, lambda: f"var depth = 0\nscript deep.txt"),
+            (2, lambda: f"timer t{r.randint(0, 2)} {self.small()} {r.choice(['', 'repeat '])}"
+                        f"{r.choice(['quickSave', 'quickLoad', 'script deep.txt'])}"),
+            (2, lambda: f"{r.choice(['alphaFadeout', 'alphaFadein'])} {self.image()} {self.small()}"),
         ]
         total = sum(w for w, _ in table)
         pick = r.uniform(0, total)
@@ -104,6 +122,15 @@ class Grammar:
             if pick <= 0:
                 return make()
         return table[-1][1]()
+
+    def deep_text(self):
+        """A script that calls itself until its counter reaches a limit near the 64-deep limit of called
+        scripts, sometimes saving or loading on the way."""
+        r = self.r
+        limit = r.choice([10, 62, 63, 64, 65, 100])
+        step = r.choice(["", "quickSave\n", "quickLoad\n", "rollback\n"])
+        return (f"var depth += 1\n{step}if depth < {limit} here deeper\nscript_fin\n"
+                f"bookmark deeper\nscript deep.txt\n")
 
     def script_text(self):
         # Dialogue opens a text block: the next command closes it with "~", as an author writes it.
@@ -131,6 +158,12 @@ def write_game(base, dest, seed):
     for name in SCRIPTS:
         with open(os.path.join(dest, "Scripts", name), "w", encoding="utf-8") as f:
             f.write(grammar.script_text())
+    with open(os.path.join(dest, "Scripts", "deep.txt"), "w", encoding="utf-8") as f:
+        f.write(grammar.deep_text())
+    os.makedirs(os.path.join(dest, "Shaders"), exist_ok=True)
+    for name, text in SHADERS.items():
+        with open(os.path.join(dest, "Shaders", name), "w", encoding="utf-8") as f:
+            f.write(text)
 
 
 def rss_kb(pid):
@@ -152,6 +185,18 @@ def log_bytes(game):
         except OSError:
             pass
     return total
+
+
+def longest_update_ms(game):
+    longest = 0
+    for name in ("debug.txt", "debug.old.txt"):
+        try:
+            with open(os.path.join(game, name), "rb") as f:
+                for match in LONGEST_UPDATE.finditer(f.read()):
+                    longest = max(longest, int(match.group(1)))
+        except OSError:
+            pass
+    return longest
 
 
 def play(args, game):
@@ -185,10 +230,10 @@ def play(args, game):
     # when errors were reported).
     with open(os.path.join(game, "qlplay.out"), errors="replace") as f:
         limit = proc.returncode == 3 or "the time limit passed" in f.read()
-    return proc.returncode, limit, time.monotonic() - start, peak, log_bytes(game), killed
+    return proc.returncode, limit, time.monotonic() - start, peak, log_bytes(game), killed, longest_update_ms(game)
 
 
-def judge(args, code, peak, logged, killed):
+def judge(args, code, peak, logged, killed, longest):
     problems = []
     if killed == "memory":
         problems.append(f"memory over the cap ({args.cap_mb} MB): killed")
@@ -202,6 +247,8 @@ def judge(args, code, peak, logged, killed):
         problems.append(f"peak RSS {peak // 1024} MB over {args.rss_mb} MB")
     if logged > args.log_mb * 1024 * 1024:
         problems.append(f"log {logged // (1024 * 1024)} MB over {args.log_mb} MB")
+    if longest > args.frame_ms:
+        problems.append(f"an update took {longest} ms, over {args.frame_ms} ms")
     return problems
 
 
@@ -214,7 +261,9 @@ def main():
     p.add_argument("--grace", type=int, default=15)
     p.add_argument("--rss-mb", type=int, default=300)
     p.add_argument("--cap-mb", type=int, default=1500)
-    p.add_argument("--log-mb", type=int, default=40)
+    # debug.txt rotates at 16 MB into debug.old.txt: both together stay within 32 MB.
+    p.add_argument("--log-mb", type=int, default=32)
+    p.add_argument("--frame-ms", type=int, default=250)
     p.add_argument("--qlplay", default=os.path.join(ROOT, "build", "bin", "qlplay"))
     p.add_argument("--keep", default="")
     args = p.parse_args()
@@ -231,16 +280,17 @@ def main():
     os.makedirs(keep, exist_ok=True)
     began = time.monotonic()
     games = failures = limits = 0
-    worst_rss = worst_log = 0
+    worst_rss = worst_log = worst_update = 0
     seed = args.seed
     while (args.games and games < args.games) or (args.minutes and time.monotonic() - began < args.minutes * 60):
         game = os.path.join(work, "game")
         write_game(base, game, seed)
-        code, limit, seconds, peak, logged, killed = play(args, game)
+        code, limit, seconds, peak, logged, killed, longest = play(args, game)
         games += 1
         limits += limit
         worst_rss, worst_log = max(worst_rss, peak), max(worst_log, logged)
-        problems = judge(args, code, peak, logged, killed)
+        worst_update = max(worst_update, longest)
+        problems = judge(args, code, peak, logged, killed, longest)
         if problems or args.keep:
             dest = os.path.join(keep, f"game-{seed}")
             shutil.rmtree(dest, ignore_errors=True)
@@ -253,7 +303,8 @@ def main():
     minutes = (time.monotonic() - began) / 60
     print(f"game-soak: {games} games (seeds {args.seed}-{seed - 1}) in {minutes:.1f} min; {failures} with "
           f"problems; {limits} reached their time limit; highest peak RSS {worst_rss // 1024} MB, largest "
-          f"log {worst_log / (1024 * 1024):.1f} MB", flush=True)
+          f"log {worst_log / (1024 * 1024):.1f} MB, longest update {worst_update} ms (0: none from 100 ms on)",
+          flush=True)
     shutil.rmtree(os.path.join(work, "game"), ignore_errors=True)
     shutil.rmtree(base, ignore_errors=True)
     return 1 if failures else 0

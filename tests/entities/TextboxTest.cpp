@@ -214,8 +214,13 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
     const auto& second = laid.vert_lines[1];
     ASSERT_EQ(first.size(), 5u);
     ASSERT_EQ(second.size(), 4u);
-    const sf::FloatRect firstBounds = first.front().getGlobalBounds();
-    const sf::FloatRect lastBounds = second.back().getGlobalBounds();
+    sf::Text pen = verticalLetterPen(laid);
+    auto boundsOf = [&pen](const qle::TextColumns::Letter& letter) {
+        placeLetter(pen, letter);
+        return pen.getGlobalBounds();
+    };
+    const sf::FloatRect firstBounds = boundsOf(first.front());
+    const sf::FloatRect lastBounds = boundsOf(second.back());
     EXPECT_GT(firstBounds.left, lastBounds.left + 20) << "the second column is left of the first";
     EXPECT_GT(firstBounds.left + firstBounds.width, 200.f) << "the first column starts at the right edge";
     EXPECT_LE(firstBounds.left + firstBounds.width, 40.f + 200.f + 1.f);
@@ -230,8 +235,8 @@ TEST(Textbox, VerticalJapaneseTextRunsInColumnsRightToLeft) {
     box->pushNewText(L"縦！縦?縦？", 2, true);
     const auto& marks = box->getCurrentTextState().vert_lines[0];
     ASSERT_EQ(marks.size(), 6u);
-    auto centreX = [](const sf::Text& t) {
-        const sf::FloatRect b = t.getGlobalBounds();
+    auto centreX = [&boundsOf](const qle::TextColumns::Letter& t) {
+        const sf::FloatRect b = boundsOf(t);
         return b.left + b.width / 2.f;
     };
     for (size_t i = 1; i < marks.size(); i += 2)
@@ -359,7 +364,7 @@ TEST(Textbox, VerticalLayoutWithExtremeSizesStaysInRange) {
         ASSERT_TRUE(layoutVertical(s, L"ab\ncd\nef\ngh", true));
         EXPECT_GE(s.vert_lines.size(), 4u);
         for (const auto& column : s.vert_lines)
-            for (const sf::Text& letter : column) {
+            for (const qle::TextColumns::Letter& letter : column) {
                 EXPECT_TRUE(std::isfinite(letter.getPosition().x));
                 EXPECT_TRUE(std::isfinite(letter.getPosition().y));
             }
@@ -440,7 +445,7 @@ TEST(Textbox, VerticalVariablesAreLaidOnTheShownCopyOnly) {
     box->pushNewText(L"hp{{hp}}!\nnext", 1, true);
     auto columnText = [](const sTextbox& s, size_t b) {
         std::wstring text;
-        for (const sf::Text& letter : s.vert_lines[b])
+        for (const qle::TextColumns::Letter& letter : s.vert_lines[b])
             text += letter.getString().toWideString();
         return text;
     };

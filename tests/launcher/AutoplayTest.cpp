@@ -171,6 +171,68 @@ TEST(Autoplay, PassesChoicesAsToldAndReportsThem) {
     EXPECT_EQ(shot.getPixel(25, 165), sf::Color::Green);
 }
 
+// A message box is answered as a player who asked for it would: yes by default, or the answer --choose names
+// (boxes are numbered along with choices). Autoplay once never answered one: a story with a question in it
+// ran into its time limit.
+TEST(Autoplay, AnswersMessageBoxesYesOrAsChosen) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", std::string(kBox) + "\"A question comes.\n"
+                                               "~dialog \"Say yes?\" var *said = 1\n" // line 5
+                                               "wait 10\n\"The end.\n");
+    // The message-box script the configuration names, as the demo's: two answer buttons and a wait.
+    std::string config = qltest::readFile(tmp / "game/Config/Config.xml");
+    config.replace(config.find("CommandFile="), 0, "MsgboxScript=\"msgbox.txt\" ");
+    qltest::writeFile(tmp / "game/Config/Config.xml", config);
+    qltest::writeFile(tmp / "game/Config/commands.xml",
+                      "<?xml version=\"1.0\"?>\n<ScriptStrings><Keywords><CmdOptions><option "
+                      "name=\"buttonSelect\" custom=\"buttonSelect\" /><option name=\"msgboxSelect\" "
+                      "custom=\"msgboxSelect\" /></CmdOptions></Keywords></ScriptStrings>\n");
+    qltest::writeFile(tmp / "game/Scripts/msgbox.txt",
+                      "button ~no btn.png 20 100 41 msgvar no\n"
+                      "button ~yes btn.png 160 100 41 msgvar yes\n"
+                      "btnText ~yes DejaVuSans.ttf 16 \"Yes\n"
+                      "wait msgboxSelect\n" // line 4
+                      "fadeout ~no, ~yes 1\n");
+    sf::Image button;
+    button.create(120, 40, sf::Color::Green);
+    ASSERT_TRUE(button.saveToFile((tmp / "game/Images/btn.png").string()));
+    const struct {
+        std::vector<std::string> options;
+        const char* reported;
+        bool said;
+    } cases[] = {
+        {{}, "qlplay: choice 1 at msgbox.txt:4: picked 2 of 2 \"Yes\" (message box \"Say yes?\")\n", true},
+        {{"--choose", "1"}, "qlplay: choice 1 at msgbox.txt:4: picked 1 of 2 \"~no\" (message box", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "default" : c.options[1]);
+        fs::remove(tmp / "game/SaveData/global0.xml");
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--max-seconds", "20", "--strict"});
+        const qltest::ProcessResult r = autoplay(tmp / "game", options);
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("the script reached its end"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.reported), std::string::npos) << r.out;
+        const std::string global = qltest::readFile(tmp / "game/SaveData/global0.xml");
+        EXPECT_EQ(global.find("var_name=\"*said\" var_val=\"1\"") != std::string::npos, c.said) << global;
+    }
+}
+
+// Every error counts, also one whose box repeats the box just shown (the same line failing in a loop):
+// the count once said "1 error(s)" for fifty.
+TEST(Autoplay, CountsEveryErrorNotEveryBox) {
+    ASSERT_TRUE(fs::exists(kFont)) << "fonts-dejavu-core is needed";
+    qltest::TempDir tmp;
+    makeGame(tmp / "game", std::string(kBox) + "var n = 0\nbookmark again\nvar x = nowhere\nvar n += 1\n"
+                                               "if n < 50 here again\n\"Done.\n");
+    const qltest::ProcessResult r = autoplay(tmp / "game", {"--max-seconds", "20"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("qlplay: 50 error(s) during play"), std::string::npos) << r.err;
+}
+
 TEST(Autoplay, RefusesAMalformedChoiceList) {
     qltest::TempDir tmp;
     for (const char* bad : {"0", "2,,1", "two", "1,"}) {

@@ -404,6 +404,60 @@ TEST(Check, TheDemoHasNoErrorAndItsCommandsAreListed) {
     EXPECT_NE(list.out.find("\nscript_fin\t1\t"), std::string::npos) << list.out;
 }
 
+const char* const kGoodShader = "uniform sampler2D texture;\n"
+                                "void main() { gl_FragColor = texture2D(texture, gl_TexCoord[0].xy); }\n";
+const char* const kBadShader = "void main() { gl_FragColor = vec4(1.0) }\n"; // no semicolon
+
+// A game using a shader that does not compile (line 2 and 4) and one that does (line 3).
+void makeShaderGame(const fs::path& dir) {
+    makeGame(dir,
+             {{"start.txt", "cg a room.png 0 0 1\nshaderEffect a bad.frag 100\nshaderEffect a good.frag\n"
+                            "shaderEffect a bad.frag\n"}});
+    qltest::writeFile(dir / "Shaders/good.frag", kGoodShader);
+    qltest::writeFile(dir / "Shaders/bad.frag", kBadShader);
+}
+
+// The check compiles the shaders the scripts use, as play would: a shader that does not compile is an error
+// with the compiler's own message, once, at the first line that uses it. Without a display it says once
+// that shaders were not compiled (a warning: the exit code stays 0).
+TEST(Check, ShadersAreCompiledWithTheCompilersMessage) {
+    qltest::TempDir tmp;
+    makeShaderGame(tmp / "game");
+    const qltest::ProcessResult r = qlplay(tmp / "game", {"--check"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    std::vector<std::string> found = lines(r.out);
+    ASSERT_EQ(found.size(), 1u) << r.out;
+    const std::string head = "Scripts/start.txt:2: error: shader 'Shaders/bad.frag' does not compile: ";
+    EXPECT_EQ(found[0].rfind(head, 0), 0u) << found[0];
+    EXPECT_NE(found[0].find("error", head.size()), std::string::npos)
+        << "the compiler's message: " << found[0];
+
+    const qltest::ProcessResult blind =
+        qltest::runProcess({"/usr/bin/env", "-u", "DISPLAY", qltest::binPath("qlplay").string(), "--game",
+                            (tmp / "game").string(), "--check"},
+                           tmp.path(), {}, 60000);
+    EXPECT_EQ(blind.exitCode, 0) << blind.out << blind.err;
+    found = lines(blind.out);
+    ASSERT_EQ(found.size(), 1u) << blind.out;
+    EXPECT_EQ(found[0].rfind("Scripts/start.txt:2: warning: shaders were not compiled (no display", 0), 0u)
+        << found[0];
+}
+
+// In play the compiler's message is the error, with the script line (it was once reported as a file that
+// could not be opened, the compiler's words only in a later line of the log).
+TEST(StrictAutoplay, AShaderThatDoesNotCompileIsReportedWithTheCompilersMessage) {
+    qltest::TempDir tmp;
+    makeShaderGame(tmp / "game");
+    const qltest::ProcessResult r = qlplay(tmp / "game", {"--autoplay", "--max-seconds", "30"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string head = "script start.txt, line 2: ERROR. [ExecuteShaderEffect] the shader "
+                             "Shaders/bad.frag does not compile: ";
+    const size_t at = r.err.find(head);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("error", at + head.size()), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("could not be opened"), std::string::npos) << r.err;
+}
+
 TEST(StrictAutoplay, AMisspeltCommandFailsWithItsFileAndLine) {
     qltest::TempDir tmp;
     makeGame(tmp / "game", {{"start.txt", "bg room.png\nbgg room.png\n"}});

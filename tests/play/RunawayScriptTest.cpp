@@ -9,6 +9,8 @@
 #include "host/Games.h"
 #include "../services/GameFixture.h"
 #include "play/Play.h"
+#include "platform/Clock.h"
+#include "script/NParser.h"
 #include "services/Game.h"
 #include "support/DebugLog.h"
 #include "../host/X11Probe.h"
@@ -77,6 +79,36 @@ TEST_P(RunawayScript, FramesGoOnTheWindowClosesAndTheFilesStayBounded) {
     DestroyRenderWindow(); // closes the log
     EXPECT_LE(count(qltest::readFile(logFile), "[Parser::SaveCurReadlineTracker] SAVED"), 10u)
         << "global0.xml is written once a read at most";
+}
+
+// A script that saves and calls itself: each call is read at once, inside the caller's line, so every level
+// is a read within a read. The frame's read budget holds across them: one read stops after a few levels and
+// the frames go on (drawn, taking input) until the depth limit ends the chain. Each level timing only itself
+// once ran all 63 levels of saves in one frame of three seconds. The engine clock moves 8 ms at each reading,
+// so the budget runs out after the same work on any machine: a level alone reads the clock a few times
+// (well within the budget), a few levels together use it up.
+TEST(RunawayCalls, ASelfCallingScriptThatSavesSharesTheFramesBudget) {
+    qltest::GameFixture game("MsgboxScript=\"\"");
+    qltest::writeFile(game.dir() / "Scripts/start.txt", "script r0.txt\n");
+    qltest::writeFile(game.dir() / "Scripts/r0.txt", "quickSave\nscript r0.txt\n");
+    int64_t clock = 0;
+    qle::platform::setClockForTesting([&clock] { return clock += 8; });
+    game.start();
+    const char* const kDeep = "scripts called 64 deep";
+    qle::DebugLog::flush();
+    const qltest::fs::path logFile = game.dir() / "debug.txt";
+    EXPECT_EQ(qltest::readFile(logFile).find(kDeep), std::string::npos) << "the whole chain ran in one read";
+    ASSERT_TRUE(qle::currentGame().NParser());
+    EXPECT_LT(qle::currentGame().NParser()->size(), qle::NParser::kMaxDepth / 4);
+    int frames = 0;
+    for (; frames < 2000 && qltest::readFile(logFile).find(kDeep) == std::string::npos; ++frames) {
+        UpdateRenderWindow();
+        qle::DebugLog::flush();
+    }
+    EXPECT_GT(frames, 3) << "the chain is spread over frames";
+    EXPECT_NE(qltest::readFile(logFile).find(kDeep), std::string::npos) << "the chain reaches the limit";
+    qle::platform::setClockForTesting({});
+    DestroyRenderWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(JumpLoops, RunawayScript,

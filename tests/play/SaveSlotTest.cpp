@@ -167,6 +167,52 @@ TEST_F(SaveSlot, ShaderEffectComesBackWithTheSlot) {
     EXPECT_EQ(shaderOfHero(), L"grey.frag");
 }
 
+// A looping tween of a line naming several targets comes back with the slot on each target, once, with the
+// values it had: each target's tween keeps its own line, naming that target alone (the whole line copied
+// into every target's tween and slot entry cost gigabytes for ten thousand names, and loading ran it for
+// every target again, giving each target a tween per target).
+TEST_F(SaveSlot, LoopingTweensOfAMultiTargetLineComeBackOncePerTarget) {
+    qle::Parser& parser = *qle::currentGame().CurParser();
+    const std::vector<std::wstring> names{L"ta", L"tb", L"tc"};
+    for (size_t i = 0; i < names.size(); ++i)
+        parser.RunTriggeredLine(L"cg " + names[i] + L" red.png " + std::to_wstring(10 * i) + L" 0 3");
+    parser.RunTriggeredLine(L"loop 2 move ta, tb, tc 200 100 1000");
+    for (int i = 0; i < 3; ++i)
+        UpdateRenderWindow();
+    const auto loopsOf = [](const std::wstring& name) {
+        std::vector<qle::Tween> out;
+        const qle::EntityPtr e = qle::getEntityWithName(qle::currentGame(), name, false);
+        if (e)
+            for (const auto& entry : e->tweens.map())
+                if (entry.second.loopMode > 0) out.push_back(entry.second);
+        return out;
+    };
+    std::vector<std::vector<float>> before;
+    for (const std::wstring& name : names) {
+        const std::vector<qle::Tween> loops = loopsOf(name);
+        ASSERT_EQ(loops.size(), 1u);
+        before.push_back(loops[0].getInitVals(true));
+    }
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot7"));
+    const std::string xml = slot(7);
+    for (const char* cmd : {"cmd=\"loop 2 move ta 200 100 1000\"", "cmd=\"loop 2 move tb 200 100 1000\"",
+                            "cmd=\"loop 2 move tc 200 100 1000\""})
+        EXPECT_NE(xml.find(cmd), std::string::npos) << cmd << "\n" << xml;
+    EXPECT_EQ(xml.find("ta, tb"), std::string::npos) << "the whole list is kept for a target";
+
+    parser.RunTriggeredLine(L"loopEnd ta tb tc");
+    ASSERT_TRUE(loopsOf(L"ta").empty());
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot7"));
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(qle::NHelper::ws2s(names[i]));
+        const std::vector<qle::Tween> loops = loopsOf(names[i]);
+        ASSERT_EQ(loops.size(), 1u) << "one looping tween per target";
+        EXPECT_EQ(loops[0].tweenType, qle::TWEEN_MOVE);
+        EXPECT_EQ(loops[0].loopMode, 2);
+        EXPECT_EQ(loops[0].getInitVals(true), before[i]);
+    }
+}
+
 // The backlog goes into the slot: a loaded game can read back what was said before, with its voices, and
 // new lines go on into the backlog's box (older slots without these elements load with an empty backlog).
 TEST_F(SaveSlot, BacklogLinesVoicesAndBoxComeBackWithTheSlot) {

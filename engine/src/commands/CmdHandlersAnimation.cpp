@@ -55,16 +55,38 @@ uint8_t getTweenMethodFromToken(const std::wstring& token) {
     return 4;
 }
 
+TweenLine::TweenLine(Game& game) {
+    const auto parser = game.PeekParserStack() ? game.CurParser() : nullptr;
+    if (!parser) return;
+    const Tokens& t = parser->curlineTokens;
+    // The list follows the command word; it goes on while a name ends with a comma.
+    size_t end = 1;
+    while (end < t.size() && !t[end].empty() && t[end].back() == L',')
+        ++end;
+    if (t.size() < 3 || end == 1 || end >= t.size()) {
+        m_whole = NHelper::joinTokens(t);
+        return;
+    }
+    for (size_t i = 1; i <= end; ++i)
+        m_names.push_back(t[i].back() == L',' ? t[i].substr(0, t[i].size() - 1) : t[i]);
+    m_head = t[0] + L" ";
+    m_tail = L" " + NHelper::joinTokens(Tokens(t.begin() + static_cast<std::ptrdiff_t>(end) + 1, t.end()));
+}
+
+std::wstring TweenLine::forTarget(size_t index) const {
+    if (index >= m_names.size()) return m_whole;
+    return m_head + m_names[index] + m_tail;
+}
+
 Tween makeTween(Game& game, uint8_t type, uint8_t method, int32_t duration, bool removeWhenFaded,
-                const std::vector<float>& init, const std::vector<float>& dest) {
+                const std::vector<float>& init, const std::vector<float>& dest, std::wstring command) {
     Tween tween(type, method, static_cast<double>(platform::nowMs()), duration < 0 ? 0 : duration,
                 removeWhenFaded);
     tween.setInitVals(init, true);
     tween.setDestVals(dest);
     tween.setLoopMode(loopSettings(game).mode);
     tween.setLoopCount(loopSettings(game).count);
-    if (game.PeekParserStack())
-        if (const auto parser = game.CurParser()) tween.cmd = NHelper::joinTokens(parser->curlineTokens);
+    tween.cmd = std::move(command);
     return tween;
 }
 

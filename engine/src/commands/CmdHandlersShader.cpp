@@ -1,79 +1,45 @@
 // The shader effect command: fragment shaders from the Shaders/ folder or package, pooled by file name and
 // set on entities, which then draw through them.
-#include <filesystem>
-
 #include <SFML/Graphics/Shader.hpp>
 
 #include "commands/CmdHandlers.h"
 #include "commands/CommandSignature.h"
 #include "entities/Entity.h"
 #include "entities/EntityDraw.h"
-#include "resources/NStream.h"
+#include "commands/ShaderCompile.h"
 #include "services/Game.h"
-#include "support/GamePath.h"
 #include "support/NHelper.h"
 
 namespace qle::CmdHandlers {
 
 namespace {
 
-enum class LoadMethod { undecided, files, streams };
-
-// Engine-wide, decided by the first shader that loads.
-struct LoadMethodPart {
-    LoadMethod value = LoadMethod::undecided;
-};
-LoadMethod& loadMethodOf(Game& game) {
-    return game.part<LoadMethodPart>().value;
-}
-
 std::wstring shadersFolder(Game& game) {
     const NovelState* state = game.SysVars();
     return state ? state->resourceFolders[8].first : std::wstring(L"Shaders/");
 }
 
-bool loadFromFile(Game& game, sf::Shader& shader, const std::wstring& path) {
-    const std::string file = NHelper::ws2s(GamePath::prefix + path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false; // not here: the package may hold it
-    if (!shader.loadFromFile(file, sf::Shader::Fragment)) return false;
-    if (loadMethodOf(game) == LoadMethod::undecided) {
-        NHelper::OutputDebugStringN(Severity::info,
-                                    L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_FILE \n\n");
-        loadMethodOf(game) = LoadMethod::files;
-    }
-    return true;
-}
-
-bool loadFromStream(Game& game, sf::Shader& shader, const std::wstring& path) {
-    NStream stream;
-    if (!stream.open(path)) {
-        NHelper::OutputDebugStringN(Severity::error,
-                                    L"\n[ExecuteShaderEffect] ERROR. NStream::open FAILED. filepath:%s \n",
-                                    path.c_str());
-        return false;
-    }
-    if (!shader.loadFromStream(stream, sf::Shader::Fragment)) {
-        NHelper::OutputDebugStringN(Severity::error,
-                                    L"\n[ExecuteShaderEffect] ERROR. loadFromStream FAILED. filepath:%s \n",
-                                    path.c_str());
-        return false;
-    }
-    if (loadMethodOf(game) == LoadMethod::undecided) {
-        NHelper::OutputDebugStringN(Severity::info,
-                                    L"\n[ExecuteShaderEffect] LOAD METHOD SET: LOAD_FROM_STREAM \n\n");
-        loadMethodOf(game) = LoadMethod::streams;
-    }
-    return true;
-}
-
+// The loose file in the game folder, else the package entry. A file that does not compile is reported
+// with the compiler's message (the log adds the script line).
 bool loadShader(Game& game, const std::wstring& name) {
     const std::wstring path = shadersFolder(game) + name;
+    std::string source;
+    if (!readShaderSource(path, source)) {
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR. [ExecuteShaderEffect] the shader %s could not be opened \n",
+                                    path.c_str());
+        return false;
+    }
     auto shader = std::make_shared<sf::Shader>();
-    const bool loaded = (loadMethodOf(game) != LoadMethod::streams && loadFromFile(game, *shader, path)) ||
-                        loadFromStream(game, *shader, path);
-    if (loaded) shaderPool()[name] = std::move(shader);
-    return loaded;
+    std::wstring message;
+    if (!compileFragmentShader(*shader, source, message)) {
+        NHelper::OutputDebugStringN(Severity::error,
+                                    L"ERROR. [ExecuteShaderEffect] the shader %s does not compile: %s \n",
+                                    path.c_str(), message.c_str());
+        return false;
+    }
+    shaderPool()[name] = std::move(shader);
+    return true;
 }
 
 } // namespace

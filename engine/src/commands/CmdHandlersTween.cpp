@@ -120,7 +120,9 @@ uint8_t clampByte(float v) {
 void createColourTweens(Game& game, bool relative, const Targets& targets, const std::vector<float>& initArg,
                         const std::vector<float>& destArg, int32_t duration, bool removeWhenFaded) {
     const NovelState* state = game.SysVars();
-    for (const EntityPtr& e : targets) {
+    const TweenLine line(game);
+    for (size_t index = 0; index < targets.size(); ++index) {
+        const EntityPtr& e = targets[index];
         if (!e) continue;
         const sf::Color c = e->getColour();
         e->pushNewState(mainLine(game));
@@ -145,7 +147,8 @@ void createColourTweens(Game& game, bool relative, const Targets& targets, const
         if (relative)
             for (size_t i = 0; i < 4; ++i)
                 if (dest[i] != init[i]) dest[i] = clampByte(init[i] + dest[i]);
-        startTween(e, makeTween(game, TWEEN_COLOUR, 0, duration, removeWhenFaded, init, dest));
+        startTween(e, makeTween(game, TWEEN_COLOUR, 0, duration, removeWhenFaded, init, dest,
+                                line.forTarget(index)));
     }
 }
 
@@ -168,7 +171,9 @@ int ExecuteMove(Game& game, const Tokens& tokens, bool sync) {
     const bool relative = relativeWord(tokens);
     const uint8_t method = args.has(L"tween") ? getTweenMethodFromToken(args.str(L"tween")) : 3;
     advanceTweens(game, targets);
-    for (const EntityPtr& e : targets) {
+    const TweenLine line(game);
+    for (size_t index = 0; index < targets.size(); ++index) {
+        const EntityPtr& e = targets[index];
         const sf::Transformable* t = pushNewTransformable(e);
         if (!t) continue;
         const std::vector<float> init = getInitVals(e.get(), TWEEN_MOVE);
@@ -179,7 +184,8 @@ int ExecuteMove(Game& game, const Tokens& tokens, bool sync) {
         const std::vector<float> dest =
             relative ? std::vector<float>{init[0] + float(x) / s, init[1] + float(y) / s}
                      : std::vector<float>{float(x) + o.x * s, float(y) + o.y * s};
-        startTween(e, makeTween(game, TWEEN_MOVE, method, duration, false, init, dest));
+        startTween(e,
+                   makeTween(game, TWEEN_MOVE, method, duration, false, init, dest, line.forTarget(index)));
     }
     return sync ? duration : -1;
 }
@@ -192,14 +198,16 @@ int ExecuteRotate(Game& game, const Tokens& tokens, bool sync) {
     if (!args.number(L"angle", angle)) return -1;
     const std::wstring& after = durationWord(args);
     const bool relative = relativeWord(tokens);
-    for (const EntityPtr& e : targets) {
+    const TweenLine line(game);
+    for (size_t index = 0; index < targets.size(); ++index) {
+        const EntityPtr& e = targets[index];
         if (!pushNewTransformable(e)) continue;
         const int32_t duration = optionalDuration(game, after);
         const std::vector<float> init = getInitVals(e.get(), TWEEN_ROTATE);
         if (init.size() != 1) continue;
         const float from = static_cast<float>(static_cast<int32_t>(init[0]));
         const float to = static_cast<float>(angle) + (relative ? from : 0.f);
-        startTween(e, makeTween(game, TWEEN_ROTATE, 0, duration, false, {from}, {to}));
+        startTween(e, makeTween(game, TWEEN_ROTATE, 0, duration, false, {from}, {to}, line.forTarget(index)));
     }
     return syncResult(after, sync);
 }
@@ -227,7 +235,9 @@ int ExecuteZoom(Game& game, const Tokens& tokens, bool sync) {
             after = args.str(L"y");
     }
     const bool relative = relativeWord(tokens);
-    for (const EntityPtr& e : targets) {
+    const TweenLine line(game);
+    for (size_t index = 0; index < targets.size(); ++index) {
+        const EntityPtr& e = targets[index];
         if (!pushNewTransformable(e)) continue;
         const int32_t duration = optionalDuration(game, after);
         const std::vector<float> init = getInitVals(e.get(), TWEEN_ZOOM);
@@ -235,7 +245,7 @@ int ExecuteZoom(Game& game, const Tokens& tokens, bool sync) {
         const std::vector<float> from{float(int32_t(init[0])), float(int32_t(init[1]))};
         std::vector<float> to{float(x), float(y)};
         if (relative) to = {to[0] + from[0], to[1] + from[1]};
-        startTween(e, makeTween(game, TWEEN_ZOOM, 0, duration, false, from, to));
+        startTween(e, makeTween(game, TWEEN_ZOOM, 0, duration, false, from, to, line.forTarget(index)));
     }
     return syncResult(after, sync);
 }

@@ -49,6 +49,11 @@ std::wstring undecodableAudio(const std::wstring& path);
 // the library, its plug-in and the first files ("MP3 needs libmpg123 (libQuillaneSoundDecoder.so): ...").
 std::vector<std::wstring> decoderLines();
 
+// Compiling a game's shader for the check: notChecked (message: why) when no OpenGL is at hand (no display,
+// or an X server without GLX); fails with the compiler's message.
+enum class ShaderVerdict { compiles, fails, unreadable, notChecked };
+ShaderVerdict compileGameShader(const std::wstring& path, std::wstring& message);
+
 // Reads every script of the game in the current folder (loose Scripts/ files, then Scripts.qlpak).
 ScriptSet readGameScripts();
 

@@ -112,23 +112,56 @@ void needAudio(CheckContext& ctx, const wchar_t* kind, const std::wstring& folde
                   L", which the player cannot decode: convert it to Ogg Vorbis (.ogg), WAV or FLAC");
 }
 
-// What each folder's files are called in findings; sound folders are also probed for a decodable format.
+// A shader that exists is compiled, once per file, when OpenGL is at hand; without it the check says once
+// that shaders were not compiled.
+void needShader(CheckContext& ctx, const std::wstring& folder, const std::wstring& name) {
+    std::wstring otherCase;
+    needFile(ctx, L"shader", folder, name);
+    if (name.empty() || variable(name) ||
+        ctx.resources.find(folder + name, otherCase) != ResourceIndex::Lookup::found)
+        return;
+    if (!ctx.shaderProbed.insert(folder + name).second) return;
+    std::wstring message;
+    switch (compileGameShader(folder + name, message)) {
+    case ShaderVerdict::compiles:
+        return;
+    case ShaderVerdict::fails:
+        ctx.error(L"shader '" + folder + name + L"' does not compile: " + message);
+        return;
+    case ShaderVerdict::unreadable:
+        ctx.error(L"shader '" + folder + name + L"' cannot be read");
+        return;
+    case ShaderVerdict::notChecked:
+        if (ctx.shadersUncheckedSaid) return;
+        ctx.shadersUncheckedSaid = true;
+        ctx.warning(L"shaders were not compiled (" + message +
+                    L"): run the check with a display to compile them");
+        return;
+    }
+}
+
+// What each folder's files are called in findings; sound folders are also probed for a decodable format,
+// shaders compiled.
+enum class Probe { none, audio, shader };
 struct FolderKind {
     const wchar_t* folder;
     const wchar_t* noun;
-    bool audio;
+    Probe probe;
 };
-constexpr FolderKind kFolders[] = {{L"Images/", L"image", false},  {L"Fonts/", L"font", false},
-                                   {L"BGM/", L"music", true},      {L"SFX/", L"sound", true},
-                                   {L"Voices/", L"voice", true},   {L"Movies/", L"movie", false},
-                                   {L"Shaders/", L"shader", false}};
+constexpr FolderKind kFolders[] = {
+    {L"Images/", L"image", Probe::none},    {L"Fonts/", L"font", Probe::none},
+    {L"BGM/", L"music", Probe::audio},      {L"SFX/", L"sound", Probe::audio},
+    {L"Voices/", L"voice", Probe::audio},   {L"Movies/", L"movie", Probe::none},
+    {L"Shaders/", L"shader", Probe::shader}};
 
 void needFileOf(CheckContext& ctx, const CmdHandlers::ArgSpec& spec, const std::wstring& name) {
     if (spec.noneAllowed && name == L"none") return;
     for (const FolderKind& f : kFolders) {
         if (spec.folder != f.folder) continue;
-        if (f.audio)
+        if (f.probe == Probe::audio)
             needAudio(ctx, f.noun, f.folder, name);
+        else if (f.probe == Probe::shader)
+            needShader(ctx, f.folder, name);
         else
             needFile(ctx, f.noun, f.folder, name);
         return;

@@ -54,6 +54,8 @@ struct CheckContext {
     const std::vector<DispatchRowInfo>* rows = nullptr; // the command table, for the lines buttons run
     std::set<std::wstring> keywordsWarned;              // keyword words already reported as undefined
     std::map<std::wstring, std::wstring> audioProbed;   // audio path -> what it is when undecodable
+    std::set<std::wstring> shaderProbed;                // shader paths compiled (or tried)
+    bool shadersUncheckedSaid = false;                  // "not compiled: no OpenGL" is said once
     FontCoverage fonts;                                 // which font draws the dialogue and labels
 
     void error(const std::wstring& message) { findings.push_back({L"Scripts/" + file, line, true, message}); }

@@ -1,17 +1,29 @@
 #pragma once
 // The laid-out letters of vertical text, column by column, shared between text states until one of them
 // changes its letters. Every style command pushes a copy of the current text state; copying the letters
-// each time made a long vertical line cost gigabytes after a few dozen commands.
+// each time made a long vertical line cost gigabytes after a few dozen commands. A letter keeps only its
+// character and where it stands (16 bytes): a text object of the graphics library per letter, with its
+// own copy of the style and its glyph's vertices, cost about 500 bytes a letter.
 #include <memory>
 #include <vector>
 
-#include <SFML/Graphics/Text.hpp>
+#include <SFML/System/String.hpp>
+#include <SFML/System/Vector2.hpp>
 
 namespace qle {
 
 class TextColumns {
 public:
-    using Column = std::vector<sf::Text>;
+    struct Letter {
+        sf::Uint32 code = 0;
+        sf::Vector2f position;
+        float rotation = 0.f; // degrees: brackets and long vowel marks are turned
+
+        sf::String getString() const { return sf::String(code); }
+        const sf::Vector2f& getPosition() const { return position; }
+        float getRotation() const { return rotation; }
+    };
+    using Column = std::vector<Letter>;
 
     size_t size() const { return m_columns ? m_columns->size() : 0; }
     bool empty() const { return size() == 0; }
@@ -29,9 +41,6 @@ public:
         return *m_columns;
     }
     void clear() { m_columns.reset(); }
-    // For drawing only, without a copy: drawing sets each letter's colours before drawing it, so the states
-    // that share the letters are not affected.
-    std::vector<Column>* forDrawing() { return m_columns.get(); }
     bool sharedWith(const TextColumns& other) const { return m_columns && m_columns == other.m_columns; }
 
 private:

@@ -69,6 +69,11 @@ bool layoutLetterWrap(sTextbox& s, const std::wstring& text, bool newText, bool 
 bool layoutWordWrap(sTextbox& s, const std::wstring& text, bool newText, bool heightLimit);
 // Vertical writing, columns right to left. onlyColumn >= 0 lays text into that column alone.
 bool layoutVertical(sTextbox& s, const std::wstring& text, bool newText, int onlyColumn = -1);
+// A text styled as the state's letters (font, size, style, colours, scale), with the letters' origin, for
+// drawing or measuring them one at a time (placeLetter); no glyph of the state's own string is copied.
+sf::Text verticalLetterPen(const sTextbox& s);
+// Puts the pen on a laid-out letter: its character, place and turn.
+void placeLetter(sf::Text& pen, const TextColumns::Letter& letter);
 // The layout the state's settings select.
 bool layoutText(sTextbox& s, const std::wstring& text, bool newText, bool heightLimit);
 

@@ -69,16 +69,14 @@ void drawBoundingBox(sf::RenderTarget& target, const sTextbox& s, const sf::Rend
 
 void drawVertical(sf::RenderTarget& target, sTextbox& s, bool shadow, int revealed,
                   const sf::RenderStates& states) {
-    const sf::Color fill = s.getFillColor();
+    sf::Text pen = verticalLetterPen(s);
     int index = 0;
-    std::vector<TextColumns::Column>* columns = s.vert_lines.forDrawing();
-    if (!columns) return;
-    for (auto& column : *columns) {
-        for (sf::Text& letter : column) {
+    for (const TextColumns::Column& column : s.vert_lines) {
+        for (const TextColumns::Letter& letter : column) {
             if (revealed >= 0 && index > revealed) return;
             ++index;
-            letter.setFillColor(fill);
-            drawShadowed(target, letter, s.shadowColour, shadow, states);
+            placeLetter(pen, letter);
+            drawShadowed(target, pen, s.shadowColour, shadow, states);
         }
     }
 }

@@ -234,8 +234,8 @@ bool substituteVariables(Game& game, std::wstring& text) {
 void substituteColumnVariables(Game& game, sTextbox& s) {
     for (size_t b = 0; b < s.vert_lines.size(); ++b) {
         std::wstring column;
-        for (const sf::Text& letter : s.vert_lines[b])
-            column += letter.getString().toWideString();
+        for (const TextColumns::Letter& letter : s.vert_lines[b])
+            column += static_cast<wchar_t>(letter.code);
         const size_t start = column.find(L"{{");
         if (start == std::wstring::npos) continue;
         const size_t close = column.find(L"}}", start + 2);

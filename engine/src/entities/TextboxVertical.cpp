@@ -105,6 +105,27 @@ void orientLetter(sf::Text& letter, const Metrics& m, wchar_t c) {
 
 } // namespace
 
+sf::Text verticalLetterPen(const sTextbox& s) {
+    sf::Text pen;
+    if (const sf::Font* font = s.getFont()) pen.setFont(*font);
+    pen.setCharacterSize(s.getCharacterSize());
+    pen.setStyle(s.getStyle());
+    pen.setLetterSpacing(s.getLetterSpacing());
+    pen.setLineSpacing(s.getLineSpacing());
+    pen.setFillColor(s.getFillColor());
+    pen.setOutlineColor(s.getOutlineColor());
+    pen.setOutlineThickness(s.getOutlineThickness());
+    pen.setScale(s.getScale());
+    pen.setOrigin(s.lineSpacing() / 2.f, static_cast<float>(s.getCharacterSize()) / 2.f);
+    return pen;
+}
+
+void placeLetter(sf::Text& pen, const TextColumns::Letter& letter) {
+    pen.setString(sf::String(letter.code));
+    pen.setPosition(letter.position);
+    pen.setRotation(letter.rotation);
+}
+
 bool layoutVertical(sTextbox& s, const std::wstring& input, bool newText, int onlyColumn) {
     if (!s.hasFont()) return false;
     std::wstring spare;
@@ -133,8 +154,7 @@ bool layoutVertical(sTextbox& s, const std::wstring& input, bool newText, int on
     std::vector<TextColumns::Column>& columns = s.vert_lines.edit();
     if (columns.empty()) columns.emplace_back();
 
-    sf::Text letter(s);
-    letter.setOrigin(m.spacing / 2.f, static_cast<float>(m.f) / 2.f);
+    sf::Text letter = verticalLetterPen(s);
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
         const wchar_t p = i > 0 ? text[i - 1] : 0;
@@ -151,7 +171,7 @@ bool layoutVertical(sTextbox& s, const std::wstring& input, bool newText, int on
         letter.setPosition(static_cast<float>(colX), static_cast<float>(colY));
         orientLetter(letter, m, c);
         auto& column = onlyColumn < 0 ? columns.back() : columns[static_cast<size_t>(onlyColumn)];
-        column.push_back(letter);
+        column.push_back({static_cast<sf::Uint32>(c), letter.getPosition(), letter.getRotation()});
         colY += m.f + m.gap;
     }
     if (onlyColumn < 0 || colX <= s.colX) {

@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include <time.h>
+
 #include <chrono>
 
 namespace qle::platform {
@@ -19,5 +21,11 @@ void setClockForTesting(std::function<int64_t()> clock) {
 
 bool clockIsDriven() {
     return static_cast<bool>(g_clock);
+}
+
+int64_t threadCpuMicros() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 } // namespace qle::platform

@@ -15,4 +15,7 @@ void setClockForTesting(std::function<int64_t()> clock);
 // update) then count steps instead, since a driven clock does not move during an update.
 bool clockIsDriven();
 
+// Processor time the calling thread has used, in microseconds: work, without the waits a busy machine adds.
+int64_t threadCpuMicros();
+
 } // namespace qle::platform

@@ -22,6 +22,7 @@
 #include "resources/NStream.h"
 #include "script/NovelCommands.h"
 #include "script/NParser.h"
+#include "script/Parser.h"
 #include "play/AutoRead.h"
 #include "play/Input.h"
 #include "play/Focus.h"
@@ -420,11 +421,38 @@ int msUntilNextFrame(Game& game) {
     return static_cast<int>(std::clamp<int64_t>(next - now, 0, 1000));
 }
 
+namespace {
+
+// A long update is a frame the player waited for: each new longest one from kLongUpdateMs on is logged (a
+// few lines in a whole play), so a soak or an author sees the worst frame in debug.txt. Measured as the
+// processor time of the frame's thread: the engine's work, not what other programs on a busy machine take
+// from it (work handed to other threads, such as a save's files, is not the frame's). Not under a driven
+// clock: a recording and its replay write the same log, which measured times would not.
+constexpr int64_t kLongUpdateMs = 100;
+
+void noteUpdateTime(Game& game, int64_t beganMicros) {
+    if (platform::clockIsDriven()) return;
+    const int64_t ms = (platform::threadCpuMicros() - beganMicros) / 1000;
+    FrameStats& stats = loopOf(game).stats;
+    if (ms < kLongUpdateMs || ms <= stats.longestUpdateMs) return;
+    stats.longestUpdateMs = ms;
+    NHelper::OutputDebugStringN(Severity::info,
+                                L"[UpdateEngine] the longest update so far took %i ms of processor time \n",
+                                static_cast<int>(ms));
+}
+
+} // namespace
+
 void UpdateEngine(Game& game, bool render, bool handleInput) {
     const KeyingGame keying(game); // line-kept values of this frame are keyed by this game's lines
     // A recording or a replay counts the updates that handle input (the launcher's frames).
     if (handleInput) replay::beginUpdate();
-    updateEngineOnce(game, render, handleInput);
+    const int64_t began = platform::threadCpuMicros();
+    {
+        const FrameReads reads(game);
+        updateEngineOnce(game, render, handleInput);
+    }
+    noteUpdateTime(game, began);
     if (handleInput) replay::endUpdate(game);
 }
 

@@ -53,6 +53,7 @@ struct FrameStats {
     int32_t frames = 0;          // frames processed (after pacing) in the current second
     int64_t framesPresented = 0; // since start-up
     int64_t areaFrames = 0;      // drawn frames that redrew only a changed area of the scene
+    int64_t longestUpdateMs = 0; // the longest UpdateEngine call from 100 ms on (thread CPU time), else 0
 };
 const FrameStats& frameStats(Game& game);
 // Milliseconds until the next frame slot of the pacing (0: an update now would process a frame).

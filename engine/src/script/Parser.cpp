@@ -23,7 +23,49 @@ int mainParserLine(Game& game) {
     const std::shared_ptr<Parser> main = game.MainParser();
     return main ? main->readlineno : 0;
 }
+
+// The reads of a frame share one budget: a called script is read at once, inside the caller's line, and a
+// frame may read again after a called script ends (or skip reads page after page). Each read timing only
+// itself let a script that saves and calls itself run 63 levels of saves in one frame of three seconds, with
+// nothing drawn and no input taken. Only reading counts (what the frame does besides is not charged), so the
+// first read of every frame reads at least a line. Outside a frame (start-up) each outermost read has a
+// budget of its own.
+struct ReadNesting {
+    int depth = 0;          // reads running, one inside the other
+    int frames = 0;         // frames open (FrameReads)
+    int64_t start = 0;      // when the budget of the running reads began
+    int64_t entered = 0;    // when the outermost running read began
+    int64_t frameSpent = 0; // reading done in the open frame before the running read
+};
+
+class NestedRead {
+public:
+    explicit NestedRead(Game& game) : m_nesting(game.part<ReadNesting>()) {
+        if (m_nesting.depth++ > 0) return;
+        m_nesting.entered = platform::nowMs();
+        m_nesting.start = m_nesting.entered - (m_nesting.frames > 0 ? m_nesting.frameSpent : 0);
+    }
+    ~NestedRead() {
+        if (--m_nesting.depth == 0 && m_nesting.frames > 0)
+            m_nesting.frameSpent += platform::nowMs() - m_nesting.entered;
+    }
+    NestedRead(const NestedRead&) = delete;
+    NestedRead& operator=(const NestedRead&) = delete;
+    int64_t start() const { return m_nesting.start; }
+
+private:
+    ReadNesting& m_nesting;
+};
 } // namespace
+
+FrameReads::FrameReads(Game& game) : m_game(game) {
+    ReadNesting& nesting = game.part<ReadNesting>();
+    if (nesting.frames++ == 0) nesting.frameSpent = 0;
+}
+
+FrameReads::~FrameReads() {
+    --m_game.part<ReadNesting>().frames;
+}
 
 Parser::Parser(Game& owner, const std::wstring& name, const std::wstring& text, uint8_t type)
     : Parser(owner, name, platform::toUtf8(text), type) {}
@@ -81,6 +123,7 @@ void Parser::ReadScript(int target) {
     if (gameOver(game) || m_ParserState == PARSE_STOP) return;
     if (runawayResting()) return;
     const int64_t start = platform::nowMs();
+    const NestedRead nested(game);
     targetLine = target;
     ++readlineno;
     curlineTokens.clear();
@@ -88,7 +131,7 @@ void Parser::ReadScript(int target) {
     NovelState* vars = game.SysVars();
     const bool mute = m_runawayReported && vars && vars->loggingEnabled;
     if (mute) vars->loggingEnabled = false;
-    ReadLoop();
+    ReadLoop(nested.start());
     if (mute && (vars = game.SysVars())) vars->loggingEnabled = true;
     --readlineno;
     if (!m_leftTrackers.empty()) writeTrackers(false);
@@ -109,9 +152,8 @@ void Parser::PrepareState() {
     if (m_ParserState == PARSE_FIN) m_ParserState = PARSE_CONT;
 }
 
-void Parser::ReadLoop() {
+void Parser::ReadLoop(int64_t start) {
     if (m_ParserState == PARSE_FIN) m_ParserState = PARSE_CONT;
-    const int64_t start = platform::nowMs();
     std::wstring line;
     bool spent = false;
     while (!ReadScriptBreak()) {

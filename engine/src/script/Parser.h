@@ -17,6 +17,19 @@ namespace qle {
 struct DispatchResult;
 class Game;
 
+// Opened by the frame for its update: the reads of the frame share one read budget (Parser::kReadBudgetMs
+// of reading, nested reads included). Reads outside a frame have a budget each.
+class FrameReads {
+public:
+    explicit FrameReads(Game& game);
+    ~FrameReads();
+    FrameReads(const FrameReads&) = delete;
+    FrameReads& operator=(const FrameReads&) = delete;
+
+private:
+    Game& m_game;
+};
+
 class Parser {
 public:
     using Tokens = std::vector<std::wstring>;
@@ -102,7 +115,7 @@ public:
 private:
     static uint64_t nextSerial(Game& game);
     void PrepareState();
-    void ReadLoop();
+    void ReadLoop(int64_t start); // start: when the budget of this read began (see FrameReads)
     bool ReadScriptBreak();
     bool leftStack() const;
     void ReadScriptJumpedToLine(int n);

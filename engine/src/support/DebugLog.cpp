@@ -70,10 +70,11 @@ void showErrorBox(const wchar_t* message, const LogContext& ctx) {
     int line = 0;
     if (ctx.scriptPosition && ctx.scriptPosition(script, line))
         text += L"script: (" + script + L") lineno: " + std::to_wstring(line);
+    // Every error is counted (autoplay's report), also those whose box repeats one just shown.
+    tellObserver(Severity::error, message, ctx);
     if (!boxFilter().admit(text, platform::nowMs())) return;
     platform::showMessageBox(text);
     boxFilter().touch(text, platform::nowMs());
-    tellObserver(Severity::error, message, ctx);
 }
 
 // An error that no box put on standard error still reaches the terminal, on one line with its script
