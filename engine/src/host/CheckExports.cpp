@@ -1,4 +1,7 @@
 // The exports behind qlplay's tools for game authors: the script check and the command list.
+#include <string>
+#include <vector>
+
 #include <pugixml.hpp>
 
 #include "commands/CommandTable.h"
@@ -13,14 +16,18 @@
 
 namespace {
 
-// Settings/@InitialScript and @MsgboxScript of Config/Config.xml; false when the file is missing.
-bool readScriptSettings(std::wstring& initial, std::wstring& msgbox) {
+// Settings/@InitialScript, and @MsgboxScript and @MenuScript (scripts the engine calls itself), of
+// Config/Config.xml; false when the file is missing.
+bool readScriptSettings(std::wstring& initial, std::vector<std::wstring>& engineCalled) {
     pugi::xml_document config;
     const std::string path = qle::NHelper::ws2s(qle::GamePath::prefix + L"Config/Config.xml");
     if (config.load_file(path.c_str()).status == pugi::status_file_not_found) return false;
     const pugi::xml_node settings = config.child("Tessary").child("Settings");
     initial = qle::NHelper::s2ws(settings.attribute("InitialScript").as_string());
-    msgbox = qle::NHelper::s2ws(settings.attribute("MsgboxScript").as_string());
+    for (const char* attribute : {"MsgboxScript", "MenuScript"}) {
+        const std::wstring script = qle::NHelper::s2ws(settings.attribute(attribute).as_string());
+        if (!script.empty()) engineCalled.push_back(script);
+    }
     return true;
 }
 
@@ -37,16 +44,14 @@ void startToolLog() {
 QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
     startToolLog();
     std::wstring initial;
-    std::wstring msgbox;
-    if (!readScriptSettings(initial, msgbox)) {
+    std::vector<std::wstring> roots;
+    if (!readScriptSettings(initial, roots)) {
         if (report) report(L"Config/Config.xml:0: error: the game's settings file does not exist", user);
         return -1;
     }
     qle::NovelCommands vocabulary;
     qle::check::ResourceIndex resources;
     const qle::check::ScriptSet scripts = qle::check::readGameScripts();
-    std::vector<std::wstring> roots;
-    if (!msgbox.empty()) roots.push_back(msgbox);
     int errors = 0;
     if (!scripts.count(initial)) {
         ++errors;

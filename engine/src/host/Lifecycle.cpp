@@ -18,6 +18,7 @@
 #include "play/Replay.h"
 #include "play/Play.h"
 #include "play/SaveSlots.h"
+#include "services/ReadingView.h"
 #include "quillane/Engine.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
@@ -120,6 +121,7 @@ void ReadGameplaySettings() {
     if (!LoadConfigFile(config)) return;
     const pugi::xml_node root = config.child("Tessary");
     state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
+    currentGame().part<ReadingView>().menuScript = configText(root.child("Settings"), "MenuScript");
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
     // The system entities exist from start-up; the backlog is created by the script (backlogConfig), so
     // its absence here is not a fault.

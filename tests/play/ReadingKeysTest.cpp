@@ -1,0 +1,183 @@
+// The reading conventions a player's hands expect, tried on a starter game of thirty lines with real X
+// input: H hides the message window and a click brings it back on the same page; a right click opens the
+// game menu and another closes it on the same page; the menu offers the title screen; Control held reads
+// on (read text only, then all text once the settings screen says so, kept in the player's settings file).
+#include <SFML/Graphics/Image.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlayedWindow.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kEnv = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=nodevice"};
+
+// Thirty lines, every fifth one narration; each line leaves a mark in the log (a jump to its bookmark).
+std::string thirtyLines() {
+    std::string story = "bg bg_day.png\n";
+    for (int n = 1; n <= 30; ++n) {
+        const std::string speaker = n % 5 == 2 ? "''" : "Mina";
+        story += "jump l" + std::to_string(n) + "\nbookmark l" + std::to_string(n) + "\n";
+        story += "script system/lib.txt say " + speaker + " 'Line number " + std::to_string(n) + ".'\n";
+    }
+    return story + "jump system/title.txt again\n";
+}
+
+std::string mark(int n) {
+    return "found bookmark:l" + std::to_string(n) + " (line";
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class ReadingKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path game = m_tmp / "reading";
+        const qltest::ProcessResult made = qltest::runProcess(
+            {qltest::binPath("qlplay").string(), "--new", game.string(), "--title", "Reading"}, m_tmp.path(),
+            kEnv, 60000);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        qltest::writeFile(game / "Scripts/story.txt", thirtyLines());
+        m_config = qltest::readFile(game / "Config/Config.xml");
+        m_game = game;
+        m_window.start(game, "Reading", kEnv);
+    }
+    void TearDown() override {
+        if (!m_window.started()) return;
+        const qltest::ProcessResult r = m_window.close();
+        EXPECT_FALSE(r.timedOut);
+    }
+    // Waits for the line's mark and for its text to have flowed.
+    bool waitForLine(int n) {
+        const bool shown = m_window.waitForLog(mark(n));
+        std::this_thread::sleep_for(1500ms);
+        return shown;
+    }
+    size_t continues() { return count(m_window.log(), "ExecuteContinueGame::TRIGGER READSCRIPT"); }
+
+    qltest::TempDir m_tmp;
+    fs::path m_game;
+    std::string m_config;
+    qltest::PlayedWindow m_window;
+};
+
+// Places on the 1280x720 starter screen.
+constexpr int kFrameX = 60, kFrameY = 620;          // inside the message box frame, beside the text
+constexpr int kNameX = 250, kNameY = 475;           // inside the name box's frame, right of the name
+constexpr int kPictureX = 640, kPictureY = 300;     // the background, left of the character
+constexpr int kStartX = 260, kStartY = 360;         // the title's Start
+constexpr int kMenuTitleX = 260, kMenuTitleY = 438; // the game menu's Title
+constexpr int kMenuSettingsX = 260, kMenuSettingsY = 294;
+constexpr int kYesX = 495, kYesY = 417;         // the message box's Yes
+constexpr int kSkipAllX = 515, kSkipAllY = 491; // settings: skip unread text On
+constexpr int kSettingsBackX = 260, kSettingsBackY = 650;
+constexpr int kMenuBackX = 260, kMenuBackY = 630;
+
+} // namespace
+
+TEST_F(ReadingKeys, HideMenuTitleAndControlHeldOnAStarterGameOfThirtyLines) {
+    m_window.clickAt(kStartX, kStartY);
+    ASSERT_TRUE(waitForLine(1)) << m_window.log();
+    const unsigned long nameFrame = m_window.pixel(kNameX, kNameY);
+    m_window.clickAt(kPictureX, kPictureY);
+    ASSERT_TRUE(waitForLine(2));
+    // Narration: no name box, no frame.
+    EXPECT_NE(m_window.pixel(kNameX, kNameY), nameFrame);
+    m_window.clickAt(kPictureX, kPictureY);
+    ASSERT_TRUE(waitForLine(3));
+    EXPECT_EQ(m_window.pixel(kNameX, kNameY), nameFrame);
+    const unsigned long frame = m_window.pixel(kFrameX, kFrameY);
+    const size_t before = continues();
+
+    // H hides the message window (the picture shows through), a click brings it back on the same page.
+    m_window.key("h");
+    ASSERT_TRUE(m_window.waitForLog("[ReadingKeys] message window hidden"));
+    EXPECT_TRUE(qltest::waitFor([&] { return m_window.pixel(kFrameX, kFrameY) != frame; }));
+    m_window.clickAt(kPictureX, kPictureY);
+    ASSERT_TRUE(m_window.waitForLog("[ReadingKeys] message window shown again"));
+    EXPECT_TRUE(m_window.waitForPixel(kFrameX, kFrameY, frame));
+    // The middle button hides it too; H shows it again.
+    m_window.clickAt(kPictureX, kPictureY, 2);
+    EXPECT_TRUE(qltest::waitFor([&] { return m_window.pixel(kFrameX, kFrameY) != frame; }));
+    m_window.key("h");
+    EXPECT_TRUE(m_window.waitForPixel(kFrameX, kFrameY, frame));
+
+    // A right click opens the game menu, another closes it.
+    m_window.clickAt(kPictureX, kPictureY, 3);
+    ASSERT_TRUE(m_window.waitForLog("[ReadingKeys] game menu opened: system/gamemenu.txt"));
+    EXPECT_TRUE(qltest::waitFor([&] { return m_window.pixel(kFrameX, kFrameY) != frame; }));
+    m_window.clickAt(kPictureX, kPictureY, 3);
+    ASSERT_TRUE(m_window.waitForLog("[ReadingKeys] game menu closed"));
+    EXPECT_TRUE(m_window.waitForPixel(kFrameX, kFrameY, frame));
+    // Escape does the same.
+    m_window.key("Escape");
+    ASSERT_TRUE(qltest::waitFor([&] { return count(m_window.log(), "game menu opened") == 2; }));
+    m_window.key("Escape");
+    ASSERT_TRUE(qltest::waitFor([&] { return count(m_window.log(), "game menu closed") == 2; }));
+    EXPECT_TRUE(m_window.waitForPixel(kFrameX, kFrameY, frame));
+    // Still on the same page: none of this read on.
+    EXPECT_EQ(continues(), before);
+    EXPECT_EQ(m_window.log().find(mark(4)), std::string::npos);
+
+    // The game menu offers the title screen, after a question.
+    m_window.clickAt(kPictureX, kPictureY, 3);
+    ASSERT_TRUE(qltest::waitFor([&] { return count(m_window.log(), "game menu opened") == 3; }));
+    std::this_thread::sleep_for(500ms);
+    m_window.clickAt(kMenuTitleX, kMenuTitleY);
+    ASSERT_TRUE(m_window.waitForLog("Return to the title screen?"));
+    std::this_thread::sleep_for(500ms);
+    const size_t titles = count(m_window.log(), "script system/title.txt show");
+    m_window.clickAt(kYesX, kYesY);
+    ASSERT_TRUE(qltest::waitFor([&] {
+        return count(m_window.log(), "script system/title.txt show") > titles;
+    })) << m_window.log();
+    std::this_thread::sleep_for(1000ms);
+
+    // Control held for three seconds reads on over read text only: lines 1 to 3 were read, 4 was not.
+    m_window.clickAt(kStartX, kStartY);
+    ASSERT_TRUE(waitForLine(1));
+    m_window.xdotool({"keydown", "--window", m_window.wid(), "Control_L"});
+    std::this_thread::sleep_for(3000ms);
+    m_window.xdotool({"keyup", "--window", m_window.wid(), "Control_L"});
+    ASSERT_TRUE(m_window.waitForLog("[ReadingKeys] Control released"));
+    EXPECT_TRUE(m_window.waitForLog("Section not previously read: disabling skip"));
+    EXPECT_NE(m_window.log().find(mark(4)), std::string::npos);
+    EXPECT_EQ(m_window.log().find(mark(6)), std::string::npos);
+
+    // The settings screen says skip unread text too: kept in the player's settings file, never in
+    // Config.xml. Then Control held reads on to the end.
+    m_window.clickAt(kPictureX, kPictureY, 3);
+    ASSERT_TRUE(qltest::waitFor([&] { return count(m_window.log(), "game menu opened") == 4; }));
+    std::this_thread::sleep_for(500ms);
+    m_window.clickAt(kMenuSettingsX, kMenuSettingsY);
+    std::this_thread::sleep_for(800ms);
+    m_window.clickAt(kSkipAllX, kSkipAllY);
+    EXPECT_TRUE(qltest::waitFor([&] {
+        return qltest::readFile(m_game / "SaveData/settings.xml").find("sysTextSkipMethod=\"0\"") !=
+               std::string::npos;
+    }));
+    EXPECT_EQ(qltest::readFile(m_game / "Config/Config.xml"), m_config);
+    m_window.clickAt(kSettingsBackX, kSettingsBackY);
+    std::this_thread::sleep_for(500ms);
+    m_window.clickAt(kMenuBackX, kMenuBackY);
+    ASSERT_TRUE(qltest::waitFor([&] { return count(m_window.log(), "game menu closed") >= 3; }));
+    std::this_thread::sleep_for(500ms);
+    m_window.xdotool({"keydown", "--window", m_window.wid(), "Control_L"});
+    std::this_thread::sleep_for(3000ms);
+    m_window.xdotool({"keyup", "--window", m_window.wid(), "Control_L"});
+    EXPECT_TRUE(m_window.waitForLog(mark(30))) << m_window.log();
+}
