@@ -43,6 +43,18 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// Places on the 1280x720 starter screen.
+constexpr int kFrameX = 60, kFrameY = 620;          // inside the message box frame, beside the text
+constexpr int kNameX = 250, kNameY = 475;           // inside the name box's frame, right of the name
+constexpr int kPictureX = 640, kPictureY = 300;     // the background, left of the character
+constexpr int kStartX = 260, kStartY = 360;         // the title's Start
+constexpr int kMenuTitleX = 260, kMenuTitleY = 438; // the game menu's Title
+constexpr int kMenuSettingsX = 260, kMenuSettingsY = 294;
+constexpr int kYesX = 495, kYesY = 417;         // the message box's Yes
+constexpr int kSkipAllX = 515, kSkipAllY = 491; // settings: skip unread text On
+constexpr int kSettingsBackX = 260, kSettingsBackY = 650;
+constexpr int kMenuBackX = 260, kMenuBackY = 630;
+
 class ReadingKeys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,12 +66,17 @@ protected:
         qltest::writeFile(game / "Scripts/story.txt", thirtyLines());
         m_config = qltest::readFile(game / "Config/Config.xml");
         m_game = game;
-        m_window.start(game, "Reading", kEnv);
+        m_window.start(game, "Reading", kEnv, {}, 180000);
     }
+    // The game asks before it ends: Yes.
     void TearDown() override {
         if (!m_window.started()) return;
-        const qltest::ProcessResult r = m_window.close();
+        m_window.requestClose();
+        std::this_thread::sleep_for(900ms);
+        m_window.clickAt(kYesX, kYesY);
+        const qltest::ProcessResult r = m_window.waitForExit();
         EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
     }
     // Waits for the line's mark and for its text to have flowed.
     bool waitForLine(int n) {
@@ -74,18 +91,6 @@ protected:
     std::string m_config;
     qltest::PlayedWindow m_window;
 };
-
-// Places on the 1280x720 starter screen.
-constexpr int kFrameX = 60, kFrameY = 620;          // inside the message box frame, beside the text
-constexpr int kNameX = 250, kNameY = 475;           // inside the name box's frame, right of the name
-constexpr int kPictureX = 640, kPictureY = 300;     // the background, left of the character
-constexpr int kStartX = 260, kStartY = 360;         // the title's Start
-constexpr int kMenuTitleX = 260, kMenuTitleY = 438; // the game menu's Title
-constexpr int kMenuSettingsX = 260, kMenuSettingsY = 294;
-constexpr int kYesX = 495, kYesY = 417;         // the message box's Yes
-constexpr int kSkipAllX = 515, kSkipAllY = 491; // settings: skip unread text On
-constexpr int kSettingsBackX = 260, kSettingsBackY = 650;
-constexpr int kMenuBackX = 260, kMenuBackY = 630;
 
 } // namespace
 
@@ -140,10 +145,10 @@ TEST_F(ReadingKeys, HideMenuTitleAndControlHeldOnAStarterGameOfThirtyLines) {
     m_window.clickAt(kMenuTitleX, kMenuTitleY);
     ASSERT_TRUE(m_window.waitForLog("Return to the title screen?"));
     std::this_thread::sleep_for(500ms);
-    const size_t titles = count(m_window.log(), "script system/title.txt show");
+    const size_t titles = count(m_window.log(), "script jump complete. current_script:system/title.txt");
     m_window.clickAt(kYesX, kYesY);
     ASSERT_TRUE(qltest::waitFor([&] {
-        return count(m_window.log(), "script system/title.txt show") > titles;
+        return count(m_window.log(), "script jump complete. current_script:system/title.txt") > titles;
     })) << m_window.log();
     std::this_thread::sleep_for(1000ms);
 
@@ -174,7 +179,8 @@ TEST_F(ReadingKeys, HideMenuTitleAndControlHeldOnAStarterGameOfThirtyLines) {
     m_window.clickAt(kSettingsBackX, kSettingsBackY);
     std::this_thread::sleep_for(500ms);
     m_window.clickAt(kMenuBackX, kMenuBackY);
-    ASSERT_TRUE(qltest::waitFor([&] { return count(m_window.log(), "game menu closed") >= 3; }));
+    ASSERT_TRUE(
+        qltest::waitFor([&] { return count(m_window.log(), "final_script:\"system/gamemenu.txt\"") == 4; }));
     std::this_thread::sleep_for(500ms);
     m_window.xdotool({"keydown", "--window", m_window.wid(), "Control_L"});
     std::this_thread::sleep_for(3000ms);
