@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,4 +187,63 @@ TEST_F(ReadingKeys, HideMenuTitleAndControlHeldOnAStarterGameOfThirtyLines) {
     std::this_thread::sleep_for(3000ms);
     m_window.xdotool({"keyup", "--window", m_window.wid(), "Control_L"});
     EXPECT_TRUE(m_window.waitForLog(mark(30))) << m_window.log();
+}
+
+// A game's own keyTrigger on H wins; the wheel turned down reads on; F12 writes screenshots into the
+// player's data folder and says where once; F11 switches to full screen and back.
+TEST_F(ReadingKeys, AGamesBindingWinsTheWheelReadsOnAndTheWindowKeys) {
+    qltest::writeFile(m_game / "Scripts/story.txt", "keyTrigger h var pressed = 1\n" + thirtyLines());
+    m_window.clickAt(kStartX, kStartY);
+    ASSERT_TRUE(waitForLine(1)) << m_window.log();
+    m_window.key("h");
+    EXPECT_TRUE(m_window.waitForLog("trigger:'h' exists"));
+    m_window.clickAt(kPictureX, kPictureY, 5); // the wheel turned down
+    EXPECT_TRUE(waitForLine(2));
+    EXPECT_EQ(m_window.log().find("[ReadingKeys] message window hidden"), std::string::npos);
+
+    m_window.key("F12");
+    m_window.key("F12");
+    ASSERT_TRUE(qltest::waitFor([&] { return count(m_window.log(), "[Screenshot] wrote ") == 2; }));
+    int shots = 0;
+    for (const fs::directory_entry& shot : fs::directory_iterator(m_game / "Screenshots")) {
+        sf::Image image;
+        EXPECT_TRUE(image.loadFromFile(shot.path().string())) << shot.path();
+        EXPECT_EQ(image.getSize(), sf::Vector2u(1280, 720));
+        ++shots;
+    }
+    EXPECT_EQ(shots, 2);
+
+    m_window.key("F11");
+    ASSERT_TRUE(m_window.waitForLog("configuring window as: Fullscreen mode"));
+    // Full screen is a new window of the same title; F11 there goes back to a window.
+    std::this_thread::sleep_for(1000ms);
+    // The window of that title other than the one before (the old one may still be listed for a moment).
+    const auto newWindow = [&](const std::string& before) {
+        std::string found;
+        qltest::waitFor([&] {
+            const qltest::ProcessResult r = qltest::runProcess(
+                {"/usr/bin/xdotool", "search", "--name", "Reading -Quillane"}, m_tmp.path(), {}, 10000);
+            std::istringstream ids(r.out);
+            for (std::string id; std::getline(ids, id);)
+                if (!id.empty() && id != before) found = id;
+            return !found.empty();
+        });
+        return found;
+    };
+    const std::string full = newWindow(m_window.wid());
+    ASSERT_FALSE(full.empty());
+    m_window.xdotool({"key", "--window", full, "F11"});
+    ASSERT_TRUE(
+        qltest::waitFor([&] { return count(m_window.log(), "configuring window as: Window mode") >= 2; }));
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(count(m_window.log(), "configuring window as: Fullscreen mode"), 1u);
+    const std::string again = newWindow(full);
+    ASSERT_FALSE(again.empty());
+    m_window.probe().requestClose(std::stoul(again));
+    std::this_thread::sleep_for(900ms);
+    m_window.xdotool(
+        {"mousemove", "--window", again, std::to_string(kYesX), std::to_string(kYesY), "click", "1"});
+    const qltest::ProcessResult r = m_window.waitForExit();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(count(r.err, "qlplay: screenshots (F12) go to "), 1u) << r.err;
 }

@@ -4,7 +4,6 @@
 
 #include "entities/Entity.h"
 #include "entities/TextboxAccess.h"
-#include "platform/Clock.h"
 #include "play/Input.h"
 #include "play/Play.h"
 #include "play/Screenshot.h"
@@ -24,12 +23,12 @@ struct HeldControlPart {
     bool startedSkip = false;
 };
 
-// A new window replaces the old one at each switch of the screen mode, and the new window was seen to
-// receive the switching key again as it took the focus (switching back and forth without end): no switch
-// within a moment of the last. The key's release goes to the old window, so it cannot mark the end.
-constexpr int64_t kScreenSwitchSettleMs = 700;
+// A new window replaces the old one at each switch of the screen mode. Switched at the press, the key's
+// release went to a window that no longer existed and the key stayed down for the X server, which then
+// repeated it to the new window without end: the switch waits for the release of the key that asked.
 struct ScreenKeyPart {
-    int64_t lastSwitchMs = -kScreenSwitchSettleMs;
+    bool pending = false;
+    sf::Keyboard::Key key = sf::Keyboard::Unknown;
 };
 
 std::shared_ptr<Parser> topParser(Game& game) {
@@ -108,21 +107,13 @@ bool isControl(sf::Keyboard::Key key) {
     return key == sf::Keyboard::LControl || key == sf::Keyboard::RControl;
 }
 
-// The window keys: F11 and Alt+Return switch between window and full screen, F12 writes a screenshot.
-bool onWindowKey(Game& game, NovelState& state, const sf::Event::KeyEvent& key) {
+// The window keys: F11 and Alt+Return switch between window and full screen (at their release), F12
+// writes a screenshot.
+bool onWindowKey(Game& game, const sf::Event::KeyEvent& key) {
     const bool fullScreenKey = (key.code == sf::Keyboard::F11 && !hasTrigger(game, key.code, false)) ||
                                (key.code == sf::Keyboard::Enter && key.alt);
     if (fullScreenKey) {
-        ScreenKeyPart& part = game.part<ScreenKeyPart>();
-        const int64_t now = platform::nowMs();
-        if (now - part.lastSwitchMs < kScreenSwitchSettleMs) return true;
-        part.lastSwitchMs = now;
-        const uint8_t mode =
-            state.windowMode == WINDOWMODE_WINDOW ? WINDOWMODE_FULLSCREEN : WINDOWMODE_WINDOW;
-        NHelper::OutputDebugStringN(Severity::info, L"[ReadingKeys] window mode %i by key \n",
-                                    static_cast<int>(mode));
-        // After the events: changing the mode makes a new window, and the old one is being polled.
-        if (game.isApplication) game.PostTask([&game, mode] { SetWindowMode(game, mode, 0, 0); });
+        game.part<ScreenKeyPart>() = ScreenKeyPart{true, key.code}; // auto-repeat asks again: one switch
         return true;
     }
     if (key.code == sf::Keyboard::F12 && !hasTrigger(game, key.code, false)) {
@@ -132,13 +123,25 @@ bool onWindowKey(Game& game, NovelState& state, const sf::Event::KeyEvent& key) 
     return false;
 }
 
+// The release of the key that asked for the other screen mode switches it.
+void onScreenKeyReleased(Game& game, NovelState& state, sf::Keyboard::Key released) {
+    ScreenKeyPart& part = game.part<ScreenKeyPart>();
+    if (!part.pending || part.key != released) return;
+    part = ScreenKeyPart{};
+    const uint8_t mode = state.windowMode == WINDOWMODE_WINDOW ? WINDOWMODE_FULLSCREEN : WINDOWMODE_WINDOW;
+    NHelper::OutputDebugStringN(Severity::info, L"[ReadingKeys] window mode %i by key \n",
+                                static_cast<int>(mode));
+    // After the events: changing the mode makes a new window, and the old one is being polled.
+    if (game.isApplication) game.PostTask([&game, mode] { SetWindowMode(game, mode, 0, 0); });
+}
+
 bool onKey(Game& game, NovelState& state, const sf::Event::KeyEvent& key) {
     if (isControl(key.code)) {
         if (key.code == sf::Keyboard::LControl && hasTrigger(game, key.code, false)) return false;
         startControlSkip(game, state);
         return true;
     }
-    if (onWindowKey(game, state, key)) return true;
+    if (onWindowKey(game, key)) return true;
     if (key.code == sf::Keyboard::H && !key.control && !key.alt && !key.system &&
         !hasTrigger(game, key.code, false))
         return hideMessageWindow(game, state);
@@ -152,6 +155,7 @@ bool onReadingKey(Game& game, const sf::Event& event) {
     if (!state || !state->gameMode) return false;
     if (event.type == sf::Event::KeyReleased) {
         if (isControl(event.key.code)) endControlSkip(game);
+        onScreenKeyReleased(game, *state, event.key.code);
         return false;
     }
     const std::shared_ptr<Parser> top = topParser(game);
@@ -188,6 +192,7 @@ bool toggleGameMenu(Game& game) {
 
 void releaseHeldKeys(Game& game) {
     endControlSkip(game);
+    game.part<ScreenKeyPart>() = ScreenKeyPart{};
 }
 
 } // namespace qle::play
