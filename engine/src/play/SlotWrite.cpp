@@ -21,6 +21,7 @@
 #include "resources/NStream.h"
 #include "resources/ResourcePool.h"
 #include "play/SlotWrite.h"
+#include "play/Replay.h"
 #include "script/NParser.h"
 #include "services/Game.h"
 #include "support/NHelper.h"
@@ -259,7 +260,7 @@ void saveEntity(NEntity& e, pugi::xml_node layer, const SlotDocumentParts& parts
 }
 
 std::wstring saveDate() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = replay::wallClockNow();
     std::tm local{};
     localtime_r(&now, &local);
     char buffer[32];
