@@ -27,7 +27,7 @@ TEST_P(PlayerSettings, ChangesLandInTheirFileAndAreReadOverTheAuthoredValues) {
     const Case c = GetParam();
     qltest::GameFixture game{std::string(c.settings) + " MsgboxScript=\"\""};
     qle::config::forgetConfigCache();
-    const fs::path config = game.dir() / "Config/Config.xml";
+    const qltest::fs::path config = game.dir() / "Config/Config.xml";
     // An earlier play's choice, in the player's file: it wins over the authored value wherever one is named.
     qltest::writeFile(game.dir() / "SaveData/settings.xml",
                       "<?xml version=\"1.0\"?>\n<Tessary><GameSettings sysTextSpeed=\"35\" /></Tessary>\n");
@@ -58,4 +58,4 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"Named", "PlayerSettings=\"SaveData/settings.xml\"", "SaveData/settings.xml"},
                       Case{"None", "", "Config/Config.xml"},
                       Case{"OutsideTheGame", "PlayerSettings=\"../settings.xml\"", "Config/Config.xml"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
