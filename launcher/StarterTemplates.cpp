@@ -319,11 +319,12 @@ const char* const kGameMenu =
 btnAliveRegion
 cg ~gmPanel panel.png 0 0 20
 text ~gmHeading @X100 @Y40 21 @FONT @S36 Menu
-sysButton ~gmSave button.png button_hover.png @X100 @Y120 21 script system/menu.txt save
+// Save, Load and Settings put the menu away and open their screen; their Back returns to the page.
+button ~gmSave button.png button_hover.png @X100 @Y120 21 jump toSave
 btnText ~gmSave @FONT @S26 "Save
-sysButton ~gmLoad button.png button_hover.png @X100 @Y192 21 script system/menu.txt load
+button ~gmLoad button.png button_hover.png @X100 @Y192 21 jump toLoad
 btnText ~gmLoad @FONT @S26 "Load
-sysButton ~gmSettings button.png button_hover.png @X100 @Y264 21 script system/settings.txt
+button ~gmSettings button.png button_hover.png @X100 @Y264 21 jump toSettings
 btnText ~gmSettings @FONT @S26 "Settings
 // The backlog opens over the menu; a right click or Escape closes it again.
 sysButton ~gmLog button.png button_hover.png @X100 @Y336 21 backlog
@@ -336,6 +337,25 @@ button ~gmBack button.png button_hover.png @X100 @Y600 21 jump close
 btnText ~gmBack @FONT @S26 "Back
 wait buttonSelect
 bookmark close
+script system/gamemenu.txt hide
+script_fin
+
+bookmark toSave
+script system/gamemenu.txt hide
+script system/menu.txt save
+script_fin
+
+bookmark toLoad
+script system/gamemenu.txt hide
+script system/menu.txt load
+script_fin
+
+bookmark toSettings
+script system/gamemenu.txt hide
+script system/settings.txt
+script_fin
+
+bookmark hide
 fadeout ~gmPanel, ~gmHeading, ~gmSave, ~gmLoad, ~gmSettings, ~gmLog, ~gmTitle, ~gmQuit, ~gmBack 1
 script_fin
 )";

@@ -54,7 +54,6 @@ constexpr int kMenuSettingsX = 260, kMenuSettingsY = 294;
 constexpr int kYesX = 495, kYesY = 417;         // the message box's Yes
 constexpr int kSkipAllX = 515, kSkipAllY = 491; // settings: skip unread text On
 constexpr int kSettingsBackX = 260, kSettingsBackY = 650;
-constexpr int kMenuBackX = 260, kMenuBackY = 630;
 
 class ReadingKeys : public ::testing::Test {
 protected:
@@ -177,11 +176,14 @@ TEST_F(ReadingKeys, HideMenuTitleAndControlHeldOnAStarterGameOfThirtyLines) {
                std::string::npos;
     }));
     EXPECT_EQ(qltest::readFile(m_game / "Config/Config.xml"), m_config);
+    // Back from the settings returns to the page: the menu went away when the settings came.
     m_window.clickAt(kSettingsBackX, kSettingsBackY);
-    std::this_thread::sleep_for(500ms);
-    m_window.clickAt(kMenuBackX, kMenuBackY);
-    ASSERT_TRUE(
-        qltest::waitFor([&] { return count(m_window.log(), "final_script:\"system/gamemenu.txt\"") == 4; }));
+    // The settings, then the menu's script under them, ended.
+    ASSERT_TRUE(qltest::waitFor([&] {
+        const std::string log = m_window.log();
+        const size_t settings = log.rfind("final_script:\"system/settings.txt\"");
+        return settings != std::string::npos && log.rfind("final_script:\"system/gamemenu.txt\"") > settings;
+    }));
     std::this_thread::sleep_for(500ms);
     m_window.xdotool({"keydown", "--window", m_window.wid(), "Control_L"});
     std::this_thread::sleep_for(3000ms);

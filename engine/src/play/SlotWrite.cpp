@@ -21,6 +21,7 @@
 #include "resources/NStream.h"
 #include "resources/ResourcePool.h"
 #include "play/SlotWrite.h"
+#include "services/VariablesStore.h"
 #include "play/Replay.h"
 #include "script/NParser.h"
 #include "services/Game.h"
@@ -275,7 +276,8 @@ void saveInfo(const NovelState& vars, pugi::xml_node root) {
         std::wstring text = static_cast<NTextbox&>(*box).getCurrentTextState().getString().toWideString();
         for (wchar_t& c : text)
             if (c == L'\n') c = L' ';
-        set(info, "saveCurText", text);
+        // What the box shows: a line written as a variable ("{{speech}}", the starter's say) shows its value.
+        set(info, "saveCurText", variables::ExpandVariables(box->game, text));
     }
 }
 
