@@ -6,7 +6,9 @@ namespace {
 
 const char* const kConfig = R"(<?xml version="1.0" encoding="utf-8"?>
 <Tessary>
-	<Settings NovelTitle="@TITLE" InitialScript="system/title.txt" Width="@X1280" Height="@Y720" ApplicationSize="Window" CommandFile="commands.xml" MsgboxScript="system/msgbox.txt" />
+	<!-- MenuScript: the game menu a right click or Escape opens while reading. PlayerSettings: where the
+	     player's settings are kept (in the player's data folder), read over the GameSettings below. -->
+	<Settings NovelTitle="@TITLE" InitialScript="system/title.txt" Width="@X1280" Height="@Y720" ApplicationSize="Window" CommandFile="commands.xml" MsgboxScript="system/msgbox.txt" MenuScript="system/gamemenu.txt" PlayerSettings="SaveData/settings.xml" />
 	<GameSettings sysWaitInputIcon="wait_icon.png" sysMasterVolume="100" sysBgmVolume="80" sysSfxVolume="100" sysVoiceVolume="100" sysTextSpeed="20" sysAutoSpeed="50" sysAutoWait="1000" sysTextSkipMethod="1" recordLastPlay="on" selfVoicing="off" />
 </Tessary>
 )";
@@ -75,7 +77,7 @@ sysButton startBtn button.png button_hover.png @X100 @Y330 4 jump system/lib.txt
 btnText startBtn @FONT @S26 "Start
 sysButton loadBtn button.png button_hover.png @X100 @Y410 4 script system/menu.txt load
 btnText loadBtn @FONT @S26 "Load
-sysButton settingsBtn button.png button_hover.png @X100 @Y490 4 jump system/settings.txt
+sysButton settingsBtn button.png button_hover.png @X100 @Y490 4 script system/settings.txt
 btnText settingsBtn @FONT @S26 "Settings
 sysButton quitBtn button.png button_hover.png @X100 @Y570 4 endGame
 btnText quitBtn @FONT @S26 "Quit
@@ -103,12 +105,28 @@ jump story.txt
 bookmark say _speaker _speech
 var backlogName = _speaker
 var speech = _speech
+// Narration (no speaker) shows no name box; the next speaker brings it back.
+if backlogName == '' here narration
+if nameHidden == 1 here named
+"{{speech}}
+~script_fin
+bookmark named
+var nameHidden = 0
+alpha nameFrame 255
+alpha nameBox 255
+"{{speech}}
+~script_fin
+bookmark narration
+var nameHidden = 1
+alpha nameFrame 0
+alpha nameBox 0
 "{{speech}}
 ~script_fin
 
-// The message box, the speaker's name box, the quick menu and the backlog's box.
+// The message box, the speaker's name box, the quick menu and the backlog's box. H or the middle button
+// hides the message window: every entity on the text box's layer (6) and above, so the frame shares it.
 bookmark screen
-cg msgFrame textbox.png @X40 @Y500 5
+cg msgFrame textbox.png @X40 @Y500 6
 textbox box @X80 @Y540 6 @X1120 @Y140 @FONT @S26
 useTextbox box
 textColour box #F4F4F4
@@ -117,17 +135,22 @@ textAutoWait on
 var backlogName = ''
 cg nameFrame namebox.png @X60 @Y452 6
 text nameBox @X80 @Y460 7 @FONT @S24 {{backlogName}}
+var nameHidden = 0
 // Names starting with ^ stay out of a save's screenshot.
-sysButton ^qSave small.png small_hover.png @X580 @Y656 9 script system/menu.txt save
+sysButton ^qSave small.png small_hover.png @X340 @Y656 9 script system/menu.txt save
 btnText ^qSave @FONT @S18 "Save
-sysButton ^qLoad small.png small_hover.png @X700 @Y656 9 script system/menu.txt load
+sysButton ^qLoad small.png small_hover.png @X460 @Y656 9 script system/menu.txt load
 btnText ^qLoad @FONT @S18 "Load
-sysButton ^qLog small.png small_hover.png @X820 @Y656 9 backlog
+sysButton ^qLog small.png small_hover.png @X580 @Y656 9 backlog
 btnText ^qLog @FONT @S18 "Log
-sysButton ^qAuto small.png small_hover.png @X940 @Y656 9 textProgress 1
+sysButton ^qAuto small.png small_hover.png @X700 @Y656 9 textProgress 1
 btnText ^qAuto @FONT @S18 "Auto
-sysButton ^qSkip small.png small_hover.png @X1060 @Y656 9 textProgress 2
+sysButton ^qSkip small.png small_hover.png @X820 @Y656 9 textProgress 2
 btnText ^qSkip @FONT @S18 "Skip
+sysButton ^qTitle small.png small_hover.png @X940 @Y656 9 dialog 'Return to the title screen?' jump *system/title.txt
+btnText ^qTitle @FONT @S18 "Title
+sysButton ^qQuit small.png small_hover.png @X1060 @Y656 9 dialog 'Quit the game?' endGame
+btnText ^qQuit @FONT @S18 "Quit
 // The wheel turned up steps back a page, pictures, text, music and all (a choice can then be made again).
 keyTrigger wheel.up rollback
 // The backlog: the Log button opens it; the wheel scrolls it, and turned down past its end, it closes.
@@ -189,6 +212,19 @@ sysButton ~delete2 small.png small_hover.png @X1070 @Y310 21 savedelete 2
 sysButton ~delete3 small.png small_hover.png @X290 @Y570 21 savedelete 3
 sysButton ~delete4 small.png small_hover.png @X680 @Y570 21 savedelete 4
 sysButton ~delete5 small.png small_hover.png @X1070 @Y570 21 savedelete 5
+// Over the bottom of each used slot: the date and time of the save and the first words of its line.
+text ~when0 @X112 @Y246 22 @FONT @S14 {{vn_saveinfo0}}
+text ~when1 @X502 @Y246 22 @FONT @S14 {{vn_saveinfo1}}
+text ~when2 @X892 @Y246 22 @FONT @S14 {{vn_saveinfo2}}
+text ~when3 @X112 @Y506 22 @FONT @S14 {{vn_saveinfo3}}
+text ~when4 @X502 @Y506 22 @FONT @S14 {{vn_saveinfo4}}
+text ~when5 @X892 @Y506 22 @FONT @S14 {{vn_saveinfo5}}
+text ~words0 @X112 @Y268 22 @FONT @S14 {{vn_saveinfoHead0}}
+text ~words1 @X502 @Y268 22 @FONT @S14 {{vn_saveinfoHead1}}
+text ~words2 @X892 @Y268 22 @FONT @S14 {{vn_saveinfoHead2}}
+text ~words3 @X112 @Y528 22 @FONT @S14 {{vn_saveinfoHead3}}
+text ~words4 @X502 @Y528 22 @FONT @S14 {{vn_saveinfoHead4}}
+text ~words5 @X892 @Y528 22 @FONT @S14 {{vn_saveinfoHead5}}
 btnText ~delete0 @FONT @S16 "Delete
 btnText ~delete1 @FONT @S16 "Delete
 btnText ~delete2 @FONT @S16 "Delete
@@ -204,6 +240,8 @@ script_fin
 bookmark close
 fadeout ~slot0, ~slot1, ~slot2, ~slot3, ~slot4, ~slot5, ~pagePrev, ~pageNext 1
 fadeout ~delete0, ~delete1, ~delete2, ~delete3, ~delete4, ~delete5 1
+fadeout ~when0, ~when1, ~when2, ~when3, ~when4, ~when5 1
+fadeout ~words0, ~words1, ~words2, ~words3, ~words4, ~words5 1
 script_fin
 )";
 
@@ -222,39 +260,104 @@ fadeout ~msgPanel, ~msgText, ~msgYes, ~msgNo 1
 )";
 
 const char* const kSettings =
-    R"(// The settings screen: text speed, auto reading speed, music and sound volume, self-voicing (kept in
-// Config/Config.xml), window or full screen. Part of the starter game's plumbing (Scripts/system/): you need
-// not change it.
-clear
-bg title.png
-cg setPanel panel.png 0 0 2
-text setTitle @X100 @Y60 3 @FONT @S40 Settings
-text speedLabel @X100 @Y170 3 @FONT @S24 Text speed
-cg speedTrack track.png @X460 @Y182 3
-trackbar speedSlider @X460 @Y172 4 @X500 textSpeed knob.png
-text autoLabel @X100 @Y250 3 @FONT @S24 Auto speed
-cg autoTrack track.png @X460 @Y262 3
-trackbar autoSlider @X460 @Y252 4 @X500 autoSpeed knob.png
-text musicLabel @X100 @Y330 3 @FONT @S24 Music volume
-cg musicTrack track.png @X460 @Y342 3
-trackbar musicSlider @X460 @Y332 4 @X500 bgm knob.png
-text soundLabel @X100 @Y410 3 @FONT @S24 Sound volume
-cg soundTrack track.png @X460 @Y422 3
-trackbar soundSlider @X460 @Y412 4 @X500 sfx knob.png
-text screenLabel @X100 @Y490 3 @FONT @S24 Screen
-sysButton windowBtn small.png small_hover.png @X460 @Y484 4 screen 1
-btnText windowBtn @FONT @S18 "Window
-sysButton fullBtn small.png small_hover.png @X590 @Y484 4 screen 0
-btnText fullBtn @FONT @S18 "Full screen
+    R"(// The settings screen, over the title or the game menu: text speed, auto reading speed, music, sound and
+// voice volume, window or full screen, skipping unread text, self-voicing. The player's choices are kept in
+// SaveData/settings.xml (PlayerSettings in Config/Config.xml), never in Config.xml, which stays as you
+// wrote it. Part of the starter game's plumbing (Scripts/system/): you need not change it.
+btnAliveRegion
+cg ~setPanel panel.png 0 0 20
+text ~setTitle @X100 @Y40 21 @FONT @S40 Settings
+text ~speedLabel @X100 @Y120 21 @FONT @S24 Text speed
+cg ~speedTrack track.png @X460 @Y132 21
+trackbar ~speedSlider @X460 @Y122 22 @X500 textSpeed knob.png
+text ~autoLabel @X100 @Y180 21 @FONT @S24 Auto speed
+cg ~autoTrack track.png @X460 @Y192 21
+trackbar ~autoSlider @X460 @Y182 22 @X500 autoSpeed knob.png
+text ~musicLabel @X100 @Y240 21 @FONT @S24 Music volume
+cg ~musicTrack track.png @X460 @Y252 21
+trackbar ~musicSlider @X460 @Y242 22 @X500 bgm knob.png
+text ~soundLabel @X100 @Y300 21 @FONT @S24 Sound volume
+cg ~soundTrack track.png @X460 @Y312 21
+trackbar ~soundSlider @X460 @Y302 22 @X500 sfx knob.png
+text ~voiceLabel @X100 @Y360 21 @FONT @S24 Voice volume
+cg ~voiceTrack track.png @X460 @Y372 21
+trackbar ~voiceSlider @X460 @Y362 22 @X500 voice knob.png
+// F11 or Alt+Return switch the screen too.
+text ~screenLabel @X100 @Y420 21 @FONT @S24 Screen (F11)
+sysButton ~windowBtn small.png small_hover.png @X460 @Y414 21 screen 1
+btnText ~windowBtn @FONT @S18 "Window
+sysButton ~fullBtn small.png small_hover.png @X590 @Y414 21 screen 0
+btnText ~fullBtn @FONT @S18 "Full screen
+// Skip (and Control held) passes read text only, unless this is on.
+text ~skipLabel @X100 @Y480 21 @FONT @S24 Skip unread text
+sysButton ~skipAllBtn small.png small_hover.png @X460 @Y474 21 textSkip 0
+btnText ~skipAllBtn @FONT @S18 "On
+sysButton ~skipReadBtn small.png small_hover.png @X590 @Y474 21 textSkip 1
+btnText ~skipReadBtn @FONT @S18 "Off
 // Self-voicing reads the text aloud; the V key switches it too.
-text voiceLabel @X100 @Y550 3 @FONT @S24 Self-voicing (V)
-sysButton voiceOnBtn small.png small_hover.png @X460 @Y544 4 selfVoicing on
-btnText voiceOnBtn @FONT @S18 "On
-sysButton voiceOffBtn small.png small_hover.png @X590 @Y544 4 selfVoicing off
-btnText voiceOffBtn @FONT @S18 "Off
-button backBtn button.png button_hover.png @X100 @Y600 4 jump system/title.txt
-btnText backBtn @FONT @S26 "Back
+text ~selfVoiceLabel @X100 @Y540 21 @FONT @S24 Self-voicing (V)
+sysButton ~voiceOnBtn small.png small_hover.png @X460 @Y534 21 selfVoicing on
+btnText ~voiceOnBtn @FONT @S18 "On
+sysButton ~voiceOffBtn small.png small_hover.png @X590 @Y534 21 selfVoicing off
+btnText ~voiceOffBtn @FONT @S18 "Off
+// The language: a row goes here once the game has translations.
+button ~setBack button.png button_hover.png @X100 @Y620 21 jump setClosing
+btnText ~setBack @FONT @S26 "Back
 wait buttonSelect
+bookmark setClosing
+fadeout ~setPanel, ~setTitle, ~speedLabel, ~speedTrack, ~speedSlider, ~autoLabel, ~autoTrack, ~autoSlider 1
+fadeout ~musicLabel, ~musicTrack, ~musicSlider, ~soundLabel, ~soundTrack, ~soundSlider 1
+fadeout ~voiceLabel, ~voiceTrack, ~voiceSlider, ~screenLabel, ~windowBtn, ~fullBtn 1
+fadeout ~skipLabel, ~skipAllBtn, ~skipReadBtn, ~selfVoiceLabel, ~voiceOnBtn, ~voiceOffBtn, ~setBack 1
+script_fin
+)";
+
+const char* const kGameMenu =
+    R"(// The game menu: a right click or Escape while reading opens it (MenuScript in Config/Config.xml names
+// this script); another right click or Escape, or Back, closes it on the same page: the engine then jumps to
+// the bookmark close. Part of the starter game's plumbing (Scripts/system/): you need not change it.
+btnAliveRegion
+cg ~gmPanel panel.png 0 0 20
+text ~gmHeading @X100 @Y40 21 @FONT @S36 Menu
+// Save, Load and Settings put the menu away and open their screen; their Back returns to the page.
+button ~gmSave button.png button_hover.png @X100 @Y120 21 jump toSave
+btnText ~gmSave @FONT @S26 "Save
+button ~gmLoad button.png button_hover.png @X100 @Y192 21 jump toLoad
+btnText ~gmLoad @FONT @S26 "Load
+button ~gmSettings button.png button_hover.png @X100 @Y264 21 jump toSettings
+btnText ~gmSettings @FONT @S26 "Settings
+// The backlog opens over the menu; a right click or Escape closes it again.
+sysButton ~gmLog button.png button_hover.png @X100 @Y336 21 backlog
+btnText ~gmLog @FONT @S26 "Log
+sysButton ~gmTitle button.png button_hover.png @X100 @Y408 21 dialog 'Return to the title screen?' jump *system/title.txt
+btnText ~gmTitle @FONT @S26 "Title
+sysButton ~gmQuit button.png button_hover.png @X100 @Y480 21 dialog 'Quit the game?' endGame
+btnText ~gmQuit @FONT @S26 "Quit
+button ~gmBack button.png button_hover.png @X100 @Y600 21 jump close
+btnText ~gmBack @FONT @S26 "Back
+wait buttonSelect
+bookmark close
+script system/gamemenu.txt hide
+script_fin
+
+bookmark toSave
+script system/gamemenu.txt hide
+script system/menu.txt save
+script_fin
+
+bookmark toLoad
+script system/gamemenu.txt hide
+script system/menu.txt load
+script_fin
+
+bookmark toSettings
+script system/gamemenu.txt hide
+script system/settings.txt
+script_fin
+
+bookmark hide
+fadeout ~gmPanel, ~gmHeading, ~gmSave, ~gmLoad, ~gmSettings, ~gmLog, ~gmTitle, ~gmQuit, ~gmBack 1
+script_fin
 )";
 
 const char* const kStory =
@@ -305,6 +408,7 @@ const StarterFile kStarterFiles[] = {
     {"Scripts/system/menu.txt", kMenu},
     {"Scripts/system/msgbox.txt", kMsgbox},
     {"Scripts/system/settings.txt", kSettings},
+    {"Scripts/system/gamemenu.txt", kGameMenu},
     {"Scripts/story.txt", kStory},
     {nullptr, nullptr},
 };

@@ -268,7 +268,8 @@ TEST_F(AudioFixture, FocusCaptionsAndMessageBoxesAreSaidAndCutOffWhatWasBeingSai
     EXPECT_LT(loudSeconds(w), 3.0);
 }
 
-// The starter game's settings screen has the switch: On says so and is kept in Config.xml.
+// The starter game's settings screen has the switch: On says so and is kept in the player's settings file
+// (SaveData/settings.xml), not in Config.xml.
 TEST(SelfVoicingStarter, TheSettingsScreenSwitchesItOn) {
     qltest::TempDir tmp;
     const fs::path game = tmp / "starter";
@@ -295,15 +296,16 @@ TEST(SelfVoicingStarter, TheSettingsScreenSwitchesItOn) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
     };
     click(130, 510); // Settings
-    click(515, 561); // Self-voicing: On
+    click(515, 551); // Self-voicing: On
     const auto end = std::chrono::steady_clock::now() + 10s;
-    while (qltest::readFile(game / "Config/Config.xml").find("selfVoicing=\"on\"") == std::string::npos &&
+    while (qltest::readFile(game / "SaveData/settings.xml").find("selfVoicing=\"on\"") == std::string::npos &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(50ms);
     x.requestClose(window);
     click(470, 415); // Yes: the game asks before it ends
     EXPECT_FALSE(process.get().timedOut);
-    EXPECT_NE(qltest::readFile(game / "Config/Config.xml").find("selfVoicing=\"on\""), std::string::npos);
+    EXPECT_NE(qltest::readFile(game / "SaveData/settings.xml").find("selfVoicing=\"on\""), std::string::npos);
+    EXPECT_NE(qltest::readFile(game / "Config/Config.xml").find("selfVoicing=\"off\""), std::string::npos);
     EXPECT_NE(qltest::readFile(game / "debug.txt").find("(selfVoicing) says [en] Self-voicing on"),
               std::string::npos);
 }

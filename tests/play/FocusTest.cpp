@@ -216,7 +216,10 @@ TEST(FocusStarterGame, SaveScreenByKeyboardAloneAndTheSamePlayByGamepad) {
     EXPECT_NE(log.find("[Focus] activate ~slot0"), std::string::npos) << log;
     EXPECT_NE(log.find("[Focus] activate ~msgYes"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(game / "SaveData/saveslot0.xml")) << "the keyboard did not save the slot";
-    EXPECT_NE(qltest::readFile(game / "Config/Config.xml").find("sysTextSpeed=\"25\""), std::string::npos);
+    // The player's setting is kept in the player's settings file; Config.xml stays as written.
+    EXPECT_NE(qltest::readFile(game / "SaveData/settings.xml").find("sysTextSpeed=\"25\""),
+              std::string::npos);
+    EXPECT_NE(qltest::readFile(game / "Config/Config.xml").find("sysTextSpeed=\"20\""), std::string::npos);
     const std::string text = qltest::readFile(file);
     EXPECT_NE(text.find(" system/menu.txt\n"), std::string::npos) << "no wait on the save screen:\n" << text;
 

@@ -412,19 +412,19 @@ TEST(Replay, MenusSlidersSavesLoadsAndTheBacklogReplay) {
         };
         click(130, 510); // Settings
         std::this_thread::sleep_for(900ms);
-        xdo({"mousemove", "--window", wid, "470", "185", "mousedown", "1", "mousemove", "--window", wid,
-             "640", "185", "mouseup", "1"}); // the text-speed knob dragged
-        click(130, 620);                     // Back to the title
+        xdo({"mousemove", "--window", wid, "470", "135", "mousedown", "1", "mousemove", "--window", wid,
+             "640", "135", "mouseup", "1"}); // the text-speed knob dragged
+        click(130, 650);                     // Back to the title
         click(130, 350);                     // Start
         for (int i = 0; i < 6; ++i)
             click(200, 440); // the lines up to the choice, each completed and read on
-        click(610, 676);     // Save in the quick menu
+        click(400, 676);     // Save in the quick menu
         click(150, 160);     // the first slot
         click(900, 660);     // back to the story
-        click(850, 676);     // Log: the backlog opens
+        click(640, 676);     // Log: the backlog opens
         for (int i = 0; i < 4; ++i)
             click(640, 300, 5); // the wheel down, past the backlog's end: it closes
-        click(730, 676);        // Load in the quick menu
+        click(520, 676);        // Load in the quick menu
         click(150, 160);        // the first slot, then Yes in the confirmation
         click(470, 415);
         click(520, 290); // the second choice

@@ -159,6 +159,14 @@ Nothing needs to be installed: the libraries the game uses are in lib/. It needs
 desktop (X11, or Wayland with XWayland) with OpenGL. To add the game to your applications menu, run
 ./add-to-menu.sh in this folder (again after moving the folder).
 
+Playing
+-------
+Click, Space, Return or the wheel turned down: read on.    Right click or Escape: the game menu (again: close).
+H or the middle button: hide the text (any key shows it).  Control held: skip the text you have read.
+F11 or Alt+Return: window or full screen.                  F12: a screenshot (the game says where, once).
+Tab and the arrow keys: move between buttons.              V: read the text aloud (self-voicing).
+A game may change these; its own help comes first.
+
 Where your saves go
 -------------------
 When you may write in this folder, saves and settings go to its SaveData/ and the game's log to debug.txt

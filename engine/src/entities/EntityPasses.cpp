@@ -13,6 +13,7 @@
 #include "entities/EntityDraw.h"
 #include "services/Redraw.h"
 #include "services/Pointer.h"
+#include "services/ReadingView.h"
 #include "services/Game.h"
 #include "support/NHelper.h"
 
@@ -120,8 +121,11 @@ void drawLayeredEntities(Game& game, sf::RenderTarget& target) {
     const int line = game.Lines().mainLine();
     const bool screenshot = state->saveLoadStatus == SaveLoadStatus::screenshot;
     // A draw may add an entity to the list drawn: the scene walks a copy of each list.
-    state->entities.forEachEntity([&](int32_t, const EntityPtr& e) {
-        if (e->isHidden()) return;
+    // The message window the player hid is left out of the window, never out of a save's screenshot.
+    const int32_t hiddenFrom =
+        screenshot ? ReadingView::kNothingHidden : game.part<ReadingView>().hiddenFromLayer;
+    state->entities.forEachEntity([&](int32_t layer, const EntityPtr& e) {
+        if (e->isHidden() || layer >= hiddenFrom) return;
         if (screenshot && !shownInScreenshot(*e)) return;
         e->Draw(target, line);
     });

@@ -1,5 +1,8 @@
 // The exports behind qlplay's tools for game authors: the script check, the decoders the game's files need
 // and the command list.
+#include <string>
+#include <vector>
+
 #include <pugixml.hpp>
 
 #include "commands/CommandTable.h"
@@ -15,15 +18,19 @@
 
 namespace {
 
-// Settings/@InitialScript and @MsgboxScript, GameSettings/@sysWaitInputIcon of Config/Config.xml; false when
-// the file is missing.
-bool readScriptSettings(std::wstring& initial, std::wstring& msgbox, std::wstring& waitIcon) {
+// Settings/@InitialScript, @MsgboxScript and @MenuScript (scripts the engine calls itself), and
+// GameSettings/@sysWaitInputIcon of Config/Config.xml; false when the file is missing.
+bool readScriptSettings(std::wstring& initial, std::vector<std::wstring>& engineCalled,
+                        std::wstring& waitIcon) {
     pugi::xml_document config;
     const std::string path = qle::NHelper::ws2s(qle::GamePath::prefix + L"Config/Config.xml");
     if (config.load_file(path.c_str()).status == pugi::status_file_not_found) return false;
     const pugi::xml_node settings = config.child("Tessary").child("Settings");
     initial = qle::NHelper::s2ws(settings.attribute("InitialScript").as_string());
-    msgbox = qle::NHelper::s2ws(settings.attribute("MsgboxScript").as_string());
+    for (const char* attribute : {"MsgboxScript", "MenuScript"}) {
+        const std::wstring script = qle::NHelper::s2ws(settings.attribute(attribute).as_string());
+        if (!script.empty()) engineCalled.push_back(script);
+    }
     waitIcon = qle::NHelper::s2ws(
         config.child("Tessary").child("GameSettings").attribute("sysWaitInputIcon").as_string());
     return true;
@@ -42,17 +49,15 @@ void startToolLog() {
 QL_EXPORT int checkGameScripts(int jsonLines, QlReportLine report, void* user) {
     startToolLog();
     std::wstring initial;
-    std::wstring msgbox;
+    std::vector<std::wstring> roots;
     std::wstring waitIcon;
-    if (!readScriptSettings(initial, msgbox, waitIcon)) {
+    if (!readScriptSettings(initial, roots, waitIcon)) {
         if (report) report(L"Config/Config.xml:0: error: the game's settings file does not exist", user);
         return -1;
     }
     qle::NovelCommands vocabulary;
     qle::check::ResourceIndex resources;
     const qle::check::ScriptSet scripts = qle::check::readGameScripts();
-    std::vector<std::wstring> roots;
-    if (!msgbox.empty()) roots.push_back(msgbox);
     int errors = 0;
     if (!scripts.count(initial)) {
         ++errors;

@@ -18,6 +18,7 @@
 #include "play/Replay.h"
 #include "play/Play.h"
 #include "play/SaveSlots.h"
+#include "services/ReadingView.h"
 #include "quillane/Engine.h"
 #include "resources/NStream.h"
 #include "script/NParser.h"
@@ -134,6 +135,7 @@ void ReadGameplaySettings() {
     if (!LoadConfigFile(config)) return;
     const pugi::xml_node root = config.child("Tessary");
     state->msgboxScript = configText(root.child("Settings"), "MsgboxScript");
+    currentGame().part<ReadingView>().menuScript = configText(root.child("Settings"), "MenuScript");
     state->sysWaitInputIcon = configText(root.child("GameSettings"), "sysWaitInputIcon");
     // The novel state took the depth bounded; said here, where the log is open.
     const pugi::xml_node gameSettings = root.child("GameSettings");

@@ -27,6 +27,7 @@
 #include "play/Input.h"
 #include "play/Focus.h"
 #include "play/MaskTransition.h"
+#include "play/ReadingKeys.h"
 #include "play/Replay.h"
 #include "play/Rollback.h"
 #include "play/Scissor.h"
@@ -153,6 +154,7 @@ void dispatchEvent(Game& game, const sf::Event& event, NovelState& state) {
     case sf::Event::LostFocus:
         NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::LOSTFOCUS \n");
         loopOf(game).focus = {true, false};
+        releaseHeldKeys(game);
         return;
     case sf::Event::GainedFocus:
         NHelper::OutputDebugStringN(Severity::info, L"SF::EVENT::GAINEDFOCUS \n");
@@ -168,6 +170,7 @@ void dispatchEvent(Game& game, const sf::Event& event, NovelState& state) {
         break;
     }
     if (!inputAccepted(game)) return;
+    if (onReadingKey(game, event)) return;
     if (state.gameMode && !onSelfVoicingKey(game, event)) UpdateKeyboard(game, event);
     UpdateMouse(game, event);
     UpdateGamepad(game, event);

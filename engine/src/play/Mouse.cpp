@@ -10,6 +10,7 @@
 #include "play/Focus.h"
 #include "play/Input.h"
 #include "play/Play.h"
+#include "play/ReadingKeys.h"
 #include "services/KeyNames.h"
 #include "services/Game.h"
 #include "entities/TextboxAccess.h"
@@ -208,9 +209,12 @@ void rightClickAction(Game& game, bool buttonsAtPointer) {
     } else if (parserState(game) == WAIT_MOVIE_FIN_USER_CAN_END) {
         NHelper::OutputDebugStringN(Severity::info, L"UpdateMouse::END MOVIE \n");
         setParserState(game, PARSE_CONT);
-    } else if (!(buttonsAtPointer && checkButtonsAtMouse(game, 2, L"right.click")) &&
-               hasTrigger(game, 1, true)) {
+    } else if (buttonsAtPointer && checkButtonsAtMouse(game, 2, L"right.click")) {
+        return; // a button's own right click (a used save slot deletes)
+    } else if (hasTrigger(game, 1, true)) {
         queueTrigger(game, 1, true);
+    } else {
+        toggleGameMenu(game); // the backlog closes, or the game menu opens or closes
     }
 }
 

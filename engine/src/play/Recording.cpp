@@ -209,6 +209,7 @@ std::string headerText(const Header& h) {
     std::ostringstream out;
     out << "quillane-recording " << kVersion << "\nengine " << h.engine << "\ngame " << h.game << "\nwindow "
         << h.width << ' ' << h.height << "\nseed " << h.seed << "\nstart " << h.start << '\n';
+    if (h.wallStart >= 0) out << "wall " << h.wallStart << '\n';
     return out.str();
 }
 
@@ -264,7 +265,7 @@ struct LineReader {
             return true;
         }
         if (!(in >> a) || a < 0 || a > (int64_t{1} << 52)) return fail("bad start time");
-        h.start = a;
+        (key == "wall" ? h.wallStart : h.start) = a;
         return true;
     }
 
@@ -338,7 +339,7 @@ struct LineReader {
                         std::to_string(kVersion) + ")");
         }
         if (key == "engine" || key == "game" || key == "renderer" || key == "window" || key == "seed" ||
-            key == "start")
+            key == "start" || key == "wall")
             return header(key, in);
         if (key == "u") return steps(in);
         if (key == "file") return carriedFile(in);

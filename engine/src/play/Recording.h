@@ -32,6 +32,9 @@ struct Header {
     int height = 0;
     uint32_t seed = 0;
     int64_t start = 0; // the engine clock's reading when the game started
+    // The wall clock (seconds since 1970) when the game started, -1 when the recording does not say: a
+    // replay dates its save slots from it, so a slot's date shown on screen is the recorded one.
+    int64_t wallStart = -1;
     // The OpenGL renderer that drew the recorded frames: frames drawn by another are not compared exactly.
     std::string renderer;
 };

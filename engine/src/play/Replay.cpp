@@ -1,5 +1,7 @@
 #include "play/Replay.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -54,6 +56,7 @@ struct ReplayState {
     std::string message;
     int64_t now = 0;           // the driven clock's reading
     int64_t steadyStart = 0;   // recording: the steady clock when the recording started
+    int64_t wallStart = -1;    // the recorded play's wall clock at its start (Recording.h)
     int64_t lastRealMs = 0;    // replaying: the steady clock at the last update
     int64_t lastPresentMs = 0; // replaying at full speed: when a frame was last put on the screen
     // recording
@@ -266,6 +269,7 @@ bool startRecording(const std::string& file, const std::string& shotsDir, int wi
     h.height = height;
     s.steadyStart = steadyMs();
     h.start = s.steadyStart;
+    h.wallStart = s.wallStart = static_cast<int64_t>(std::time(nullptr));
     variables::seedRandom(h.seed);
     driveClock(h.start);
     std::string text = recording::headerText(h);
@@ -323,6 +327,17 @@ bool startReplay(const std::string& file, const std::string& shotsDir, const std
 
 Status status() {
     return state().status;
+}
+
+std::time_t wallClockNow() {
+    // Recording and replay count the same way, from the engine clock, so a date falls in the same second.
+    const ReplayState& s = state();
+    if (s.status == Status::recording && s.wallStart >= 0)
+        return static_cast<std::time_t>(s.wallStart + (platform::nowMs() - s.steadyStart) / 1000);
+    if (s.status == Status::replaying && s.rec.header.wallStart >= 0)
+        return static_cast<std::time_t>(s.rec.header.wallStart +
+                                        (platform::nowMs() - s.rec.header.start) / 1000);
+    return std::time(nullptr);
 }
 
 bool replaying() {

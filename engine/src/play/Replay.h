@@ -4,6 +4,7 @@
 // replay drives the engine clock and the events from the file, so the same game plays the same frames, and
 // compares each checkpoint. Both drive the engine clock, which then moves once per update only.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ bool startReplay(const std::string& file, const std::string& shotsDir, const std
 
 Status status();
 bool replaying();
+// The wall clock for what a play shows of it (a save slot's date): in a replay the recorded play's, moved on
+// with the engine clock, so the replay shows the same dates; otherwise the time now.
+std::time_t wallClockNow();
 // What ended the replay (a divergence or a bad file), empty otherwise.
 const std::string& message();
 int checkpointsPassed();

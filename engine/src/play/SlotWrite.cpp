@@ -22,6 +22,8 @@
 #include "resources/NStream.h"
 #include "resources/ResourcePool.h"
 #include "play/SlotWrite.h"
+#include "services/VariablesStore.h"
+#include "play/Replay.h"
 #include "script/NParser.h"
 #include "script/NovelCommands.h"
 #include "services/Game.h"
@@ -267,7 +269,7 @@ void saveEntity(NEntity& e, pugi::xml_node layer, const SlotDocumentParts& parts
 }
 
 std::wstring saveDate() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = replay::wallClockNow();
     std::tm local{};
     localtime_r(&now, &local);
     char buffer[32];
@@ -282,7 +284,8 @@ void saveInfo(const NovelState& vars, pugi::xml_node root) {
         std::wstring text = static_cast<NTextbox&>(*box).getCurrentTextState().getString().toWideString();
         for (wchar_t& c : text)
             if (c == L'\n') c = L' ';
-        set(info, "saveCurText", text);
+        // What the box shows: a line written as a variable ("{{speech}}", the starter's say) shows its value.
+        set(info, "saveCurText", variables::ExpandVariables(box->game, text));
     }
 }
 

@@ -13,15 +13,11 @@
 namespace qle {
 
 namespace {
-// The player's settings (GameSettings) written back into a per-user copy of Config.xml, when the game folder
-// cannot be written, laid over the game's own: everything else still comes from the game, so a new release's
-// Settings are not hidden behind a copy the player's last play left.
-void takePlayersSettings(pugi::xml_document& doc, const std::wstring& relative) {
-    const std::wstring own = GamePath::readable(relative);
-    if (own == GamePath::prefix + relative) return;
+// Copies the GameSettings attributes of the file at path (when it reads) over doc's.
+void layGameSettingsOver(pugi::xml_document& doc, const std::wstring& path) {
     pugi::xml_document copy;
     std::string reason;
-    if (!loadXmlFile(copy, NHelper::ws2s(own), reason)) return;
+    if (!loadXmlFile(copy, NHelper::ws2s(path), reason)) return;
     const pugi::xml_node players = copy.child("Tessary").child("GameSettings");
     pugi::xml_node root = doc.child("Tessary");
     if (!players || !root) return;
@@ -32,6 +28,17 @@ void takePlayersSettings(pugi::xml_document& doc, const std::wstring& relative) 
         if (!target) target = settings.append_attribute(attr.name());
         target.set_value(attr.value());
     }
+}
+
+// The player's settings (GameSettings) laid over the game's own: those written back into a per-user copy
+// of Config.xml when the game folder cannot be written, then those of the game's player settings file
+// (PlayerSettings). Everything else still comes from the game, so a new release's Settings are not hidden
+// behind a copy the player's last play left.
+void takePlayersSettings(pugi::xml_document& doc, const std::wstring& relative) {
+    const std::wstring own = GamePath::readable(relative);
+    if (own != GamePath::prefix + relative) layGameSettingsOver(doc, own);
+    const std::wstring file = playerSettingsFile(doc.child("Tessary").child("Settings"));
+    if (!file.empty()) layGameSettingsOver(doc, GamePath::readable(file));
 }
 } // namespace
 
@@ -52,12 +59,30 @@ bool LoadConfigFile(pugi::xml_document& doc, const std::wstring& folder) {
     return true;
 }
 
+std::wstring playerSettingsFile(const pugi::xml_node& settings) {
+    const std::wstring file = configText(settings, "PlayerSettings");
+    if (file.empty()) return file;
+    // A name inside the game's data folder only: the file is written there.
+    if (file[0] == L'/' || file.find(L"..") != std::wstring::npos || file.find(L'\\') != std::wstring::npos) {
+        NHelper::OutputDebugStringN(
+            Severity::warning,
+            L"WARNING: (Config.xml) PlayerSettings '%s' is not a file inside the game: "
+            L"settings are written into Config.xml \n",
+            file.c_str());
+        return std::wstring();
+    }
+    return file;
+}
+
 std::wstring configText(const pugi::xml_node& node, const char* attribute) {
     return NHelper::s2ws(node.attribute(attribute).as_string());
 }
 
 int32_t configInt(const pugi::xml_node& node, const char* attribute) {
-    const char* text = node.attribute(attribute).as_string();
+    return configIntText(node.attribute(attribute).as_string());
+}
+
+int32_t configIntText(const char* text) {
     errno = 0;
     const long long value = std::strtoll(text, nullptr, 10);
     if (errno == ERANGE || value > INT32_MAX) return value < 0 ? INT32_MIN : INT32_MAX;

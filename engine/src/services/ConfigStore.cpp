@@ -34,6 +34,11 @@ Cache& cache() {
     static Cache c;
     return c;
 }
+// The player's settings file (PlayerSettings), when the game names one.
+Cache& playerCache() {
+    static Cache c;
+    return c;
+}
 
 std::wstring configFile() {
     return NovelState().configFolder + L"Config.xml";
@@ -44,25 +49,33 @@ std::string configPath() {
     return NHelper::ws2s(GamePath::readable(configFile()));
 }
 
+// "Config.xml" or "settings.xml", as the messages name the file.
+std::wstring fileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return NHelper::s2ws(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 bool sameStamp(const Cache& c, const struct stat& st) {
     return c.size == st.st_size && c.mtime.tv_sec == st.st_mtim.tv_sec &&
            c.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-// The cached document, parsed again when the path or the file's stamp changed; null when the file is
-// missing.
-Cache* document() {
-    Cache& c = cache();
-    const std::string path = configPath();
+void noteStamp(Cache& c) {
+    struct stat st {};
+    if (stat(c.path.c_str(), &st) == 0) {
+        c.mtime = st.st_mtim;
+        c.size = st.st_size;
+    }
+}
+
+// c parsed from path again when the path or the file's stamp changed; false when the file is missing.
+bool parsed(Cache& c, const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         c.loaded = false;
-        if (!c.missingShown) platform::showMessageBox(L"Config.xml file not found. cur-directory:");
-        c.missingShown = true;
-        return nullptr;
+        return false;
     }
-    c.missingShown = false;
-    if (c.loaded && c.path == path && sameStamp(c, st)) return &c;
+    if (c.loaded && c.path == path && sameStamp(c, st)) return true;
     std::string reason;
     const pugi::xml_parse_result result = loadXmlFile(c.doc, path, reason);
     c.path = path;
@@ -72,9 +85,76 @@ Cache* document() {
     c.size = st.st_size;
     if (!c.clean)
         NHelper::OutputDebugStringN(Severity::warning,
-                                    L"WARNING. (Config.xml) does not parse (%s): settings are not written \n",
-                                    NHelper::s2ws(result.description()).c_str());
+                                    L"WARNING. (%s) does not parse (%s): settings are not written \n",
+                                    fileName(path).c_str(), NHelper::s2ws(result.description()).c_str());
+    return true;
+}
+
+// The cached Config.xml, null when the file is missing.
+Cache* document() {
+    Cache& c = cache();
+    if (!parsed(c, configPath())) {
+        if (!c.missingShown) platform::showMessageBox(L"Config.xml file not found. cur-directory:");
+        c.missingShown = true;
+        return nullptr;
+    }
+    c.missingShown = false;
     return &c;
+}
+
+// The game's player settings file (relative to the game folder), or empty when the game names none.
+std::wstring playerFile(const Cache& authored) {
+    return playerSettingsFile(authored.doc.child("Tessary").child("Settings"));
+}
+
+// The player's settings document: parsed from the file when it exists, otherwise a new empty one (the
+// first setting the player changes makes the file).
+Cache* playerDocument(const std::wstring& relative) {
+    Cache& c = playerCache();
+    if (parsed(c, NHelper::ws2s(GamePath::readable(relative)))) return &c;
+    c.doc.reset();
+    c.doc.append_child("Tessary").append_child("GameSettings");
+    c.clean = true;
+    c.path.clear();
+    return &c;
+}
+
+// The player's value of attribute when the player's file holds one, else the game's.
+pugi::xml_attribute settingAttribute(Cache& authored, const char* attribute) {
+    const std::wstring file = playerFile(authored);
+    if (!file.empty()) {
+        const pugi::xml_attribute mine =
+            playerDocument(file)->doc.child("Tessary").child("GameSettings").attribute(attribute);
+        if (mine) return mine;
+    }
+    return authored.doc.child("Tessary").child("GameSettings").attribute(attribute);
+}
+
+// Stores value in c's GameSettings and writes c to target; true also when the value was already stored.
+bool storeSetting(Cache& c, const std::string& target, const char* attribute, const char* value) {
+    if (!c.clean) return false;
+    pugi::xml_node root = c.doc.child("Tessary");
+    if (!root) return false;
+    pugi::xml_node settings = root.child("GameSettings");
+    if (!settings) settings = root.append_child("GameSettings");
+    pugi::xml_attribute attr = settings.attribute(attribute);
+    if (attr && std::string(attr.value()) == value) return true; // unchanged: the file is not rewritten
+    if (!attr) attr = settings.append_attribute(attribute);
+    attr.set_value(value);
+    std::ostringstream out;
+    c.doc.save(out, "\t");
+    if (!writeFileAtomically(target, out.str())) {
+        writetrouble::report(
+            target, L"the setting " + NHelper::s2ws(attribute) + L" was not kept in " + fileName(target),
+            lastWriteError());
+        c.loaded = false; // the document no longer matches the file
+        return false;
+    }
+    writetrouble::noteWritten();
+    c.path = target;
+    c.loaded = true;
+    noteStamp(c);
+    return true;
 }
 
 } // namespace
@@ -82,7 +162,7 @@ Cache* document() {
 bool readGameSetting(const char* attribute, int32_t& value) {
     Cache* c = document();
     if (!c) return false;
-    value = configInt(c->doc.child("Tessary").child("GameSettings"), attribute);
+    value = configIntText(settingAttribute(*c, attribute).as_string());
     return true;
 }
 
@@ -90,7 +170,7 @@ bool readGameSettingText(const char* attribute, std::string& value) {
     Cache* c = document();
     value.clear();
     if (!c) return false;
-    value = c->doc.child("Tessary").child("GameSettings").attribute(attribute).as_string();
+    value = settingAttribute(*c, attribute).as_string();
     return true;
 }
 
@@ -100,41 +180,20 @@ bool writeGameSetting(const char* attribute, int32_t value) {
 
 bool writeGameSettingText(const char* attribute, const char* value) {
     Cache* c = document();
-    if (!c || !c->clean) return false;
-    pugi::xml_node root = c->doc.child("Tessary");
-    if (!root) return false;
-    pugi::xml_node settings = root.child("GameSettings");
-    if (!settings) settings = root.append_child("GameSettings");
-    pugi::xml_attribute attr = settings.attribute(attribute);
-    if (attr && std::string(attr.value()) == value) return true; // unchanged: the file is not rewritten
-    if (!attr) attr = settings.append_attribute(attribute);
-    attr.set_value(value);
-    std::ostringstream out;
-    c->doc.save(out, "\t");
-    const std::string target = NHelper::ws2s(GamePath::writable(configFile()));
-    if (!writeFileAtomically(target, out.str())) {
-        writetrouble::report(target,
-                             L"the setting " + NHelper::s2ws(attribute) + L" was not kept in Config.xml",
-                             lastWriteError());
-        c->loaded = false; // the document no longer matches the file
-        return false;
-    }
-    writetrouble::noteWritten();
-    c->path = target;
-    struct stat st {};
-    if (stat(c->path.c_str(), &st) == 0) {
-        c->mtime = st.st_mtim;
-        c->size = st.st_size;
-    }
-    return true;
+    if (!c) return false;
+    const std::wstring file = playerFile(*c);
+    if (!file.empty())
+        return storeSetting(*playerDocument(file), NHelper::ws2s(GamePath::writable(file)), attribute, value);
+    return storeSetting(*c, NHelper::ws2s(GamePath::writable(configFile())), attribute, value);
 }
 
 void forgetConfigCache() {
-    Cache& c = cache();
-    c.doc.reset();
-    c.loaded = false;
-    c.path.clear();
-    c.missingShown = false;
+    for (Cache* c : {&cache(), &playerCache()}) {
+        c->doc.reset();
+        c->loaded = false;
+        c->path.clear();
+        c->missingShown = false;
+    }
 }
 
 } // namespace qle::config

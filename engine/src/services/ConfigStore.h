@@ -3,7 +3,10 @@
 // write them. The parsed document is kept per file and parsed again only when the file on disk changed,
 // so a slider that reads its value every frame does not parse the file every frame. Writes go through the
 // atomic writer, only when the value really changed and only when the file parsed cleanly: a file that
-// does not parse is never rewritten.
+// does not parse is never rewritten. A game that names a player settings file (Settings PlayerSettings,
+// "SaveData/settings.xml") keeps the player's values there, in the player's data folder, read over the
+// authored Config.xml, which is then never written; a game that names none has them written back into
+// Config.xml as before.
 #include <cstdint>
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "services/Game.h"
+#include "services/ReadingView.h"
 
 #include <algorithm>
 #include <cassert>
@@ -141,9 +142,10 @@ void Game::InitNovelState(bool isApp) {
     // Without Config.xml the game settings keep their start values, but the rest of the state is still
     // built, so nothing later finds a half-made state.
     pugi::xml_document config;
-    if (LoadConfigFile(config, state.configFolder))
+    if (LoadConfigFile(config, state.configFolder)) {
         readGameSettings(state, config);
-    else
+        part<ReadingView>().menuScript = configText(config.child("Tessary").child("Settings"), "MenuScript");
+    } else
         NHelper::OutputDebugStringN(
             Severity::warning,
             L"(Services::InitNovelState) WARNING: no Config.xml, game settings keep their defaults \n");

@@ -76,6 +76,13 @@ void seedRandom(uint32_t seed) {
     generator().seed(seed);
 }
 
+std::wstring firstWords(const std::wstring& text, size_t most) {
+    if (text.size() <= most) return text;
+    size_t cut = text.rfind(L' ', most);
+    if (cut == std::wstring::npos || cut < most / 2) cut = most; // one long word (or no spaces: CJK)
+    return text.substr(0, cut) + L"...";
+}
+
 std::wstring saveSlotInfo(Game& game, const std::wstring& name) {
     const NovelState* vars = game.SysVars();
     if (!vars) return kMissing;
@@ -85,7 +92,8 @@ std::wstring saveSlotInfo(Game& game, const std::wstring& name) {
         !NHelper::toInt(perPage->second, slotsPerPage))
         return kMissing;
     const bool savedText = startsWith(name, L"vn_saveinfoStr");
-    const std::wstring rest = name.substr(savedText ? 14 : 11);
+    const bool head = startsWith(name, L"vn_saveinfoHead");
+    const std::wstring rest = name.substr(savedText ? 14 : head ? 15 : 11);
     int32_t index = 0;
     if (!NHelper::isNumber({rest}, true) || !NHelper::toInt(rest, index)) return kMissing;
     const int64_t slot = static_cast<int64_t>(slotsPerPage) * vars->saveSlotPage + index;
@@ -95,8 +103,9 @@ std::wstring saveSlotInfo(Game& game, const std::wstring& name) {
     std::string reason;
     if (!loadXmlFile(doc, path, reason)) return L"";
     const pugi::xml_node info = doc.child("Info");
-    const char* attribute = savedText ? "saveCurText" : "saveDate";
-    return NHelper::s2ws(info.attribute(attribute).as_string());
+    const char* attribute = savedText || head ? "saveCurText" : "saveDate";
+    const std::wstring text = NHelper::s2ws(info.attribute(attribute).as_string());
+    return head ? firstWords(text, kSlotHeadLetters) : text;
 }
 
 } // namespace qle::variables

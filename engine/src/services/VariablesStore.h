@@ -38,5 +38,10 @@ void seedRandom(uint32_t seed);
 // vn_saveinfo<i> / vn_saveinfoStr<i>: the save date or the saved text of slot i on the current page, or
 // kMissing when the page size or i is not a number.
 std::wstring saveSlotInfo(Game& game, const std::wstring& name);
+// vn_saveinfoHead<i>: the first words of a slot's line, at most this many letters, "..." when cut.
+constexpr size_t kSlotHeadLetters = 30;
+// text when it is at most most letters long; else its words up to most letters (cut inside a long word) and
+// "...".
+std::wstring firstWords(const std::wstring& text, size_t most);
 
 } // namespace qle::variables
