@@ -11,6 +11,7 @@
 #include "entities/Backlog.h"
 #include "entities/Camera.h"
 #include "entities/EntityDraw.h"
+#include "entities/NameBox.h"
 #include "services/Redraw.h"
 #include "services/Pointer.h"
 #include "services/Game.h"
@@ -121,7 +122,7 @@ void drawLayeredEntities(Game& game, sf::RenderTarget& target) {
     const bool screenshot = state->saveLoadStatus == SaveLoadStatus::screenshot;
     // A draw may add an entity to the list drawn: the scene walks a copy of each list.
     state->entities.forEachEntity([&](int32_t, const EntityPtr& e) {
-        if (e->isHidden()) return;
+        if (e->isHidden() || hiddenInNarration(game, *e)) return;
         if (screenshot && !shownInScreenshot(*e)) return;
         e->Draw(target, line);
     });

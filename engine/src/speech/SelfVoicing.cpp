@@ -67,7 +67,8 @@ bool ready() {
     return true;
 }
 
-void say(const std::wstring& text) {
+// language: the voice to use; empty: the text's own (kana or kanji) or the game's.
+void say(const std::wstring& text, const std::string& forced = "") {
     State& s = state();
     if (!s.on) return;
     const std::string utf8 = speakableText(text);
@@ -76,7 +77,7 @@ void say(const std::wstring& text) {
     if (!failure.empty())
         NHelper::OutputDebugStringN(Severity::warning, L"WARNING. (selfVoicing) %s \n",
                                     NHelper::s2ws(failure).c_str());
-    const std::string language = languageOf(text, s.language);
+    const std::string language = forced.empty() ? languageOf(text, s.language) : forced;
     NHelper::OutputDebugStringN(Severity::info, L"(selfVoicing) says [%s] %s \n",
                                 NHelper::s2ws(language).c_str(), NHelper::s2ws(utf8).c_str());
     s.worker->say({utf8, language});
@@ -108,7 +109,7 @@ void setDefaultLanguage(const std::string& language) {
     state().language = "en";
 }
 
-void speakLine(const std::wstring& speaker, const std::wstring& text) {
+void speakLine(const std::wstring& speaker, const std::wstring& text, const std::string& language) {
     State& s = state();
     if (!s.on) return;
     if (s.lineVoiced) {
@@ -117,7 +118,7 @@ void speakLine(const std::wstring& speaker, const std::wstring& text) {
                                     L"(selfVoicing) the line is left to its recorded voice \n");
         return;
     }
-    say(speaker.empty() ? text : speaker + L". " + text);
+    say(speaker.empty() ? text : speaker + L". " + text, validLanguageName(language) ? language : "");
 }
 
 void speakMessage(const std::wstring& text) {
