@@ -48,7 +48,8 @@ TEST(Unchanged, TheDemoShowsAndLogsWhatItDidBeforeFocusGamepadAndSelfVoicing) {
     ASSERT_EQ(prepared.exitCode, 0) << prepared.err;
     // The demo's scripts as they were when it was recorded (data/unchanged/Scripts): they declare no
     // character, so they also show that a game without speaker lines plays as it did before them.
-    fs::copy(kData / "Scripts", game / "Scripts", fs::copy_options::overwrite_existing);
+    fs::copy(kData / "Scripts", game / "Scripts",
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     const qltest::ProcessResult r = qltest::runProcess(
         {qltest::binPath("qlplay").string(), "--replay", (kData / "demo.qlrec").string(), "--speed", "max"},
         game, {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=nodevice"}, 120000);

@@ -12,9 +12,10 @@ const Characters* activeCharacters(Game& game) {
     return vars && vars->characters.active() ? &vars->characters : nullptr;
 }
 
+// Looked up in the text as the box holds it (no copy): it runs for each text box drawn in such a game.
 bool showsSpeakerName(const sTextbox& s) {
-    static const std::wstring reference = std::wstring(L"{{") + kSpeakerVariable + L"}}";
-    return s.getString().toWideString().find(reference) != std::wstring::npos;
+    static const sf::String reference = std::wstring(L"{{") + kSpeakerVariable + L"}}";
+    return s.getString().find(reference) != sf::String::InvalidPos;
 }
 
 } // namespace
