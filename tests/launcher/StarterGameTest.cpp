@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -114,9 +115,13 @@ TEST(StarterGame, NarrationHidesTheNameBoxAndTheBacklogNamesTheSpeakers) {
     EXPECT_GT(nameFramePixels(mina, narration), 150) << "the frame is drawn while Mina speaks, not after";
     EXPECT_GT(nameFramePixels(bye, narration), 150);
     EXPECT_LT(nameFramePixels(mina, bye), 10) << "the same name box for the same speaker";
-    const std::string slot = qltest::readFile(game / "SaveData/saveslot-quick.xml");
-    EXPECT_NE(slot.find("<line>Mina&#10;Hello there.</line>"), std::string::npos) << slot;
-    EXPECT_NE(slot.find("<line>A quiet morning.</line>"), std::string::npos) << slot;
+    std::string slot = qltest::readFile(game / "SaveData/saveslot-quick.xml");
+    slot.erase(std::remove_if(slot.begin(), slot.end(), [](char c) { return c == '\n' || c == '\t'; }),
+               slot.end());
+    EXPECT_NE(slot.find("<line>Mina</line><line>Hello there.</line><line></line><line>A quiet morning.</line>"
+                        "<line></line><line>Mina</line><line>Bye!</line>"),
+              std::string::npos)
+        << slot;
     EXPECT_NE(slot.find("<character key=\"Mina\" name=\"Mina\""), std::string::npos) << slot;
 }
 
