@@ -99,30 +99,6 @@ clear
 script system/lib.txt screen
 jump story.txt
 
-// One speech in one line: script system/lib.txt say Mina 'Morning! You are awake.'
-// The name box and the backlog show the speaker; an empty name ('') is narration. The speech is in single
-// quotes (an apostrophe inside is written as the letter ’).
-bookmark say _speaker _speech
-var backlogName = _speaker
-var speech = _speech
-// Narration (no speaker) shows no name box; the next speaker brings it back.
-if backlogName == '' here narration
-if nameHidden == 1 here named
-"{{speech}}
-~script_fin
-bookmark named
-var nameHidden = 0
-alpha nameFrame 255
-alpha nameBox 255
-"{{speech}}
-~script_fin
-bookmark narration
-var nameHidden = 1
-alpha nameFrame 0
-alpha nameBox 0
-"{{speech}}
-~script_fin
-
 // The message box, the speaker's name box, the quick menu and the backlog's box. H or the middle button
 // hides the message window: every entity on the text box's layer (6) and above, so the frame shares it.
 bookmark screen
@@ -133,9 +109,11 @@ textColour box #F4F4F4
 textWordWrap box true
 textAutoWait on
 var backlogName = ''
+// The name box: a label showing {{backlogName}}, the name of the character speaking, on its frame. The frame
+// is named once with nameFrame, so that narration (a line without a speaker) hides it with the label.
 cg nameFrame namebox.png @X60 @Y452 6
+nameFrame nameFrame
 text nameBox @X80 @Y460 7 @FONT @S24 {{backlogName}}
-var nameHidden = 0
 // Names starting with ^ stay out of a save's screenshot.
 sysButton ^qSave small.png small_hover.png @X340 @Y656 9 script system/menu.txt save
 btnText ^qSave @FONT @S18 "Save
@@ -363,23 +341,28 @@ script_fin
 const char* const kStory =
     R"(// Your story: write it here. The title, menus, message box, backlog and settings are in Scripts/system/.
 // Pictures go in Images/, music in BGM/, sounds in SFX/. A line starting with // is a comment.
+// The characters, declared once: the key your lines use, the name shown, and the name's colour.
+character Mina 'Mina' colour=#FFC8D8
+character Ren 'Ren' colour=#C8DCFF
 // A background, and music that loops:
 bg bg_day.png
 bgm theme.ogg repeat
-// A character (name, picture, x, y, layer), hidden, then faded in over 600 ms (the dot waits for it):
+// A character's picture (name, picture, x, y, layer), hidden, then faded in over 600 ms (the dot waits):
 cg mina chara_a.png @X160 @Y120 2
 alpha mina 0
 .fadein mina 600
-// One speech a line, the speech in single quotes: the name box and the backlog show the speaker ('' for
-// narration).
-script system/lib.txt say Mina 'Welcome! This is your new game.'
-soundEffect chime chime.wav
-script system/lib.txt say Mina 'Everything here is written in Scripts/story.txt.'
-// A longer speech: set the speaker, then lines starting with " until a line starting with ~.
-var backlogName = 'Ren'
-"I'm Ren. Each line starting with a double quote is one more line of dialogue.
+// A line of dialogue: the speaker's key, then the words after a double quote. The name box and the backlog
+// show the name. After dialogue, a line starting with ~ is a command again.
+Mina "Welcome! This is your new game.
+~soundEffect chime chime.wav
+Mina "Everything here is written in Scripts/story.txt.
+~// A longer speech: each following line starting with " is one more line of the same speaker.
+Ren "I'm Ren. Each line starting with a double quote is one more line of dialogue.
+"Until a line starting with ~.
 ~cg ren chara_b.png @X760 @Y120 2
-// A choice: two buttons, each jumping to a bookmark; the story waits for a click.
+// A line starting with a double quote alone, out of a speech, is narration: no name is shown.
+"Ren sits down next to Mina.
+~// A choice: two buttons, each jumping to a bookmark; the story waits for a click.
 button pick1 button.png button_hover.png @X480 @Y180 8 jump stay
 button pick2 button.png button_hover.png @X480 @Y270 8 jump walk
 btnText pick1 @FONT @S26 "Stay here
@@ -387,15 +370,16 @@ btnText pick2 @FONT @S26 "Go for a walk
 wait buttonSelect
 bookmark stay
 fadeout pick1, pick2 1
-script system/lib.txt say Ren 'Then we stay here.'
-jump ending
+Ren "Then we stay here.
+~jump ending
 bookmark walk
 fadeout pick1, pick2 1
 bg bg_evening.png
-script system/lib.txt say Mina 'What a sunset!'
+Mina "What a sunset!
+~jump ending
 bookmark ending
-script system/lib.txt say '' 'The end. Thank you for playing.'
-jump system/title.txt again
+"The end. Thank you for playing.
+~jump system/title.txt again
 )";
 
 } // namespace

@@ -104,6 +104,8 @@ struct Case {
     const char* settings;
     const char* line;
     const char* said; // the log line of what is said; null: nothing is said
+    // The line is spoken by a declared character reading in German, not set with backlogName.
+    bool character = false;
 };
 
 const char* const kLineShown = "PUSH NEW LINE";
@@ -114,13 +116,17 @@ const Case kCases[] = {
     {"Japanese", "selfVoicing=\"on\"", "おはようございます。きょうはいいてんきですね。",
      "(selfVoicing) says [ja] Mina. おはようございます。きょうはいいてんきですね。"},
     {"Off", "", "Good morning. This line is read aloud.", nullptr},
+    {"CharacterLanguage", "selfVoicing=\"on\"", "Guten Morgen. Diese Zeile wird vorgelesen.",
+     "(selfVoicing) says [de] Mina Sato. Guten Morgen. Diese Zeile wird vorgelesen.", true},
 };
 
 class SelfVoicingLines : public SelfVoicing, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(SelfVoicingLines, ALineIsHeardOnlyWithSelfVoicingOn) {
     const Case& c = GetParam();
-    makeGame(c.settings, std::string("var backlogName = 'Mina'\n\"") + c.line + "\n~wait\n");
+    makeGame(c.settings, std::string(c.character ? "character Mina 'Mina Sato' language=de\nMina \""
+                                                 : "var backlogName = 'Mina'\n\"") +
+                             c.line + "\n~wait\n");
     play();
     ASSERT_TRUE(waitForLog(kLineShown));
     std::this_thread::sleep_for(3000ms); // the line takes about two seconds to say

@@ -210,6 +210,48 @@ const std::vector<FaultCase>& faultCases() {
          {},
          "Scripts/start.txt:2: error: a voice line needs its file",
          "in play this line is an error"},
+        // Speaker lines: a word before a quote is a character's key or a mistake; characters declared twice
+        // or never speaking are warned about; options are checked as play reads them.
+        {"UnknownSpeaker",
+         "character Mina 'Mina'\nMina \"Hi\n~Mnia \"Hello\n",
+         {},
+         "Scripts/start.txt:3: error: 'Mnia' before a quote is neither a command nor a declared character",
+         "(did you mean 'Mina'?)"},
+        {"SpeakerWithoutCharacters",
+         "Ren \"Hello\n",
+         {},
+         "Scripts/start.txt:1: error: 'Ren' before a quote is neither a command nor a declared character",
+         "declare a speaker with: character Ren 'Name'"},
+        {"SpeakerDeclaredInAnotherScript",
+         "script names.txt\nMina \"Hi\n~// end\n",
+         {{"names.txt", "character Mina 'Mina'\nnameFrame frame\nRen \"Oops\n"}},
+         "Scripts/names.txt:3: error: 'Ren' before a quote",
+         "neither a command nor a declared character"},
+        {"CharacterDeclaredTwice",
+         "character Mina 'Mina'\ncharacter Mina 'Mina Sato'\nMina \"Hi\n~// end\n",
+         {},
+         "Scripts/start.txt:2: warning: character 'Mina' is declared again",
+         "first at Scripts/start.txt:1"},
+        {"CharacterNeverSpeaks",
+         "character Mina 'Mina'\ncharacter Ren 'Ren'\nMina \"Hi\n~// end\n",
+         {},
+         "Scripts/start.txt:2: warning: character 'Ren' is declared but no line speaks it",
+         "Ren \"text"},
+        {"CharacterOption",
+         "character Mina 'Mina' colour=pink\nMina \"Hi\n~// end\n",
+         {},
+         "Scripts/start.txt:1: error: character 'Mina': colour 'pink' is not a colour",
+         "#RRGGBB"},
+        {"CharacterKey",
+         "character Mi.na 'Mina'\n",
+         {},
+         "Scripts/start.txt:1: error: character 'Mi.na'",
+         "without quotes, dots"},
+        {"CharacterVoiceFile",
+         "character Mina 'Mina' voice=mina_\nvoice Mina 001.ogg\nMina \"Hi\n~// end\n",
+         {},
+         "Scripts/start.txt:2: error: voice 'Voices/mina_001.ogg'",
+         "exists in no folder or package"},
         {"UnreachedScript",
          "bg room.png\n",
          {{"lonely.txt", "bg room.png\n"}},
@@ -371,8 +413,9 @@ TEST(Check, JsonLinesCarryTheSameFinding) {
     EXPECT_EQ(qltest::readFile(tmp / "game/debug.txt"), "the log of the last play\n");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out,
-              "{\"file\":\"Scripts/start.txt\",\"line\":2,\"severity\":\"error\",\"message\":\"unknown "
-              "command 'bgg' (did you mean 'bg'?)\"}\n");
+              "{\"file\":\"Scripts/start.txt\",\"line\":2,\"severity\":\"error\",\"message\":\"'bgg' "
+              "before a quote is neither a command nor a declared character (did you mean 'bg'?); declare a "
+              "speaker with: character bgg 'Name'\"}\n");
 }
 
 TEST(Check, TheDemoHasNoErrorAndItsCommandsAreListed) {

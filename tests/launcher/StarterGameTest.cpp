@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,53 @@ TEST(StarterGame, IsMadeCheckedAndPlayedToItsEndThroughTheSecondChoice) {
     sf::Image shot;
     ASSERT_TRUE(shot.loadFromFile((tmp / "shots/shot-0002.png").string()));
     EXPECT_EQ(shot.getSize(), sf::Vector2u(1280, 720));
+    // Its lines are speaker lines: no helper call logs a word it cannot read as a number.
+    EXPECT_EQ(qltest::readFile(game / "debug.txt").find("TOKEN NOT A NUMBER"), std::string::npos);
+}
+
+namespace {
+
+// The name box's frame (namebox.png at 60,452, 260 wide, 44 high, in Scripts/system/lib.txt) against the
+// background: how many of its top edge's pixels differ from the same pixels with no name box.
+int nameFramePixels(const sf::Image& shot, const sf::Image& without) {
+    int differ = 0;
+    for (unsigned x = 70; x < 310; ++x) {
+        const sf::Color a = shot.getPixel(x, 454), b = without.getPixel(x, 454);
+        differ += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30;
+    }
+    return differ;
+}
+
+} // namespace
+
+// The starter story's pages as a player reads them: Mina's line shows the name box, narration hides it, its
+// frame too; the backlog holds each line under its speaker.
+TEST(StarterGame, NarrationHidesTheNameBoxAndTheBacklogNamesTheSpeakers) {
+    qltest::TempDir tmp;
+    const fs::path game = tmp / "names";
+    ASSERT_EQ(qlplay(tmp.path(), {"--new", game.string()}).exitCode, 0);
+    qltest::writeFile(game / "Scripts/story.txt",
+                      "character Mina 'Mina'\nbg bg_day.png\nMina \"Hello there.\n~\"A quiet morning.\n"
+                      "~Mina \"Bye!\n~quickSave\nwait 200\njump system/title.txt again\n");
+    EXPECT_EQ(checkErrors(game), "");
+    const qltest::ProcessResult r = autoplay(game, "1");
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    sf::Image mina, narration, bye;
+    ASSERT_TRUE(mina.loadFromFile((tmp / "shots/shot-0002.png").string())) << r.out;
+    ASSERT_TRUE(narration.loadFromFile((tmp / "shots/shot-0003.png").string())) << r.out;
+    ASSERT_TRUE(bye.loadFromFile((tmp / "shots/shot-0004.png").string())) << r.out;
+    EXPECT_GT(nameFramePixels(mina, narration), 150) << "the frame is drawn while Mina speaks, not after";
+    EXPECT_GT(nameFramePixels(bye, narration), 150);
+    EXPECT_LT(nameFramePixels(mina, bye), 10) << "the same name box for the same speaker";
+    std::string slot = qltest::readFile(game / "SaveData/saveslot-quick.xml");
+    slot.erase(std::remove_if(slot.begin(), slot.end(), [](char c) { return c == '\n' || c == '\t'; }),
+               slot.end());
+    EXPECT_NE(slot.find("<line>Mina</line><line>Hello there.</line><line></line><line>A quiet morning.</line>"
+                        "<line></line><line>Mina</line><line>Bye!</line>"),
+              std::string::npos)
+        << slot;
+    EXPECT_NE(slot.find("<character key=\"Mina\" name=\"Mina\""), std::string::npos) << slot;
 }
 
 TEST(StarterGame, RefusesAFolderInUseABadSizeAndAnUnwritablePlace) {
@@ -162,29 +210,29 @@ namespace {
 // an ending back at the title. Only its story is written; everything else is the starter game's.
 std::string afternoonStory(const std::string& japaneseFont) {
     std::string s = R"(// Scene 1: the park.
+character Mina 'Mina' colour=#FFC8D8
+character Ren 'Ren'
 bg bg_day.png
 bgm theme.ogg repeat
 cg mina chara_a.png 160 120 2
 alpha mina 0
 .fadein mina 600
-script system/lib.txt say Mina 'There you are! I thought you had forgotten.'
-script system/lib.txt say Ren 'Forgotten? I ran the whole way.'
-cg ren chara_b.png 760 120 2
-script system/lib.txt say Mina 'You are out of breath, so I believe you.'
-script system/lib.txt say Ren 'What is the plan for today?'
-script system/lib.txt say Mina 'The festival opens at six. Until then, anything.'
-script system/lib.txt say '' 'A breeze moved through the trees.'
-var backlogName = 'Mina'
-"We could walk up to the shrine first.
+Mina "There you are! I thought you had forgotten.
+~Ren "Forgotten? I ran the whole way.
+~cg ren chara_b.png 760 120 2
+Mina "You are out of breath, so I believe you.
+~Ren "What is the plan for today?
+~Mina "The festival opens at six. Until then, anything.
+~"A breeze moved through the trees.
+~Mina "We could walk up to the shrine first.
 "It is quiet there before the crowds.
 "Or we go to the river and watch the boats.
-~var backlogName = 'Ren'
-"Both sound good.
+~Ren "Both sound good.
 "But I know which one I would pick.
 ~soundEffect chime chime.wav
-script system/lib.txt say '' 'A bell rang somewhere far away.'
-script system/lib.txt say Mina 'Decide, then!'
-button pickRiver button.png button_hover.png 480 180 8 jump river
+"A bell rang somewhere far away.
+~Mina "Decide, then!
+~button pickRiver button.png button_hover.png 480 180 8 jump river
 button pickShrine button.png button_hover.png 480 270 8 jump shrine
 btnText pickRiver DejaVuSans.ttf 26 "The river
 btnText pickShrine DejaVuSans.ttf 26 "The shrine
@@ -194,45 +242,45 @@ bookmark river
 fadeout pickRiver, pickShrine 1
 var *afternoonRoute = 1
 bg bg_evening.png
-script system/lib.txt say Ren 'The river it is.'
-script system/lib.txt say Mina 'Look at all the boats.'
-script system/lib.txt say Ren 'One of them is selling ice cream.'
-script system/lib.txt say Mina 'Then we found our afternoon.'
-jump evening
+Ren "The river it is.
+~Mina "Look at all the boats.
+~Ren "One of them is selling ice cream.
+~Mina "Then we found our afternoon.
+~jump evening
 // Scene 2b: the shrine.
 bookmark shrine
 fadeout pickRiver, pickShrine 1
 var *afternoonRoute = 2
 bg bg_evening.png
-script system/lib.txt say Ren 'The shrine. The long way up.'
-script system/lib.txt say Mina 'Two hundred steps. I counted once.'
-script system/lib.txt say Ren 'Only two hundred?'
-script system/lib.txt say Mina 'Two hundred and twelve, to be exact.'
-script system/lib.txt say '' 'They climbed in silence for a while.'
-script system/lib.txt say Ren 'The view is worth it.'
-script system/lib.txt say Mina 'It always is.'
+Ren "The shrine. The long way up.
+~Mina "Two hundred steps. I counted once.
+~Ren "Only two hundred?
+~Mina "Two hundred and twelve, to be exact.
+~"They climbed in silence for a while.
+~Ren "The view is worth it.
+~Mina "It always is.
 )";
     if (!japaneseFont.empty())
-        s += "textFont box " + japaneseFont +
-             "\nvar backlogName = 'Mina'\n\"\u3053\u3093\u306b\u3061\u306f\u3001"
+        s += "~textFont box " + japaneseFont +
+             "\nMina \"\u3053\u3093\u306b\u3061\u306f\u3001"
              "\u795e\u69d8\u3002\n\"\u307e\u305f\u6765\u307e\u3057\u305f\u3002\n~textFont box "
              "DejaVuSans.ttf\n";
-    s += R"(script system/lib.txt say Ren 'Let us make a wish.'
-script system/lib.txt say Mina 'Do not tell me yours.'
-jump evening
+    s += R"(~Ren "Let us make a wish.
+~Mina "Do not tell me yours.
+~jump evening
 // Scene 3: the festival at dusk.
 bookmark evening
 bg title.png
-script system/lib.txt say '' 'By six the lanterns were lit.'
-script system/lib.txt say Mina 'We made it in time.'
-script system/lib.txt say Ren 'Just in time.'
-script system/lib.txt say Mina 'Thank you for today.'
-script system/lib.txt say Ren 'Same time next year?'
-script system/lib.txt say Mina 'Same time next year.'
-fadeout mina 800
+"By six the lanterns were lit.
+~Mina "We made it in time.
+~Ren "Just in time.
+~Mina "Thank you for today.
+~Ren "Same time next year?
+~Mina "Same time next year.
+~fadeout mina 800
 fadeout ren 800
-script system/lib.txt say '' 'The end.'
-jump system/title.txt again
+"The end.
+~jump system/title.txt again
 )";
     return s;
 }

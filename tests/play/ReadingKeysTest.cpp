@@ -24,13 +24,14 @@ const std::vector<std::string> kEnv = {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS
 
 // Thirty lines, every fifth one narration; each line leaves a mark in the log (a jump to its bookmark).
 std::string thirtyLines() {
-    std::string story = "bg bg_day.png\n";
+    std::string story = "character Mina 'Mina'\nbg bg_day.png\n";
     for (int n = 1; n <= 30; ++n) {
-        const std::string speaker = n % 5 == 2 ? "''" : "Mina";
-        story += "jump l" + std::to_string(n) + "\nbookmark l" + std::to_string(n) + "\n";
-        story += "script system/lib.txt say " + speaker + " 'Line number " + std::to_string(n) + ".'\n";
+        const std::string speaker = n % 5 == 2 ? "" : "Mina ";
+        story += std::string(n > 1 ? "~" : "") + "jump l" + std::to_string(n) + "\nbookmark l" +
+                 std::to_string(n) + "\n";
+        story += speaker + "\"Line number " + std::to_string(n) + ".\n";
     }
-    return story + "jump system/title.txt again\n";
+    return story + "~jump system/title.txt again\n";
 }
 
 std::string mark(int n) {

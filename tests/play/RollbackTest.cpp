@@ -305,6 +305,34 @@ TEST(Rollback, PagesInsideACalledScript) {
     EXPECT_EQ(shown(), "Three");
 }
 
+// Characters declared on a page, the one speaking and the name shown come back with each page stepped back
+// to: a page before a declaration has no such character, and reading on declares it again.
+TEST(Rollback, SpeakersAndDeclarationsComeBackWithTheirPage) {
+    RollbackGame game("character Mina 'Mina'\nMina \"One\n~character Ren 'Ren' colour=#FF0000\nRen \"Two\n"
+                      "~\"Three\n~wait\n");
+    const auto speaking = [] {
+        const qle::NovelState& vars = *qle::currentGame().SysVars();
+        const auto name = vars.variables.find(L"backlogName");
+        return qle::NHelper::ws2s(vars.characters.speaker + L"/" +
+                                  (name == vars.variables.end() ? L"-" : name->second) +
+                                  (vars.characters.find(L"Ren") ? L"/Ren declared" : L""));
+    };
+    EXPECT_EQ(speaking(), "Mina/Mina");
+    RollbackGame::readOn();
+    EXPECT_EQ(speaking(), "Ren/Ren/Ren declared");
+    RollbackGame::readOn();
+    EXPECT_EQ(speaking(), "//Ren declared");
+    const std::string three = gameState();
+    ASSERT_TRUE(RollbackGame::rollback());
+    EXPECT_EQ(speaking(), "Ren/Ren/Ren declared");
+    ASSERT_TRUE(RollbackGame::rollback());
+    EXPECT_EQ(speaking(), "Mina/Mina");
+    RollbackGame::readOn();
+    RollbackGame::readOn();
+    EXPECT_EQ(speaking(), "//Ren declared");
+    EXPECT_EQ(gameState(), three);
+}
+
 // A menu is made of entities named ~..., which a slot leaves out: a page showing one is not kept (it could
 // not be shown again), and a step back from it goes to the page under the menu.
 TEST(Rollback, MenuPagesAreNotKept) {

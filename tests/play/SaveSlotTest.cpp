@@ -252,6 +252,45 @@ TEST_F(SaveSlot, BacklogLinesVoicesAndBoxComeBackWithTheSlot) {
               std::string::npos);
 }
 
+// The declared characters, the one speaking and the name frame come back with the slot; a slot written
+// before characters existed (no Characters element) leaves the game's as they are.
+TEST_F(SaveSlot, CharactersAndTheSpeakerComeBackWithTheSlot) {
+    qle::Parser& parser = *qle::currentGame().CurParser();
+    parser.RunTriggeredLine(L"character Mina 'Mina Sato' colour=#FFC0C0 voice=mina_ language=ja");
+    parser.RunTriggeredLine(L"nameFrame hero");
+    parser.RunTriggeredLine(L"Mina \"Morning!");
+    qle::Characters& characters = qle::currentGame().SysVars()->characters;
+    ASSERT_EQ(characters.speaker, L"Mina");
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    EXPECT_NE(slot(1).find("<Characters speaker=\"Mina\" nameFrame=\"hero\">"), std::string::npos) << slot(1);
+
+    parser.RunTriggeredLine(L"character Ren 'Ren'");
+    parser.RunTriggeredLine(L"\"Narration.");
+    characters.nameFrame.clear();
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot1"));
+    const qle::Characters& loaded = qle::currentGame().SysVars()->characters;
+    EXPECT_EQ(loaded.speaker, L"Mina");
+    EXPECT_EQ(loaded.nameFrame, L"hero");
+    EXPECT_FALSE(loaded.find(L"Ren")) << "declared after the save";
+    const qle::Character* mina = loaded.find(L"Mina");
+    ASSERT_TRUE(mina);
+    EXPECT_EQ(mina->name, L"Mina Sato");
+    EXPECT_EQ(mina->colour, sf::Color(255, 192, 192));
+    EXPECT_EQ(mina->voicePrefix, L"mina_");
+    EXPECT_EQ(mina->language, "ja");
+    EXPECT_EQ(var(L"backlogName"), L"Mina Sato");
+    ASSERT_TRUE(qle::play::saveSaveData(qle::currentGame(), L"SaveData/saveslot2"));
+    EXPECT_EQ(withoutDate(slot(1)), withoutDate(slot(2)));
+
+    const std::string older =
+        std::regex_replace(slot(1), std::regex("<Characters[\\s\\S]*</Characters>"), "");
+    ASSERT_NE(older, slot(1));
+    qltest::writeFile(game.dir() / "SaveData/saveslot3.xml", older);
+    parser.RunTriggeredLine(L"character Ren 'Ren'");
+    ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot3"));
+    EXPECT_TRUE(qle::currentGame().SysVars()->characters.find(L"Ren")) << "an older slot leaves them";
+}
+
 // A script patched after the save (lines inserted above the saved line): a slot resumes on the line with the
 // same text and says where it moved; a slot written before lines were anchored keeps its line number,
 // silently.
@@ -493,6 +532,13 @@ INSTANTIATE_TEST_SUITE_P(
                "</tweens-looping></entity>"},
         Broken{"NonNumericPosition", "xPos=\"[^\"]*\"", "xPos=\"left\""},
         Broken{"NonNumericLine", "readlineno=\"[0-9]+\"", "readlineno=\"4x\""},
+        Broken{"UndeclaredSpeaker", "<Characters speaker=\"\"", "<Characters speaker=\"Ghost\""},
+        Broken{"CharacterColour", "<Characters ([^>/]*)/>",
+               "<Characters $1><character key=\"Mina\" name=\"Mina\" colour=\"pink\"/></Characters>"},
+        Broken{"CharacterVoiceFolder", "<Characters ([^>/]*)/>",
+               "<Characters $1><character key=\"Mina\" name=\"Mina\" voice=\"../../x\"/></Characters>"},
+        Broken{"CharacterKey", "<Characters ([^>/]*)/>",
+               "<Characters $1><character key=\"a.b\" name=\"x\"/></Characters>"},
         Broken{"WrongParserType", "script_type=\"1\"", "script_type=\"3\""}),
     [](const ::testing::TestParamInfo<Broken>& p) { return std::string(p.param.name); });
 

@@ -1,7 +1,7 @@
 // A game that uses none of keyboard focus, the gamepad or self-voicing looks and logs exactly as it did
 // before they were built: a play of the demo recorded by the engine of that time is replayed, and every
 // wait's frame must have the recorded hash and debug.txt must be the replay log that engine wrote
-// (data/unchanged/).
+// (data/unchanged/, which keeps the demo's scripts of that time).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +46,10 @@ TEST(Unchanged, TheDemoShowsAndLogsWhatItDidBeforeFocusGamepadAndSelfVoicing) {
         {"/bin/bash", (fs::path(QUILLANE_SOURCE_DIR) / "examples/demo/prepare.sh").string(), game.string()},
         tmp.path());
     ASSERT_EQ(prepared.exitCode, 0) << prepared.err;
+    // The demo's scripts as they were when it was recorded (data/unchanged/Scripts): they declare no
+    // character, so they also show that a game without speaker lines plays as it did before them.
+    fs::copy(kData / "Scripts", game / "Scripts",
+             fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     const qltest::ProcessResult r = qltest::runProcess(
         {qltest::binPath("qlplay").string(), "--replay", (kData / "demo.qlrec").string(), "--speed", "max"},
         game, {"QUILLANE_MSGBOX=stderr", "ALSOFT_DRIVERS=nodevice"}, 120000);

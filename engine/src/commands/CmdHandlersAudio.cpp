@@ -1,6 +1,7 @@
 // Audio and movie commands: each turns its tokens into a typed operation of entities/AudioOps.h.
 #include <optional>
 
+#include "commands/CharacterCommands.h"
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
 #include "entities/AudioOps.h"
@@ -65,7 +66,9 @@ void ExecuteVoice(Game& game, const Tokens& tokens, bool recordInBacklog) {
     }
     std::optional<std::wstring> volumeVar;
     if (args.has(L"volume")) volumeVar = args.str(L"volume");
-    playVoice(game, args.str(L"name"), args.str(L"voice"), volumeVar, recordInBacklog);
+    // A voice named by a character's key plays the file after the character's voice prefix.
+    playVoice(game, args.str(L"name"), voiceFileOf(game, args.str(L"name"), args.str(L"voice")), volumeVar,
+              recordInBacklog);
 }
 
 void ExecuteBgVoice(Game& game, const Tokens& tokens) {

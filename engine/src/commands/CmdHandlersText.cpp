@@ -2,6 +2,7 @@
 // the backlog. The style commands that change one setting of a box are in TextStyle.cpp.
 #include <SFML/Graphics/Font.hpp>
 
+#include "commands/CharacterCommands.h"
 #include "commands/CmdHandlers.h"
 #include "commands/CommandTable.h"
 #include "commands/TextCommands.h"
@@ -59,12 +60,15 @@ DialogueText parseDialogue(const std::wstring& line, bool newLine) {
 }
 
 // The line as shown, read aloud after its speaker's name (backlogName, as the backlog shows it) when it
-// starts a paragraph. A game without a speaker has no such variable: looked up quietly.
+// starts a paragraph, in the language of the character speaking when it has one. A game without a speaker
+// has no such variable: looked up quietly.
 void speakShownLine(const NovelState& vars, const std::wstring& text, NTextbox& box, bool newLine) {
     Game& game = box.game;
-    const auto speaker = vars.variables.find(L"backlogName");
+    const auto speaker = vars.variables.find(kSpeakerVariable);
+    const Character* character = vars.characters.speaking();
     speech::speakLine(newLine && speaker != vars.variables.end() ? speaker->second : std::wstring(),
-                      displayTextFor(game, text, box.getCurrentTextState().maxChars));
+                      displayTextFor(game, text, box.getCurrentTextState().maxChars),
+                      character ? character->language : std::string());
 }
 
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
@@ -354,6 +358,7 @@ void registerTextCommands(CommandTable& table) {
             {{L"\"", -1, -1, Match::prefix},
              120,
              [](CommandContext& c) {
+                 startNarration(c.game);
                  ExecuteLine(c.game, c.tokens, c.line, true);
                  c.parser.setTextBlock(true);
              }},

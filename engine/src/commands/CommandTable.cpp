@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 
+#include "commands/CharacterCommands.h"
 #include "commands/CmdHandlers.h"
 #include "services/Game.h"
 #include "support/LogFormatted.h"
@@ -52,7 +53,7 @@ CommandTable collectRows() {
     for (void (*family)(CommandTable&) :
          {registerImageCommands, registerButtonCommands, registerTextCommands, registerTextStyleCommands,
           registerFlowCommands, registerAnimationCommands, registerAudioCommands, registerVariableCommands,
-          registerSystemCommands})
+          registerSystemCommands, registerCharacterCommands})
         family(rows);
     return rows;
 }
@@ -109,6 +110,14 @@ DispatchResult dispatchLine(Parser& parser, const std::wstring& line, const Pars
     Game& game = parser.game;
     DispatchResult result;
     result.sync = sync;
+    if (isSpeakerLine(game, tokens)) {
+        // A declared character's key before a quote: a dialogue line it speaks, before any command word
+        // (a key may start like a prefix command).
+        result.accepted = true;
+        ExecuteSpeakerLine(game, tokens, line);
+        parser.setTextBlock(true);
+        return result;
+    }
     NovelCommands& commands = *game.pNCommands;
     for (const DispatchRow& row : installed().rows) {
         const NovelCommand* command = commands.command(row.command);

@@ -65,6 +65,7 @@ void registerAnimationCommands(CommandTable& table);
 void registerAudioCommands(CommandTable& table);
 void registerVariableCommands(CommandTable& table);
 void registerSystemCommands(CommandTable& table);
+void registerCharacterCommands(CommandTable& table);
 
 // Every family's rows, in declaration order.
 CommandTable collectRows();

@@ -37,8 +37,39 @@ std::wstring countText(const NovelCommand& c) {
     return std::to_wstring(c.minimum()) + L" to " + std::to_wstring(c.maximum());
 }
 
+// The word is the closest to it among candidates, when one is near enough to be meant.
+std::wstring suggestion(const std::wstring& word, const std::vector<std::wstring>& candidates) {
+    std::wstring best;
+    size_t bestDistance = word.size() / 2 + 2; // a suggestion far from the word helps nobody
+    for (const std::wstring& candidate : candidates) {
+        const size_t d = distance(word, candidate);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = candidate;
+        }
+    }
+    return best.empty() ? L"" : L" (did you mean '" + best + L"'?)";
+}
+
+// `WORD "text` with a word that is no command and no declared character: a speaker line of a misspelt or
+// undeclared character, most likely.
+void reportUnknownSpeaker(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows,
+                          const std::wstring& word) {
+    std::vector<std::wstring> candidates;
+    for (const auto& entry : ctx.characters)
+        candidates.push_back(entry.first);
+    for (const DispatchRowInfo& row : rows)
+        candidates.push_back(row.command->name());
+    ctx.error(L"'" + word + L"' before a quote is neither a command nor a declared character" +
+              suggestion(word, candidates) + L"; declare a speaker with: character " + word + L" 'Name'");
+}
+
 void reportUnaccepted(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, const Tokens& tokens) {
     const std::wstring& word = tokens[0];
+    if (tokens.size() >= 2 && !tokens[1].empty() && tokens[1][0] == L'"') {
+        reportUnknownSpeaker(ctx, rows, word);
+        return;
+    }
     for (const DispatchRowInfo& row : rows) {
         const NovelCommand& c = *row.command;
         if (c.isExact() ? word == c.name() : word.compare(0, c.name().size(), c.name()) == 0) {
@@ -53,17 +84,10 @@ void reportUnaccepted(CheckContext& ctx, const std::vector<DispatchRowInfo>& row
                   row.command->name() + L"'");
         return;
     }
-    std::wstring best;
-    size_t bestDistance = word.size() / 2 + 2; // a suggestion far from the word helps nobody
-    for (const DispatchRowInfo& row : rows) {
-        const size_t d = distance(word, row.command->name());
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = row.command->name();
-        }
-    }
-    ctx.error(L"unknown command '" + word + L"'" +
-              (best.empty() ? L"" : L" (did you mean '" + best + L"'?)"));
+    std::vector<std::wstring> words;
+    for (const DispatchRowInfo& row : rows)
+        words.push_back(row.command->name());
+    ctx.error(L"unknown command '" + word + L"'" + suggestion(word, words));
 }
 
 // A dialogue line: its letters against the font of the box in use, and its leading dots, which are line
@@ -127,6 +151,13 @@ void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, co
         }
         if (shape.kind != LineKind::command) continue;
         noteVariableReads(ctx, tokens);
+        if (speakerLine(ctx, tokens)) { // a character's line opens a text block as a quote line does
+            checkDialogueLine(ctx, shape.line->substr(shape.line->find(L'"')));
+            inTextBlock = true;
+            blockOpened = ctx.line;
+            gapNoted = false;
+            continue;
+        }
         const DispatchRowInfo* row = acceptingRow(rows, tokens);
         if (!row) {
             if (tokens[0] != L"script_fin") reportUnaccepted(ctx, rows, tokens);
@@ -138,7 +169,7 @@ void checkScript(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows, co
             blockOpened = ctx.line;
             gapNoted = false;
         }
-        checkArguments(ctx, *row, tokens);
+        checkArguments(ctx, *row, withVoicePrefix(ctx, *row, tokens));
     }
     if (inTextBlock) {
         ctx.line = blockOpened;
@@ -172,6 +203,7 @@ std::vector<Finding> checkScripts(const ScriptSet& scripts, const std::wstring& 
     ctx.bookmarkWord = vocabulary.wordOf(bookmarkCommand);
     const std::vector<DispatchRowInfo> rows = dispatchRows(vocabulary);
     ctx.rows = &rows;
+    collectCharacters(ctx, rows);
     for (const auto& [name, text] : scripts) {
         ctx.file = name;
         checkScript(ctx, rows, text);
@@ -186,6 +218,7 @@ std::vector<Finding> checkScripts(const ScriptSet& scripts, const std::wstring& 
         ctx.warning(L"nothing reaches this script from the initial script " + initialScript);
     }
     reportUnsetVariables(ctx);
+    reportSilentCharacters(ctx);
     std::stable_sort(ctx.findings.begin(), ctx.findings.end(), [](const Finding& a, const Finding& b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;
     });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/CommandSignature.h"
+#include "services/Characters.h"
 #include "commands/ScriptCheck.h"
 #include "script/ScriptText.h"
 
@@ -57,6 +58,10 @@ struct CheckContext {
     std::set<std::wstring> shaderProbed;                // shader paths compiled (or tried)
     bool shadersUncheckedSaid = false;                  // "not compiled: no OpenGL" is said once
     FontCoverage fonts;                                 // which font draws the dialogue and labels
+    // Characters declared anywhere in the game (the first declaration of each) and those a line speaks.
+    std::map<std::wstring, Character> characters;
+    std::set<std::wstring> charactersSpoken;
+    std::map<std::wstring, std::pair<std::wstring, int>> characterDeclaredAt; // key -> first file and line
 
     void error(const std::wstring& message) { findings.push_back({L"Scripts/" + file, line, true, message}); }
     void warning(const std::wstring& message) {
@@ -83,6 +88,16 @@ void checkArguments(CheckContext& ctx, const DispatchRowInfo& row, const Tokens&
 
 // Records the variables a line reads ({{name}} references).
 void noteVariableReads(CheckContext& ctx, const Tokens& tokens);
+
+// The character declarations of every script, read before any line is checked (a speaker line may come
+// before its declaration in file order): key and option problems, and a key declared twice.
+void collectCharacters(CheckContext& ctx, const std::vector<DispatchRowInfo>& rows);
+// A line `KEY "text` of a declared character (noted as spoken).
+bool speakerLine(CheckContext& ctx, const Tokens& tokens);
+// The tokens of a voice line named by a character, its file after the character's voice prefix.
+Tokens withVoicePrefix(const CheckContext& ctx, const DispatchRowInfo& row, const Tokens& tokens);
+// Warns about characters declared and never speaking.
+void reportSilentCharacters(CheckContext& ctx);
 
 // Warns about variables read somewhere and set nowhere.
 void reportUnsetVariables(CheckContext& ctx);

@@ -11,6 +11,7 @@
 #include "entities/Backlog.h"
 #include "entities/Camera.h"
 #include "entities/EntityDraw.h"
+#include "entities/NameBox.h"
 #include "services/Redraw.h"
 #include "services/Pointer.h"
 #include "services/ReadingView.h"
@@ -121,11 +122,12 @@ void drawLayeredEntities(Game& game, sf::RenderTarget& target) {
     const int line = game.Lines().mainLine();
     const bool screenshot = state->saveLoadStatus == SaveLoadStatus::screenshot;
     // A draw may add an entity to the list drawn: the scene walks a copy of each list.
-    // The message window the player hid is left out of the window, never out of a save's screenshot.
+    // The message window the player hid is left out of the window, never out of a save's screenshot; so is
+    // the name box in narration.
     const int32_t hiddenFrom =
         screenshot ? ReadingView::kNothingHidden : game.part<ReadingView>().hiddenFromLayer;
     state->entities.forEachEntity([&](int32_t layer, const EntityPtr& e) {
-        if (e->isHidden() || layer >= hiddenFrom) return;
+        if (e->isHidden() || layer >= hiddenFrom || hiddenInNarration(game, *e)) return;
         if (screenshot && !shownInScreenshot(*e)) return;
         e->Draw(target, line);
     });

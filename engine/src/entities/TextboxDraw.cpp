@@ -8,6 +8,7 @@
 #include "entities/Backlog.h"
 #include "entities/Camera.h"
 #include "entities/EntityDraw.h"
+#include "entities/NameBox.h"
 #include "entities/Textbox.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -158,6 +159,7 @@ void NTextbox::Draw(sf::RenderTarget& target, int) {
     if (parserState(game) == PARSE_CONT) {
         if (!lastState.hasFont()) return;
         flowState = lastState;
+        colourSpeakerName(game, flowState);
         flowState.setString(prepareDisplayText(game, flowState));
         drawTextState(target, flowState, *this, flowState.textShadow > 0);
         return;
@@ -182,6 +184,7 @@ void NTextbox::drawFullText(sf::RenderTarget& target, sTextbox& s) {
     flowTimerReset = false;
     flowTimerRunning = false;
     flowState = s;
+    colourSpeakerName(game, flowState);
     const std::wstring shown = prepareDisplayText(game, flowState);
     flowState.setString(shown);
     drawTextState(target, flowState, *this, s.textShadow > 0);
@@ -196,6 +199,7 @@ void NTextbox::drawFlowText(sf::RenderTarget& target, sTextbox& s) {
         flowTimerRunning = true;
     }
     flowState = s;
+    colourSpeakerName(game, flowState);
     const std::wstring shown = prepareDisplayText(game, flowState);
     const float elapsed = getFlowElapsed();
     const NovelState* vars = game.SysVars();

@@ -97,6 +97,7 @@ void loadSystemValues(NovelState& vars, const SlotData& slot) {
     vars.timers.clear(); // timers are not part of a slot: the old game's must not fire into the loaded one
     for (const auto& [name, value] : slot.variables)
         if (!name.empty() && name[0] != L'*') vars.variables[name] = value; // global values stay current
+    if (slot.hasCharacters) vars.characters = slot.characters;
 }
 
 // A slot is data from outside: a box whose numbers do not read as numbers is not made (the number check

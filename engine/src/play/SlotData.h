@@ -7,6 +7,8 @@
 
 #include <SFML/Graphics/Color.hpp>
 
+#include "services/Characters.h"
+
 namespace qle {
 class Game;
 }
@@ -81,6 +83,9 @@ struct SlotData {
     std::wstring backlogBox;
     std::vector<std::wstring> backlogLines;
     std::map<int32_t, std::wstring> backlogVoices;
+    // The declared characters and the one speaking (absent in older slots: the game's stay as they are).
+    bool hasCharacters = false;
+    Characters characters;
 };
 
 // At most this many of the newest backlog lines go into a slot (and are read back from one).

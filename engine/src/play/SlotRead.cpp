@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "play/SlotCharacters.h"
 #include "play/SlotData.h"
 #include "play/SlotText.h"
 #include "resources/NStream.h"
@@ -252,7 +253,7 @@ bool readParsedSlot(Game& game, const pugi::xml_document& doc, SlotData& out, st
         return false;
     for (const pugi::xml_node& v : root.child("Variables").children("var"))
         out.variables.emplace_back(Reader::text(v, "var_name"), Reader::text(v, "var_val"));
-    return true;
+    return readCharacters(root, out.hasCharacters, out.characters, why);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "entities/TextboxAccess.h"
 #include "entities/TextureLoad.h"
 #include "entities/Trackbar.h"
+#include "play/SlotCharacters.h"
 #include "play/SlotData.h"
 #include "play/SlotText.h"
 #include "resources/NStream.h"
@@ -402,6 +403,7 @@ std::string buildSlotDocument(Game& game, const NovelState& vars, const SlotDocu
     saveEntities(vars, doc, parts);
     saveSystem(vars, doc, parts.backlogLines);
     saveTriggers(vars, doc);
+    saveCharacters(vars.characters, doc);
     pugi::xml_node variables = doc.append_child("Variables");
     for (const auto& [name, value] : vars.variables) {
         pugi::xml_node v = variables.append_child("var");

@@ -11,6 +11,7 @@
 
 #include <SFML/Graphics/Color.hpp>
 
+#include "services/Characters.h"
 #include "services/LineMap.h"
 #include "services/Scene.h"
 
@@ -175,6 +176,7 @@ struct NovelState {
     std::vector<std::wstring> buttonRegions; // scripts that restricted button input to themselves
     std::wstring recentVoiceName;            // the voice entity most recently replayed from the backlog
     std::map<std::wstring, std::wstring> variables;
+    Characters characters; // the declared speakers and the one speaking
     // The global ('*') variables' values as last read from or written to global0.xml: what this process
     // changed since is what it merges into the file, so another copy's changes are kept.
     std::map<std::wstring, std::wstring> globalsInFile;

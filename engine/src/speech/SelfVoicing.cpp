@@ -67,14 +67,15 @@ bool ready() {
     return true;
 }
 
-void say(const std::wstring& text) {
+// language: the voice to use; empty: the text's own (kana or kanji) or the game's.
+void say(const std::wstring& text, const std::string& forced = "") {
     State& s = state();
     if (!s.on) return;
     const std::string utf8 = speakableText(text);
     if (utf8.empty()) return;
     // Logged whether or not it can be heard, so a tester on a machine without sound reads what a player
     // would have heard.
-    const std::string language = languageOf(text, s.language);
+    const std::string language = forced.empty() ? languageOf(text, s.language) : forced;
     NHelper::OutputDebugStringN(Severity::info, L"(selfVoicing) says [%s] %s \n",
                                 NHelper::s2ws(language).c_str(), NHelper::s2ws(utf8).c_str());
     if (!ready()) return;
@@ -111,7 +112,7 @@ void setDefaultLanguage(const std::string& language) {
     state().language = "en";
 }
 
-void speakLine(const std::wstring& speaker, const std::wstring& text) {
+void speakLine(const std::wstring& speaker, const std::wstring& text, const std::string& language) {
     State& s = state();
     if (!s.on) return;
     if (s.lineVoiced) {
@@ -120,7 +121,7 @@ void speakLine(const std::wstring& speaker, const std::wstring& text) {
                                     L"(selfVoicing) the line is left to its recorded voice \n");
         return;
     }
-    say(speaker.empty() ? text : speaker + L". " + text);
+    say(speaker.empty() ? text : speaker + L". " + text, validLanguageName(language) ? language : "");
 }
 
 void speakMessage(const std::wstring& text) {

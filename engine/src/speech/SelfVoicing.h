@@ -20,7 +20,8 @@ void setDefaultLanguage(const std::string& language);
 
 // A dialogue line as shown: the speaker (empty for narration or a continued paragraph) is said first. A
 // new line cuts off whatever is being said; a line whose recorded voice started is left to the voice.
-void speakLine(const std::wstring& speaker, const std::wstring& text);
+// language: the speaking character's (a valid language name); empty: chosen as for any text.
+void speakLine(const std::wstring& speaker, const std::wstring& text, const std::string& language = "");
 // A message box's question.
 void speakMessage(const std::wstring& text);
 // The caption of the button the focus moved to.
