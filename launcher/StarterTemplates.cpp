@@ -243,6 +243,8 @@ const char* const kSettings =
 // SaveData/settings.xml (PlayerSettings in Config/Config.xml), never in Config.xml, which stays as you
 // wrote it. Part of the starter game's plumbing (Scripts/system/): you need not change it.
 btnAliveRegion
+// An opaque backdrop: the screen under it (the title's buttons, the page) does not show through.
+cg ~setBackdrop title.png 0 0 20
 cg ~setPanel panel.png 0 0 20
 text ~setTitle @X100 @Y40 21 @FONT @S40 Settings
 text ~speedLabel @X100 @Y120 21 @FONT @S24 Text speed
@@ -283,7 +285,7 @@ button ~setBack button.png button_hover.png @X100 @Y620 21 jump setClosing
 btnText ~setBack @FONT @S26 "Back
 wait buttonSelect
 bookmark setClosing
-fadeout ~setPanel, ~setTitle, ~speedLabel, ~speedTrack, ~speedSlider, ~autoLabel, ~autoTrack, ~autoSlider 1
+fadeout ~setBackdrop, ~setPanel, ~setTitle, ~speedLabel, ~speedTrack, ~speedSlider, ~autoLabel, ~autoTrack, ~autoSlider 1
 fadeout ~musicLabel, ~musicTrack, ~musicSlider, ~soundLabel, ~soundTrack, ~soundSlider 1
 fadeout ~voiceLabel, ~voiceTrack, ~voiceSlider, ~screenLabel, ~windowBtn, ~fullBtn 1
 fadeout ~skipLabel, ~skipAllBtn, ~skipReadBtn, ~selfVoiceLabel, ~voiceOnBtn, ~voiceOffBtn, ~setBack 1

@@ -54,6 +54,9 @@ constexpr int kMenuTitleX = 260, kMenuTitleY = 438; // the game menu's Title
 constexpr int kMenuSettingsX = 260, kMenuSettingsY = 294;
 constexpr int kYesX = 495, kYesY = 417;         // the message box's Yes
 constexpr int kSkipAllX = 515, kSkipAllY = 491; // settings: skip unread text On
+constexpr int kMenuSaveX = 260, kMenuSaveY = 150;
+constexpr int kSlot0X = 250, kSlot0Y = 200;        // the save screen's first slot
+constexpr int kSaveBackX = 1010, kSaveBackY = 670; // the save screen's Back
 constexpr int kSettingsBackX = 260, kSettingsBackY = 650;
 
 class ReadingKeys : public ::testing::Test {
@@ -192,9 +195,10 @@ TEST_F(ReadingKeys, HideMenuTitleAndControlHeldOnAStarterGameOfThirtyLines) {
     EXPECT_TRUE(m_window.waitForLog(mark(30))) << m_window.log();
 }
 
-// A game's own keyTrigger on H wins; the wheel turned down reads on; F12 writes screenshots into the
-// player's data folder and says where once; F11 switches to full screen and back.
-TEST_F(ReadingKeys, AGamesBindingWinsTheWheelReadsOnAndTheWindowKeys) {
+// A game's own keyTrigger on H wins; the wheel turned down reads on; a save from the game menu keeps the
+// line as shown; F12 writes screenshots into the player's data folder and says where once; F11 switches to
+// full screen and back.
+TEST_F(ReadingKeys, AGamesBindingWinsTheWheelReadsOnASlotKeepsItsLineAndTheWindowKeys) {
     qltest::writeFile(m_game / "Scripts/story.txt", "keyTrigger h var pressed = 1\n" + thirtyLines());
     m_window.clickAt(kStartX, kStartY);
     ASSERT_TRUE(waitForLine(1)) << m_window.log();
@@ -203,6 +207,22 @@ TEST_F(ReadingKeys, AGamesBindingWinsTheWheelReadsOnAndTheWindowKeys) {
     m_window.clickAt(kPictureX, kPictureY, 5); // the wheel turned down
     EXPECT_TRUE(waitForLine(2));
     EXPECT_EQ(m_window.log().find("[ReadingKeys] message window hidden"), std::string::npos);
+
+    // The game menu's Save: the slot keeps its date and the line as shown, which the save screens show.
+    m_window.clickAt(kPictureX, kPictureY, 3);
+    ASSERT_TRUE(m_window.waitForLog("[ReadingKeys] game menu opened"));
+    std::this_thread::sleep_for(500ms);
+    m_window.clickAt(kMenuSaveX, kMenuSaveY);
+    std::this_thread::sleep_for(800ms);
+    m_window.clickAt(kSlot0X, kSlot0Y);
+    const fs::path slot = m_game / "SaveData/saveslot0.xml";
+    EXPECT_TRUE(qltest::waitFor([&] {
+        return qltest::readFile(slot).find("saveCurText=\"Line number 2.\"") != std::string::npos;
+    })) << qltest::readFile(slot);
+    EXPECT_NE(qltest::readFile(slot).find("saveDate=\""), std::string::npos);
+    m_window.clickAt(kSaveBackX, kSaveBackY);
+    ASSERT_TRUE(m_window.waitForLog("final_script:\"system/menu.txt\""));
+    std::this_thread::sleep_for(500ms);
 
     m_window.key("F12");
     m_window.key("F12");

@@ -63,7 +63,10 @@ struct CarriedFile {
     std::string text;
 };
 // The player files a recording carries (relative to the data folder); no other path is accepted.
-constexpr const char* kCarriedFiles[] = {"SaveData/global0.xml", "Config/Config.xml"};
+// SaveData/settings.xml: the player's settings file of the starter game (Settings PlayerSettings); a game
+// that names another file is replayed without its player's settings.
+constexpr const char* kCarriedFiles[] = {"SaveData/global0.xml", "Config/Config.xml",
+                                         "SaveData/settings.xml"};
 constexpr size_t kMaxCarriedBytes = 16u << 20;
 
 struct Recording {
