@@ -82,9 +82,7 @@ void startNovelState(bool isApplication) {
 void startNovelState(Game& game, bool isApplication) {
     wireEngine();
     platform::debugOutput("SERVICES::INIT NOVEL STATE \n");
-    // Asked on a worker: the answer is awaited by the first sound (without a device the game plays silently)
-    // or after the first frame, whichever comes first.
-    startAudioCheck();
+    startAudioCheck(); // before any sound is made: without a device the game plays silently
     // The vocabulary comes first: until a novel state exists the log keeps its format texts as they are,
     // and the vocabulary's own start-up lines are written that way.
     game.pNCommands = std::make_unique<NovelCommands>();

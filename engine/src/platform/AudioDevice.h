@@ -1,10 +1,11 @@
 #pragma once
 // Whether the machine has an audio output. The graphics library's audio module does not fail quietly
 // without one (its streams spin writing errors, and a stream is never asked for data), so the engine asks
-// once, at start-up, and plays silently when there is none. The asking runs on a worker, off the path to
-// the first frame; and on a machine that shows no sign of an output (no sound card in /dev/snd, no sound
-// server's socket, no OpenAL or ALSA setting) OpenAL is not asked at all: its probing of ALSA, PulseAudio
-// and JACK costs 6.5-10 ms and maps 7.8 MB of their libraries that would stay for the whole play.
+// once, at start-up, and plays silently when there is none. The asking runs on a worker (the engine still
+// awaits it at start: see services/AudioCheck.cpp); on a machine that shows no sign of an output (no sound
+// card in /dev/snd, no sound server's socket, no OpenAL or ALSA setting) OpenAL is not asked at all: its
+// probing of ALSA, PulseAudio and JACK costs 6.5-40 ms and maps 7.8 MB of their libraries that would stay
+// for the whole play.
 #include <string>
 
 namespace qle::platform {

@@ -34,7 +34,6 @@
 #include "play/SelfVoicingKey.h"
 #include "play/SkipRead.h"
 #include "platform/WindowExposure.h"
-#include "services/AudioCheck.h"
 #include "services/Redraw.h"
 #include "services/Pointer.h"
 #include "services/Game.h"
@@ -388,10 +387,8 @@ void drawFrame(Game& game, NovelState& state) {
     if (state.saveLoadStatus != SaveLoadStatus::screenshot) {
         if (!state.maskImage.empty()) drawMaskTransition(game, state, *game.pRenderWindow);
         game.pRenderWindow->display();
-        if (++loopOf(game).stats.framesPresented == 1) {
+        if (++loopOf(game).stats.framesPresented == 1)
             NHelper::OutputDebugStringN(Severity::info, L"(Services::UpdateEngine) first frame presented \n");
-            checkAudioDevice(); // asked on a worker since the start: the player hears whether there is sound
-        }
     }
     if (state.gameMode) BuryEntities(game);
 }

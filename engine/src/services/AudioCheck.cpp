@@ -25,7 +25,12 @@ void tellOnce(std::atomic<bool>& told, const std::string& reason) {
 } // namespace
 
 void startAudioCheck() {
+    // The probe runs on its worker, but its answer is still awaited here, before the first frame: left to
+    // the first sound or the first frame, a keyboard-driven play of the starter game (FocusStarterGame in
+    // tests/play/FocusTest.cpp) hung, for a reason not found yet. Where no output can exist the probe asks
+    // nothing and costs nothing; elsewhere OpenAL's own open is a fraction of a millisecond to a few.
     platform::startAudioDeviceProbe();
+    checkAudioDevice();
 }
 
 void checkAudioDevice() {

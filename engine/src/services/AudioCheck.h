@@ -2,7 +2,7 @@
 // The start-up check of the audio output: without one the game plays silently, and the player is told once.
 namespace qle {
 
-// Starts asking for the audio device on a worker (see platform/AudioDevice.h): the first frame does not wait.
+// Asks for the audio device at start (see platform/AudioDevice.h) and tells the answer (checkAudioDevice).
 void startAudioCheck();
 
 // Waits for the answer (once per process; see platform/AudioDevice.h). When there is none, logs the
