@@ -139,17 +139,20 @@ TEST_F(KeyboardGame, ArrowsStepAFocusedSliderWithinItsRangeAndEscapePutsTheRingA
     EXPECT_TRUE(waitForLog("read until line:3 ")) << "Return does not read on once the ring is away";
 }
 
-// What an arrow key or Return becomes on the pad: the d-pad's axes pushed and let go, the A button.
+// What an arrow key or Return becomes on the pad: the d-pad's axis pushed and let go, the A button pressed
+// and released, each in the update its key went down or up (a frame drawn as the player leaves a wait shows
+// the button as the input left it).
 std::string padLinesFor(const std::string& keyLine) {
     struct Mapping {
         const char* key;
         const char* pad;
     };
-    static const Mapping kMap[] = {{"e key 71 0000", "e padmove 0 6 -100\ne padmove 0 6 0"},
-                                   {"e key 72 0000", "e padmove 0 6 100\ne padmove 0 6 0"},
-                                   {"e key 73 0000", "e padmove 0 7 -100\ne padmove 0 7 0"},
-                                   {"e key 74 0000", "e padmove 0 7 100\ne padmove 0 7 0"},
-                                   {"e key 58 0000", "e pad 0 0\ne padup 0 0"}};
+    static const Mapping kMap[] = {
+        {"e key 71 0000", "e padmove 0 6 -100"}, {"e keyup 71 0000", "e padmove 0 6 0"},
+        {"e key 72 0000", "e padmove 0 6 100"},  {"e keyup 72 0000", "e padmove 0 6 0"},
+        {"e key 73 0000", "e padmove 0 7 -100"}, {"e keyup 73 0000", "e padmove 0 7 0"},
+        {"e key 74 0000", "e padmove 0 7 100"},  {"e keyup 74 0000", "e padmove 0 7 0"},
+        {"e key 58 0000", "e pad 0 0"},          {"e keyup 58 0000", "e padup 0 0"}};
     for (const Mapping& m : kMap)
         if (keyLine == m.key) return m.pad;
     return keyLine;
@@ -160,9 +163,12 @@ std::string asPadRecording(const std::string& recording, int& padEvents) {
     std::string out;
     padEvents = 0;
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("e keyup ", 0) == 0 || line.rfind("e text ", 0) == 0) continue;
         const std::string pad = padLinesFor(line);
-        if (pad != line) ++padEvents;
+        if (pad != line) {
+            ++padEvents;
+        } else if (line.rfind("e keyup ", 0) == 0 || line.rfind("e text ", 0) == 0) {
+            continue;
+        }
         out += pad + "\n";
     }
     return out;

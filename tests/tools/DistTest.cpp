@@ -46,7 +46,9 @@ const char* const kHiddenLibraries =
     "libopusfile.so* libogg.so*";
 
 // Inside the namespace: hide the libraries, make the game folder read-only, start the game by its full path
-// and report its process name once its window (found by the game's title) is up.
+// and report its process name once its window (found by the game's title) is up. Autoplay writes its shots
+// (into the player's home) so that it reads at the reading pace: read as skip mode reads, the demo without
+// its movie is over in a fraction of a second, before the window can be found.
 const char* const kPlayScript = R"sh(
 game=$1; empty=$2; name=$3; title=$4
 mount --make-rprivate / || exit 90
@@ -58,7 +60,7 @@ if [ -s libstdc++.so.6 ] || [ -s libsfml-graphics.so.2.5 ]; then echo "system li
 mount --bind "$game" "$game" && mount -o remount,bind,ro "$game" || exit 93
 if touch "$game/probe" 2>/dev/null; then echo "game folder writable"; exit 94; fi
 cd / || exit 95
-"$game/$name" --autoplay --strict --max-seconds 120 &
+"$game/$name" --autoplay --strict --max-seconds 120 --shots "$HOME/shots" &
 pid=$!
 if timeout 60 xdotool search --sync --name "$title" >/dev/null; then echo "window-title-found"; fi
 grep -E 'libmpg123|libopusfile|libavcodec' /proc/$pid/maps | awk '{print "mapped=" $6}' | sort -u
