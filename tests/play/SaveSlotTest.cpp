@@ -286,7 +286,8 @@ TEST_F(SaveSlot, CharactersAndTheSpeakerComeBackWithTheSlot) {
         std::regex_replace(slot(1), std::regex("<Characters[\\s\\S]*</Characters>"), "");
     ASSERT_NE(older, slot(1));
     qltest::writeFile(game.dir() / "SaveData/saveslot3.xml", older);
-    parser.RunTriggeredLine(L"character Ren 'Ren'");
+    // The load made new parsers: the line runs in the current one.
+    qle::currentGame().CurParser()->RunTriggeredLine(L"character Ren 'Ren'");
     ASSERT_TRUE(qle::play::loadSaveData(qle::currentGame(), L"SaveData/saveslot3"));
     EXPECT_TRUE(qle::currentGame().SysVars()->characters.find(L"Ren")) << "an older slot leaves them";
 }

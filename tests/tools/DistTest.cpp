@@ -382,8 +382,11 @@ TEST(Dist, Mp3AndOpusMusicShipsSmallAndPlaysWithoutTheSystemsLibraries) {
     const qltest::ProcessResult made = dist(game, tmp / "out", name);
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
     std::cout << made.out; // the sizes, for the record
-    const uintmax_t archive = fs::file_size(tmp / "out" / archiveName(name));
-    EXPECT_LE(archive, 12u * 1024 * 1024);
+    // A sanitizer build ships the sanitizers' runtimes and an unoptimised engine: its size says nothing of
+    // what players download.
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LE(fs::file_size(tmp / "out" / archiveName(name)), 12u * 1024 * 1024);
+#endif
     const fs::path bundle = tmp / "out" / name;
     for (const char* file : {"lib/libQuillaneSoundDecoder.so", "lib/libmpg123.so.0", "lib/libopusfile.so.0",
                              "lib/libopus.so.0", "BGM.qlpak"})
